@@ -239,29 +239,29 @@ namespace Game
             onClipsDone->Invoke(this, kindName);
     }
 
-    int32_t ActivityFigure::CurrentRate()
-    {
-        if (!frameRates)
-            return 0;
-        const mrt::Ref<mrt::String>& kind = currentClip->kindName;
-        if (kind.Get() != m_RateKind.Get())
-        {
-            m_RateKind = kind;
-            m_RateKindIndex = ClipFrameRates::KindIndex(kind);
-        }
-        return frameRates->RateAt(m_RateKindIndex, kind);
-    }
-
     bool ActivityFigure::StepTo(double now)
     {
         double elapsed = now - lastTime.Value();
         if (doubleRate)
             elapsed *= 2;
-        const int32_t rate = CurrentRate();
-        const double steps = mrt::Math::Floor(elapsed * rateFactor / (1000.0 / static_cast<double>(rate)));
-        // Time accumulates until a frame is due.
-        if (!(steps > 0))
+        // The frame rate of the clip's kind, its place found again only when the kind's name changes.
+        int32_t rate = 0;
+        if (frameRates)
+        {
+            const mrt::Ref<mrt::String>& kind = currentClip->kindName;
+            if (kind.Get() != m_RateKind.Get())
+            {
+                m_RateKind = kind;
+                m_RateKindIndex = ClipFrameRates::KindIndex(kind);
+            }
+            rate = frameRates->RateAt(m_RateKindIndex, kind);
+        }
+        const double due = elapsed * rateFactor / (1000.0 / static_cast<double>(rate));
+        // Time accumulates until a frame is due: the floor of what is due is
+        // positive from 1 on (and for nothing that is not a number).
+        if (!(due >= 1))
             return false;
+        const double steps = mrt::Math::Floor(due);
         // A clip that ends without a successor halts the figure; the
         // steps left over would only report its end again.
         for (double i = 0; i < steps && !stopped;)

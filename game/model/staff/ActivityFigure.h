@@ -172,8 +172,6 @@ namespace Game
         mrt::Ref<mrt::String> m_RateKind;
         int32_t m_RateKindIndex = -1;
         void AdvanceUnsettled();
-        // The frame rate of the current clip's kind (0 without frame rates).
-        int32_t CurrentRate();
         // Steps the playing figure by the frames due since its last update;
         // false while none is due (the time accumulates).
         bool StepTo(double now);

@@ -752,10 +752,12 @@ namespace Game
         CharacterViewBase* const figures[7] = {deskFigure.Get(),       workFigure.Get(),  breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
                                                foregroundFigure.Get(), extraFigure.Get()};
         // Asked every frame: all eight addresses are compared without a
-        // branch each, and only the groups' parts are counted.
-        uintptr_t moved = AddressOf(ownedFigures.Get()) ^ m_SteppedFromAt[7];
-        for (size_t i = 0; i < 7; ++i)
-            moved |= AddressOf(figures[i]) ^ m_SteppedFromAt[i];
+        // branch each (written out, as the compiler keeps a loop of seven),
+        // and only the groups' parts are counted.
+        const std::array<uintptr_t, 8>& at = m_SteppedFromAt;
+        const uintptr_t moved = (AddressOf(figures[0]) ^ at[0]) | (AddressOf(figures[1]) ^ at[1]) | (AddressOf(figures[2]) ^ at[2]) |
+                                (AddressOf(figures[3]) ^ at[3]) | (AddressOf(figures[4]) ^ at[4]) | (AddressOf(figures[5]) ^ at[5]) |
+                                (AddressOf(figures[6]) ^ at[6]) | (AddressOf(ownedFigures.Get()) ^ at[7]);
         int32_t count = ownedFigures ? ownedFigures->Count() : 0;
         const bool same = moved == 0;
         if (same)
