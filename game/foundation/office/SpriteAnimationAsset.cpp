@@ -10,26 +10,24 @@ namespace Game
         return *s_Log;
     }
 
-    int32_t ClipFrameRates::Get(const mrt::Ref<mrt::String>& kindName) const
+    int32_t ClipFrameRates::KindIndex(const mrt::Ref<mrt::String>& kindName)
     {
-        // Asked for by every figure each frame: the names' lengths are known
-        // here, so most comparisons end at the length.
-        static constexpr std::u16string_view kIntroName = kIntro;
-        static constexpr std::u16string_view kLoopName = kLoop;
-        static constexpr std::u16string_view kOutroName = kOutro;
-        static constexpr std::u16string_view kAfterName = kAfter;
-        std::u16string_view k = mrt::ViewOf(kindName);
+        // The names' lengths are known here, so most comparisons end at the length.
+        static constexpr std::u16string_view kNames[] = {kIntro, kLoop, kOutro, kAfter};
         if (kindName)
         {
-            if (k == kIntroName)
-                return intro;
-            if (k == kLoopName)
-                return loop;
-            if (k == kOutroName)
-                return outro;
-            if (k == kAfterName)
-                return after;
+            const std::u16string_view k = kindName->View();
+            for (int32_t i = 0; i < 4; ++i)
+                if (k == kNames[i])
+                    return i;
         }
+        return -1;
+    }
+
+    int32_t ClipFrameRates::Get(const mrt::Ref<mrt::String>& kindName) const
+    {
+        if (const int32_t index = KindIndex(kindName); index >= 0)
+            return RateAt(index, kindName);
         Log()->Error(mrt::Str("No frame rate for the clip kind '") + (kindName ? kindName : mrt::Str("null")) + mrt::Str("'; the clip stands still."));
         return 0;
     }

@@ -33,6 +33,22 @@ namespace Game
 
         // 0 with an error for a name that is none of the four kinds.
         int32_t Get(const mrt::Ref<mrt::String>& kindName) const;
+        // The place of a kind's name among the four (intro, loop, outro,
+        // after), -1 for any other name: a figure finds it once per clip
+        // kind and reads the rate at that place every frame.
+        static int32_t KindIndex(const mrt::Ref<mrt::String>& kindName);
+        // The rate at a kind's place; for -1 the name's, as Get gives it.
+        int32_t RateAt(int32_t index, const mrt::Ref<mrt::String>& kindName) const
+        {
+            switch (index)
+            {
+            case 0: return intro;
+            case 1: return loop;
+            case 2: return outro;
+            case 3: return after;
+            default: return Get(kindName);
+            }
+        }
 
         static const mrt::Ref<TallowinCommonCore::Logger>& Log();
         static void Bind(mrt::ClassBuilder<ClipFrameRates>& c);

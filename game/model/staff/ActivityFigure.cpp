@@ -239,51 +239,51 @@ namespace Game
             onClipsDone->Invoke(this, kindName);
     }
 
-    void ActivityFigure::AdvanceAndShow()
+    bool ActivityFigure::StepTo(double now)
     {
-        Advance();
-        if (extraKeyRecord && !extraKeyRecord->enabled)
-            return;
-        if (view)
-            view->ShowFrame(frame);
-    }
-
-    void ActivityFigure::Update()
-    {
-        double now = clock ? clock->GetGameTimeMs() : 0;
-        if (!stopped && lastTime.HasValue() && currentClip)
+        double elapsed = now - lastTime.Value();
+        if (doubleRate)
+            elapsed *= 2;
+        // The frame rate of the clip's kind, its place found again only when the kind's name changes.
+        int32_t rate = 0;
+        if (frameRates)
         {
-            double elapsed = now - lastTime.Value();
-            if (doubleRate)
-                elapsed *= 2;
-            int32_t rate = frameRates ? frameRates->Get(currentClip->kindName) : 0;
-            double steps = mrt::Math::Floor(elapsed * rateFactor / (1000.0 / static_cast<double>(rate)));
-            // Time accumulates until a frame is due.
-            if (!(steps > 0))
-                return;
-            // A clip that ends without a successor halts the figure; the
-            // steps left over would only report its end again.
-            for (double i = 0; i < steps && !stopped;)
+            const mrt::Ref<mrt::String>& kind = currentClip->kindName;
+            if (kind.Get() != m_RateKind.Get())
             {
-                // Steps that stay inside the current clip only move its
-                // frame: taken at once, they leave what one step at a time
-                // would. The step that reaches the clip's end runs on its own.
-                const mrt::List<int32_t>* frames = currentClip ? currentClip->frames.Get() : nullptr;
-                const double inside = frames ? static_cast<double>(frames->Count() - 1 - clipFrame) : 0;
-                const double jump = std::min(inside, steps - i);
-                if (jump >= 1)
-                {
-                    stepCount += static_cast<int32_t>(jump);
-                    clipFrame += static_cast<int32_t>(jump);
-                    frame = (*frames)[clipFrame];
-                    i += jump;
-                    continue;
-                }
-                Step();
-                ++i;
+                m_RateKind = kind;
+                m_RateKindIndex = ClipFrameRates::KindIndex(kind);
             }
+            rate = frameRates->RateAt(m_RateKindIndex, kind);
         }
-        lastTime = now;
+        const double due = elapsed * rateFactor / (1000.0 / static_cast<double>(rate));
+        // Time accumulates until a frame is due: the floor of what is due is
+        // positive from 1 on (and for nothing that is not a number).
+        if (!(due >= 1))
+            return false;
+        const double steps = mrt::Math::Floor(due);
+        // A clip that ends without a successor halts the figure; the
+        // steps left over would only report its end again.
+        for (double i = 0; i < steps && !stopped;)
+        {
+            // Steps that stay inside the current clip only move its
+            // frame: taken at once, they leave what one step at a time
+            // would. The step that reaches the clip's end runs on its own.
+            const mrt::List<int32_t>* frames = currentClip ? currentClip->frames.Get() : nullptr;
+            const double inside = frames ? static_cast<double>(frames->Count() - 1 - clipFrame) : 0;
+            const double jump = std::min(inside, steps - i);
+            if (jump >= 1)
+            {
+                stepCount += static_cast<int32_t>(jump);
+                clipFrame += static_cast<int32_t>(jump);
+                frame = (*frames)[clipFrame];
+                i += jump;
+                continue;
+            }
+            Step();
+            ++i;
+        }
+        return true;
     }
 
     void ActivityFigure::SetPosition(double x, double y)

@@ -104,8 +104,24 @@ namespace Game
         void SetFrame(int32_t index) override;
         void ShowLastFrame() override;
         void Step() override;
-        void AdvanceAndShow() override;
-        void Update() override;
+        // Inline: the show pass of every frame calls it for each figure shown.
+        void AdvanceAndShow() override
+        {
+            Advance();
+            if (extraKeyRecord && !extraKeyRecord->enabled)
+                return;
+            if (view)
+                view->ShowFrame(frame);
+        }
+        // Every frame for every stepped figure: a paused figure only takes
+        // the time, a playing one steps out of line.
+        void Update() override
+        {
+            const double now = clock ? clock->GetGameTimeMs() : 0;
+            if (!stopped && lastTime.HasValue() && currentClip && !StepTo(now))
+                return;
+            lastTime = now;
+        }
         void SetPosition(double x, double y) override;
         void SetTint(float r, float g, float b, float a) override;
         void SetViewValue(double v) override;
@@ -149,7 +165,16 @@ namespace Game
         int32_t m_SettledClipFrame = -1;
         int32_t m_SettledFrame = -1;
         static inline uint64_t s_ClipEnds = 0;
+        // The kind name the rate was last found for and its place among the
+        // frame rates' kinds: found again only when the clip's kind name
+        // changes (the name is held, so its address cannot come back as
+        // another text); the rate itself is read each time.
+        mrt::Ref<mrt::String> m_RateKind;
+        int32_t m_RateKindIndex = -1;
         void AdvanceUnsettled();
+        // Steps the playing figure by the frames due since its last update;
+        // false while none is due (the time accumulates).
+        bool StepTo(double now);
         void OnClipFinished(const mrt::Ref<mrt::String>& kindName);
         void CreateExtraKeyRecord();
     };

@@ -1,7 +1,6 @@
 #include "game/model/staff/CharacterView.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "Platform/Injection/Container.h"
@@ -738,24 +737,35 @@ namespace Game
         gainSequence->gains = gains;
     }
 
+    namespace
+    {
+        uintptr_t AddressOf(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+        // The figure as a single part, for calls that need not go through its table.
+        ActivityFigure* AsPart(CharacterViewBase* f) { return f->IsGroup() ? nullptr : dynamic_cast<ActivityFigure*>(f); }
+    }
+
     void CharacterView::TakeSteppedFigures()
     {
         // What the lists were taken from: the figures, the attached list and
         // how many figures and parts there are.
         CharacterViewBase* const figures[7] = {deskFigure.Get(),       workFigure.Get(),  breakFigure.Get(), workAltFigure.Get(), idleFigure.Get(),
                                                foregroundFigure.Get(), extraFigure.Get()};
-        // Asked every frame: all eight are compared without a branch each,
+        // Asked every frame: all eight addresses are compared without a
+        // branch each (written out, as the compiler keeps a loop of seven),
         // and only the groups' parts are counted.
-        bool same = ownedFigures.Get() == m_SteppedFrom[7].Get();
-        for (size_t i = 0; i < 7; ++i)
-            same &= figures[i] == m_SteppedFrom[i].Get();
+        const std::array<uintptr_t, 8>& at = m_SteppedFromAt;
+        const uintptr_t moved = (AddressOf(figures[0]) ^ at[0]) | (AddressOf(figures[1]) ^ at[1]) | (AddressOf(figures[2]) ^ at[2]) |
+                                (AddressOf(figures[3]) ^ at[3]) | (AddressOf(figures[4]) ^ at[4]) | (AddressOf(figures[5]) ^ at[5]) |
+                                (AddressOf(figures[6]) ^ at[6]) | (AddressOf(ownedFigures.Get()) ^ at[7]);
         int32_t count = ownedFigures ? ownedFigures->Count() : 0;
+        const bool same = moved == 0;
         if (same)
         {
             // The same figures are groups or not as they were when the lists
             // were taken (a group is never null): only their parts are counted again.
-            for (uint32_t groups = m_SteppedGroups; groups != 0; groups &= groups - 1)
-                count += static_cast<CharacterViewGroup*>(figures[std::countr_zero(groups)])->parts->Count();
+            for (uint32_t k = 0; k < m_SteppedGroupCount; ++k)
+                count += m_SteppedGroups[k]->parts->Count();
             if (count == m_SteppedCount)
                 return;
         }
@@ -764,38 +774,41 @@ namespace Game
 
     void CharacterView::RetakeSteppedFigures(CharacterViewBase* const (&figures)[7], bool same, int32_t count)
     {
-        uint32_t groups = same ? m_SteppedGroups : 0;
         if (!same)
+        {
+            m_SteppedGroupCount = 0;
             for (size_t i = 0; i < 7; ++i)
                 if (CharacterViewBase* f = figures[i]; f && f->IsGroup())
                 {
-                    groups |= 1u << i;
-                    count += static_cast<CharacterViewGroup*>(f)->parts->Count();
+                    CharacterViewGroup* g = static_cast<CharacterViewGroup*>(f);
+                    m_SteppedGroups[m_SteppedGroupCount++] = g;
+                    count += g->parts->Count();
                 }
-        if (!same)
-        {
             for (size_t i = 0; i < 7; ++i)
+            {
                 m_SteppedFrom[i] = mrt::Ref<mrt::Object>(figures[i]);
+                m_SteppedFromAt[i] = AddressOf(figures[i]);
+            }
             m_SteppedFrom[7] = mrt::Ref<mrt::Object>(ownedFigures.Get());
+            m_SteppedFromAt[7] = AddressOf(ownedFigures.Get());
         }
-        m_SteppedGroups = groups;
         m_SteppedCount = count;
         m_SteppedFigures.clear();
         m_ShownFigures.clear();
         if (ownedFigures)
             for (int32_t i = 0; i < ownedFigures->Count(); ++i)
                 if (CharacterViewBase* f = (*ownedFigures)[i].Get(); f->StepsMatter())
-                    m_SteppedFigures.push_back(f);
+                    m_SteppedFigures.push_back({f, AsPart(f)});
         ForEachFigure([this](CharacterViewBase* f) {
             if (f->IsGroup())
             {
                 CharacterViewGroup* g = static_cast<CharacterViewGroup*>(f);
                 for (int32_t i = 0; i < g->parts->Count(); ++i)
                     if (ActivityFigure* part = (*g->parts)[i].Get(); part->StepsMatter())
-                        m_ShownFigures.push_back(part);
+                        m_ShownFigures.push_back({part, part});
             }
             else if (f->StepsMatter())
-                m_ShownFigures.push_back(f);
+                m_ShownFigures.push_back({f, AsPart(f)});
         });
     }
 
@@ -809,7 +822,10 @@ namespace Game
         TakeSteppedFigures();
         // By index: a figure's callbacks may take the list again.
         for (size_t i = 0; i < m_SteppedFigures.size(); ++i)
-            m_SteppedFigures[i]->Update();
+            if (ActivityFigure* part = m_SteppedFigures[i].part)
+                part->Update();
+            else
+                m_SteppedFigures[i].figure->Update();
         if (!bubble)
             return;
         if (model->state == StaffState::Researching && model->assignedItem)
@@ -835,7 +851,10 @@ namespace Game
     void CharacterView::ShowTakenFigures()
     {
         for (size_t i = 0; i < m_ShownFigures.size(); ++i)
-            m_ShownFigures[i]->AdvanceAndShow();
+            if (ActivityFigure* part = m_ShownFigures[i].part)
+                part->AdvanceAndShow();
+            else
+                m_ShownFigures[i].figure->AdvanceAndShow();
     }
 
     void CharacterView::RefreshAndShowFigures()

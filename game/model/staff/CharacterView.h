@@ -225,14 +225,25 @@ namespace Game
         // showing their frames). Taken again whenever a figure, a part or
         // an attached figure comes or goes; the listeners and the drawing
         // of a figure are settled when it is made.
-        std::vector<CharacterViewBase*> m_SteppedFigures;
-        std::vector<CharacterViewBase*> m_ShownFigures;
+        struct TakenFigure
+        {
+            CharacterViewBase* figure = nullptr;
+            // The same figure where it is a single part (most are), called
+            // without going through the figure's table; null for a group.
+            ActivityFigure* part = nullptr;
+        };
+        std::vector<TakenFigure> m_SteppedFigures;
+        std::vector<TakenFigure> m_ShownFigures;
         // Held, so that no figure made later can take the address of one
         // they were taken from.
         std::array<mrt::Ref<mrt::Object>, 8> m_SteppedFrom{};
+        // Their addresses, compared every frame.
+        std::array<uintptr_t, 8> m_SteppedFromAt{};
         int32_t m_SteppedCount = -1;
-        // Which of the seven figures taken from are groups (a bit each).
-        uint32_t m_SteppedGroups = 0;
+        // The groups among the seven figures taken from, in the figure
+        // order (held by the above while they are the same figures).
+        std::array<CharacterViewGroup*, 7> m_SteppedGroups{};
+        uint32_t m_SteppedGroupCount = 0;
         void TakeSteppedFigures();
         // Takes the lists again from the figures given (those of the fields
         // in their order): the part of the above that runs only when they moved.

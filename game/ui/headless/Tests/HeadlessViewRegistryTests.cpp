@@ -451,6 +451,47 @@ TEST_F(HeadlessViewRegistryTest, AFigurePutInAPoseAsAClipEndsInTheTickShowsItsFr
     EXPECT_EQ(shown->showCount, 2);
 }
 
+TEST_F(HeadlessViewRegistryTest, AFigureAttachedWhileTheTickStepsTheFiguresIsSteppedInThatTick)
+{
+    // An attached figure's clip ends as the tick steps it, and its listener
+    // attaches a figure listened to and has the view take its lists again
+    // at once: the stepping goes on through the lists as taken now, so the
+    // new figure (after the ended one) takes the tick's time in that tick.
+    mrt::Ref<Character> a = world->Hire(0, "a");
+    mrt::Ref<CharacterView> v = world->ViewOf(a.Get());
+    mrt::Ref<Game::ActivityFigure> late = world->Figure(PoseAsset("late"));
+    late->onClipsDone = Game::ClipsDoneCallback::FromCallable([](Game::CharacterViewBase*, const mrt::Ref<mrt::String>&) {});
+    late->PlaySequence(Names({"loop"}));
+    mrt::Ref<Game::ActivityFigure> ender = world->Figure(PoseAsset("ender"));
+    CharacterView* view = v.Get();
+    Game::ActivityFigure* given = late.Get();
+    int32_t ends = 0;
+    ender->onClipsDone = Game::ClipsDoneCallback::FromCallable([view, given, &ends](Game::CharacterViewBase*, const mrt::Ref<mrt::String>&) {
+        if (++ends == 1)
+        {
+            view->AttachFigure(given);
+            view->RefreshFigures();
+        }
+    });
+    ender->PlaySequence(Names({"after"}));
+    v->AttachFigure(ender.Get());
+    int32_t tick = 0;
+    while (ends == 0 && tick < 10)
+    {
+        ++tick;
+        world->director->now = 100.0 * tick;
+        world->registry->Tick(100);
+    }
+    ASSERT_EQ(ends, 1) << "the attached figure's clip ended within the ticks";
+    ASSERT_TRUE(late->lastTime.HasValue()) << "stepped in the tick it was attached in";
+    EXPECT_EQ(late->lastTime.Value(), 100.0 * tick);
+    EXPECT_EQ(late->stepCount, 0);
+    // From the next tick on it plays with the others.
+    world->director->now = 100.0 * (tick + 1);
+    world->registry->Tick(100);
+    EXPECT_EQ(late->stepCount, 1);
+}
+
 TEST_F(HeadlessViewRegistryTest, APartJoiningOrLeavingAGroupBetweenTicksIsShownFromTheNextTickOnly)
 {
     // The figures stay the same, only the idle group's parts change: the
