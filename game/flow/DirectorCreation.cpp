@@ -32,7 +32,8 @@ namespace Game
     namespace
     {
         bool Same(const mrt::Ref<mrt::String>& a, const char16_t* b) { return a && a->View() == std::u16string_view(b); }
-        bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Equals(a, b); }
+        // The staff's stage copies share the stage's id text: that one is told without a call.
+        bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return a.Get() == b.Get() || mrt::String::Equals(a, b); }
 
 
         bool HasHeader(const mrt::Ref<Company::Notifications>& list, const char16_t* header)
@@ -501,8 +502,8 @@ namespace Game
         double sum = 0;
         for (const mrt::Ref<Character>& member : *d.Company->staff)
         {
-            const bool atWork = IsAtWork(*member);
-            anyAtWork = anyAtWork || atWork;
+            // One member at work is enough: the others' activities are not read again.
+            anyAtWork = anyAtWork || IsAtWork(*member);
             const mrt::Ref<ResearchItem>& copy = member->stageWork;
             if (copy && Same(copy->Id, item->Id))
             {
