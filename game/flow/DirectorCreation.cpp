@@ -31,12 +31,12 @@ namespace Game
 {
     namespace
     {
-        bool Same(const mrt::Ref<mrt::String>& a, const char16_t* b) { return a && a->View() == std::u16string_view(b); }
+        bool Same(const mrt::Ref<mrt::String>& a, FixedKey b) { return TextIs(a, b); }
         // The staff's stage copies share the stage's id text: that one is told without a call.
         bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return a.Get() == b.Get() || mrt::String::Equals(a, b); }
 
 
-        bool HasHeader(const mrt::Ref<Company::Notifications>& list, const char16_t* header)
+        bool HasHeader(const mrt::Ref<Company::Notifications>& list, FixedKey header)
         {
             if (list)
                 for (const mrt::Ref<Notification>& n : *list)
