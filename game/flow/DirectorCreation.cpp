@@ -627,10 +627,13 @@ namespace Game
         const double platformFactor = rates.GetPlatformCountFactor(project.Get(), false);
         double sum = 0;
         const ResearchItems& finished = *project->features;
-        // The first finished item is the fixed opening one, outside the planned work.
-        for (int32_t i = 1; i < finished.Count(); ++i)
-            if (const ResearchItem& item = *finished[i]; item.DurationOverride.HasValue())
-                sum += item.DurationOverride.Value() * item.Progress;
+        // The first finished item is the fixed opening one, outside the planned
+        // work. Asked several times a tick: the list is walked in place, as
+        // nothing in the walk changes it.
+        if (finished.Count() > 1)
+            for (const mrt::Ref<ResearchItem>* at = finished.begin() + 1; at != finished.end(); ++at)
+                if (const ResearchItem& item = **at; item.DurationOverride.HasValue())
+                    sum += item.DurationOverride.Value() * item.Progress;
         if (d.CurrentDevelopmentItem)
             sum += d.CurrentDevelopmentItem->DurationOverride.Value() * d.CurrentDevelopmentItem->Progress;
         return sum / (c * static_cast<double>(a * b) * platformFactor);
