@@ -255,11 +255,17 @@ namespace Game
         if (!d.Company)
             return;
         NotificationCollection::CollectDueNotifications(*d.Company, d.Company->messageCatalog.Get(), d.Company->eventDefinitions.Get());
-        auto side = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+        // Checked every tenth of a week, and the queue rarely holds a side
+        // notification: the list for the side bar is made once one is found.
+        mrt::Ref<mrt::List<mrt::Ref<Notification>>> side;
         for (const mrt::Ref<Notification>& n : *d.Company->notificationQueue)
             if (n && n->sideNotification)
+            {
+                if (!side)
+                    side = mrt::New<mrt::List<mrt::Ref<Notification>>>();
                 side->Add(n);
-        if (side->Count() > 0)
+            }
+        if (side)
         {
             for (const mrt::Ref<Notification>& n : *side)
                 d.Company->notificationQueue->Remove(n);

@@ -31,11 +31,12 @@ namespace Game
 {
     namespace
     {
-        bool Same(const mrt::Ref<mrt::String>& a, const char16_t* b) { return a && a->View() == std::u16string_view(b); }
-        bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Equals(a, b); }
+        bool Same(const mrt::Ref<mrt::String>& a, FixedKey b) { return TextIs(a, b); }
+        // The staff's stage copies share the stage's id text: that one is told without a call.
+        bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return a.Get() == b.Get() || mrt::String::Equals(a, b); }
 
 
-        bool HasHeader(const mrt::Ref<Company::Notifications>& list, const char16_t* header)
+        bool HasHeader(const mrt::Ref<Company::Notifications>& list, FixedKey header)
         {
             if (list)
                 for (const mrt::Ref<Notification>& n : *list)
@@ -501,8 +502,8 @@ namespace Game
         double sum = 0;
         for (const mrt::Ref<Character>& member : *d.Company->staff)
         {
-            const bool atWork = IsAtWork(*member);
-            anyAtWork = anyAtWork || atWork;
+            // One member at work is enough: the others' activities are not read again.
+            anyAtWork = anyAtWork || IsAtWork(*member);
             const mrt::Ref<ResearchItem>& copy = member->stageWork;
             if (copy && Same(copy->Id, item->Id))
             {
@@ -626,10 +627,13 @@ namespace Game
         const double platformFactor = rates.GetPlatformCountFactor(project.Get(), false);
         double sum = 0;
         const ResearchItems& finished = *project->features;
-        // The first finished item is the fixed opening one, outside the planned work.
-        for (int32_t i = 1; i < finished.Count(); ++i)
-            if (const ResearchItem& item = *finished[i]; item.DurationOverride.HasValue())
-                sum += item.DurationOverride.Value() * item.Progress;
+        // The first finished item is the fixed opening one, outside the planned
+        // work. Asked several times a tick: the list is walked in place, as
+        // nothing in the walk changes it.
+        if (finished.Count() > 1)
+            for (const mrt::Ref<ResearchItem>* at = finished.begin() + 1; at != finished.end(); ++at)
+                if (const ResearchItem& item = **at; item.DurationOverride.HasValue())
+                    sum += item.DurationOverride.Value() * item.Progress;
         if (d.CurrentDevelopmentItem)
             sum += d.CurrentDevelopmentItem->DurationOverride.Value() * d.CurrentDevelopmentItem->Progress;
         return sum / (c * static_cast<double>(a * b) * platformFactor);

@@ -339,8 +339,11 @@ namespace Game
         if (IsBlank(id))
             return nullptr;
         // The fixed slots first: only a specialty's id needs the derived actions built.
+        // A research run asks for its id every step; the slots' ids are
+        // mostly of other lengths, told before the texts are compared.
         for (int32_t n = 1; n <= kSlotCount; ++n)
-            if (const mrt::Ref<ResearchItem>& action = Slot(n); action && mrt::String::Equals(action->Id, id))
+            if (const mrt::Ref<ResearchItem>& action = Slot(n);
+                action && action->Id && action->Id->Length() == id->Length() && mrt::String::Equals(action->Id, id))
                 return action;
         if (!id->StartsWith(kDerivedIdPrefix))
             return nullptr;

@@ -7,15 +7,25 @@ namespace Game
     // The registry's default answer lives with the facade it returns.
     mrt::Ref<UiFacade> IViewRegistry::GetUiFacade() { return nullptr; }
 
-    mrt::Ref<IDevelopmentProgressHud> UiFacade::GetDevelopmentHud()
+    template <class T> mrt::Ref<T> UiFacade::PanelOf(KeptPanel<T>& kept)
     {
-        return root ? root->GetPanel<IDevelopmentProgressHud>() : DefaultPanelOf<IDevelopmentProgressHud>();
+        if (!root)
+            return DefaultPanelOf<T>();
+        // As IPanelHost::GetPanel, with the cast of the last object kept.
+        const mrt::Ref<mrt::Object> found = root->FindPanel(mrt::TypeOf<T>::Get());
+        if (!found)
+            return DefaultPanelOf<T>();
+        if (!kept.panel || kept.found.Lock().Get() != found.Get())
+        {
+            kept.panel = dynamic_cast<T*>(found.Get());
+            kept.found = found;
+        }
+        return kept.panel ? mrt::Ref<T>(kept.panel) : DefaultPanelOf<T>();
     }
 
-    mrt::Ref<IMessageLogPanel> UiFacade::GetMessageLogPanel()
-    {
-        return root ? root->GetPanel<IMessageLogPanel>() : DefaultPanelOf<IMessageLogPanel>();
-    }
+    mrt::Ref<IDevelopmentProgressHud> UiFacade::GetDevelopmentHud() { return PanelOf(m_Hud); }
+
+    mrt::Ref<IMessageLogPanel> UiFacade::GetMessageLogPanel() { return PanelOf(m_MessageLog); }
 
     void UiFacade::SetProgress(mrt::Nullable<double> value, bool animate, mrt::Nullable<double> durationMs)
     {

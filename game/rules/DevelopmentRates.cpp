@@ -40,12 +40,12 @@ namespace Game
         }
 
         // 0..3 for the four size texts, 4 for any other text and for none.
-        int32_t SizeColumn(GameProject* project)
+        int32_t SizeColumnOfText(const mrt::Ref<mrt::String>& text)
         {
             static constexpr const char16_t* kSizes[4] = {WeeklyProcessor::kSize1, WeeklyProcessor::kSize2, WeeklyProcessor::kSize3,
                                                           WeeklyProcessor::kSize4};
             for (int32_t i = 0; i < 4; ++i)
-                if (Is(project->categoryText, kSizes[i]))
+                if (Is(text, kSizes[i]))
                     return i;
             return 4;
         }
@@ -84,22 +84,33 @@ namespace Game
         return nullptr;
     }
 
+    int32_t WeeklyProcessor::SizeColumnOf(const mrt::Ref<mrt::String>& text)
+    {
+        if (!text)
+            return 4;
+        if (text.Get() != m_SizeText.Get())
+        {
+            m_SizeColumn = SizeColumnOfText(text);
+            m_SizeText = text;
+        }
+        return m_SizeColumn;
+    }
+
     double WeeklyProcessor::GetFactorForText(const mrt::Ref<mrt::String>& sizeText)
     {
-        if (Is(sizeText, kSize1))
-            return Settings->SizeCostFactor1;
-        if (Is(sizeText, kSize2))
-            return Settings->SizeCostFactor2;
-        if (Is(sizeText, kSize3))
-            return Settings->SizeCostFactor3;
-        if (Is(sizeText, kSize4))
-            return Settings->SizeCostFactor4;
-        return 1.0;
+        switch (SizeColumnOf(sizeText))
+        {
+        case 0: return Settings->SizeCostFactor1;
+        case 1: return Settings->SizeCostFactor2;
+        case 2: return Settings->SizeCostFactor3;
+        case 3: return Settings->SizeCostFactor4;
+        default: return 1.0;
+        }
     }
 
     double WeeklyProcessor::GetSizeRateFactor(GameProject* project)
     {
-        switch (SizeColumn(project))
+        switch (SizeColumnOf(project->categoryText))
         {
         case 0: return Settings->SizeRateFactor1;
         case 1: return Settings->SizeRateFactor2;
@@ -112,7 +123,7 @@ namespace Game
     int32_t WeeklyProcessor::GetSizeRank(GameProject* project)
     {
         static constexpr int32_t kRanks[5] = {1, 3, 5, 6, 1};
-        return kRanks[SizeColumn(project)];
+        return kRanks[SizeColumnOf(project->categoryText)];
     }
 
     double WeeklyProcessor::GetProjectFactor(GameProject* project) { return GetPlatformCountFactor(project, false); }
@@ -219,7 +230,7 @@ namespace Game
             return 100;
         }
         static constexpr double kDivisors[5] = {1.0, 1.0, 0.7, 0.4, 1.0};
-        const double d = kDivisors[SizeColumn(project)];
+        const double d = kDivisors[SizeColumnOf(project->categoryText)];
         return std::clamp(100.0 / (d * total * 5) * rating, 0.0, 100.0);
     }
 
@@ -314,7 +325,7 @@ namespace Game
         const double bySize[5] = {b.ResearchBaseSize1, b.ResearchBaseSize2, b.ResearchBaseSize3, b.ResearchBaseSize4, b.ResearchBaseSize1};
         const double byAudience[3] = {b.ResearchAudienceYoung, b.ResearchAudienceEveryone, b.ResearchAudienceMature};
         const int32_t audience = GetAudienceIndex(project->audienceText);
-        double base = bySize[SizeColumn(project)] * (audience >= 0 ? byAudience[audience] : 1.0);
+        double base = bySize[SizeColumnOf(project->categoryText)] * (audience >= 0 ? byAudience[audience] : 1.0);
         if (project->features)
             for (const mrt::Ref<ResearchItem>& feature : *project->features)
                 if (feature && Is(feature->Kind, kResearchItemKind))

@@ -252,6 +252,16 @@ namespace Game
         double GetProjectFactor(GameProject* project) override;
 
         static void Bind(mrt::ClassBuilder<WeeklyProcessor>& c);
+
+    private:
+        // 0..3 for the four size texts, 4 for any other text and for none.
+        // Asked for each member every frame, nearly always of the project's
+        // one size text: the last text is held with its answer. Texts never
+        // change, and the one held cannot be freed for another to take its
+        // place, so the same text has the same answer.
+        int32_t SizeColumnOf(const mrt::Ref<mrt::String>& text);
+        mrt::Ref<mrt::String> m_SizeText;
+        int32_t m_SizeColumn = 4;
     };
 
     void RegisterWeeklyProcessorClasses(mrt::Assembly& a);

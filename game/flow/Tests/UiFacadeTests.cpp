@@ -55,6 +55,24 @@ TEST_F(UiFacadeTest, ModesAndResetsForwardToTheDisplayFoundAtEachCall)
     EXPECT_EQ(facade->GetCounterPosition(mrt::Str("design")).x, 3);
 }
 
+TEST_F(UiFacadeTest, EachCallReachesTheDisplayRegisteredThen)
+{
+    // The display is replaced (the first one gone), taken away and given back.
+    host->panels.push_back(hud);
+    facade->ShowEngineMode();
+    EXPECT_EQ(hud->calls, (std::vector<std::string>{"mode 2"}));
+    host->panels.clear();
+    hud = nullptr;
+    auto second = mrt::New<RecordingHud>();
+    host->panels.push_back(second);
+    facade->ShowDevelopmentMode();
+    host->panels.clear();
+    facade->ShowEngineMode();
+    host->panels.push_back(second);
+    facade->ShowSpecialProjectMode();
+    EXPECT_EQ(second->calls, (std::vector<std::string>{"mode 1", "mode 3"}));
+}
+
 TEST_F(UiFacadeTest, WithoutPanelsEveryOperationIsQuiet)
 {
     facade->RefreshCounters();

@@ -223,49 +223,67 @@ namespace Game
 
     bool GameTimeScheduler::SetTime(double time)
     {
-        double x = std::max(time, 0.0);
-        bool finished = x >= TotalDuration;
-        double pos = finished ? TotalDuration : x;
+        // Every running sequence every frame: most move no target, fire
+        // nothing and go on, so the rest is done out of line.
+        const double x = std::max(time, 0.0);
+        const bool finished = x >= TotalDuration;
+        const double pos = finished ? TotalDuration : x;
         if (pos == LastPosition)
             return finished;
         if (Target)
-        {
-            if (finished)
-                ApplyStep(nullptr, 1.0);
-            else if (Steps->Count() > 0)
-            {
-                int32_t k = 0;
-                while (k < Steps->Count() && !((*Steps)[k]->Start > pos))
-                    ++k;
-                TweenStep* step = (*Steps)[std::max(k - 1, 0)].Get();
-                TimeInStep = pos - step->Start;
-                ApplyStep(step, TimeInStep / step->Duration);
-            }
-        }
-        double old = LastPosition;
+            MoveTargetTo(pos, finished);
+        const double old = LastPosition;
         LastPosition = pos;
         Position = pos;
         Elapsed = x;
-        if (Callbacks->Count() > 0)
+        const int32_t n = Callbacks->Count();
+        for (int32_t i = 0; i < n; ++i)
         {
-            // Callbacks may add to the list; only those present now fire.
-            int32_t n = Callbacks->Count();
-            for (int32_t i = 0; i < n && i < Callbacks->Count(); ++i)
+            const TweenCallback* due = (*Callbacks)[i].Get();
+            if (old < due->Time && due->Time <= pos && due->Action)
             {
-                // Only a callback that fires is held: its action may change the list.
-                const TweenCallback* due = (*Callbacks)[i].Get();
-                if (!(old < due->Time && due->Time <= pos && due->Action))
-                    continue;
-                mrt::Ref<TweenCallback> cb = (*Callbacks)[i];
-                cb->Action->Invoke(this);
+                FireCallbacks(i, n, old, pos);
+                break;
             }
         }
         if (finished)
-        {
-            Stopped = true;
-            Register(mrt::Ref<GameTimeScheduler>(this), false);
-        }
+            Finish();
         return finished;
+    }
+
+    void GameTimeScheduler::MoveTargetTo(double pos, bool finished)
+    {
+        if (finished)
+            ApplyStep(nullptr, 1.0);
+        else if (Steps->Count() > 0)
+        {
+            int32_t k = 0;
+            while (k < Steps->Count() && !((*Steps)[k]->Start > pos))
+                ++k;
+            TweenStep* step = (*Steps)[std::max(k - 1, 0)].Get();
+            TimeInStep = pos - step->Start;
+            ApplyStep(step, TimeInStep / step->Duration);
+        }
+    }
+
+    void GameTimeScheduler::FireCallbacks(int32_t first, int32_t n, double old, double pos)
+    {
+        // Callbacks may add to the list; only the n present before the first fired do.
+        for (int32_t i = first; i < n && i < Callbacks->Count(); ++i)
+        {
+            // Only a callback that fires is held: its action may change the list.
+            const TweenCallback* due = (*Callbacks)[i].Get();
+            if (!(old < due->Time && due->Time <= pos && due->Action))
+                continue;
+            mrt::Ref<TweenCallback> cb = (*Callbacks)[i];
+            cb->Action->Invoke(this);
+        }
+    }
+
+    void GameTimeScheduler::Finish()
+    {
+        Stopped = true;
+        Register(mrt::Ref<GameTimeScheduler>(this), false);
     }
 
     mrt::Nullable<double> GameTimeScheduler::Lerp(mrt::Nullable<double> from, mrt::Nullable<double> to, mrt::Nullable<double> fallback, double fraction)

@@ -159,6 +159,12 @@ namespace Game
         // off without a search (a sequence is listed at most once).
         int32_t m_RunningIndex = -1;
         void AddStep(const mrt::Ref<TweenStep>& step);
+        // The parts of SetTime past its checks: the target moved to the
+        // position, the callbacks due from the first found (of the n listed
+        // when it was found), and the end of the sequence.
+        void MoveTargetTo(double pos, bool finished);
+        void FireCallbacks(int32_t first, int32_t n, double old, double pos);
+        void Finish();
         void ApplyStep(TweenStep* step, double fraction);
         // Screen x of the camera holder now minus at creation; 0 while the
         // office has no camera holder.

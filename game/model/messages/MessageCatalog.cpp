@@ -24,9 +24,12 @@ namespace Game
     {
         bool Holds(const mrt::Ref<Company::Texts>& list, const mrt::Ref<mrt::String>& id)
         {
+            // Every message's id against every fired one, each time the due
+            // messages are collected: a fired id is mostly the message's own
+            // text, and another id mostly of another length, both told here.
             if (list)
                 for (const auto& s : *list)
-                    if (mrt::String::Equals(s, id))
+                    if (s.Get() == id.Get() || (s && id && s->Length() == id->Length() && mrt::String::Equals(s, id)))
                         return true;
             return false;
         }

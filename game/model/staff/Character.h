@@ -6,6 +6,7 @@
 // flight. Made through its placeholder factory so that its services are
 // injected before first use.
 
+#include <cstring>
 #include <string_view>
 
 #include "Platform/Injection/Injectable.h"
@@ -148,8 +149,16 @@ namespace Game
         std::u16string_view text;
     };
 
-    // Whether the text is the key; no text is none.
-    inline bool TextIs(const mrt::Ref<mrt::String>& s, FixedKey key) { return s && s->View() == key.text; }
+    // Whether the text is the key; no text is none. Compared as bytes: the
+    // key's length is known where this is inlined, so the comparison is a
+    // few loads, where the standard one orders the characters one by one.
+    inline bool TextIs(const mrt::Ref<mrt::String>& s, FixedKey key)
+    {
+        if (!s)
+            return false;
+        const std::u16string_view v = s->View();
+        return v.size() == key.text.size() && std::memcmp(v.data(), key.text.data(), key.text.size() * sizeof(char16_t)) == 0;
+    }
 
     class Character final : public mrt::Object
     {

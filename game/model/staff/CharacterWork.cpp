@@ -37,7 +37,7 @@ namespace Game
                 return kinds;
             }();
             for (const mrt::Ref<mrt::String>& kind : *s_Kinds)
-                if (kind->View() == key.text)
+                if (TextIs(kind, key))
                     return kind;
             return mrt::Str(key.text);
         }

@@ -110,6 +110,26 @@ TEST_F(DevelopmentRatesTest, FreshSettingsGiveTheSizeFactorsAndOtherTextsOne)
     EXPECT_EQ(w.rules->Settings->ExtraPlatformFactor, 1.45);
 }
 
+TEST_F(DevelopmentRatesTest, EachSizeTextIsReadForItselfWhateverWasAskedBefore)
+{
+    // The project's own text asked between others, and texts that go away
+    // with others made after them.
+    RulesWorld w;
+    w.project->categoryText = S("large");
+    const std::pair<const char*, double> asked[] = {{"huge", 6}, {"large", 3}, {"large", 3}, {"medium", 2}, {"epic", 1}, {"huge", 6}};
+    for (auto [size, cost] : asked)
+    {
+        EXPECT_EQ(w.rules->GetSizeRank(w.project.Get()), 5) << size;
+        EXPECT_EQ(w.rules->GetFactorForText(S(size)), cost) << size;
+        EXPECT_EQ(w.rules->GetFactorForText(w.project->categoryText), 3) << size;
+    }
+    w.project->categoryText = S("casual");
+    EXPECT_EQ(w.rules->GetSizeRank(w.project.Get()), 1);
+    w.project->categoryText = nullptr;
+    EXPECT_EQ(w.rules->GetSizeRank(w.project.Get()), 1);
+    EXPECT_EQ(w.rules->GetSizeRateFactor(w.project.Get()), 1.0);
+}
+
 TEST_F(DevelopmentRatesTest, TheThirdRateFallsWithEveryFurtherMemberAndEachStartedTwoHundredPoints)
 {
     RulesWorld w;

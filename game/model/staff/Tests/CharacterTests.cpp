@@ -36,6 +36,19 @@ TEST_F(CharacterTest, NamesAreAbbreviatedToAnInitialAndTheFurtherWords)
     EXPECT_EQ(Character::AbbreviateName(mrt::Str(""))->ToUtf8(), placeholder);
 }
 
+TEST_F(CharacterTest, AKeyMatchesOnlyItsOwnTextAndNoTextIsNone)
+{
+    // Texts of the key's length that differ at its first or last place,
+    // texts that begin or end with the key, and ones of other characters.
+    const std::pair<const char16_t*, bool> cases[] = {
+        {u"work_alt", true}, {u"work_alx", false}, {u"xork_alt", false}, {u"work_al", false},
+        {u"work_alt ", false}, {u" work_alt", false}, {u"", false}, {u"WORK_ALT", false}, {u"work\u00e4alt", false}};
+    for (auto [text, matches] : cases)
+        EXPECT_EQ(Game::TextIs(mrt::Str(std::u16string_view(text)), Character::kWorkAlt), matches) << mrt::Str(std::u16string_view(text))->ToUtf8();
+    EXPECT_FALSE(Game::TextIs(nullptr, Character::kWorkAlt));
+    EXPECT_TRUE(Game::TextIs(mrt::Str(""), u""));
+}
+
 TEST_F(CharacterTest, ANewMemberHasItsDefaultsAndShowsSkillsInPoints)
 {
     auto c = mrt::New<Character>();
