@@ -442,7 +442,7 @@ namespace jsonser
         uint64_t pass = 1;
     };
 
-    JsonSerializer::ClassLayout& JsonSerializer::LayoutOf(mrt::ClassInfo* type)
+    inline JsonSerializer::ClassLayout& JsonSerializer::LayoutOf(mrt::ClassInfo* type)
     {
         if (!m_Layouts)
             m_Layouts = std::make_shared<Layouts>();
@@ -464,7 +464,7 @@ namespace jsonser
         return layout.reader;
     }
 
-    JsonConverter* JsonSerializer::WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter)
+    inline JsonConverter* JsonSerializer::WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter)
     {
         if (fieldConverter && fieldConverter->CanWrite())
             return fieldConverter;
@@ -700,7 +700,7 @@ namespace jsonser
         }
         switch (CodeOf(type))
         {
-        case mrt::TypeCode::Boolean: out += Get<bool>(address) ? "true" : "false"; return;
+        case mrt::TypeCode::Boolean: Get<bool>(address) ? out.append("true", 4) : out.append("false", 5); return;
         case mrt::TypeCode::Char:
         {
             const char16_t ch = Get<char16_t>(address);
@@ -715,8 +715,8 @@ namespace jsonser
         case mrt::TypeCode::U4: AppendIntegerText(out, static_cast<uint64_t>(Get<uint32_t>(address))); return;
         case mrt::TypeCode::I8: AppendIntegerText(out, Get<int64_t>(address)); return;
         case mrt::TypeCode::U8: AppendIntegerText(out, Get<uint64_t>(address)); return;
-        case mrt::TypeCode::R4: AppendTokenText(out, FloatToken(Get<float>(address))); return;
-        case mrt::TypeCode::R8: AppendTokenText(out, DoubleToken(Get<double>(address))); return;
+        case mrt::TypeCode::R4: AppendFloatText(out, Get<float>(address)); return;
+        case mrt::TypeCode::R8: AppendDoubleText(out, Get<double>(address)); return;
         default: break;
         }
         if (type->Kind() == mrt::ClassKind::ValueType)
@@ -842,7 +842,7 @@ namespace jsonser
             return false;
         switch (CodeOf(type))
         {
-        case mrt::TypeCode::Boolean: out += Get<bool>(address) ? "true" : "false"; return true;
+        case mrt::TypeCode::Boolean: Get<bool>(address) ? out.append("true", 4) : out.append("false", 5); return true;
         case mrt::TypeCode::I1: AppendIntegerText(out, static_cast<int64_t>(Get<int8_t>(address))); return true;
         case mrt::TypeCode::U1: AppendIntegerText(out, static_cast<uint64_t>(Get<uint8_t>(address))); return true;
         case mrt::TypeCode::I2: AppendIntegerText(out, static_cast<int64_t>(Get<int16_t>(address))); return true;
@@ -851,8 +851,8 @@ namespace jsonser
         case mrt::TypeCode::U4: AppendIntegerText(out, static_cast<uint64_t>(Get<uint32_t>(address))); return true;
         case mrt::TypeCode::I8: AppendIntegerText(out, Get<int64_t>(address)); return true;
         case mrt::TypeCode::U8: AppendIntegerText(out, Get<uint64_t>(address)); return true;
-        case mrt::TypeCode::R4: AppendTokenText(out, FloatToken(Get<float>(address))); return true;
-        case mrt::TypeCode::R8: AppendTokenText(out, DoubleToken(Get<double>(address))); return true;
+        case mrt::TypeCode::R4: AppendFloatText(out, Get<float>(address)); return true;
+        case mrt::TypeCode::R8: AppendDoubleText(out, Get<double>(address)); return true;
         default: return false;
         }
     }

@@ -412,16 +412,44 @@ namespace jsonser
         return value;
     }
 
+    namespace
+    {
+        // The shortest digits of a finite float, held as the double nearest
+        // to them, which the writer then prints with those same digits.
+        double FloatDigits(float value)
+        {
+            char buffer[32];
+            auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+            *r.ptr = 0;
+            return std::strtod(buffer, nullptr);
+        }
+    }
+
     JsonToken FloatToken(float value)
     {
         if (!std::isfinite(value))
             return DoubleToken(value);
-        // The shortest digits of the float, held as the double nearest to
-        // them, which the writer then prints with those same digits.
-        char buffer[32];
-        auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-        *r.ptr = 0;
-        return std::strtod(buffer, nullptr);
+        return FloatDigits(value);
+    }
+
+    void AppendDoubleText(std::string& out, double value)
+    {
+        if (std::isnan(value))
+            out.append("\"NaN\"", 5);
+        else if (std::isinf(value))
+            value > 0 ? out.append("\"Infinity\"", 10) : out.append("\"-Infinity\"", 11);
+        else
+        {
+            // As AppendTokenText writes a finite number.
+            char buffer[64];
+            const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+            out.append(buffer, static_cast<size_t>(end - buffer));
+        }
+    }
+
+    void AppendFloatText(std::string& out, float value)
+    {
+        AppendDoubleText(out, std::isfinite(value) ? FloatDigits(value) : static_cast<double>(value));
     }
 
     bool TokenToDouble(const JsonToken& token, double& value)

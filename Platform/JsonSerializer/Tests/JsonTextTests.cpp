@@ -421,6 +421,17 @@ TEST(JsonTokensText, AppendedTextsAreWriteTokensTexts)
         jsonser::AppendTokenText(out, t);
         EXPECT_EQ(out, jsonser::WriteToken(t));
     }
+    const double numbers[] = {0.0, -0.0, 1.0, -2.5, 0.1, 1e21, 5e-324, std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (double d : numbers)
+    {
+        std::string out = "x";
+        jsonser::AppendDoubleText(out, d);
+        EXPECT_EQ(out, "x" + jsonser::WriteToken(jsonser::DoubleToken(d))) << d;
+        out = "x";
+        jsonser::AppendFloatText(out, static_cast<float>(d));
+        EXPECT_EQ(out, "x" + jsonser::WriteToken(jsonser::FloatToken(static_cast<float>(d)))) << d;
+    }
 }
 
 } // namespace JsonTextTestsFile
