@@ -413,6 +413,23 @@ TEST(JsonTokensText, AppendedTextsAreWriteTokensTexts)
         jsonser::AppendStringText(out, t);
         EXPECT_EQ(out, "x" + jsonser::WriteToken(JsonToken(t))) << t;
     }
+    // A text of UTF-16 units: each unit that is not plain ASCII at each
+    // place of plain runs of every length around it, a block of eight units
+    // and more.
+    const std::u16string odd[] = {u"\"", u"\\", u"\x01", u"\x1f", u"\x7f", u"\x80", u"\u00e9", u"\u4e2d", u"\xD800", u"\xDC00",
+                                  u"\uFFFF", u"\U0001F600", u"\U0001F600\xD800"};
+    for (const std::u16string& unit : odd)
+        for (size_t length = 0; length <= 20; ++length)
+            for (size_t at = 0; at <= length; ++at)
+            {
+                std::u16string text;
+                for (size_t k = 0; k < length; ++k)
+                    text += static_cast<char16_t>(u'a' + k % 26);
+                text.insert(at, unit);
+                std::string out = "x";
+                jsonser::AppendStringText(out, std::u16string_view(text));
+                EXPECT_EQ(out, "x" + jsonser::WriteToken(JsonToken(mrt::Utf16ToUtf8(text)))) << length << " " << at;
+            }
     const JsonToken tokens[] = {JsonToken(), JsonToken(true), JsonToken(int64_t(-12)), JsonToken(uint64_t(12)), JsonToken(1.5),
                                 jsonser::ParseToken(R"({"a":[1,2.5,"\u00e9"],"b":{}})")};
     for (const JsonToken& t : tokens)
