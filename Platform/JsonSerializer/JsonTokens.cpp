@@ -476,6 +476,17 @@ namespace jsonser
             out.append("\"NaN\"", 5);
         else if (std::isinf(value))
             value > 0 ? out.append("\"Infinity\"", 10) : out.append("\"-Infinity\"", 11);
+        else if (value != 0 && value > -1e15 && value < 1e15 && static_cast<double>(static_cast<int64_t>(value)) == value)
+        {
+            // A whole number below 10^15, as most of a save's are: its
+            // shortest digits are the integer's, which the writer gives
+            // with ".0" after them.
+            char buffer[24];
+            char* end = std::to_chars(buffer, buffer + sizeof buffer - 2, static_cast<int64_t>(value)).ptr;
+            *end++ = '.';
+            *end++ = '0';
+            out.append(buffer, static_cast<size_t>(end - buffer));
+        }
         else
         {
             // As AppendTokenText writes a finite number.

@@ -396,6 +396,22 @@ TEST_F(JsonTextTests, NumbersTakeTheWritersOwnDigits)
         std::memcpy(&f, &fbits, sizeof f);
         floats.push_back(f);
     }
+    // Whole numbers, most of a save's: every small one, the powers of two
+    // and of ten and their neighbours, and some of every size to 10^16.
+    for (int i = -3000; i <= 3000; ++i)
+        doubles.push_back(i);
+    for (double p = 1; p < 1e17; p *= 2)
+        for (double d : {p - 1, p, p + 1})
+            doubles.insert(doubles.end(), {d, -d});
+    for (double p = 1; p < 1e17; p *= 10)
+        for (double d : {p - 1, p, p + 1})
+            doubles.insert(doubles.end(), {d, -d});
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double scale = std::pow(10.0, static_cast<double>(random() % 17));
+        const double d = std::floor(static_cast<double>(random() % 1000000007) / 1000000007.0 * scale);
+        doubles.insert(doubles.end(), {d, -d});
+    }
     for (double d : doubles)
         EXPECT_EQ(Text(BoxValue(d)), TreeText(BoxValue(d))) << d;
     for (float f : floats)
