@@ -449,11 +449,18 @@ namespace jsonser
 
     inline JsonSerializer::ClassLayout& JsonSerializer::LayoutOf(mrt::ClassInfo* type)
     {
+        if (m_Layouts)
+            if (const Layouts::Recent& recent = m_Layouts->recent[(reinterpret_cast<uintptr_t>(type) >> 4) & 63]; recent.type == type)
+                return *recent.layout;
+        return FindLayout(type);
+    }
+
+    JsonSerializer::ClassLayout& JsonSerializer::FindLayout(mrt::ClassInfo* type)
+    {
         if (!m_Layouts)
             m_Layouts = std::make_shared<Layouts>();
         Layouts::Recent& recent = m_Layouts->recent[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
-        if (recent.type != type)
-            recent = {type, &m_Layouts->byClass[type]};
+        recent = {type, &m_Layouts->byClass[type]};
         return *recent.layout;
     }
 
@@ -536,7 +543,7 @@ namespace jsonser
             mrt::Object* o = LoadRef(type, address);
             if (!o)
             {
-                out += "null";
+                out.append("null", 4);
                 return;
             }
             if (m_Holding)
@@ -697,7 +704,7 @@ namespace jsonser
             mrt::Object* base = ValueBase(address);
             if (!*static_cast<const bool*>(type->Fields().at(0)->AddressIn(base)))
             {
-                out += "null";
+                out.append("null", 4);
                 return;
             }
             WriteSlotText(out, type->GenericArguments().at(0), type->Fields().at(1)->AddressIn(base));
@@ -858,7 +865,7 @@ namespace jsonser
             mrt::Object* o = LoadRef(type, address);
             if (!o)
             {
-                out += "null";
+                out.append("null", 4);
                 return true;
             }
             mrt::ClassInfo* cls = o->GetClass();

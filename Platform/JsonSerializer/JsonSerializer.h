@@ -84,6 +84,8 @@ namespace jsonser
         struct ClassLayout;
         struct Layouts;
         ClassLayout& LayoutOf(mrt::ClassInfo* type);
+        // LayoutOf for a class not among the ones met last.
+        ClassLayout& FindLayout(mrt::ClassInfo* type);
         JsonConverter* WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter);
         JsonConverter* ReaderFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter);
         // The serialized fields of the class, listed once in its layout.

@@ -418,7 +418,7 @@ namespace jsonser
     {
         switch (token.type())
         {
-        case JsonToken::value_t::null: out += "null"; return;
+        case JsonToken::value_t::null: out.append("null", 4); return;
         case JsonToken::value_t::boolean: out += token.get<bool>() ? "true" : "false"; return;
         case JsonToken::value_t::number_integer: AppendIntegerText(out, token.get<int64_t>()); return;
         case JsonToken::value_t::number_unsigned: AppendIntegerText(out, token.get<uint64_t>()); return;
