@@ -476,7 +476,9 @@ namespace jsonser
             out.append("\"NaN\"", 5);
         else if (std::isinf(value))
             value > 0 ? out.append("\"Infinity\"", 10) : out.append("\"-Infinity\"", 11);
-        else if (value != 0 && value > -1e15 && value < 1e15 && static_cast<double>(static_cast<int64_t>(value)) == value)
+        else if (value == 0)
+            std::signbit(value) ? out.append("-0.0", 4) : out.append("0.0", 3);
+        else if (value > -1e15 && value < 1e15 && static_cast<double>(static_cast<int64_t>(value)) == value)
         {
             // A whole number below 10^15, as most of a save's are: its
             // shortest digits are the integer's, which the writer gives
