@@ -391,8 +391,9 @@ namespace Game
         const std::u16string name(mrt::ViewOf(key));
         cache.erase(name);
         std::shared_ptr<const std::string>& last = cachedUtf8[name];
-        const bool same = last && *last == *utf8;
-        if (!same)
+        // A new entry stands for an empty text.
+        const bool same = last ? *last == *utf8 : utf8->empty();
+        if (!same || !last)
             last = utf8;
         ReplaceFileUnlessHeld(Utf8(GetPath(key)), utf8, same);
     }
