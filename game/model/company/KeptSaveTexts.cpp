@@ -51,7 +51,7 @@ namespace Game
             {
                 Value(reinterpret_cast<uintptr_t>(object));
                 if (m_Held && object)
-                    m_Held->emplace_back(const_cast<mrt::Object*>(static_cast<const mrt::Object*>(object)));
+                    Hold(object);
             }
 
             // A final class's object: its address and its fields' bytes.
@@ -93,6 +93,10 @@ namespace Game
             }
 
         private:
+            // Out of line: a compared stamp holds nothing, and its addresses
+            // are most of its values.
+            [[gnu::noinline]] void Hold(const mrt::Object* object) { m_Held->emplace_back(const_cast<mrt::Object*>(object)); }
+
             std::string* m_Out = nullptr;
             std::vector<mrt::Ref<mrt::Object>>* m_Held = nullptr;
             const std::string* m_Earlier = nullptr;
