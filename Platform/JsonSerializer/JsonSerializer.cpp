@@ -804,9 +804,12 @@ namespace jsonser
         }
         auto* object = const_cast<mrt::Object*>(static_cast<const mrt::Object*>(base));
         out += '{';
-        const std::vector<ClassLayout::Field>& fields = layout.list->fields;
+        // Taken once: the writes into out could otherwise be any of these.
+        const ClassLayout::Field* const fields = layout.list->fields.data();
+        const size_t count = layout.list->fields.size();
+        ClassLayout* const* const typeLayouts = layout.typeLayouts.data();
         const uint64_t pass = m_Layouts->pass;
-        for (size_t i = 0; i < fields.size(); ++i)
+        for (size_t i = 0; i < count; ++i)
         {
             const ClassLayout::Field& f = fields[i];
             if (i == 0)
@@ -819,7 +822,7 @@ namespace jsonser
             // than the limit still takes the walk, which refuses it). A
             // number's type already asked in this pass and taken by no
             // converter is written at once.
-            ClassLayout* typeLayout = layout.typeLayouts[i];
+            ClassLayout* typeLayout = typeLayouts[i];
             if (!f.converterType && m_Depth < kMaxDepth)
             {
                 if (typeLayout && typeLayout->plainCode > 0 && typeLayout->writerPass == pass && !typeLayout->writer)
