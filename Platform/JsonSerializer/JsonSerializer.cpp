@@ -392,7 +392,8 @@ namespace jsonser
             mrt::ClassInfo* type;
             // The converter class the field names, or null.
             mrt::ClassInfo* converterType;
-            // The quoted name and the colon.
+            // A comma, the quoted name and the colon (the first field's
+            // written without the comma).
             std::string key;
         };
         // A class's serialized fields are the same for every serializer:
@@ -415,6 +416,10 @@ namespace jsonser
         bool fieldsKnown = false;
         // Whether a value type is a Nullable (asked once: the test compares names); -1 not asked yet.
         int8_t nullable = -1;
+        // A value type written as a plain number or flag when no converter
+        // takes it: its type code (of the underlying type for an enum); 0
+        // for any other value type; -1 not asked yet.
+        int8_t plainCode = -1;
         const FieldList* list = nullptr;
         // The list of a class not listed for the process.
         std::unique_ptr<FieldList> ownList;
@@ -442,13 +447,20 @@ namespace jsonser
         uint64_t pass = 1;
     };
 
-    JsonSerializer::ClassLayout& JsonSerializer::LayoutOf(mrt::ClassInfo* type)
+    inline JsonSerializer::ClassLayout& JsonSerializer::LayoutOf(mrt::ClassInfo* type)
+    {
+        if (m_Layouts)
+            if (const Layouts::Recent& recent = m_Layouts->recent[(reinterpret_cast<uintptr_t>(type) >> 4) & 63]; recent.type == type)
+                return *recent.layout;
+        return FindLayout(type);
+    }
+
+    JsonSerializer::ClassLayout& JsonSerializer::FindLayout(mrt::ClassInfo* type)
     {
         if (!m_Layouts)
             m_Layouts = std::make_shared<Layouts>();
         Layouts::Recent& recent = m_Layouts->recent[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
-        if (recent.type != type)
-            recent = {type, &m_Layouts->byClass[type]};
+        recent = {type, &m_Layouts->byClass[type]};
         return *recent.layout;
     }
 
@@ -464,7 +476,7 @@ namespace jsonser
         return layout.reader;
     }
 
-    JsonConverter* JsonSerializer::WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter)
+    inline JsonConverter* JsonSerializer::WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter)
     {
         if (fieldConverter && fieldConverter->CanWrite())
             return fieldConverter;
@@ -531,7 +543,7 @@ namespace jsonser
             mrt::Object* o = LoadRef(type, address);
             if (!o)
             {
-                out += "null";
+                out.append("null", 4);
                 return;
             }
             if (m_Holding)
@@ -692,7 +704,7 @@ namespace jsonser
             mrt::Object* base = ValueBase(address);
             if (!*static_cast<const bool*>(type->Fields().at(0)->AddressIn(base)))
             {
-                out += "null";
+                out.append("null", 4);
                 return;
             }
             WriteSlotText(out, type->GenericArguments().at(0), type->Fields().at(1)->AddressIn(base));
@@ -700,7 +712,7 @@ namespace jsonser
         }
         switch (CodeOf(type))
         {
-        case mrt::TypeCode::Boolean: out += Get<bool>(address) ? "true" : "false"; return;
+        case mrt::TypeCode::Boolean: Get<bool>(address) ? out.append("true", 4) : out.append("false", 5); return;
         case mrt::TypeCode::Char:
         {
             const char16_t ch = Get<char16_t>(address);
@@ -715,8 +727,8 @@ namespace jsonser
         case mrt::TypeCode::U4: AppendIntegerText(out, static_cast<uint64_t>(Get<uint32_t>(address))); return;
         case mrt::TypeCode::I8: AppendIntegerText(out, Get<int64_t>(address)); return;
         case mrt::TypeCode::U8: AppendIntegerText(out, Get<uint64_t>(address)); return;
-        case mrt::TypeCode::R4: AppendTokenText(out, FloatToken(Get<float>(address))); return;
-        case mrt::TypeCode::R8: AppendTokenText(out, DoubleToken(Get<double>(address))); return;
+        case mrt::TypeCode::R4: AppendFloatText(out, Get<float>(address)); return;
+        case mrt::TypeCode::R8: AppendDoubleText(out, Get<double>(address)); return;
         default: break;
         }
         if (type->Kind() == mrt::ClassKind::ValueType)
@@ -754,7 +766,7 @@ namespace jsonser
             for (mrt::FieldInfo* f : SerializedFields(type))
             {
                 mrt::Ref<JsonConverterAttribute> a = f->GetAttribute<JsonConverterAttribute>();
-                std::string key;
+                std::string key = ",";
                 AppendStringText(key, f->Name());
                 key += ':';
                 for (const ClassLayout::Field& seen : made->fields)
@@ -792,24 +804,57 @@ namespace jsonser
         }
         auto* object = const_cast<mrt::Object*>(static_cast<const mrt::Object*>(base));
         out += '{';
-        bool first = true;
-        const std::vector<ClassLayout::Field>& fields = layout.list->fields;
-        for (size_t i = 0; i < fields.size(); ++i)
+        // Taken once: the writes into out could otherwise be any of these.
+        const ClassLayout::Field* const fields = layout.list->fields.data();
+        const size_t count = layout.list->fields.size();
+        ClassLayout* const* const typeLayouts = layout.typeLayouts.data();
+        const uint64_t pass = m_Layouts->pass;
+        for (size_t i = 0; i < count; ++i)
         {
             const ClassLayout::Field& f = fields[i];
-            if (!first)
-                out += ',';
-            first = false;
-            out += f.key;
+            if (i == 0)
+                out.append(f.key, 1);
+            else
+                out += f.key;
             const void* address = f.info->AddressIn(object);
             // Most of a record's fields are plain numbers, flags and texts:
             // written here without the whole walk (a slot one level deeper
-            // than the limit still takes the walk, which refuses it).
-            if (!f.converterType && m_Depth < kMaxDepth && WritePlainFieldText(out, f.type, layout.typeLayouts[i], address))
-                continue;
-            WriteSlotText(out, f.type, layout.typeLayouts[i], address, f.converterType ? FieldConverterOf(f.converterType, *f.info) : nullptr);
+            // than the limit still takes the walk, which refuses it). A
+            // number's type already asked in this pass and taken by no
+            // converter is written at once.
+            ClassLayout* typeLayout = typeLayouts[i];
+            if (!f.converterType && m_Depth < kMaxDepth)
+            {
+                if (typeLayout && typeLayout->plainCode > 0 && typeLayout->writerPass == pass && !typeLayout->writer)
+                {
+                    WritePlainValueText(out, typeLayout->plainCode, address);
+                    continue;
+                }
+                if (WritePlainFieldText(out, f.type, typeLayout, address))
+                    continue;
+            }
+            WriteSlotText(out, f.type, typeLayout, address, f.converterType ? FieldConverterOf(f.converterType, *f.info) : nullptr);
         }
         out += '}';
+    }
+
+    void JsonSerializer::WritePlainValueText(std::string& out, int32_t code, const void* address)
+    {
+        switch (code)
+        {
+        case mrt::TypeCode::Boolean: Get<bool>(address) ? out.append("true", 4) : out.append("false", 5); return;
+        case mrt::TypeCode::I1: AppendIntegerText(out, static_cast<int64_t>(Get<int8_t>(address))); return;
+        case mrt::TypeCode::U1: AppendIntegerText(out, static_cast<uint64_t>(Get<uint8_t>(address))); return;
+        case mrt::TypeCode::I2: AppendIntegerText(out, static_cast<int64_t>(Get<int16_t>(address))); return;
+        case mrt::TypeCode::U2: AppendIntegerText(out, static_cast<uint64_t>(Get<uint16_t>(address))); return;
+        case mrt::TypeCode::I4: AppendIntegerText(out, static_cast<int64_t>(Get<int32_t>(address))); return;
+        case mrt::TypeCode::U4: AppendIntegerText(out, static_cast<uint64_t>(Get<uint32_t>(address))); return;
+        case mrt::TypeCode::I8: AppendIntegerText(out, Get<int64_t>(address)); return;
+        case mrt::TypeCode::U8: AppendIntegerText(out, Get<uint64_t>(address)); return;
+        case mrt::TypeCode::R4: AppendFloatText(out, Get<float>(address)); return;
+        case mrt::TypeCode::R8: AppendDoubleText(out, Get<double>(address)); return;
+        default: return;
+        }
     }
 
     bool JsonSerializer::WritePlainFieldText(std::string& out, mrt::ClassInfo* type, ClassLayout* typeLayout, const void* address)
@@ -823,7 +868,7 @@ namespace jsonser
             mrt::Object* o = LoadRef(type, address);
             if (!o)
             {
-                out += "null";
+                out.append("null", 4);
                 return true;
             }
             mrt::ClassInfo* cls = o->GetClass();
@@ -836,25 +881,18 @@ namespace jsonser
         }
         if (WriterFor(*typeLayout, type, nullptr))
             return false;
-        if (typeLayout->nullable < 0)
-            typeLayout->nullable = mrt::detail::IsNullableClass(type) ? 1 : 0;
-        if (typeLayout->nullable)
-            return false;
-        switch (CodeOf(type))
+        if (typeLayout->plainCode < 0)
         {
-        case mrt::TypeCode::Boolean: out += Get<bool>(address) ? "true" : "false"; return true;
-        case mrt::TypeCode::I1: AppendIntegerText(out, static_cast<int64_t>(Get<int8_t>(address))); return true;
-        case mrt::TypeCode::U1: AppendIntegerText(out, static_cast<uint64_t>(Get<uint8_t>(address))); return true;
-        case mrt::TypeCode::I2: AppendIntegerText(out, static_cast<int64_t>(Get<int16_t>(address))); return true;
-        case mrt::TypeCode::U2: AppendIntegerText(out, static_cast<uint64_t>(Get<uint16_t>(address))); return true;
-        case mrt::TypeCode::I4: AppendIntegerText(out, static_cast<int64_t>(Get<int32_t>(address))); return true;
-        case mrt::TypeCode::U4: AppendIntegerText(out, static_cast<uint64_t>(Get<uint32_t>(address))); return true;
-        case mrt::TypeCode::I8: AppendIntegerText(out, Get<int64_t>(address)); return true;
-        case mrt::TypeCode::U8: AppendIntegerText(out, Get<uint64_t>(address)); return true;
-        case mrt::TypeCode::R4: AppendTokenText(out, FloatToken(Get<float>(address))); return true;
-        case mrt::TypeCode::R8: AppendTokenText(out, DoubleToken(Get<double>(address))); return true;
-        default: return false;
+            if (typeLayout->nullable < 0)
+                typeLayout->nullable = mrt::detail::IsNullableClass(type) ? 1 : 0;
+            const int32_t code = CodeOf(type);
+            const bool plain = !typeLayout->nullable && (code == mrt::TypeCode::Boolean || (code >= mrt::TypeCode::I1 && code <= mrt::TypeCode::R8));
+            typeLayout->plainCode = static_cast<int8_t>(plain ? code : 0);
         }
+        if (typeLayout->plainCode == 0)
+            return false;
+        WritePlainValueText(out, typeLayout->plainCode, address);
+        return true;
     }
 
     // ---- reading ----

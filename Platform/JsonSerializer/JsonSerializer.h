@@ -84,6 +84,8 @@ namespace jsonser
         struct ClassLayout;
         struct Layouts;
         ClassLayout& LayoutOf(mrt::ClassInfo* type);
+        // LayoutOf for a class not among the ones met last.
+        ClassLayout& FindLayout(mrt::ClassInfo* type);
         JsonConverter* WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter);
         JsonConverter* ReaderFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter);
         // The serialized fields of the class, listed once in its layout.
@@ -94,6 +96,8 @@ namespace jsonser
         // A field's number, flag or text that no converter takes, written as
         // WriteSlotText writes it; false (nothing written) for any other value.
         bool WritePlainFieldText(std::string& out, mrt::ClassInfo* type, ClassLayout* typeLayout, const void* address);
+        // A plain number or flag of the type code (a layout's plainCode) at the address.
+        static void WritePlainValueText(std::string& out, int32_t code, const void* address);
         JsonToken WriteObjectFields(mrt::ClassInfo* type, const void* data);
         JsonToken DictionaryToken(const DictionaryAccess& dictionary, mrt::Object* o);
         JsonConverter* FieldConverterOf(mrt::ClassInfo* converterType, const mrt::FieldInfo& field);

@@ -9,6 +9,10 @@
 #include <unordered_map>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace jsonser
 {
     void Fail(const std::string& message)
@@ -299,44 +303,28 @@ namespace jsonser
         out += '"';
     }
 
-    void AppendStringText(std::string& out, std::u16string_view s)
+    namespace
     {
-        // As Utf16ToUtf8 converts (a lone surrogate becomes U+FFFD), whose
-        // output is always well-formed.
-        out += '"';
-        const size_t n = s.size();
-        size_t i = 0;
-        while (i < n)
+        // The UTF-8 of the unit at i, or of the surrogate pair starting
+        // there, or its escape; the index after it.
+        size_t AppendUnitText(std::string& out, std::u16string_view s, size_t i)
         {
             uint32_t cp = s[i];
             if (cp < 0x80)
             {
-                // A run of plain ASCII in one go.
-                size_t end = i;
-                while (end < n && s[end] < 0x80 && !NeedsEscape(s[end]))
-                    ++end;
-                if (end > i)
-                {
-                    const size_t at = out.size();
-                    out.resize(at + (end - i));
-                    char* dst = out.data() + at;
-                    for (size_t k = i; k < end; ++k)
-                        *dst++ = static_cast<char>(s[k]);
-                    i = end;
-                    continue;
-                }
-                AppendEscape(out, cp);
-                ++i;
-                continue;
+                if (NeedsEscape(cp))
+                    AppendEscape(out, cp);
+                else
+                    out += static_cast<char>(cp);
+                return i + 1;
             }
-            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
             {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
                 ++i;
             }
             else if (cp >= 0xD800 && cp <= 0xDFFF)
                 cp = 0xFFFD;
-            ++i;
             char bytes[4];
             size_t len = 0;
             if (cp < 0x800)
@@ -358,8 +346,58 @@ namespace jsonser
                 bytes[len++] = static_cast<char>(0x80 | (cp & 0x3F));
             }
             out.append(bytes, len);
+            return i + 1;
         }
-        out += '"';
+
+        bool IsPlainUnit(char16_t c) { return c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\'; }
+    }
+
+    void AppendStringText(std::string& out, std::u16string_view s)
+    {
+        // As Utf16ToUtf8 converts (a lone surrogate becomes U+FFFD), whose
+        // output is always well-formed. Room is made for the quotes and a
+        // byte per unit, all a text of plain ASCII takes; a unit that takes
+        // more is appended on its own and the room made again after it.
+        const size_t n = s.size();
+        size_t at = out.size();
+        out.resize(at + n + 2);
+        char* dst = out.data() + at;
+        *dst++ = '"';
+        size_t i = 0;
+        while (i < n)
+        {
+#if defined(__SSE2__)
+            // Eight plain units at a time.
+            while (n - i >= 8)
+            {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+                // Units from 0x8000 compare as negative, so below 0x20.
+                const __m128i other = _mm_or_si128(
+                    _mm_or_si128(_mm_cmplt_epi16(units, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F))),
+                    _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')), _mm_cmpeq_epi16(units, _mm_set1_epi16('\\'))));
+                if (_mm_movemask_epi8(other) != 0)
+                    break;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(units, units));
+                dst += 8;
+                i += 8;
+            }
+            if (i == n)
+                break;
+#endif
+            if (IsPlainUnit(s[i]))
+            {
+                *dst++ = static_cast<char>(s[i]);
+                ++i;
+                continue;
+            }
+            out.resize(static_cast<size_t>(dst - out.data()));
+            i = AppendUnitText(out, s, i);
+            at = out.size();
+            out.resize(at + (n - i) + 1);
+            dst = out.data() + at;
+        }
+        *dst++ = '"';
+        out.resize(static_cast<size_t>(dst - out.data()));
     }
 
     void AppendIntegerText(std::string& out, int64_t value)
@@ -380,7 +418,7 @@ namespace jsonser
     {
         switch (token.type())
         {
-        case JsonToken::value_t::null: out += "null"; return;
+        case JsonToken::value_t::null: out.append("null", 4); return;
         case JsonToken::value_t::boolean: out += token.get<bool>() ? "true" : "false"; return;
         case JsonToken::value_t::number_integer: AppendIntegerText(out, token.get<int64_t>()); return;
         case JsonToken::value_t::number_unsigned: AppendIntegerText(out, token.get<uint64_t>()); return;
@@ -412,16 +450,57 @@ namespace jsonser
         return value;
     }
 
+    namespace
+    {
+        // The shortest digits of a finite float, held as the double nearest
+        // to them, which the writer then prints with those same digits.
+        double FloatDigits(float value)
+        {
+            char buffer[32];
+            auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+            *r.ptr = 0;
+            return std::strtod(buffer, nullptr);
+        }
+    }
+
     JsonToken FloatToken(float value)
     {
         if (!std::isfinite(value))
             return DoubleToken(value);
-        // The shortest digits of the float, held as the double nearest to
-        // them, which the writer then prints with those same digits.
-        char buffer[32];
-        auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-        *r.ptr = 0;
-        return std::strtod(buffer, nullptr);
+        return FloatDigits(value);
+    }
+
+    void AppendDoubleText(std::string& out, double value)
+    {
+        if (std::isnan(value))
+            out.append("\"NaN\"", 5);
+        else if (std::isinf(value))
+            value > 0 ? out.append("\"Infinity\"", 10) : out.append("\"-Infinity\"", 11);
+        else if (value == 0)
+            std::signbit(value) ? out.append("-0.0", 4) : out.append("0.0", 3);
+        else if (value > -1e15 && value < 1e15 && static_cast<double>(static_cast<int64_t>(value)) == value)
+        {
+            // A whole number below 10^15, as most of a save's are: its
+            // shortest digits are the integer's, which the writer gives
+            // with ".0" after them.
+            char buffer[24];
+            char* end = std::to_chars(buffer, buffer + sizeof buffer - 2, static_cast<int64_t>(value)).ptr;
+            *end++ = '.';
+            *end++ = '0';
+            out.append(buffer, static_cast<size_t>(end - buffer));
+        }
+        else
+        {
+            // As AppendTokenText writes a finite number.
+            char buffer[64];
+            const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+            out.append(buffer, static_cast<size_t>(end - buffer));
+        }
+    }
+
+    void AppendFloatText(std::string& out, float value)
+    {
+        AppendDoubleText(out, std::isfinite(value) ? FloatDigits(value) : static_cast<double>(value));
     }
 
     bool TokenToDouble(const JsonToken& token, double& value)

@@ -131,5 +131,9 @@ namespace jsonser
     JsonToken DoubleToken(double value);
     // A float written with the fewest digits that read back as that float.
     JsonToken FloatToken(float value);
+    // The texts of DoubleToken's and FloatToken's trees, appended to out
+    // without making the trees.
+    void AppendDoubleText(std::string& out, double value);
+    void AppendFloatText(std::string& out, float value);
     bool TokenToDouble(const JsonToken& token, double& value);
 }

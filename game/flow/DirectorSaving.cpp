@@ -494,9 +494,9 @@ namespace Game
         const mrt::Ref<DirectorRecord> record = ToSaveData(&m_KeptTexts);
         if (d.OneTimeLog)
             d.OneTimeLog->Report(d.Company, mrt::Str(kSavedEvent));
-        // Taken, not shared: a save the writing starts (its callbacks') takes
-        // a buffer of its own.
-        std::string text = std::move(m_SaveText);
+        // Room for the last save's size and some growth.
+        std::string text;
+        text.reserve(m_SaveTextSize + m_SaveTextSize / 8);
         try
         {
             jsonser::JsonSerializer serializer(RecordConverters(false));
@@ -520,8 +520,9 @@ namespace Game
             d.Log->Error(mrt::Str(kSerializeFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
             throw;
         }
+        m_SaveTextSize = text.size();
         d.Saves->SaveSlotUtf8(
-            slot, text, [this, slot, flush, onDone] { WriteSlotSummary(slot, flush, onDone, true); },
+            slot, std::move(text), [this, slot, flush, onDone] { WriteSlotSummary(slot, flush, onDone, true); },
             [this, slot, flush, onDone, onFailed](mrt::Ref<mrt::String> message, bool localWritten) {
                 if (localWritten)
                 {
@@ -536,8 +537,6 @@ namespace Game
                 if (onDone)
                     onDone();
             });
-        if (text.capacity() > m_SaveText.capacity())
-            m_SaveText = std::move(text);
     }
 
     bool DirectorSaving::KeptTextsHold(const mrt::Ref<DirectorRecord>& record)

@@ -75,10 +75,11 @@ namespace Game
         bool KeptTextsHold(const mrt::Ref<DirectorRecord>& record);
 
         GameDirector& d;
-        // The last save's text buffer, lent to the next save: a save's text
-        // is most of a megabyte late in a career, and growing it anew at each
-        // autosave cost a copy for every doubling and fresh pages.
-        std::string m_SaveText;
+        // The last save's text size: a save's text is most of a megabyte
+        // late in a career, and growing it anew at each autosave cost a copy
+        // for every doubling. The text itself goes to the store, which keeps
+        // it without a copy.
+        size_t m_SaveTextSize = 0;
         // The released games' texts from the last save's write.
         KeptSaveTexts m_KeptTexts;
     };

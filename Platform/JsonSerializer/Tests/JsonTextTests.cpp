@@ -396,6 +396,22 @@ TEST_F(JsonTextTests, NumbersTakeTheWritersOwnDigits)
         std::memcpy(&f, &fbits, sizeof f);
         floats.push_back(f);
     }
+    // Whole numbers, most of a save's: every small one, the powers of two
+    // and of ten and their neighbours, and some of every size to 10^16.
+    for (int i = -3000; i <= 3000; ++i)
+        doubles.push_back(i);
+    for (double p = 1; p < 1e17; p *= 2)
+        for (double d : {p - 1, p, p + 1})
+            doubles.insert(doubles.end(), {d, -d});
+    for (double p = 1; p < 1e17; p *= 10)
+        for (double d : {p - 1, p, p + 1})
+            doubles.insert(doubles.end(), {d, -d});
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double scale = std::pow(10.0, static_cast<double>(random() % 17));
+        const double d = std::floor(static_cast<double>(random() % 1000000007) / 1000000007.0 * scale);
+        doubles.insert(doubles.end(), {d, -d});
+    }
     for (double d : doubles)
         EXPECT_EQ(Text(BoxValue(d)), TreeText(BoxValue(d))) << d;
     for (float f : floats)
@@ -413,6 +429,23 @@ TEST(JsonTokensText, AppendedTextsAreWriteTokensTexts)
         jsonser::AppendStringText(out, t);
         EXPECT_EQ(out, "x" + jsonser::WriteToken(JsonToken(t))) << t;
     }
+    // A text of UTF-16 units: each unit that is not plain ASCII at each
+    // place of plain runs of every length around it, a block of eight units
+    // and more.
+    const std::u16string odd[] = {u"\"", u"\\", u"\x01", u"\x1f", u"\x7f", u"\x80", u"\u00e9", u"\u4e2d", u"\xD800", u"\xDC00",
+                                  u"\uFFFF", u"\U0001F600", u"\U0001F600\xD800"};
+    for (const std::u16string& unit : odd)
+        for (size_t length = 0; length <= 20; ++length)
+            for (size_t at = 0; at <= length; ++at)
+            {
+                std::u16string text;
+                for (size_t k = 0; k < length; ++k)
+                    text += static_cast<char16_t>(u'a' + k % 26);
+                text.insert(at, unit);
+                std::string out = "x";
+                jsonser::AppendStringText(out, std::u16string_view(text));
+                EXPECT_EQ(out, "x" + jsonser::WriteToken(JsonToken(mrt::Utf16ToUtf8(text)))) << length << " " << at;
+            }
     const JsonToken tokens[] = {JsonToken(), JsonToken(true), JsonToken(int64_t(-12)), JsonToken(uint64_t(12)), JsonToken(1.5),
                                 jsonser::ParseToken(R"({"a":[1,2.5,"\u00e9"],"b":{}})")};
     for (const JsonToken& t : tokens)
@@ -420,6 +453,17 @@ TEST(JsonTokensText, AppendedTextsAreWriteTokensTexts)
         std::string out;
         jsonser::AppendTokenText(out, t);
         EXPECT_EQ(out, jsonser::WriteToken(t));
+    }
+    const double numbers[] = {0.0, -0.0, 1.0, -2.5, 0.1, 1e21, 5e-324, std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (double d : numbers)
+    {
+        std::string out = "x";
+        jsonser::AppendDoubleText(out, d);
+        EXPECT_EQ(out, "x" + jsonser::WriteToken(jsonser::DoubleToken(d))) << d;
+        out = "x";
+        jsonser::AppendFloatText(out, static_cast<float>(d));
+        EXPECT_EQ(out, "x" + jsonser::WriteToken(jsonser::FloatToken(static_cast<float>(d)))) << d;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/model/company/KeptSaveTexts.h"
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -27,15 +28,30 @@ namespace Game
             // Held, when given: every object the stamp names by its address,
             // so that none is freed and another made where it stood while the
             // stamp is kept.
-            Stamp(std::string& out, std::vector<mrt::Ref<mrt::Object>>* held) : m_Out(out), m_Held(held) { m_Out.clear(); }
+            Stamp(std::string& out, std::vector<mrt::Ref<mrt::Object>>* held) : m_Out(&out), m_Held(held) { m_Out->clear(); }
+            // A stamp compared with an earlier one as it is made, instead of
+            // written out: most games of a save are met unchanged.
+            explicit Stamp(const std::string& earlier) : m_Earlier(&earlier) {}
 
-            void Raw(const void* data, size_t size) { m_Out.append(static_cast<const char*>(data), size); }
+            void Raw(const void* data, size_t size)
+            {
+                if (!m_Earlier)
+                {
+                    m_Out->append(static_cast<const char*>(data), size);
+                    return;
+                }
+                if (m_Same && (size > m_Earlier->size() - m_At || std::memcmp(m_Earlier->data() + m_At, data, size) != 0))
+                    m_Same = false;
+                m_At += size;
+            }
+            // Compared: whether the stamp made is the earlier one.
+            bool IsEarlier() const { return m_Same && m_At == m_Earlier->size(); }
             template <class T> void Value(const T& value) { Raw(&value, sizeof value); }
             template <class T> void Address(const T* object)
             {
                 Value(reinterpret_cast<uintptr_t>(object));
                 if (m_Held && object)
-                    m_Held->emplace_back(const_cast<mrt::Object*>(static_cast<const mrt::Object*>(object)));
+                    Hold(object);
             }
 
             // A final class's object: its address and its fields' bytes.
@@ -77,8 +93,15 @@ namespace Game
             }
 
         private:
-            std::string& m_Out;
-            std::vector<mrt::Ref<mrt::Object>>* m_Held;
+            // Out of line: a compared stamp holds nothing, and its addresses
+            // are most of its values.
+            [[gnu::noinline]] void Hold(const mrt::Object* object) { m_Held->emplace_back(const_cast<mrt::Object*>(object)); }
+
+            std::string* m_Out = nullptr;
+            std::vector<mrt::Ref<mrt::Object>>* m_Held = nullptr;
+            const std::string* m_Earlier = nullptr;
+            size_t m_At = 0;
+            bool m_Same = true;
         };
 
         // A feature's fields, less the two unlock passes the registry marks
@@ -107,69 +130,86 @@ namespace Game
         }
     }
 
+    namespace
+    {
+        // False when the record holds objects the stamp cannot follow.
+        bool StampGame(Stamp& stamp, const GameProject& game)
+        {
+            // The game's own fields: every number, flag and text of its record,
+            // and the addresses of the objects it reads.
+            // The game itself is not held: its entry follows it weakly, and it
+            // holds the director that owns the kept texts.
+            stamp.Object(&game, false);
+
+            if (const GameProjectDetails* d = game.details.Get())
+            {
+                stamp.Object(d);
+                stamp.Dictionary(d->contributions);
+                stamp.Dictionary(d->tags);
+                stamp.Object(d->milestoneRecord);
+                stamp.List(d->notes);
+                stamp.Object(d->milestoneFlags);
+                if (d->milestoneFlags)
+                    stamp.Dictionary(d->milestoneFlags->flags);
+                stamp.Dictionary(d->AreaAssignments);
+                stamp.List(d->TopGameStaffIds);
+                stamp.List(d->RunningCostHistory);
+                stamp.Object(d->Interview);
+                if (d->Interview)
+                    stamp.Object(d->Interview->Contact);
+                stamp.Object(d->GenreQuiz);
+                stamp.Object(d->ContractLocks);
+                stamp.Object(d->creation);
+                if (d->creation)
+                    stamp.Object(d->creation->locks);
+            }
+            stamp.Object(game.creation);
+            if (game.creation)
+                stamp.Object(game.creation->locks);
+
+            stamp.List(game.features);
+            bool followed = true;
+            EachOf(game.features, [&](const ResearchItem* item) { followed = followed && (!item || StampFeature(stamp, *item)); });
+            if (!followed)
+                return false;
+            // The valued items are the company's: their value may change while
+            // the game stays as it was.
+            stamp.List(game.valuedResearch);
+            EachOf(game.valuedResearch, [&](const ResearchItem* item) {
+                if (item)
+                {
+                    stamp.Address(item->Id.Get());
+                    stamp.Value(item->SavedValue);
+                }
+            });
+            stamp.List(game.reviews);
+            EachOf(game.reviews, [&](const GameReview* review) { stamp.Object(review); });
+            stamp.List(game.salesHistory);
+            stamp.List(game.extras);
+            EachOf(game.extras, [&](const ConfigurationItem* extra) { stamp.Address(extra ? extra->id.Get() : nullptr); });
+            stamp.List(game.platforms);
+            EachOf(game.platforms, [&](const Platform* platform) { stamp.Address(platform ? platform->id.Get() : nullptr); });
+            stamp.Address(game.genre ? game.genre->id.Get() : nullptr);
+            stamp.Address(game.secondGenre ? game.secondGenre->id.Get() : nullptr);
+            stamp.Address(game.topic ? game.topic->id.Get() : nullptr);
+            stamp.Value(game.bundle ? game.bundle->number : 0);
+            return true;
+        }
+    }
+
     std::string KeptSaveTexts::StampOf(const GameProject& game, std::vector<mrt::Ref<mrt::Object>>* held)
     {
         std::string out;
         Stamp stamp(out, held);
-        // The game's own fields: every number, flag and text of its record,
-        // and the addresses of the objects it reads.
-        // The game itself is not held: its entry follows it weakly, and it
-        // holds the director that owns the kept texts.
-        stamp.Object(&game, false);
-
-        if (const GameProjectDetails* d = game.details.Get())
-        {
-            stamp.Object(d);
-            stamp.Dictionary(d->contributions);
-            stamp.Dictionary(d->tags);
-            stamp.Object(d->milestoneRecord);
-            stamp.List(d->notes);
-            stamp.Object(d->milestoneFlags);
-            if (d->milestoneFlags)
-                stamp.Dictionary(d->milestoneFlags->flags);
-            stamp.Dictionary(d->AreaAssignments);
-            stamp.List(d->TopGameStaffIds);
-            stamp.List(d->RunningCostHistory);
-            stamp.Object(d->Interview);
-            if (d->Interview)
-                stamp.Object(d->Interview->Contact);
-            stamp.Object(d->GenreQuiz);
-            stamp.Object(d->ContractLocks);
-            stamp.Object(d->creation);
-            if (d->creation)
-                stamp.Object(d->creation->locks);
-        }
-        stamp.Object(game.creation);
-        if (game.creation)
-            stamp.Object(game.creation->locks);
-
-        stamp.List(game.features);
-        bool followed = true;
-        EachOf(game.features, [&](const ResearchItem* item) { followed = followed && (!item || StampFeature(stamp, *item)); });
-        if (!followed)
+        if (!StampGame(stamp, game))
             return {};
-        // The valued items are the company's: their value may change while
-        // the game stays as it was.
-        stamp.List(game.valuedResearch);
-        EachOf(game.valuedResearch, [&](const ResearchItem* item) {
-            if (item)
-            {
-                stamp.Address(item->Id.Get());
-                stamp.Value(item->SavedValue);
-            }
-        });
-        stamp.List(game.reviews);
-        EachOf(game.reviews, [&](const GameReview* review) { stamp.Object(review); });
-        stamp.List(game.salesHistory);
-        stamp.List(game.extras);
-        EachOf(game.extras, [&](const ConfigurationItem* extra) { stamp.Address(extra ? extra->id.Get() : nullptr); });
-        stamp.List(game.platforms);
-        EachOf(game.platforms, [&](const Platform* platform) { stamp.Address(platform ? platform->id.Get() : nullptr); });
-        stamp.Address(game.genre ? game.genre->id.Get() : nullptr);
-        stamp.Address(game.secondGenre ? game.secondGenre->id.Get() : nullptr);
-        stamp.Address(game.topic ? game.topic->id.Get() : nullptr);
-        stamp.Value(game.bundle ? game.bundle->number : 0);
         return out;
+    }
+
+    bool KeptSaveTexts::StampIs(const GameProject& game, const std::string& stamp)
+    {
+        Stamp now(stamp);
+        return !stamp.empty() && StampGame(now, game) && now.IsEarlier();
     }
 
     void KeptSaveTexts::Begin()
@@ -185,8 +225,7 @@ namespace Game
         if (game->salesEnded)
             if (const auto kept = m_Kept.find(game.Get()); kept != m_Kept.end() && kept->second.game.Lock() == game)
             {
-                const std::string stamp = StampOf(*game);
-                if (!stamp.empty() && stamp == kept->second.stamp)
+                if (StampIs(*game, kept->second.stamp))
                 {
                     auto standIn = mrt::New<GameProjectSaveRecord>();
                     m_StandIns.push_back({standIn, game});

@@ -57,6 +57,8 @@ namespace Game
         // is always written afresh).
         // The objects it names by their addresses go to held when given.
         static std::string StampOf(const GameProject& game, std::vector<mrt::Ref<mrt::Object>>* held = nullptr);
+        // Whether StampOf would give this (not empty) stamp for the game.
+        static bool StampIs(const GameProject& game, const std::string& stamp);
 
     private:
         struct Kept

@@ -9,6 +9,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -97,6 +98,11 @@ namespace Game
             return {};
         }
 
+        // A written file's bytes, shared by the store's cache and the writer
+        // thread's queue instead of copied into each (a save is most of a
+        // megabyte late in a career). Never changed once made.
+        using Bytes = std::shared_ptr<const std::string>;
+
         // Puts written files in place on a thread of its own: the flush to
         // the disk is most of a write's time, and an autosave's frame need
         // not wait for it. Files are put in place in the order written; a
@@ -116,7 +122,7 @@ namespace Game
                 return *s_Writer;
             }
 
-            void Put(const std::string& path, const std::string& bytes)
+            void Put(const std::string& path, const Bytes& bytes)
             {
                 {
                     std::lock_guard<std::mutex> hold(m_Lock);
@@ -142,12 +148,12 @@ namespace Game
                 for (auto job = m_Jobs.rbegin(); job != m_Jobs.rend(); ++job)
                     if (job->path == path)
                     {
-                        same = job->bytes == bytes;
+                        same = *job->bytes == bytes;
                         return true;
                     }
                 if (m_Current && m_Current->path == path)
                 {
-                    same = m_Current->bytes == bytes;
+                    same = *m_Current->bytes == bytes;
                     return true;
                 }
                 return false;
@@ -175,7 +181,7 @@ namespace Game
             struct Job
             {
                 std::string path;
-                std::string bytes;
+                Bytes bytes;
             };
 
             void Run()
@@ -192,7 +198,7 @@ namespace Game
                     }
                     // Only this thread changes the job under way: it is read
                     // here without the lock.
-                    std::string failure = ReplaceFileBytes(job->path, job->bytes);
+                    std::string failure = ReplaceFileBytes(job->path, *job->bytes);
                     {
                         std::lock_guard<std::mutex> hold(m_Lock);
                         if (!failure.empty())
@@ -224,7 +230,7 @@ namespace Game
         // Writes queued by the autosaves the main thread is inside of.
         int s_DeferredWriteScopes = 0;
 
-        void ReplaceFile(const std::string& path, const std::string& bytes)
+        void ReplaceFile(const std::string& path, const Bytes& bytes)
         {
             if (s_DeferredWriteScopes > 0)
             {
@@ -233,7 +239,7 @@ namespace Game
             }
             // A write of its own comes after the queued ones, which may name the same file.
             FileWriter::Get().Finish();
-            const std::string failure = ReplaceFileBytes(path, bytes);
+            const std::string failure = ReplaceFileBytes(path, *bytes);
             if (!failure.empty())
                 mrt::Throw<mrt::IO::IOException>(failure);
         }
@@ -267,9 +273,9 @@ namespace Game
         // were from one autosave to the next, and each write is flushed to
         // the disk. The file is read back first, so a file changed or removed
         // by anyone else is written again.
-        void ReplaceFileUnlessHeld(const std::string& path, const std::string& bytes, bool wroteSameLast)
+        void ReplaceFileUnlessHeld(const std::string& path, const Bytes& bytes, bool wroteSameLast)
         {
-            if (wroteSameLast && FileHolds(path, bytes))
+            if (wroteSameLast && FileHolds(path, *bytes))
                 return;
             ReplaceFile(path, bytes);
         }
@@ -350,7 +356,7 @@ namespace Game
             return it->second;
         if (auto bytes = cachedUtf8.find(name); bytes != cachedUtf8.end())
         {
-            mrt::Ref<mrt::String> text = mrt::String::FromUtf8(bytes->second);
+            mrt::Ref<mrt::String> text = mrt::String::FromUtf8(*bytes->second);
             cachedUtf8.erase(bytes);
             cache[name] = text;
             return text;
@@ -371,17 +377,23 @@ namespace Game
         const bool same = last != cache.end() && mrt::String::Equals(last->second, text);
         cachedUtf8.erase(name);
         cache[name] = text;
-        ReplaceFileUnlessHeld(Utf8(GetPath(key)), Utf8(text), same);
+        ReplaceFileUnlessHeld(Utf8(GetPath(key)), std::make_shared<const std::string>(Utf8(text)), same);
     }
 
-    void FileStore::WriteUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8)
+    void FileStore::WriteUtf8(const mrt::Ref<mrt::String>& key, std::string utf8)
+    {
+        WriteUtf8(key, std::make_shared<const std::string>(std::move(utf8)));
+    }
+
+    void FileStore::WriteUtf8(const mrt::Ref<mrt::String>& key, const std::shared_ptr<const std::string>& utf8)
     {
         LogDeferredFailures();
         const std::u16string name(mrt::ViewOf(key));
         cache.erase(name);
-        std::string& last = cachedUtf8[name];
-        const bool same = last == utf8;
-        if (!same)
+        std::shared_ptr<const std::string>& last = cachedUtf8[name];
+        // A new entry stands for an empty text.
+        const bool same = last ? *last == *utf8 : utf8->empty();
+        if (!same || !last)
             last = utf8;
         ReplaceFileUnlessHeld(Utf8(GetPath(key)), utf8, same);
     }
@@ -427,7 +439,7 @@ namespace Game
         SaveSlotWith(key, [&](const mrt::Ref<mrt::String>& file) { Write(file, text); }, done, failed);
     }
 
-    void FileStore::SaveSlotUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8, const mrt::Function<void()>& done,
+    void FileStore::SaveSlotUtf8(const mrt::Ref<mrt::String>& key, const std::shared_ptr<const std::string>& utf8, const mrt::Function<void()>& done,
                                  const mrt::Function<void(mrt::Ref<mrt::String>)>& failed)
     {
         SaveSlotWith(key, [&](const mrt::Ref<mrt::String>& file) { WriteUtf8(file, utf8); }, done, failed);
@@ -949,12 +961,13 @@ namespace Game
             [&] { return text; }, std::move(done), std::move(failed));
     }
 
-    void SaveManager::SaveSlotUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8, SlotSaved done, SlotFailed failed)
+    void SaveManager::SaveSlotUtf8(const mrt::Ref<mrt::String>& key, std::string utf8, SlotSaved done, SlotFailed failed)
     {
+        const auto bytes = std::make_shared<const std::string>(std::move(utf8));
         StoreSlot(
             key,
-            [&](const mrt::Function<void()>& ok, const mrt::Function<void(mrt::Ref<mrt::String>)>& fail) { fileStore->SaveSlotUtf8(key, utf8, ok, fail); },
-            [&] { return mrt::String::FromUtf8(utf8); }, std::move(done), std::move(failed));
+            [&](const mrt::Function<void()>& ok, const mrt::Function<void(mrt::Ref<mrt::String>)>& fail) { fileStore->SaveSlotUtf8(key, bytes, ok, fail); },
+            [&] { return mrt::String::FromUtf8(*bytes); }, std::move(done), std::move(failed));
     }
 
     void SaveManager::SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done)

@@ -7,6 +7,7 @@
 // unavailable and fails every blob at once.
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Platform/ManagedRuntime/Dictionary.h"
@@ -64,11 +65,14 @@ namespace Game
         // Caches the text and replaces the file; IOException on failure.
         void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text);
         // The same for UTF-8 bytes, which become a text only when read back.
-        void WriteUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8);
+        // The bytes are kept as they are given (shared with the writer
+        // thread while deferred), never copied.
+        void WriteUtf8(const mrt::Ref<mrt::String>& key, std::string utf8);
+        void WriteUtf8(const mrt::Ref<mrt::String>& key, const std::shared_ptr<const std::string>& utf8);
 
         void SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done,
                       const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
-        void SaveSlotUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8, const mrt::Function<void()>& done,
+        void SaveSlotUtf8(const mrt::Ref<mrt::String>& key, const std::shared_ptr<const std::string>& utf8, const mrt::Function<void()>& done,
                           const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
         void LoadSlot(const mrt::Ref<mrt::String>& key, const mrt::Function<void(mrt::Ref<mrt::String>)>& loaded,
                       const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
@@ -95,7 +99,7 @@ namespace Game
 
         std::map<std::u16string, mrt::Ref<mrt::String>> cache;
         // Written as UTF-8 and not read since (not in the cache above).
-        std::map<std::u16string, std::string> cachedUtf8;
+        std::map<std::u16string, std::shared_ptr<const std::string>> cachedUtf8;
 
     private:
         // The slot key's checks and failures around a write of its file.
@@ -301,7 +305,7 @@ namespace Game
 
         // Slots: the local file first, then the cloud copy.
         void SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed) override;
-        void SaveSlotUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8, SlotSaved done, SlotFailed failed) override;
+        void SaveSlotUtf8(const mrt::Ref<mrt::String>& key, std::string utf8, SlotSaved done, SlotFailed failed) override;
         void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done) override;
         void LoadSlot(const mrt::Ref<mrt::String>& key, SlotLoaded loaded, mrt::Function<void(mrt::Ref<mrt::String>)> failed,
                       int32_t preferred, bool noPause) override;

@@ -72,8 +72,9 @@ namespace Game
         using SlotLoaded = mrt::Function<void(mrt::Ref<mrt::String> text, int32_t source)>;
         // The slot's text as UTF-8 bytes (a save's JSON is made so): a
         // store of files writes them as they are instead of converting the
-        // text there and back.
-        virtual void SaveSlotUtf8(const mrt::Ref<mrt::String>& slot, const std::string& utf8, SlotSaved done, SlotFailed failed)
+        // text there and back. The bytes are taken, not copied: a caller
+        // done with its text moves it in.
+        virtual void SaveSlotUtf8(const mrt::Ref<mrt::String>& slot, std::string utf8, SlotSaved done, SlotFailed failed)
         {
             SaveSlot(slot, mrt::String::FromUtf8(utf8), std::move(done), std::move(failed));
         }

@@ -13,6 +13,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/EventRecords.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/company/KeptSaveTexts.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -159,6 +160,15 @@ TEST_F(KeptSaveTextsTest, AGrownCareersSaveIsTheRecordsTextAndAChangedKeptGameIs
             // The first game, long off sale: every change is written afresh.
             Game::GameProject& first = *(*d.Company->releasedGames)[0];
             EXPECT_TRUE(first.salesEnded);
+            // A stamp is compared whole: one cut short or run on is another.
+            const std::string stamp = Game::KeptSaveTexts::StampOf(first);
+            EXPECT_FALSE(stamp.empty());
+            EXPECT_TRUE(Game::KeptSaveTexts::StampIs(first, stamp));
+            EXPECT_FALSE(Game::KeptSaveTexts::StampIs(first, stamp.substr(0, stamp.size() - 1)));
+            EXPECT_FALSE(Game::KeptSaveTexts::StampIs(first, stamp + '\0'));
+            std::string other = stamp;
+            other[other.size() / 2] ^= 1;
+            EXPECT_FALSE(Game::KeptSaveTexts::StampIs(first, other));
             for (const keptsavetexts::Change& c : keptsavetexts::Changes())
             {
                 SCOPED_TRACE(c.what);
