@@ -13,6 +13,14 @@
 
 class Behaviour;
 
+// The passes of the managers, as bits.
+enum BehaviourPass : uint8_t
+{
+    kBehaviourPassUpdate = 1,
+    kBehaviourPassFixedUpdate = 2,
+    kBehaviourPassLateUpdate = 4,
+};
+
 // Embedded in a behaviour, one per manager it can join.
 typedef ListNode<Behaviour> BehaviourListNode;
 
@@ -80,7 +88,7 @@ protected:
     typedef std::map<int32_t, Bucket, std::less<int32_t>, stl_allocator<BucketEntry, kMemNewDeleteId> > BucketMap;
 
     template<class Call>
-    void CommonUpdate(Call call);
+    void CommonUpdate(Call call, BehaviourPass pass);
 
     BucketMap m_Lists;
 };
@@ -102,6 +110,11 @@ class LateBehaviourManager : public BaseBehaviourManager
 public:
     void Update() override;
 };
+
+// While on, the passes leave out the behaviours marked as serving only the
+// canvases in that pass (the player loop's switch for standing canvases).
+void SetCanvasOnlyBehavioursPassedOver(bool passedOver);
+bool AreCanvasOnlyBehavioursPassedOver();
 
 // Null before the Behaviour class is initialised and after its clean-up.
 BehaviourManager* GetBehaviourManagerPtr();

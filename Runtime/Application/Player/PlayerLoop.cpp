@@ -566,6 +566,7 @@ bool ArePlayerCanvasUpdatesSkipped()
 void SetPlayerCanvasUpdatesSkipped(bool skipped)
 {
     s_CanvasesSkipped = skipped;
+    SetCanvasOnlyBehavioursPassedOver(skipped);
 }
 
 bool IsPlayerFrameDrawingSkipped()
