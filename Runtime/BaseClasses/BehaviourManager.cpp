@@ -116,7 +116,13 @@ void BaseBehaviourManager::CommonUpdate(Call call, BehaviourPass pass)
             // Read per behaviour: a call may switch the canvases on or off.
             Behaviour& behaviour = *node->owner;
             if ((behaviour.GetCanvasOnlyPasses() & pass) != 0 && s_CanvasOnlyPassedOver)
+            {
+                // The marked ones right behind it go back with it, no call in between.
+                SafeListIterator::HandBackWhile(iterator, [pass](const BehaviourListNode& next) {
+                    return (next.owner->GetCanvasOnlyPasses() & pass) != 0;
+                });
                 continue;
+            }
             call(behaviour);
         }
     }

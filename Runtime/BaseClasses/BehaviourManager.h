@@ -58,6 +58,28 @@ struct SafeListIterator
         iterator.current = node;
         return node;
     }
+    // Hands the nodes at the front of the walk that the predicate accepts
+    // back to the live list in one splice, without handing them out: a run
+    // that the pass leaves out. Nothing runs between them, so no node comes
+    // or goes meanwhile.
+    template<class Predicate>
+    static void HandBackWhile(SafeListIterator& iterator, Predicate accepts)
+    {
+        BehaviourListNode* first = iterator.head.next;
+        BehaviourListNode* last = nullptr;
+        for (BehaviourListNode* node = first; node != &iterator.head && accepts(*node); node = node->next)
+            last = node;
+        if (last == nullptr)
+            return;
+        iterator.head.next = last->next;
+        last->next->prev = &iterator.head;
+        BehaviourListNode& live = *iterator.live;
+        first->prev = live.prev;
+        live.prev->next = first;
+        last->next = &live;
+        live.prev = last;
+        iterator.current = last;
+    }
 };
 
 class BaseBehaviourManager

@@ -140,6 +140,25 @@ TEST_F(BehaviourManagerTest, CanvasOnlyPassesArePassedOverWhileSwitchedOnAndKeep
     EXPECT_EQ(Pass(), (Calls{"A", "B", "C"}));
 }
 
+TEST_F(BehaviourManagerTest, RunsOfPassedOverBehavioursKeepTheirPlaceAmongTheOthers)
+{
+    Add("A");
+    TestBehaviour* b = Add("B");
+    TestBehaviour* c = Add("C");
+    Add("D");
+    TestBehaviour* e = Add("E");
+    TestBehaviour* f = Add("F");
+    for (TestBehaviour* marked : {b, c, e, f})
+        marked->MarkCanvasOnlyPass(kBehaviourPassUpdate);
+    SetCanvasOnlyBehavioursPassedOver(true);
+    EXPECT_EQ(Pass(), (Calls{"A", "D"}));
+    EXPECT_EQ(Pass(), (Calls{"A", "D"}));
+    Add("G");
+    EXPECT_EQ(Pass(), (Calls{"A", "D", "G"})) << "a run at the end leaves the list whole for those who join";
+    SetCanvasOnlyBehavioursPassedOver(false);
+    EXPECT_EQ(Pass(), (Calls{"A", "B", "C", "D", "E", "F", "G"}));
+}
+
 TEST_F(BehaviourManagerTest, SwitchingCanvasOnlyPassesOverDuringAPassActsOnTheBehavioursAfterTheCall)
 {
     TestBehaviour* a = Add("A");
