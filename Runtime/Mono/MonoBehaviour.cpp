@@ -555,7 +555,12 @@ void MonoBehaviour::CallOnPinnedInstance(ScriptingMethodPtr method, mrt::Object*
     ScriptingExceptionPtr exception;
     {
         ScriptingCallPin pin(instance);
-        mrt::Invoke(method, instance, nullptr, 0, &exception);
+        // A frame message takes no parameters (the script cache refuses any
+        // that does): the count check of the runtime is made here, in line.
+        if (method->ParameterCount() == 0)
+            mrt::Invoke(method, instance, nullptr, &exception);
+        else
+            mrt::Invoke(method, instance, nullptr, 0, &exception);
     }
     if (exception)
         LogScriptingException(exception, id, nullptr);
