@@ -346,6 +346,8 @@ namespace audiokit
             Result result;
         };
         std::vector<Refusal> refusals;
+        // Whether the list holds any: the calls ask this before taking the lock.
+        std::atomic<bool> anyRefusal{false};
         testing::ChannelCallHook channelCallHook = nullptr;
         void* channelCallHookData = nullptr;
 

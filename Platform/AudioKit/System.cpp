@@ -428,6 +428,8 @@ namespace audiokit
 
     Result Refused(SystemImpl& s, const char* call, long long argument)
     {
+        if (!s.anyRefusal.load(std::memory_order_acquire))
+            return kOk;
         Guard g(s.lock);
         for (const SystemImpl::Refusal& r : s.refusals)
             if (r.call == call && (r.argument == testing::kAnyArgument || r.argument == argument))
@@ -1279,6 +1281,7 @@ namespace audiokit
             list.erase(std::remove_if(list.begin(), list.end(), [&](const SystemImpl::Refusal& r) { return r.call == call && r.argument == argument; }), list.end());
             if (result != kOk)
                 list.push_back({call, argument, result});
+            s->anyRefusal.store(!list.empty(), std::memory_order_release);
             return kOk;
         }
 
