@@ -548,7 +548,8 @@ void MonoBehaviour::CallFrameMessage(int index)
         CallMethod(index);
 }
 
-void MonoBehaviour::CallOnPinnedInstance(ScriptingMethodPtr method, mrt::Object* instance)
+// In line in the frame messages' fast path, its one caller.
+inline void MonoBehaviour::CallOnPinnedInstance(ScriptingMethodPtr method, mrt::Object* instance)
 {
     // Taken first: the method may destroy this behaviour.
     const InstanceID id = GetInstanceID();
