@@ -311,6 +311,9 @@ namespace audiokit
         std::vector<std::unique_ptr<ConnectionImpl>> connections;
         std::vector<std::unique_ptr<GroupImpl>> groups;
         std::vector<SoundImpl*> sounds;
+        // How many of them a loader thread is still reading (under the lock):
+        // update() walks the sounds only while there are any.
+        int loadingSounds = 0;
         GroupImpl* master = nullptr;
         DSPImpl* root = nullptr;
         DSPImpl* reverb = nullptr;
@@ -346,6 +349,8 @@ namespace audiokit
             Result result;
         };
         std::vector<Refusal> refusals;
+        // Whether the list holds any: the calls ask this before taking the lock.
+        std::atomic<bool> anyRefusal{false};
         testing::ChannelCallHook channelCallHook = nullptr;
         void* channelCallHookData = nullptr;
 

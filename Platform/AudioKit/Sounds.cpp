@@ -64,7 +64,10 @@ namespace audiokit
             }
         if (s.record.sound == snd)
             s.record = RecordState();
-        s.sounds.erase(std::remove(s.sounds.begin(), s.sounds.end(), snd), s.sounds.end());
+        const auto kept = std::remove(s.sounds.begin(), s.sounds.end(), snd);
+        if (kept != s.sounds.end() && snd->openState.load() == kOpenStateLoading)
+            --s.loadingSounds;
+        s.sounds.erase(kept, s.sounds.end());
         lock.unlock();
         DeleteSound(snd);
         return kOk;

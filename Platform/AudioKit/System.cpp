@@ -428,6 +428,8 @@ namespace audiokit
 
     Result Refused(SystemImpl& s, const char* call, long long argument)
     {
+        if (!s.anyRefusal.load(std::memory_order_acquire))
+            return kOk;
         Guard g(s.lock);
         for (const SystemImpl::Refusal& r : s.refusals)
             if (r.call == call && (r.argument == testing::kAnyArgument || r.argument == argument))
@@ -458,6 +460,7 @@ namespace audiokit
             for (SoundImpl* sound : s->sounds)
                 DeleteSound(sound);
             s->sounds.clear();
+            s->loadingSounds = 0;
         }
         delete s;
         return kOk;
@@ -781,12 +784,14 @@ namespace audiokit
     {
         SystemImpl* s = Impl(this);
         std::unique_lock<std::recursive_mutex> lock(s->lock);
-        for (SoundImpl* sound : s->sounds)
-            if (sound->openState.load() == kOpenStateLoading && sound->loaderDone.load(std::memory_order_acquire))
-            {
-                sound->loader.join();
-                sound->openState.store(sound->loaderResult == kOk ? kOpenStateReady : kOpenStateError, std::memory_order_release);
-            }
+        if (s->loadingSounds > 0)
+            for (SoundImpl* sound : s->sounds)
+                if (sound->openState.load() == kOpenStateLoading && sound->loaderDone.load(std::memory_order_acquire))
+                {
+                    sound->loader.join();
+                    sound->openState.store(sound->loaderResult == kOk ? kOpenStateReady : kOpenStateError, std::memory_order_release);
+                    --s->loadingSounds;
+                }
         if (!s->initialised)
             return kOk;
         // Cleared before the walk: a channel the mixer ends while an end's
@@ -959,6 +964,8 @@ namespace audiokit
         }
         Guard g(s->lock);
         s->sounds.push_back(made);
+        if (made->openState.load() == kOpenStateLoading)
+            ++s->loadingSounds;
         *sound = made;
         return kOk;
     }
@@ -1279,6 +1286,7 @@ namespace audiokit
             list.erase(std::remove_if(list.begin(), list.end(), [&](const SystemImpl::Refusal& r) { return r.call == call && r.argument == argument; }), list.end());
             if (result != kOk)
                 list.push_back({call, argument, result});
+            s->anyRefusal.store(!list.empty(), std::memory_order_release);
             return kOk;
         }
 

@@ -4,18 +4,14 @@
 
 namespace mrt {
 
-namespace {
-// The innermost frame of the thread.
-thread_local const StackFrame* t_Innermost = nullptr;
-} // namespace
-
-StackFrame::StackFrame(const MethodInfo* method) noexcept : m_Method(method), m_Outer(t_Innermost) { t_Innermost = this; }
-StackFrame::~StackFrame() { t_Innermost = m_Outer; }
+namespace detail {
+__thread const StackFrame* t_InnermostFrame = nullptr;
+} // namespace detail
 
 std::string CurrentStackTrace()
 {
     std::string out;
-    for (const StackFrame* frame = t_Innermost; frame != nullptr; frame = frame->Outer())
+    for (const StackFrame* frame = detail::t_InnermostFrame; frame != nullptr; frame = frame->Outer())
     {
         const MethodInfo* m = frame->Method();
         if (!m)

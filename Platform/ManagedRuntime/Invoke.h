@@ -49,14 +49,23 @@ template <class F> auto Invoke(F&& fn, Ref<Exception>* exception) -> std::invoke
 // "Namespace.Class:Method(Type,Type)".
 std::string CurrentStackTrace();
 
+class StackFrame;
+namespace detail {
+// The innermost frame of the thread.
+extern __thread const StackFrame* t_InnermostFrame __attribute__((tls_model("initial-exec")));
+} // namespace detail
+
 // A frame of the managed stack for code entered without mrt::Invoke. The
 // frames of a thread link to their outer frame: entering one stores no more
-// than the frame itself.
+// than the frame itself, in line (every managed call enters one).
 class StackFrame
 {
 public:
-    explicit StackFrame(const MethodInfo* method) noexcept;
-    ~StackFrame();
+    explicit StackFrame(const MethodInfo* method) noexcept : m_Method(method), m_Outer(detail::t_InnermostFrame)
+    {
+        detail::t_InnermostFrame = this;
+    }
+    ~StackFrame() { detail::t_InnermostFrame = m_Outer; }
     StackFrame(const StackFrame&) = delete;
     StackFrame& operator=(const StackFrame&) = delete;
 

@@ -117,23 +117,36 @@ MethodInfo* ClassInfo::FindOverride(const MethodInfo* method) const
     return const_cast<MethodInfo*>(method);
 }
 
+namespace {
+// The search through the interfaces, kept apart: the walk of the parents
+// alone, which every call through a method's receiver check makes, then has
+// no registers to save.
+[[gnu::noinline]] bool ReachesInterface(const ClassInfo* klass, const ClassInfo* other) noexcept
+{
+    for (const ClassInfo* c = klass; c; c = c->Parent())
+    {
+        if (c == other)
+            return true;
+        for (const ClassInfo* i : c->Interfaces())
+            if (i == other || (!i->Interfaces().empty() && i->IsSubclassOf(other, true)) ||
+                (i->Parent() != nullptr && i->Parent()->IsSubclassOf(other, true)))
+                return true;
+    }
+    return false;
+}
+} // namespace
+
 bool ClassInfo::IsSubclassOf(const ClassInfo* other, bool includeInterfaces) const noexcept
 {
     if (!other)
         return false;
     // Interfaces lead only to interfaces: a class is found on the parent
     // chain alone.
-    if (!includeInterfaces || !other->IsInterface())
-        return HasParent(other);
+    if (includeInterfaces && other->IsInterface())
+        return ReachesInterface(this, other);
     for (const ClassInfo* c = this; c; c = c->m_Parent)
-    {
         if (c == other)
             return true;
-        for (const ClassInfo* i : c->m_Interfaces)
-            if (i == other || (!i->m_Interfaces.empty() && i->IsSubclassOf(other, true)) ||
-                (i->m_Parent != nullptr && i->m_Parent->IsSubclassOf(other, true)))
-                return true;
-    }
     return false;
 }
 

@@ -12,7 +12,7 @@ class Behaviour : public Vezoz::Component
 {
     DECLARE_RUNTIME_TYPE(Behaviour, Vezoz::Component)
 public:
-    explicit Behaviour(MemLabelId label) : Vezoz::Component(label), m_Enabled(1), m_IsActiveAndEnabled(0) {}
+    explicit Behaviour(MemLabelId label) : Vezoz::Component(label), m_Enabled(1), m_IsActiveAndEnabled(0), m_CanvasOnlyPasses(0) {}
 
     void AwakeAfterLoad(int mode) override;
     void Deactivate(int mode) override;
@@ -33,6 +33,16 @@ public:
     // The one place that turns the registered state on or off.
     void UpdateEnabledState(bool active);
 
+    // The passes whose message, the subclass found, only keeps the canvases
+    // up to date: while the canvases stand still the managers pass over the
+    // behaviour in those passes instead of calling it. The subclass marks a
+    // pass when it refuses such a call and clears the marks whenever what it
+    // decided from may change.
+    uint8_t GetCanvasOnlyPasses() const { return m_CanvasOnlyPasses; }
+    // pass: a BehaviourPass bit.
+    void MarkCanvasOnlyPass(uint8_t pass) { m_CanvasOnlyPasses |= pass; }
+    void ClearCanvasOnlyPasses() { m_CanvasOnlyPasses = 0; }
+
     DECLARE_OBJECT_SERIALIZE()
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -50,6 +60,7 @@ private:
 
     uint8_t m_Enabled;
     uint8_t m_IsActiveAndEnabled;
+    uint8_t m_CanvasOnlyPasses;
 };
 
 void RegisterBehaviourType();

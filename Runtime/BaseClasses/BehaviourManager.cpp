@@ -7,6 +7,7 @@ namespace
     BehaviourManager* s_BehaviourManager = nullptr;
     FixedBehaviourManager* s_FixedBehaviourManager = nullptr;
     LateBehaviourManager* s_LateBehaviourManager = nullptr;
+    bool s_CanvasOnlyPassedOver = false;
 
     void LinkBefore(BehaviourListNode& position, BehaviourListNode& node)
     {
@@ -100,7 +101,7 @@ void BaseBehaviourManager::IntegratePendingLists()
 }
 
 template<class Call>
-void BaseBehaviourManager::CommonUpdate(Call call)
+void BaseBehaviourManager::CommonUpdate(Call call, BehaviourPass pass)
 {
     IntegratePendingLists();
     // Successor links reach buckets inserted during the pass as well.
@@ -111,24 +112,39 @@ void BaseBehaviourManager::CommonUpdate(Call call)
         SafeListIterator iterator;
         SafeListIterator::Begin(iterator, *it->second.live);
         while (BehaviourListNode* node = SafeListIterator::Next(iterator))
-            call(*node->owner);
+        {
+            // Read per behaviour: a call may switch the canvases on or off.
+            Behaviour& behaviour = *node->owner;
+            if ((behaviour.GetCanvasOnlyPasses() & pass) != 0 && s_CanvasOnlyPassedOver)
+            {
+                // The marked ones right behind it go back with it, no call in between.
+                SafeListIterator::HandBackWhile(iterator, [pass](const BehaviourListNode& next) {
+                    return (next.owner->GetCanvasOnlyPasses() & pass) != 0;
+                });
+                continue;
+            }
+            call(behaviour);
+        }
     }
 }
 
 void BehaviourManager::Update()
 {
-    CommonUpdate([](Behaviour& behaviour) { behaviour.Update(); });
+    CommonUpdate([](Behaviour& behaviour) { behaviour.Update(); }, kBehaviourPassUpdate);
 }
 
 void FixedBehaviourManager::Update()
 {
-    CommonUpdate([](Behaviour& behaviour) { behaviour.FixedUpdate(); });
+    CommonUpdate([](Behaviour& behaviour) { behaviour.FixedUpdate(); }, kBehaviourPassFixedUpdate);
 }
 
 void LateBehaviourManager::Update()
 {
-    CommonUpdate([](Behaviour& behaviour) { behaviour.LateUpdate(); });
+    CommonUpdate([](Behaviour& behaviour) { behaviour.LateUpdate(); }, kBehaviourPassLateUpdate);
 }
+
+void SetCanvasOnlyBehavioursPassedOver(bool passedOver) { s_CanvasOnlyPassedOver = passedOver; }
+bool AreCanvasOnlyBehavioursPassedOver() { return s_CanvasOnlyPassedOver; }
 
 BehaviourManager* GetBehaviourManagerPtr() { return s_BehaviourManager; }
 FixedBehaviourManager* GetFixedBehaviourManagerPtr() { return s_FixedBehaviourManager; }

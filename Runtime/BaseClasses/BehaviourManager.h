@@ -13,6 +13,14 @@
 
 class Behaviour;
 
+// The passes of the managers, as bits.
+enum BehaviourPass : uint8_t
+{
+    kBehaviourPassUpdate = 1,
+    kBehaviourPassFixedUpdate = 2,
+    kBehaviourPassLateUpdate = 4,
+};
+
 // Embedded in a behaviour, one per manager it can join.
 typedef ListNode<Behaviour> BehaviourListNode;
 
@@ -50,6 +58,28 @@ struct SafeListIterator
         iterator.current = node;
         return node;
     }
+    // Hands the nodes at the front of the walk that the predicate accepts
+    // back to the live list in one splice, without handing them out: a run
+    // that the pass leaves out. Nothing runs between them, so no node comes
+    // or goes meanwhile.
+    template<class Predicate>
+    static void HandBackWhile(SafeListIterator& iterator, Predicate accepts)
+    {
+        BehaviourListNode* first = iterator.head.next;
+        BehaviourListNode* last = nullptr;
+        for (BehaviourListNode* node = first; node != &iterator.head && accepts(*node); node = node->next)
+            last = node;
+        if (last == nullptr)
+            return;
+        iterator.head.next = last->next;
+        last->next->prev = &iterator.head;
+        BehaviourListNode& live = *iterator.live;
+        first->prev = live.prev;
+        live.prev->next = first;
+        last->next = &live;
+        live.prev = last;
+        iterator.current = last;
+    }
 };
 
 class BaseBehaviourManager
@@ -80,7 +110,7 @@ protected:
     typedef std::map<int32_t, Bucket, std::less<int32_t>, stl_allocator<BucketEntry, kMemNewDeleteId> > BucketMap;
 
     template<class Call>
-    void CommonUpdate(Call call);
+    void CommonUpdate(Call call, BehaviourPass pass);
 
     BucketMap m_Lists;
 };
@@ -102,6 +132,11 @@ class LateBehaviourManager : public BaseBehaviourManager
 public:
     void Update() override;
 };
+
+// While on, the passes leave out the behaviours marked as serving only the
+// canvases in that pass (the player loop's switch for standing canvases).
+void SetCanvasOnlyBehavioursPassedOver(bool passedOver);
+bool AreCanvasOnlyBehavioursPassedOver();
 
 // Null before the Behaviour class is initialised and after its clean-up.
 BehaviourManager* GetBehaviourManagerPtr();

@@ -46,6 +46,9 @@ bool ManagedMonoBehaviourRef::IsInstanceAlive(const Object& host)
 
 void ManagedMonoBehaviourRef::SetInstance(Object& host, const ScriptingObjectPtr& instance)
 {
+    // A new instance: the behaviour decides its refusals anew.
+    if (host.Is<MonoBehaviour>())
+        static_cast<MonoBehaviour&>(host).ClearCanvasOnlyPasses();
     if (instance)
         ScriptingObjectSetCachedPtr(instance.Get(), &host);
     host.SetCachedScriptingObject(instance.Get());

@@ -66,6 +66,11 @@ namespace
     // must not be touched any more.
     bool Alive(const ScriptingObjectPtr& instance) { return instance && ScriptingObjectGetCachedPtr(instance.Get()) != nullptr; }
 
+    uint8_t FramePassOf(int index)
+    {
+        return index == kMethodUpdate ? kBehaviourPassUpdate : index == kMethodFixedUpdate ? kBehaviourPassFixedUpdate : kBehaviourPassLateUpdate;
+    }
+
     bool IsPrimitiveCode(int32_t code) { return code >= mrt::TypeCode::Boolean && code <= mrt::TypeCode::R8; }
 
     // Adds the argument for a one-parameter method; false when it does not fit.
@@ -214,6 +219,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
 
 void MonoBehaviour::ReleaseManagedInstance()
 {
+    ClearCanvasOnlyPasses();
     // The behaviour is going: its instance lets go of what it holds.
     if (const ScriptingObjectPtr instance = GetInstance())
         ReleaseInstanceReferences(instance.Get());
@@ -431,6 +437,7 @@ void MonoBehaviour::CallStartIfNeeded()
 
 void MonoBehaviour::RegisterWithManagers()
 {
+    ClearCanvasOnlyPasses();
     const ScriptingObjectPtr instance = GetInstance();
     if (!instance || IsStateMachine())
         return;
@@ -484,6 +491,7 @@ void MonoBehaviour::RegisterWithManagers()
 
 void MonoBehaviour::UnregisterFromManagers()
 {
+    ClearCanvasOnlyPasses();
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
@@ -521,7 +529,12 @@ void MonoBehaviour::CallFrameMessage(int index)
         // A message that only keeps a canvas up to date is not sent while
         // the canvases stand still (Start, above, always runs).
         if (m_Reference.IsCanvasFrameOnly(index) && ArePlayerCanvasUpdatesSkipped())
+        {
+            // Refused for as long as the canvases stand still and nothing it
+            // was decided from changes: the managers need not call again.
+            MarkCanvasOnlyPass(FramePassOf(index));
             return;
+        }
         ScriptingMethodPtr method = GetMethod(index);
         if (ScriptingObjectGetCachedPtr(instance) != nullptr && method != nullptr && IsActive())
             CallOnPinnedInstance(method, instance);
@@ -535,14 +548,20 @@ void MonoBehaviour::CallFrameMessage(int index)
         CallMethod(index);
 }
 
-void MonoBehaviour::CallOnPinnedInstance(ScriptingMethodPtr method, mrt::Object* instance)
+// In line in the frame messages' fast path, its one caller.
+inline void MonoBehaviour::CallOnPinnedInstance(ScriptingMethodPtr method, mrt::Object* instance)
 {
     // Taken first: the method may destroy this behaviour.
     const InstanceID id = GetInstanceID();
     ScriptingExceptionPtr exception;
     {
         ScriptingCallPin pin(instance);
-        mrt::Invoke(method, instance, nullptr, 0, &exception);
+        // A frame message takes no parameters (the script cache refuses any
+        // that does): the count check of the runtime is made here, in line.
+        if (method->ParameterCount() == 0)
+            mrt::Invoke(method, instance, nullptr, &exception);
+        else
+            mrt::Invoke(method, instance, nullptr, 0, &exception);
     }
     if (exception)
         LogScriptingException(exception, id, nullptr);

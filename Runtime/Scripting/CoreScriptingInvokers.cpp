@@ -188,8 +188,8 @@ namespace VezozSynchronizationContextProxy
     ScriptingObjectPtr ExecuteTasks(ScriptingExceptionPtr* exception)
     {
         VZ_CORE_METHOD_OR_SKIP(vezozSynchronizationContext_ExecuteTasks, "VezozEngine.VezozSynchronizationContext.ExecuteTasks")
-        ScriptingInvocation invocation(method);
-        return Run(invocation, exception);
+        // Every frame: without an invocation record, under the policy of Run.
+        return ScriptingInvokeStaticWithoutArguments(method, exception, exception == nullptr);
     }
 
     ScriptingObjectPtr InitializeSynchronizationContext(ScriptingExceptionPtr* exception)

@@ -202,6 +202,23 @@ ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, void* target
     return mrt::Invoke(method, target, invocation.arguments, invocation.argumentCount, exception);
 }
 
+ScriptingObjectPtr ScriptingInvokeStaticWithoutArguments(ScriptingMethodPtr method, ScriptingExceptionPtr* exception, bool logException)
+{
+    ScriptingExceptionPtr local;
+    ScriptingExceptionPtr* slot = exception ? exception : &local;
+    *slot = nullptr;
+    // No argument pointers: the runtime refuses a method that takes any
+    // before it would read them.
+    ScriptingObjectPtr result = mrt::Invoke(method, nullptr, nullptr, 0, slot);
+    if (*slot)
+    {
+        if (logException)
+            LogScriptingException(*slot, 0, nullptr);
+        return nullptr;
+    }
+    return result;
+}
+
 ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception)
 {
     ScriptingExceptionPtr local;

@@ -116,3 +116,8 @@ private:
 // The runtime invoke with the record's argument pointers.
 ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, void* target, ScriptingInvocation& invocation,
                                          ScriptingExceptionPtr* exception);
+
+// A static method called without arguments, as a record without arguments
+// calls it (the slot, or a local one, cleared first; an exception logged when
+// asked), without building the record: for the calls of every frame.
+ScriptingObjectPtr ScriptingInvokeStaticWithoutArguments(ScriptingMethodPtr method, ScriptingExceptionPtr* exception, bool logException);

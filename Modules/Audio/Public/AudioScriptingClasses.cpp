@@ -75,8 +75,9 @@ namespace VezozEngine
     {
         void InvokeOnAudioManagerUpdate(ScriptingExceptionPtr* exception)
         {
-            ScriptingInvocation invocation(GetAudioScriptingClasses().audioSettings_InvokeOnAudioManagerUpdate);
-            invocation.InvokeIfFound(exception);
+            // Every frame: without an invocation record, as InvokeIfFound would call it.
+            if (ScriptingMethodPtr method = GetAudioScriptingClasses().audioSettings_InvokeOnAudioManagerUpdate)
+                ScriptingInvokeStaticWithoutArguments(method, exception, true);
         }
 
         void InvokeOnAudioSourcePlay(ScriptingObjectPtr source, ScriptingExceptionPtr* exception)

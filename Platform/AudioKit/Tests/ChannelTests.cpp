@@ -337,6 +337,24 @@ TEST_F(Channels, NonBlockingOpenIsNotReadyUntilAnUpdateAfterTheRead)
     EXPECT_EQ(bad->getLength(&length, kTimeUnitPcm), kErrFileNotFound);
 }
 
+TEST_F(Channels, ASoundReleasedWhileLoadingLeavesTheOthersToBecomeReady)
+{
+    Sound* first = Load(ClipFile("nb-first.vzpcm", Constant(4800, 0.5f)), kModeCreateSample | kModeNonBlocking);
+    Sound* second = Load(ClipFile("nb-second.vzpcm", Constant(2400, 0.25f)), kModeCreateSample | kModeNonBlocking);
+    ASSERT_EQ(first->release(), kOk);
+    OpenState state = kOpenStateLoading;
+    for (int i = 0; i < 2000 && state == kOpenStateLoading; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(system->update(), kOk);
+        ASSERT_EQ(second->getOpenState(&state, nullptr, nullptr), kOk);
+    }
+    EXPECT_EQ(state, kOpenStateReady);
+    unsigned length = 0;
+    EXPECT_EQ(second->getLength(&length, kTimeUnitPcm), kOk);
+    EXPECT_EQ(length, 2400u);
+}
+
 // A user sound fed by its read callback on the mixer thread.
 Result HalfCallback(Sound*, void* data, unsigned length)
 {

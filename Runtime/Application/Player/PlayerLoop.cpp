@@ -196,10 +196,8 @@ void InvokeOnBeforeRender()
     CoreScriptingClasses* classes = GetCoreScriptingClassesIfFilled();
     if (classes == nullptr || classes->application_InvokeOnBeforeRender == nullptr)
         return;
-    ScriptingInvocation invocation(classes->application_InvokeOnBeforeRender);
-    invocation.logException = true;
     ScriptingExceptionPtr exception;
-    invocation.Invoke(&exception);
+    ScriptingInvokeStaticWithoutArguments(classes->application_InvokeOnBeforeRender, &exception, true);
 }
 
 namespace
@@ -566,6 +564,7 @@ bool ArePlayerCanvasUpdatesSkipped()
 void SetPlayerCanvasUpdatesSkipped(bool skipped)
 {
     s_CanvasesSkipped = skipped;
+    SetCanvasOnlyBehavioursPassedOver(skipped);
 }
 
 bool IsPlayerFrameDrawingSkipped()

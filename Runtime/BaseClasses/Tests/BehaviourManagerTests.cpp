@@ -16,12 +16,23 @@ namespace
             BehaviourCallLog().clear();
             host = NewTestGameObject("Host", true);
         }
-        void TearDown() override { DestroyTestGameObject(host); }
+        void TearDown() override
+        {
+            SetCanvasOnlyBehavioursPassedOver(false);
+            DestroyTestGameObject(host);
+        }
         TestBehaviour* Add(const char* name, int32_t order = 0) { return AddTestBehaviour(*host, name, order); }
         Calls Pass()
         {
             BehaviourCallLog().clear();
             GetBehaviourManager().Update();
+            return BehaviourCallLog();
+        }
+        Calls FixedAndLatePasses()
+        {
+            BehaviourCallLog().clear();
+            GetFixedBehaviourManager().Update();
+            GetLateBehaviourManager().Update();
             return BehaviourCallLog();
         }
         GameObject* host = nullptr;
@@ -105,6 +116,59 @@ TEST_F(BehaviourManagerTest, EmptyBucketsCallNothing)
     a->SetEnabled(false);
     EXPECT_EQ(Pass(), Calls{});
     EXPECT_EQ(Pass(), Calls{});
+}
+
+TEST_F(BehaviourManagerTest, CanvasOnlyPassesArePassedOverWhileSwitchedOnAndKeepTheirPlace)
+{
+    Add("A");
+    TestBehaviour* b = Add("B");
+    TestBehaviour* c = Add("C");
+    b->MarkCanvasOnlyPass(kBehaviourPassUpdate);
+    c->MarkCanvasOnlyPass(kBehaviourPassLateUpdate);
+    EXPECT_EQ(Pass(), (Calls{"A", "B", "C"})) << "a mark alone changes nothing";
+
+    SetCanvasOnlyBehavioursPassedOver(true);
+    EXPECT_EQ(Pass(), (Calls{"A", "C"}));
+    EXPECT_EQ(FixedAndLatePasses(), (Calls{"A:fixed", "B:fixed", "C:fixed", "A:late", "B:late"})) << "only the marked pass";
+
+    SetCanvasOnlyBehavioursPassedOver(false);
+    EXPECT_EQ(Pass(), (Calls{"A", "B", "C"}));
+    EXPECT_EQ(FixedAndLatePasses(), (Calls{"A:fixed", "B:fixed", "C:fixed", "A:late", "B:late", "C:late"}));
+
+    SetCanvasOnlyBehavioursPassedOver(true);
+    b->ClearCanvasOnlyPasses();
+    EXPECT_EQ(Pass(), (Calls{"A", "B", "C"}));
+}
+
+TEST_F(BehaviourManagerTest, RunsOfPassedOverBehavioursKeepTheirPlaceAmongTheOthers)
+{
+    Add("A");
+    TestBehaviour* b = Add("B");
+    TestBehaviour* c = Add("C");
+    Add("D");
+    TestBehaviour* e = Add("E");
+    TestBehaviour* f = Add("F");
+    for (TestBehaviour* marked : {b, c, e, f})
+        marked->MarkCanvasOnlyPass(kBehaviourPassUpdate);
+    SetCanvasOnlyBehavioursPassedOver(true);
+    EXPECT_EQ(Pass(), (Calls{"A", "D"}));
+    EXPECT_EQ(Pass(), (Calls{"A", "D"}));
+    Add("G");
+    EXPECT_EQ(Pass(), (Calls{"A", "D", "G"})) << "a run at the end leaves the list whole for those who join";
+    SetCanvasOnlyBehavioursPassedOver(false);
+    EXPECT_EQ(Pass(), (Calls{"A", "B", "C", "D", "E", "F", "G"}));
+}
+
+TEST_F(BehaviourManagerTest, SwitchingCanvasOnlyPassesOverDuringAPassActsOnTheBehavioursAfterTheCall)
+{
+    TestBehaviour* a = Add("A");
+    TestBehaviour* b = Add("B");
+    TestBehaviour* c = Add("C");
+    a->MarkCanvasOnlyPass(kBehaviourPassUpdate);
+    c->MarkCanvasOnlyPass(kBehaviourPassUpdate);
+    b->onUpdate = [](TestBehaviour&) { SetCanvasOnlyBehavioursPassedOver(!AreCanvasOnlyBehavioursPassedOver()); };
+    EXPECT_EQ(Pass(), (Calls{"A", "B"}));
+    EXPECT_EQ(Pass(), (Calls{"B", "C"}));
 }
 
 TEST(BehaviourListIterator, HandsOutEveryNodeOnceAndRestoresTheLiveOrder)

@@ -232,12 +232,18 @@ namespace Game
         const bool touching = TouchInput::IsTouching();
         // Only in the frame in which a touch that began while the panel
         // showed is lifted.
-        if (!touchHeldSinceShown && !touching && wasTouching && IsOutsideTap())
+        if (!touchHeldSinceShown && !touching && wasTouching)
         {
-            ++outsideTapCount;
-            OnOutsideTap(outsideTapCount);
+            if (IsOutsideTap())
+            {
+                ++outsideTapCount;
+                OnOutsideTap(outsideTapCount);
+            }
+            // Asked again: the check and the tap's handler ran code.
+            wasTouching = TouchInput::IsTouching();
         }
-        wasTouching = TouchInput::IsTouching();
+        else
+            wasTouching = touching;
         if (!wasTouching)
             touchHeldSinceShown = false;
     }

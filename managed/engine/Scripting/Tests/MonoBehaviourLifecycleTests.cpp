@@ -385,6 +385,36 @@ TEST_F(MonoBehaviourLifecycle, FrameMessagesThatServeOnlyTheCanvasesWaitWhileThe
     EXPECT_EQ(TakeCalls(), (Strings{"FixedUpdate"}));
 }
 
+TEST_F(MonoBehaviourLifecycle, AMessageWaitingForTheCanvasesKeepsItsPlaceAmongTheOthers)
+{
+    mrt::Ref<GameObject> canvas = NewGameObject("C");
+    mrt::Ref<CanvasOnly> waiting = canvas->AddComponent<CanvasOnly>();
+    mrt::Ref<GameObject> other = NewGameObject("R");
+    other->AddComponent<Recorder>();
+    Frame();
+    TakeCalls();
+    {
+        struct Skipped
+        {
+            Skipped() { SetPlayerCanvasUpdatesSkipped(true); }
+            ~Skipped() { SetPlayerCanvasUpdatesSkipped(false); }
+        } skipped;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            Frame();
+            EXPECT_EQ(TakeCalls(), (Strings{"R.Update", "LateUpdate", "R.LateUpdate"})) << frame;
+        }
+    }
+    Frame();
+    EXPECT_EQ(TakeCalls(), (Strings{"Update", "R.Update", "LateUpdate", "R.LateUpdate"})) << "in its place again";
+    waiting->set_enabled(false);
+    waiting->set_enabled(true);
+    SetPlayerCanvasUpdatesSkipped(true);
+    Frame();
+    SetPlayerCanvasUpdatesSkipped(false);
+    EXPECT_EQ(TakeCalls(), (Strings{"R.Update", "R.LateUpdate", "LateUpdate"})) << "joined again behind the other, and waits again";
+}
+
 TEST_F(MonoBehaviourLifecycle, ABehaviourThatDestroysItselfInAwakeEndsItsSequenceThere)
 {
     Recorder::s_Hook = [](Recorder& self, const std::string& entry) {
