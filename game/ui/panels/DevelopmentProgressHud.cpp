@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "game/flow/DirectorCreation.h"
@@ -57,7 +58,16 @@ namespace Game
         if (gameDirector)
             return gameDirector;
         const mrt::Ref<AppRoot>& root = appRoot ? appRoot : AppRoot::Get();
-        return root ? mrt::As<GameDirector>(root->Director) : nullptr;
+        if (!root)
+            return nullptr;
+        // Asked every frame. The director's class is sealed: an object made
+        // as one is a GameDirector, which its class record tells without a
+        // cast through the hierarchy.
+        static_assert(std::is_final_v<GameDirector>);
+        IGameDirector* director = root->Director.Get();
+        if (director && director->GetClass() == mrt::TypeOf<GameDirector>::Get())
+            return mrt::Ref<GameDirector>(static_cast<GameDirector*>(director));
+        return mrt::As<GameDirector>(root->Director);
     }
 
     // ---- texts ----
