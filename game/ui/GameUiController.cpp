@@ -716,20 +716,33 @@ namespace Game
             Views->UpdateViews();
     }
 
+    template <class T> mrt::Ref<T> GameUiController::PanelOf(KeptPanel<T>& kept)
+    {
+        const mrt::Ref<mrt::Object> found = Screens->FindPanel(mrt::TypeOf<T>::Get());
+        if (!found)
+            return DefaultPanelOf<T>();
+        if (!kept.panel || kept.found.Lock().Get() != found.Get())
+        {
+            kept.panel = dynamic_cast<T*>(found.Get());
+            kept.found = found;
+        }
+        return kept.panel ? mrt::Ref<T>(kept.panel) : DefaultPanelOf<T>();
+    }
+
     void GameUiController::RefreshStatusFor(Company* company)
     {
         if (!company || !Screens)
             return;
-        Screens->GetPanel<ICompanyStatusDisplay>()->ShowCompany(company);
-        Screens->GetPanel<IMainScreen>()->Refresh(company);
+        PanelOf(m_StatusDisplay)->ShowCompany(company);
+        PanelOf(m_MainScreen)->Refresh(company);
     }
 
     void GameUiController::RefreshStatus()
     {
         if (Screens)
         {
-            Screens->GetPanel<ICompanyStatusDisplay>()->ShowCompany(Director ? Director->Company.Get() : nullptr);
-            Screens->GetPanel<IMainScreen>()->Refresh(nullptr);
+            PanelOf(m_StatusDisplay)->ShowCompany(Director ? Director->Company.Get() : nullptr);
+            PanelOf(m_MainScreen)->Refresh(nullptr);
         }
         const std::vector<Action> listeners = RefreshListeners;
         for (const Action& listener : listeners)

@@ -405,6 +405,18 @@ namespace Game
         void PresentNext(Action onDone, bool chained);
         void RemoveFromQueue(const mrt::Ref<Notification>& n);
         void PlayClick();
+
+        // The status refresh runs at every step: the panel it last found for
+        // a type is kept with its cast while the host hands out that object.
+        template <class T> struct KeptPanel
+        {
+            mrt::WeakRef<mrt::Object> found;
+            T* panel = nullptr;
+        };
+        // As Screens->GetPanel<T>(); Screens must be set.
+        template <class T> mrt::Ref<T> PanelOf(KeptPanel<T>& kept);
+        KeptPanel<ICompanyStatusDisplay> m_StatusDisplay;
+        KeptPanel<IMainScreen> m_MainScreen;
     };
 
     void RegisterGameUiControllerClasses(mrt::Assembly& assembly);
