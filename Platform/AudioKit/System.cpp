@@ -593,8 +593,10 @@ namespace audiokit
     Result System::getSoftwareFormat(int* rate, int* format, int* outputChannels, int* maxInputChannels, int* resampler, int* bits)
     {
         VZ_REFUSABLE("getSoftwareFormat", testing::kAnyArgument)
+        // Without the lock, as the speaker mode: the rate and the mode are
+        // written only before init, by the thread that owns the system (the
+        // mixer only reads them), and the audio manager asks every frame.
         SystemImpl* s = Impl(this);
-        Guard g(s->lock);
         Put(rate, s->rate);
         Put(format, kFormatPcmFloat);
         Put(outputChannels, s->OutputChannels());
