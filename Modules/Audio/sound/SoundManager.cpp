@@ -216,6 +216,7 @@ SoundHandle::Instance::~Instance()
         delete channel;
     }
     m_ChannelList.clear();
+    s_DeferredChannelCount -= m_DeferredChannels.size();
     m_DeferredChannels.clear();
     LeaveRing();
     ReleaseKitSound();
@@ -277,7 +278,22 @@ int SoundHandle::Instance::ClipInstanceID() const
 void SoundHandle::Instance::UnlinkChannel(SoundChannelInstance* channel)
 {
     EraseSoundListEntry(m_ChannelList, channel);
-    EraseSoundListEntry(m_DeferredChannels, channel);
+    UndeferChannel(channel);
+}
+
+void SoundHandle::Instance::DeferChannel(SoundChannelInstance* channel)
+{
+    m_DeferredChannels.push_back(channel);
+    ++s_DeferredChannelCount;
+}
+
+void SoundHandle::Instance::UndeferChannel(SoundChannelInstance* channel)
+{
+    auto it = std::find(m_DeferredChannels.begin(), m_DeferredChannels.end(), channel);
+    if (it == m_DeferredChannels.end())
+        return;
+    m_DeferredChannels.erase(it);
+    --s_DeferredChannelCount;
 }
 
 void SoundHandle::Instance::UpdateLoadState()
@@ -372,7 +388,7 @@ SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paus
         if (made->m_LoadState == kLoadStateLoaded)
             return made->CreateChannel(handle, paused);
         SoundChannel channel = SoundChannel::Create(handle, paused);
-        made->m_DeferredChannels.push_back(channel.Get());
+        made->DeferChannel(channel.Get());
         made->m_ChannelList.push_back(channel.Get());
         channel.Get()->m_Owner = made;
         return channel;
@@ -395,7 +411,7 @@ SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paus
             return SoundChannel();
         }
     }
-    m_DeferredChannels.push_back(instance);
+    DeferChannel(instance);
     m_ChannelList.push_back(instance);
     return channel;
 }
@@ -633,7 +649,7 @@ void SoundManager::StartDeferredChannels(SoundHandle::Instance* instance)
         // at the next update; any other refusal ends the play.
         const audiokit::Result result = instance->PlayPaused(channel);
         if (result == audiokit::kOk)
-            EraseSoundListEntry(instance->m_DeferredChannels, channel);
+            instance->UndeferChannel(channel);
         else if (result != audiokit::kErrNotReady)
             channel->Stop();
     }
@@ -658,8 +674,10 @@ void SoundManager::Update()
             DisposeSound(instance);
     }
     // Plays the kit deferred as overloaded on a loaded sound try again. The
-    // list is copied (a start may move sounds) only when one has any.
-    if (std::any_of(m_LoadedSounds.begin(), m_LoadedSounds.end(),
+    // list is copied (a start may move sounds) only when one has any; with
+    // no channel deferred anywhere the sounds are not looked at.
+    if (SoundHandle::Instance::s_DeferredChannelCount != 0 &&
+        std::any_of(m_LoadedSounds.begin(), m_LoadedSounds.end(),
                     [](const SoundHandle::Instance* instance) { return !instance->m_DeferredChannels.empty(); }))
         for (SoundHandle::Instance* instance : std::vector<SoundHandle::Instance*>(m_LoadedSounds))
             if (!instance->m_DeferredChannels.empty() && instance->m_List == &m_LoadedSounds)

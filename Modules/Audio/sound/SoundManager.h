@@ -99,6 +99,10 @@ private:
     // channel; a refusal is logged (10 and 54 as warnings) and answered.
     audiokit::Result PlayPaused(SoundChannelInstance* channel);
     void UnlinkChannel(SoundChannelInstance* channel);
+    // Every change of m_DeferredChannels goes through these two (and the
+    // destructor), which keep s_DeferredChannelCount.
+    void DeferChannel(SoundChannelInstance* channel);
+    void UndeferChannel(SoundChannelInstance* channel);
     int ClipInstanceID() const;
     void ReleaseKitSound();
     void StopChannels();
@@ -118,6 +122,8 @@ private:
     uint32_t m_InstanceFlags = 0;
     StreamedResource m_Resource;
     std::vector<SoundChannelInstance*> m_DeferredChannels;
+    // The channels deferred on all instances together (main thread only).
+    static inline size_t s_DeferredChannelCount = 0;
     Instance* m_Previous = this;
     Instance* m_Next = this;
     int32_t m_UpdateCount = 0;
