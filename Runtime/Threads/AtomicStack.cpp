@@ -52,11 +52,6 @@ AtomicNode* AtomicStack::PopAll()
     }
 }
 
-bool AtomicStack::IsEmpty()
-{
-    return ReadLow(&m_Head) == 0;
-}
-
 unsigned AtomicStack::CountWhileIdle()
 {
     AtomicNode* all = PopAll();

@@ -21,7 +21,8 @@ public:
     // Pops up to count nodes from the top in one swap; returns how many
     // were taken, in stack order.
     int PopSeveral(AtomicNode** nodes, int count);
-    bool IsEmpty();
+    // Inline: the director asks its command queue several times a frame.
+    bool IsEmpty() { return AtomicWord128::ReadLow(&m_Head) == 0; }
     // Takes every node and puts them back in the same order, counting them;
     // for tests and statistics, never while other threads use the stack.
     unsigned CountWhileIdle();

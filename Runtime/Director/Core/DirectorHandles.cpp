@@ -211,11 +211,6 @@ void DirectorPools::QueueCommand(GraphCommandKind kind, HPlayableGraph graph)
     m_Commands->Push(&c->link);
 }
 
-bool DirectorPools::HasCommands()
-{
-    return !m_Commands->IsEmpty();
-}
-
 dynamic_array<GraphCommand> DirectorPools::TakeCommands()
 {
     dynamic_array<GraphCommand> commands(kMemTempJobAlloc);

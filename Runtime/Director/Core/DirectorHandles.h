@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Threads/AtomicNode.h"
+#include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class AtomicStack;
@@ -137,7 +138,7 @@ public:
     void QueueCommand(GraphCommandKind kind, HPlayableGraph graph);
     // The queued commands in the order they were queued; the queue is empty after.
     dynamic_array<GraphCommand> TakeCommands();
-    bool HasCommands();
+    bool HasCommands() { return !m_Commands->IsEmpty(); }
 
 private:
     AtomicStack* m_HandleLists[kHandleListCount];
