@@ -50,10 +50,16 @@ void DelayedCallManager::CallDelayed(DelayedCall callback, InstanceID objectID, 
 
 void DelayedCallManager::Update(int32_t mask)
 {
+    ++m_PassCounter;
+    // Several passes a frame and one each fixed step: most find no call at all.
+    if (m_Calls.empty())
+    {
+        m_NextToVisit = m_Calls.end();
+        return;
+    }
     const TimeManager& time = GetTimeManager();
     const double now = time.GetCurTime();
     const int64_t frameCount = time.GetFrameCount();
-    ++m_PassCounter;
 
     Container::iterator it = m_Calls.begin();
     while (it != m_Calls.end() && it->first <= now)
