@@ -72,27 +72,51 @@ namespace TallowinCommonCore
         OnEnter(data);
     }
 
-    // The elements have no per-frame hooks: a frame calls the state's own,
-    // and a state left without an element list fails there as elsewhere.
+    template <class F> void AppState::ForEachElementNow(F f)
+    {
+        if (!m_Elements)
+            mrt::ThrowNullReference();
+        if (m_ElementsNowInUse)
+        {
+            for (const auto items = m_Elements->ToArray(); const mrt::Ref<CommonUIElement>& element : *items)
+                f(element);
+            return;
+        }
+        if (!m_ElementsNow)
+            m_ElementsNow = mrt::New<mrt::List<mrt::Ref<CommonUIElement>>>();
+        // Emptied however the calls end, keeping its storage.
+        struct Use
+        {
+            AppState& state;
+            ~Use()
+            {
+                state.m_ElementsNow->Clear();
+                state.m_ElementsNowInUse = false;
+            }
+        } use{*this};
+        m_ElementsNowInUse = true;
+        for (const mrt::Ref<CommonUIElement>& element : *m_Elements)
+            m_ElementsNow->Add(element);
+        for (int32_t i = 0; i < m_ElementsNow->Count(); ++i)
+            f((*m_ElementsNow)[i]);
+    }
+
     void AppState::DoUpdate()
     {
         m_TimeInState += VezozEngine::Time::get_deltaTime();
-        if (!m_Elements)
-            mrt::ThrowNullReference();
+        ForEachElementNow([](const mrt::Ref<CommonUIElement>& element) { element->OnStateUpdate(); });
         OnUpdate();
     }
 
     void AppState::DoLateUpdate()
     {
-        if (!m_Elements)
-            mrt::ThrowNullReference();
+        ForEachElementNow([](const mrt::Ref<CommonUIElement>& element) { element->OnStateLateUpdate(); });
         OnLateUpdate();
     }
 
     void AppState::DoGUI()
     {
-        if (!m_Elements)
-            mrt::ThrowNullReference();
+        ForEachElementNow([](const mrt::Ref<CommonUIElement>& element) { element->OnStateGUI(); });
         OnGUI();
     }
 

@@ -80,6 +80,14 @@ namespace TallowinCommonCore
 
     private:
         AppStateMachine& RequireOwner() const;
+        // Calls f for each element as the list stands when the call begins;
+        // elements added or removed meanwhile change nothing. Runs every
+        // frame, so the copy's storage is kept for the next call (a call
+        // made while one runs takes its own).
+        template <class F> void ForEachElementNow(F f);
+        mrt::Ref<mrt::List<mrt::Ref<CommonUIElement>>> m_ElementsNow;
+        bool m_ElementsNowInUse = false;
+
         // The machine holds its states; the way back is weak so that the two
         // do not keep each other alive.
         mrt::WeakRef<AppStateMachine> m_Owner;

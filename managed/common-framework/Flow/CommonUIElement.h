@@ -117,6 +117,9 @@ namespace TallowinCommonCore
         virtual void OnElementStart() {}
         virtual void OnStateEnter(const mrt::Ref<mrt::Object>&) {}
         virtual void OnStateExit() {}
+        virtual void OnStateUpdate() {}
+        virtual void OnStateLateUpdate() {}
+        virtual void OnStateGUI() {}
         // Shown and hidden with a state: called right after OnStateEnter and
         // OnStateExit.
         virtual void OnShown(const mrt::Ref<mrt::Object>&) {}
