@@ -698,7 +698,11 @@ namespace Game
         model->RemovePendingPoint(id);
         director->ChangeBubblesInFlight(-1);
         if (pointsDisplay)
-            pointsDisplay->Bump(mrt::Str(Character::kBugFixedPoint));
+        {
+            // Made once, as the other kinds' texts are: the display knows a text it has counted before.
+            static const auto* s_BugFixed = new mrt::Ref<mrt::String>(mrt::Str(Character::kBugFixedPoint));
+            pointsDisplay->Bump(*s_BugFixed);
+        }
     }
 
     void CharacterView::ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>& gains)
