@@ -25,8 +25,8 @@ namespace Game
 
         // A registry's view as the member's view. The views are nearly always
         // the final CharacterView: its exact type stands in for the cross-cast,
-        // which walks the class graph at each of the several look-ups a member
-        // makes per frame. Any other view takes the cast.
+        // which walks the class graph, at the look-up of each change of a
+        // member's efficiency. Any other view takes the cast.
         mrt::Ref<ICharacterView> AsCharacterView(const mrt::Ref<mrt::Object>& found)
         {
             mrt::Object* object = found.Get();
@@ -55,7 +55,7 @@ namespace Game
     {
         if (!viewRegistry)
             return nullptr;
-        return AsCharacterView(viewRegistry->FindOrCreateView(this, !create));
+        return viewRegistry->FindOrCreateCharacterView(this, !create);
     }
 
     bool Character::IsFounder() const { return TextIs(id, Company::kFounderId); }
