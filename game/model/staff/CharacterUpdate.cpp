@@ -3,14 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
-#include "game/model/staff/CharacterView.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/TutorialHints.h"
@@ -22,18 +20,6 @@ namespace Game
     {
         // The bubble's single-precision threshold for "recovered".
         const double kRecoveredEfficiency = static_cast<double>(0.99f);
-
-        // A registry's view as the member's view. The views are nearly always
-        // the final CharacterView: its exact type stands in for the cross-cast,
-        // which walks the class graph at each of the several look-ups a member
-        // makes per frame. Any other view takes the cast.
-        mrt::Ref<ICharacterView> AsCharacterView(const mrt::Ref<mrt::Object>& found)
-        {
-            mrt::Object* object = found.Get();
-            if (object != nullptr && typeid(*object) == typeid(CharacterView))
-                return mrt::Ref<ICharacterView>(static_cast<CharacterView*>(object));
-            return mrt::As<ICharacterView>(found);
-        }
     }
 
     double Character::Now() const
@@ -55,7 +41,7 @@ namespace Game
     {
         if (!viewRegistry)
             return nullptr;
-        return AsCharacterView(viewRegistry->FindOrCreateView(this, !create));
+        return viewRegistry->FindOrCreateCharacterView(this, !create);
     }
 
     bool Character::IsFounder() const { return TextIs(id, Company::kFounderId); }
@@ -222,21 +208,30 @@ namespace Game
         efficiency = std::clamp(efficiency + delta, 0.001, 1.0);
         if (!viewRegistry)
             return;
-        mrt::Ref<mrt::Object> found = viewRegistry->FindOrCreateView(this, true);
-        if (!found)
-            return;
-        if (mrt::Ref<ICharacterView> view = AsCharacterView(found); view && !view->IsAlive())
+        // Anything else a registry holds for the member counts as living.
+        if (const mrt::Ref<ICharacterView> view = viewRegistry->FindOrCreateCharacterView(this, true))
+        {
+            if (!view->IsAlive())
+                return;
+        }
+        else if (!viewRegistry->FindOrCreateView(this, true))
             return;
         mrt::Ref<ISymbolBubble> bubble = viewRegistry->GetSymbolBubble(this);
         if (!bubble)
             return;
-        if (bubble->GetSymbol() == 4 && efficiency >= 0.5)
+        // The symbol is read again only after it was set.
+        int32_t shown = bubble->GetSymbol();
+        if (shown == 4 && efficiency >= 0.5)
+        {
             bubble->SetSymbol(0);
-        const int32_t shown = bubble->GetSymbol();
+            shown = bubble->GetSymbol();
+        }
         if ((shown == 1 || shown == 5) && efficiency >= kRecoveredEfficiency)
+        {
             bubble->SetSymbol(0);
-        const int32_t now = bubble->GetSymbol();
-        if (efficiency < 0.5 && now != 1 && now != 5)
+            shown = bubble->GetSymbol();
+        }
+        if (efficiency < 0.5 && shown != 1 && shown != 5)
             bubble->SetSymbol(4);
     }
 

@@ -25,6 +25,19 @@ namespace Game
 
         mrt::Ref<TweenState> State() { return mrt::New<TweenState>(); }
 
+        // A bubble of the kind that stops rising no longer takes the kind's
+        // later points. Its entry is emptied, not removed: an empty entry
+        // takes no points either, and the kind's next bubble is written into
+        // the same place instead of the table growing by an entry per bubble
+        // and being built anew every few bubbles.
+        void ForgetRising(mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<PointBubbleSprite>>* rising, const mrt::Ref<mrt::String>& kind,
+                          const PointBubbleSprite* sprite)
+        {
+            mrt::Ref<PointBubbleSprite>& listed = rising->GetOrAddDefault(kind);
+            if (listed.Get() == sprite)
+                listed = nullptr;
+        }
+
         // The text of a name the table holds, made once, else a new one.
         template <size_t N> mrt::Ref<mrt::String> KnownText(const std::array<mrt::Ref<mrt::String>, N>& table, const char16_t* name)
         {
@@ -468,9 +481,8 @@ namespace Game
             FlightTimer(sprite, delay, rise)
                 ->Call([flight](GameTimeScheduler*) {
                     // Later points of the kind start a bubble of their own.
-                    mrt::Ref<PointBubbleSprite> listed;
-                    if (flight->kind && flight->view && flight->view->activeBubbles->TryGetValue(flight->kind, listed) && listed.Get() == flight->sprite)
-                        flight->view->activeBubbles->Remove(flight->kind);
+                    if (flight->kind && flight->view)
+                        ForgetRising(flight->view->activeBubbles.Get(), flight->kind, flight->sprite);
                 })
                 ->Wait(rise)
                 ->Call([flight](GameTimeScheduler* timer) {
@@ -539,9 +551,8 @@ namespace Game
             ->MoveTo(top, EasingRegistry::BackOut(), lifetime * 0.5)
             ->Call([self, kindKey, raw](GameTimeScheduler*) {
                 // Later points of the kind start a bubble of their own.
-                mrt::Ref<PointBubbleSprite> listed;
-                if (kindKey && self->activeBubbles->TryGetValue(kindKey, listed) && listed.Get() == raw)
-                    self->activeBubbles->Remove(kindKey);
+                if (kindKey)
+                    ForgetRising(self->activeBubbles.Get(), kindKey, raw);
             })
             ->MoveTo(counter, EasingRegistry::QuadraticIn(), lifetime * 0.5)
             ->Call([self, raw, stamp](GameTimeScheduler*) { self->LandPoint(raw, stamp); });
@@ -687,7 +698,11 @@ namespace Game
         model->RemovePendingPoint(id);
         director->ChangeBubblesInFlight(-1);
         if (pointsDisplay)
-            pointsDisplay->Bump(mrt::Str(Character::kBugFixedPoint));
+        {
+            // Made once, as the other kinds' texts are: the display knows a text it has counted before.
+            static const auto* s_BugFixed = new mrt::Ref<mrt::String>(mrt::Str(Character::kBugFixedPoint));
+            pointsDisplay->Bump(*s_BugFixed);
+        }
     }
 
     void CharacterView::ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>& gains)

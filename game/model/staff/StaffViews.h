@@ -87,6 +87,13 @@ namespace Game
         bool menuBlocked = false;
         // The character's view; made unless noCreate. Null when there is none.
         virtual mrt::Ref<mrt::Object> FindOrCreateView(Character* character, bool noCreate) = 0;
+        // The same view as a member's view (null when it is none): asked
+        // for by the staff several times a frame, so a registry that knows
+        // its views' type answers without the cast.
+        virtual mrt::Ref<ICharacterView> FindOrCreateCharacterView(Character* character, bool noCreate)
+        {
+            return mrt::As<ICharacterView>(FindOrCreateView(character, noCreate));
+        }
         virtual mrt::Ref<ISymbolBubble> GetSymbolBubble(Character* character) = 0;
         virtual void RemoveView(Character* character) = 0;
         virtual void SwitchBoostOn(Character* character) = 0;

@@ -57,6 +57,17 @@ namespace Game
         return MakeView(character);
     }
 
+    mrt::Ref<ICharacterView> HeadlessViewRegistry::FindOrCreateCharacterView(Character* character, bool noCreate)
+    {
+        if (!character)
+            return nullptr;
+        if (CharacterView* found = ViewOf(character))
+            return mrt::Ref<ICharacterView>(found);
+        if (noCreate)
+            return nullptr;
+        return MakeView(character);
+    }
+
     mrt::Ref<CharacterView> HeadlessViewRegistry::MakeView(Character* character)
     {
         mrt::Ref<CharacterView> view = viewFactory->Create(mrt::Ref<Character>(character));

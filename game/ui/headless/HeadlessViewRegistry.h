@@ -29,7 +29,10 @@ namespace Game
 
         mrt::Ref<mrt::List<mrt::Ref<CharacterView>>> views;
 
-        mrt::Ref<mrt::Object> FindOrCreateView(Character* character, bool noCreate) override;
+        // Final, as the two answer alike: a registry made from this one makes
+        // its views through MakeView.
+        mrt::Ref<mrt::Object> FindOrCreateView(Character* character, bool noCreate) final;
+        mrt::Ref<ICharacterView> FindOrCreateCharacterView(Character* character, bool noCreate) final;
         mrt::Ref<ISymbolBubble> GetSymbolBubble(Character* character) override;
         void RemoveView(Character* character) override;
         void SwitchBoostOn(Character* character) override;

@@ -30,8 +30,15 @@ namespace Game
 
     void HeadlessPointsDisplay::Bump(const mrt::Ref<mrt::String>& kind)
     {
-        // At every landing: the kind's text is written into the room kept
-        // from the last bump, and a new count is made only for a new kind.
+        if (kind)
+            for (const RecentKind& recent : m_Recent)
+                if (recent.kind.Get() == kind.Get())
+                {
+                    ++*recent.count;
+                    return;
+                }
+        // Else the kind's text is written into the room kept from the last
+        // bump, and a new count is made only for a new kind.
         m_Kind.clear();
         for (char16_t c : mrt::ViewOf(kind))
         {
@@ -42,10 +49,13 @@ namespace Game
             }
             m_Kind.push_back(static_cast<char>(c));
         }
-        if (const auto counted = bumps.find(m_Kind); counted != bumps.end())
-            ++counted->second;
+        int32_t* count = nullptr;
+        if (const auto counted = m_Bumps.find(m_Kind); counted != m_Bumps.end())
+            count = &++counted->second;
         else
-            bumps.emplace(m_Kind, 1);
+            count = &m_Bumps.emplace(m_Kind, 1).first->second;
+        if (kind)
+            m_Recent[m_NextRecent++ % m_Recent.size()] = {kind, count};
     }
 
     HeadlessBubbleLayer::HeadlessBubbleLayer() : sprites(mrt::New<mrt::List<mrt::Ref<PointBubbleSprite>>>()) {}

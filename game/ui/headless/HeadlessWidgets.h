@@ -4,6 +4,7 @@
 // the game's point counters, the office furniture and the layer of flying
 // bubbles. They keep what a screen would show and draw nothing.
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,12 +77,31 @@ namespace Game
         double GetCounterY(const mrt::Ref<mrt::String>& kind) override;
         void Bump(const mrt::Ref<mrt::String>& kind) override;
         void Refresh() override { ++refreshes; }
-        std::map<std::string, int32_t> bumps;
+        // The bumps of each kind's text (UTF-8; no kind is ""); a count once
+        // made is never taken out.
+        const std::map<std::string, int32_t>& Bumps() const { return m_Bumps; }
+        int32_t BumpsOf(const std::string& kind) const
+        {
+            const auto counted = m_Bumps.find(kind);
+            return counted != m_Bumps.end() ? counted->second : 0;
+        }
         int32_t refreshes = 0;
 
     private:
+        std::map<std::string, int32_t> m_Bumps;
         // The kind's text of the last bump, its room kept for the next.
         std::string m_Kind;
+        // The counts of the kind texts bumped last, by the text object (held,
+        // so its address cannot come back as another text): the point kinds
+        // are made once, and a landing finds its count without writing out
+        // and comparing the text. The map keeps its counts in place.
+        struct RecentKind
+        {
+            mrt::Ref<mrt::String> kind;
+            int32_t* count = nullptr;
+        };
+        std::array<RecentKind, 4> m_Recent{};
+        uint32_t m_NextRecent = 0;
     };
 
     // The office furniture: nothing to place without a scene.

@@ -93,7 +93,7 @@ TEST_F(CharacterViewTest, PointsEmittedWhileABubbleRisesMergeIntoItAndLandTogeth
     EXPECT_EQ(world->company->currentProject->designPoints, 11);
     EXPECT_EQ(staff->pendingPoints->Count(), 0);
     EXPECT_EQ(world->director->inFlight, 0);
-    EXPECT_EQ(world->display->bumps["design"], 1);
+    EXPECT_EQ(world->display->BumpsOf("design"), 1);
     EXPECT_EQ(world->layer->sprites->Count(), 0);
 }
 
@@ -362,7 +362,7 @@ TEST_F(CharacterViewTest, ABugFixedBubbleRemovesABugWhereItLands)
     EXPECT_EQ(world->director->inFlight, 1);
     world->Advance(600);
     EXPECT_EQ(world->director->bugsRemoved, 1);
-    EXPECT_EQ(world->display->bumps["bug_fixed"], 1);
+    EXPECT_EQ(world->display->BumpsOf("bug_fixed"), 1);
     EXPECT_EQ(staff->pendingPoints->Count(), 0);
     EXPECT_EQ(world->director->inFlight, 0);
 }

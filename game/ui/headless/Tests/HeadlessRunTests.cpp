@@ -286,14 +286,14 @@ namespace
             if (game->IsBugFixingStage())
                 game->FinishBugFixing();
             const int32_t designBefore = project->designPoints, techBefore = project->techPoints;
-            const int32_t bumpsBefore = display->bumps[StaffTest::Text(Character::kDesignPoint)] + display->bumps[StaffTest::Text(Character::kTechPoint)];
+            const int32_t bumpsBefore = display->BumpsOf(StaffTest::Text(Character::kDesignPoint)) + display->BumpsOf(StaffTest::Text(Character::kTechPoint));
             company->notificationQueue->Clear();
             game->Tick(100);
             Game::GameTimeScheduler::Update(100);
             registry->UpdateViews();
             ++r.ticks;
 
-            const int32_t bumpsAfter = display->bumps[StaffTest::Text(Character::kDesignPoint)] + display->bumps[StaffTest::Text(Character::kTechPoint)];
+            const int32_t bumpsAfter = display->BumpsOf(StaffTest::Text(Character::kDesignPoint)) + display->BumpsOf(StaffTest::Text(Character::kTechPoint));
             if ((project->designPoints != designBefore || project->techPoints != techBefore) && bumpsAfter == bumpsBefore)
                 ++r.ticksRaisedWithoutLanding;
             int32_t inFlight = 0;
@@ -314,7 +314,7 @@ namespace
         r.finalStep = game->CreationStep;
         r.designPoints = project->designPoints;
         r.techPoints = project->techPoints;
-        r.landedBumps = display->bumps[StaffTest::Text(Character::kDesignPoint)] + display->bumps[StaffTest::Text(Character::kTechPoint)];
+        r.landedBumps = display->BumpsOf(StaffTest::Text(Character::kDesignPoint)) + display->BumpsOf(StaffTest::Text(Character::kTechPoint));
         r.everyoneWorked = worked.size() == static_cast<size_t>(company->staff->Count());
         r.errors = capture.errors;
         Game::GameTimeScheduler::Running()->Clear();

@@ -117,7 +117,7 @@ TEST_F(HeadlessSpritesTest, TheWidgetsKeepWhatAScreenWouldShow)
     EXPECT_EQ(d->GetCounterX(mrt::Str("design")), d->GetCounterX(mrt::Str("design")));
     d->Bump(mrt::Str("tech"));
     d->Bump(mrt::Str("tech"));
-    EXPECT_EQ(d->bumps["tech"], 2);
+    EXPECT_EQ(d->BumpsOf("tech"), 2);
 }
 
 TEST_F(HeadlessSpritesTest, BumpsAreCountedByTheKindsWholeText)
@@ -129,7 +129,29 @@ TEST_F(HeadlessSpritesTest, BumpsAreCountedByTheKindsWholeText)
         d->Bump(mrt::Str(kind));
     d->Bump(nullptr);
     const std::map<std::string, int32_t> expected = {{"", 1}, {"design", 3}, {"r\xc3\xa9search", 2}, {"tech", 2}, {"techno", 1}};
-    EXPECT_EQ(d->bumps, expected);
+    EXPECT_EQ(d->Bumps(), expected);
+}
+
+TEST_F(HeadlessSpritesTest, ATextBumpedAgainCountsForItsKindAmongMoreKindsThanTheLastFew)
+{
+    // The same texts bumped round after round, more kinds of them than the
+    // display remembers at once, and between them texts made anew.
+    mrt::Ref<Game::HeadlessPointsDisplay> d = mrt::New<Game::HeadlessPointsDisplay>();
+    const char* const kinds[] = {"design", "tech", "research", "bug", "engine", "bug_fixed"};
+    std::vector<mrt::Ref<mrt::String>> texts;
+    for (const char* kind : kinds)
+        texts.push_back(mrt::Str(kind));
+    for (int round = 0; round < 3; ++round)
+    {
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t again = 0; again <= i % 2; ++again)
+                d->Bump(texts[i]);
+        d->Bump(mrt::Str("design"));
+    }
+    const std::map<std::string, int32_t> expected = {{"bug", 6}, {"bug_fixed", 6}, {"design", 6}, {"engine", 3}, {"research", 3}, {"tech", 6}};
+    EXPECT_EQ(d->Bumps(), expected);
+    EXPECT_EQ(d->BumpsOf("tech"), 6);
+    EXPECT_EQ(d->BumpsOf("speed"), 0);
 }
 
 }  // namespace HeadlessSpritesTestsFile

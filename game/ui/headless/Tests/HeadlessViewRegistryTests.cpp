@@ -311,6 +311,45 @@ TEST_F(HeadlessViewRegistryTest, APointStaysPendingUntilTheBubbleCarryingItLands
     }
 }
 
+// Points of a kind join the bubble of the kind that still rises; once it
+// stops rising the next point starts a bubble of its own, which the points
+// after it join in turn, and every point reaches the game once.
+TEST_F(HeadlessViewRegistryTest, APointJoinsTheRisingBubbleOfItsKindOrStartsTheNextOne)
+{
+    const struct
+    {
+        const char* what;
+        double secondAt; // ms after the first point
+        int32_t bubblesAfterSecond;
+    } cases[] = {
+        {"while the first rises", 300, 1},
+        {"after the first stopped rising", 700, 2},
+        {"after the first landed", 1300, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        world = std::make_unique<ViewWorld>();
+        world->config->MergeBubbles = true;
+        mrt::Ref<Character> member = world->Hire(0, "a");
+        world->registry->EnsureStaffViews(world->company.Get());
+        member->EmitPoints(mrt::Str(Character::kDesignPoint), 1, 0);
+        member->EmitPoints(mrt::Str(Character::kTechPoint), 1, 0);
+        world->Advance(c.secondAt);
+        const int32_t techBubbles = c.secondAt < 1200 ? 1 : 0;
+        member->EmitPoints(mrt::Str(Character::kDesignPoint), 1, 0);
+        EXPECT_EQ(world->layer->sprites->Count(), c.bubblesAfterSecond + techBubbles);
+        world->Advance(100);
+        member->EmitPoints(mrt::Str(Character::kDesignPoint), 1, 0);
+        EXPECT_EQ(world->layer->sprites->Count(), c.bubblesAfterSecond + techBubbles) << "joined the second point's bubble";
+        world->Advance(4000);
+        EXPECT_EQ(world->company->currentProject->designPoints, 3);
+        EXPECT_EQ(world->company->currentProject->techPoints, 1);
+        EXPECT_EQ(world->layer->sprites->Count(), 0);
+        EXPECT_EQ(member->pendingPoints->Count(), 0);
+    }
+}
+
 TEST_F(HeadlessViewRegistryTest, OverTheHeadlessLayerABubbleOnlyFliesAndLeavesTheLayerAsItLands)
 {
     // Nothing draws the headless office: a bubble gets its flight, whose
