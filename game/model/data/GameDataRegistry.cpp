@@ -398,7 +398,19 @@ namespace Game
                 break;
             }
         bool read = false;
-        const double level = experience->TryGetResearchLevel(company, text ? *text : mrt::String::New(id), &read);
+        double level = 0;
+        // The levels read a record of this registry's: the first with the id,
+        // whose experience gives the level. Found here, it is read without the
+        // calls between; a record not found goes the levels' way, which reports it.
+        const ExperienceLevels& levels = *experience;
+        const ResearchItem* record = text && levels.registry.Get() == this && levels.thresholds ? FirstResearchRecord(*text) : nullptr;
+        if (record)
+        {
+            level = levels.GetLevel(mrt::Nullable<double>(record->ExperiencePoints));
+            read = true;
+        }
+        else
+            level = experience->TryGetResearchLevel(company, text ? *text : mrt::String::New(id), &read);
         if (m_PassLevels && read)
             m_PassLevels->research.emplace_back(id, level);
         return level;
