@@ -279,13 +279,9 @@ int32_t String::CompareOrdinal(const Ref<String>& a, const Ref<String>& b) noexc
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-bool String::Equals(const Ref<String>& a, const Ref<String>& b) noexcept
+bool String::SameUnits(const String& a, const String& b) noexcept
 {
-    if (a.Get() == b.Get())
-        return true;
-    if (!a || !b)
-        return false;
-    return a->View() == b->View();
+    return std::memcmp(a.Chars(), b.Chars(), static_cast<size_t>(a.m_Length) * sizeof(char16_t)) == 0;
 }
 
 Ref<String> String::Concat(const Ref<String>& a, const Ref<String>& b)

@@ -51,7 +51,19 @@ class String final : public Object
     static bool IsNullOrWhiteSpace(const Ref<String>& s) noexcept;
     // Ordinal comparison; null sorts first.
     static int32_t CompareOrdinal(const Ref<String>& a, const Ref<String>& b) noexcept;
-    static bool Equals(const Ref<String>& a, const Ref<String>& b) noexcept;
+    // The same object, or both non-null with the same units. Most calls are
+    // told apart by identity, null or length here; only texts of one length
+    // have their units compared out of line.
+    static bool Equals(const Ref<String>& a, const Ref<String>& b) noexcept
+    {
+        const String* x = a.Get();
+        const String* y = b.Get();
+        if (x == y)
+            return true;
+        if (!x || !y || x->m_Length != y->m_Length)
+            return false;
+        return SameUnits(*x, *y);
+    }
     // Null operands count as empty, as in the managed language.
     static Ref<String> Concat(const Ref<String>& a, const Ref<String>& b);
     static Ref<String> Join(std::u16string_view separator, const std::vector<Ref<String>>& parts);
@@ -78,6 +90,9 @@ private:
     {
         return reinterpret_cast<uint32_t*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + HashOffset(static_cast<size_t>(m_Length)));
     }
+
+    // Whether two texts of the same length hold the same units.
+    static bool SameUnits(const String& a, const String& b) noexcept;
 
     int32_t m_Length;
 };

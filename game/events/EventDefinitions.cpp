@@ -223,8 +223,10 @@ namespace Game
         // Always the director's company: in the game that is the caller.
         Company& company = GetCompany();
         std::vector<mrt::Ref<GameEvent>> due;
+        // An event with no date, no count and no trigger (other paths raise
+        // it) is never due, as IsEligible would find: it is passed over here.
         for (const auto events = GetEvents(); const mrt::Ref<GameEvent>& e : *events)
-            if (!e->IsRandom && IsEligible(e.Get()))
+            if (!e->IsRandom && (e->Trigger || e->NotBefore || e->MaxCount != 0) && IsEligible(e.Get()))
                 due.push_back(e);
         // Most checks find nothing due: the random event's list answers them.
         if (due.empty())

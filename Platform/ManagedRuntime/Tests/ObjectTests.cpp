@@ -329,6 +329,43 @@ TEST_F(ObjectTests, AStringKeepsItsHashBesideItsUnitsWithoutChangingThem)
     EXPECT_NE(Str("ab")->GetHashCode(), Str("ba")->GetHashCode());
 }
 
+
+// Equality is by value: the same object, or two texts of one length with the
+// same units; null equals only null, never the empty text.
+TEST_F(ObjectTests, StringsAreEqualByTheirUnitsAndNullOnlyToNull)
+{
+    const Ref<String> abc = Str("abc");
+    const Ref<String> none;
+    const struct
+    {
+        Ref<String> a, b;
+        bool equal;
+        const char* what;
+    } cases[] = {
+        {abc, abc, true, "the same object"},
+        {abc, Str("abc"), true, "another object with the same units"},
+        {abc, Str("xabcx")->Substring(1, 3), true, "the same units cut from a longer text"},
+        {abc, Str("abd"), false, "the last unit differs"},
+        {abc, Str("xbc"), false, "the first unit differs"},
+        {abc, Str("ab"), false, "a prefix"},
+        {abc, Str("abcd"), false, "a longer text that starts alike"},
+        {Str("é😀"), Str("é😀"), true, "units past ASCII"},
+        {String::Empty(), Str(""), true, "two empty texts"},
+        {none, none, true, "null and null"},
+        {none, String::Empty(), false, "null and the empty text"},
+        {abc, none, false, "a text and null"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(String::Equals(c.a, c.b), c.equal) << c.what;
+        EXPECT_EQ(String::Equals(c.b, c.a), c.equal) << c.what << ", the other way";
+        EXPECT_EQ(c.a == c.b, c.equal) << c.what;
+        if (c.a && c.b)
+        {
+            EXPECT_EQ(c.a->Equals(c.b.Get()), c.equal) << c.what << ", as objects";
+        }
+    }
+}
 TEST_F(ObjectTests, Utf8ConversionReplacesBadInput)
 {
     struct Case

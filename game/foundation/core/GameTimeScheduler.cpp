@@ -236,10 +236,12 @@ namespace Game
         LastPosition = pos;
         Position = pos;
         Elapsed = x;
+        // Read in place: nothing runs while the list is searched for the first due callback.
         const int32_t n = Callbacks->Count();
+        const mrt::Ref<TweenCallback>* const listed = Callbacks->begin();
         for (int32_t i = 0; i < n; ++i)
         {
-            const TweenCallback* due = (*Callbacks)[i].Get();
+            const TweenCallback* due = listed[i].Get();
             if (old < due->Time && due->Time <= pos && due->Action)
             {
                 FireCallbacks(i, n, old, pos);

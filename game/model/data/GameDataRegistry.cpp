@@ -398,10 +398,33 @@ namespace Game
                 break;
             }
         bool read = false;
-        const double level = experience->TryGetResearchLevel(company, text ? *text : mrt::String::New(id), &read);
+        double level = 0;
+        // The levels read a record of this registry's: the first with the id,
+        // whose experience gives the level. Found here, it is read without the
+        // calls between; a record not found goes the levels' way, which reports it.
+        const ExperienceLevels& levels = *experience;
+        const ResearchItem* record = text && levels.registry.Get() == this && levels.thresholds ? FirstResearchRecord(*text) : nullptr;
+        if (record)
+        {
+            level = levels.GetLevel(mrt::Nullable<double>(record->ExperiencePoints));
+            read = true;
+        }
+        else
+            level = experience->TryGetResearchLevel(company, text ? *text : mrt::String::New(id), &read);
         if (m_PassLevels && read)
             m_PassLevels->research.emplace_back(id, level);
         return level;
+    }
+
+    bool GameDataRegistry::Researched(Company* company, const ResearchItem* item) const
+    {
+        // A pass for the company marked every record it has researched as the
+        // pass began, and nothing in the pass changes the list: a record
+        // without the mark is not among them. A pass begun since (inside a
+        // requirement) has marked with its own number, so the list is searched.
+        if (item && m_PassLevels && m_PassLevels->company == company && m_PassLevels->pass == m_UnlockPasses && item->unlockSkipPass != m_UnlockPasses)
+            return false;
+        return Contains(company->researched, item);
     }
 
     void GameDataRegistry::WireConditions()
@@ -414,7 +437,7 @@ namespace Game
                 mrt::Throw<mrt::NullReferenceException>("The research data lacks feature record F" + std::to_string(n));
 
         auto never = [](Company*) { return false; };
-        auto researched = [](Company* c, const mrt::Ref<ResearchItem>& item) { return Contains(c->researched, item.Get()); };
+        auto researched = [this](Company* c, const mrt::Ref<ResearchItem>& item) { return Researched(c, item.Get()); };
         auto hasD2 = [this, researched](Company* c) { return m_PassLevels && m_PassLevels->company == c ? m_PassLevels->d2 : researched(c, d(2)); };
         auto categoryAbove = [this](ResearchCategory cat, double level) {
             return [this, cat, level](Company*) { return CategoryLevel(cat) > level; };
@@ -721,18 +744,19 @@ namespace Game
             {
                 PassLevels*& current;
                 PassLevels* const outer;
-                PassScope(PassLevels*& c, PassLevels& levels, Company* company, bool d2) : current(c), outer(c)
+                PassScope(PassLevels*& c, PassLevels& levels, Company* company, bool d2, uint64_t pass) : current(c), outer(c)
                 {
                     levels.categoryRead.fill(false);
                     levels.research.clear();
                     levels.company = company;
                     levels.d2 = d2;
+                    levels.pass = pass;
                     current = &levels;
                 }
                 ~PassScope() { current = outer; }
             };
             PassLevels own;
-            const PassScope scope(m_PassLevels, m_PassLevels ? own : m_Levels, company, d2);
+            const PassScope scope(m_PassLevels, m_PassLevels ? own : m_Levels, company, d2, pass);
             // The configuration the category levels come from holds still for the pass too.
             const DevelopmentConfig::SteadyReads steady(experience ? experience->configuration : nullptr);
             for (ResearchItem* record : candidates)

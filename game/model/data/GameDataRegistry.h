@@ -165,6 +165,8 @@ namespace Game
         bool Holds(const ResearchItem& item, Company* company) const;
         double CategoryLevel(ResearchCategory c) const;
         double ResearchLevel(Company* company, const char16_t* id) const;
+        // Whether the company has researched the record.
+        bool Researched(Company* company, const ResearchItem* item) const;
 
         bool m_Initialized = false;
         // Names the numbered records again when the player picks another
@@ -183,6 +185,8 @@ namespace Game
             // Whether the pass's company has researched D2, found once as the pass begins.
             Company* company = nullptr;
             bool d2 = false;
+            // The pass's number, which marks the records the pass leaves out.
+            uint64_t pass = 0;
         };
         mutable PassLevels* m_PassLevels = nullptr;
         // The unlock passes so far (each marks the records it sets aside) and

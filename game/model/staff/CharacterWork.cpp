@@ -58,6 +58,15 @@ namespace Game
         // after; none for a value that is no number (a balancing divisor of 0).
         int32_t WholeGrowth(double before, double after)
         {
+            // Most steps stay below the whole point past before, and floor(after)
+            // is at most floor(before) exactly when after < floor(before) + 1: one
+            // floor tells them, a truncation for the usual values (nonnegative,
+            // below 2^52, where the two agree). Past 2^53 the sum rounds to a
+            // neighbouring whole number and the test still holds; no number and
+            // infinities go on to the full count below.
+            const double whole = before >= 0.0 && before < 4503599627370496.0 ? static_cast<double>(static_cast<int64_t>(before)) : std::floor(before);
+            if (after < whole + 1.0)
+                return 0;
             const double g = std::floor(after) - std::floor(before);
             if (!std::isfinite(g) || g <= 0)
                 return 0;

@@ -278,6 +278,43 @@ TEST_F(ResearchRegistryTest, TheDevelopmentUnlockIsOfferedOnceAGameIsOut)
     EXPECT_TRUE(Available(registry->d(75)));
 }
 
+// D42 opens once F8 is researched. The pass sets aside the records the
+// company has researched or been offered, and sets F8 aside in both cases;
+// only a researched F8 opens D42, wherever it stands in the lists.
+TEST_F(ResearchRegistryTest, ARecordOpensByAResearchedRecordNotByOneMerelyOffered)
+{
+    KeepOnly({42});
+    const mrt::Ref<Game::ResearchItem> f8 = registry->f(8);
+    const struct
+    {
+        const char* where;
+        std::vector<mrt::Ref<Game::ResearchItem>> researched, offered;
+        bool opens;
+    } cases[] = {
+        {"in no list", {}, {}, false},
+        {"offered only", {}, {f8}, false},
+        {"researched", {f8}, {}, true},
+        {"researched after others", {registry->d(1), registry->d(3), f8}, {}, true},
+        {"researched and offered", {f8}, {f8}, true},
+        {"others researched, it offered", {registry->d(1)}, {f8}, false},
+    };
+    for (const auto& c : cases)
+    {
+        company = mrt::New<Game::Company>();
+        company->researched = mrt::New<Game::GameDataRegistry::Items>();
+        company->availableResearch = mrt::New<Game::GameDataRegistry::Items>();
+        for (const auto& item : c.researched)
+            company->researched->Add(item);
+        for (const auto& item : c.offered)
+            company->availableResearch->Add(item);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            Pass();
+            EXPECT_EQ(Available(registry->d(42)), c.opens) << c.where << ", pass " << pass;
+        }
+    }
+}
+
 TEST_F(ResearchRegistryTest, StoryRecordsOpenByLevelDateAndD2)
 {
     KeepOnly({27, 30, 31});

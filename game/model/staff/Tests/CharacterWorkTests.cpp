@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/GameProject.h"
@@ -147,6 +148,57 @@ TEST_F(CharacterWorkTest, TechnologyPointsStartAStepLaterAndResearchNeverTurnsIn
     EXPECT_EQ(points[2].kind, StaffTest::Text(Character::kResearchPoint));
     EXPECT_EQ(points[2].delay, 0.0);
     EXPECT_EQ(points[3].delay, 160.0);
+}
+
+// A step emits the whole points between the floors of what was emitted and
+// what is done, whatever the two hold: fractions, values below zero, values
+// past the doubles' whole-number range, and no points for values that are no
+// number or endless.
+TEST_F(CharacterWorkTest, AStepEmitsTheWholePointsBetweenTheFloorsOfEmittedAndDone)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double two52 = 4503599627370496.0;
+    const double two53 = 9007199254740992.0;
+    const struct
+    {
+        double emitted, done;
+        int points;
+    } cases[] = {
+        {0, 0.99, 0},
+        {0, 1, 1},
+        {0, 3.5, 3},
+        {0.5, 1.2, 1},
+        {0.5, 1.6, 1},
+        {2, 2.5, 0},
+        {3, 2, 0},
+        {-0.5, -0.1, 0},
+        {-0.5, 0, 1},
+        {-1.5, 0.2, 2},
+        {two52 - 0.5, two52, 1},
+        {two52, two52 + 1, 1},
+        {two53, two53 + 2, 2},
+        {two53, two53, 0},
+        {-two53 - 2, -two53, 2},
+        {nan, 5, 0},
+        {0, nan, 0},
+        {0, inf, 0},
+        {inf, 5, 0},
+        {-inf, 0, 0},
+    };
+    for (const auto& k : cases)
+    {
+        StaffTest::Office o;
+        mrt::Ref<Character> c = Worker(o);
+        o.director->now = 1000;
+        o.Stage(1000);
+        o.Tick(0, {c.Get()});
+        // No research share: the step adds nothing to what is done.
+        c->stageWork->WorkTarget3 = k.emitted;
+        c->stageWork->WorkDone3 = k.done;
+        o.Tick(500, {c.Get()});
+        EXPECT_EQ(o.views->Of(c.Get())->Count(StaffTest::Text(Character::kResearchPoint)), k.points) << k.emitted << " to " << k.done;
+    }
 }
 
 TEST_F(CharacterWorkTest, TheTeamShareFallsWhenMoreStaffWorkAStageThanItsSizeTakes)
