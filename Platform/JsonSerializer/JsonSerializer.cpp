@@ -710,25 +710,25 @@ namespace jsonser
             WriteSlotText(out, type->GenericArguments().at(0), type->Fields().at(1)->AddressIn(base));
             return;
         }
-        switch (CodeOf(type))
+        switch (const int32_t code = CodeOf(type))
         {
-        case mrt::TypeCode::Boolean: Get<bool>(address) ? out.append("true", 4) : out.append("false", 5); return;
         case mrt::TypeCode::Char:
         {
             const char16_t ch = Get<char16_t>(address);
             AppendStringText(out, std::u16string_view(&ch, 1));
             return;
         }
-        case mrt::TypeCode::I1: AppendIntegerText(out, static_cast<int64_t>(Get<int8_t>(address))); return;
-        case mrt::TypeCode::U1: AppendIntegerText(out, static_cast<uint64_t>(Get<uint8_t>(address))); return;
-        case mrt::TypeCode::I2: AppendIntegerText(out, static_cast<int64_t>(Get<int16_t>(address))); return;
-        case mrt::TypeCode::U2: AppendIntegerText(out, static_cast<uint64_t>(Get<uint16_t>(address))); return;
-        case mrt::TypeCode::I4: AppendIntegerText(out, static_cast<int64_t>(Get<int32_t>(address))); return;
-        case mrt::TypeCode::U4: AppendIntegerText(out, static_cast<uint64_t>(Get<uint32_t>(address))); return;
-        case mrt::TypeCode::I8: AppendIntegerText(out, Get<int64_t>(address)); return;
-        case mrt::TypeCode::U8: AppendIntegerText(out, Get<uint64_t>(address)); return;
-        case mrt::TypeCode::R4: AppendFloatText(out, Get<float>(address)); return;
-        case mrt::TypeCode::R8: AppendDoubleText(out, Get<double>(address)); return;
+        case mrt::TypeCode::Boolean:
+        case mrt::TypeCode::I1:
+        case mrt::TypeCode::U1:
+        case mrt::TypeCode::I2:
+        case mrt::TypeCode::U2:
+        case mrt::TypeCode::I4:
+        case mrt::TypeCode::U4:
+        case mrt::TypeCode::I8:
+        case mrt::TypeCode::U8:
+        case mrt::TypeCode::R4:
+        case mrt::TypeCode::R8: WritePlainValueText(out, code, address); return;
         default: break;
         }
         if (type->Kind() == mrt::ClassKind::ValueType)

@@ -387,5 +387,29 @@ namespace Game
         return DefaultPanelOf<T>();
     }
 
+    // A panel as a host last gave it, with its cast, for panels asked for at
+    // every tick: the cast, which walks the class graph, is made again only
+    // for another object. The object is held weakly, so a panel gone and
+    // another made in its place never passes for it.
+    template <class T> struct KeptPanel
+    {
+        mrt::WeakRef<mrt::Object> found;
+        T* panel = nullptr;
+
+        // As host.GetPanel<T>().
+        mrt::Ref<T> From(IPanelHost& host)
+        {
+            const mrt::Ref<mrt::Object> object = host.FindPanel(mrt::TypeOf<T>::Get());
+            if (!object)
+                return DefaultPanelOf<T>();
+            if (!panel || found.Lock().Get() != object.Get())
+            {
+                panel = dynamic_cast<T*>(object.Get());
+                found = object;
+            }
+            return panel ? mrt::Ref<T>(panel) : DefaultPanelOf<T>();
+        }
+    };
+
     void RegisterPanelServicesClasses(mrt::Assembly& assembly);
 }

@@ -9,18 +9,7 @@ namespace Game
 
     template <class T> mrt::Ref<T> UiFacade::PanelOf(KeptPanel<T>& kept)
     {
-        if (!root)
-            return DefaultPanelOf<T>();
-        // As IPanelHost::GetPanel, with the cast of the last object kept.
-        const mrt::Ref<mrt::Object> found = root->FindPanel(mrt::TypeOf<T>::Get());
-        if (!found)
-            return DefaultPanelOf<T>();
-        if (!kept.panel || kept.found.Lock().Get() != found.Get())
-        {
-            kept.panel = dynamic_cast<T*>(found.Get());
-            kept.found = found;
-        }
-        return kept.panel ? mrt::Ref<T>(kept.panel) : DefaultPanelOf<T>();
+        return root ? kept.From(*root) : DefaultPanelOf<T>();
     }
 
     mrt::Ref<IDevelopmentProgressHud> UiFacade::GetDevelopmentHud() { return PanelOf(m_Hud); }

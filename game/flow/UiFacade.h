@@ -48,16 +48,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<UiFacade>& c);
 
     private:
-        // A panel as the registry last gave it and as its interface. Both
-        // panels are asked for every tick: the cast, which walks the class
-        // graph, is made again only for another object. The object is held
-        // weakly, so a panel gone and another made in its place never
-        // passes for it.
-        template <class T> struct KeptPanel
-        {
-            mrt::WeakRef<mrt::Object> found;
-            T* panel = nullptr;
-        };
+        // Both panels are asked for every tick.
         template <class T> mrt::Ref<T> PanelOf(KeptPanel<T>& kept);
         KeptPanel<IDevelopmentProgressHud> m_Hud;
         KeptPanel<IMessageLogPanel> m_MessageLog;

@@ -716,19 +716,6 @@ namespace Game
             Views->UpdateViews();
     }
 
-    template <class T> mrt::Ref<T> GameUiController::PanelOf(KeptPanel<T>& kept)
-    {
-        const mrt::Ref<mrt::Object> found = Screens->FindPanel(mrt::TypeOf<T>::Get());
-        if (!found)
-            return DefaultPanelOf<T>();
-        if (!kept.panel || kept.found.Lock().Get() != found.Get())
-        {
-            kept.panel = dynamic_cast<T*>(found.Get());
-            kept.found = found;
-        }
-        return kept.panel ? mrt::Ref<T>(kept.panel) : DefaultPanelOf<T>();
-    }
-
     void GameUiController::RefreshStatusFor(Company* company)
     {
         if (!company || !Screens)

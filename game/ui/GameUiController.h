@@ -406,15 +406,9 @@ namespace Game
         void RemoveFromQueue(const mrt::Ref<Notification>& n);
         void PlayClick();
 
-        // The status refresh runs at every step: the panel it last found for
-        // a type is kept with its cast while the host hands out that object.
-        template <class T> struct KeptPanel
-        {
-            mrt::WeakRef<mrt::Object> found;
-            T* panel = nullptr;
-        };
-        // As Screens->GetPanel<T>(); Screens must be set.
-        template <class T> mrt::Ref<T> PanelOf(KeptPanel<T>& kept);
+        // The status refresh runs at every step: as Screens->GetPanel<T>(), with
+        // the cast kept; Screens must be set.
+        template <class T> mrt::Ref<T> PanelOf(KeptPanel<T>& kept) { return kept.From(*Screens); }
         KeptPanel<ICompanyStatusDisplay> m_StatusDisplay;
         KeptPanel<IMainScreen> m_MainScreen;
     };
