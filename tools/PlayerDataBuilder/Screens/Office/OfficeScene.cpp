@@ -303,10 +303,11 @@ namespace PlayerDataBuild::Office
             }
             else
             {
-                paint.Disc("Clock", room, Vector2f(9.0f, 4.9f), 0.9f, Darker(p.wallTrim, 0.6f), kOrderWallItem);
-                paint.Disc("Clock Face", room, Vector2f(9.0f, 4.9f), 0.72f, Rgb(250, 250, 250), kOrderWallItem + 1);
-                paint.Box("Hour Hand", room, Vector2f(9.0f, 5.02f), Vector2f(0.06f, 0.26f), Rgb(40, 40, 44), kOrderWallItem + 2);
-                paint.Box("Minute Hand", room, Vector2f(9.12f, 4.9f), Vector2f(0.26f, 0.05f), Rgb(40, 40, 44), kOrderWallItem + 2);
+                // Low enough on the wall to stand clear of the Menu button over its top right corner.
+                paint.Disc("Clock", room, Vector2f(9.0f, 3.7f), 0.9f, Darker(p.wallTrim, 0.6f), kOrderWallItem);
+                paint.Disc("Clock Face", room, Vector2f(9.0f, 3.7f), 0.72f, Rgb(250, 250, 250), kOrderWallItem + 1);
+                paint.Box("Hour Hand", room, Vector2f(9.0f, 3.82f), Vector2f(0.06f, 0.26f), Rgb(40, 40, 44), kOrderWallItem + 2);
+                paint.Box("Minute Hand", room, Vector2f(9.12f, 3.7f), Vector2f(0.26f, 0.05f), Rgb(40, 40, 44), kOrderWallItem + 2);
                 paint.Box("Plant Pot", room, Vector2f(9.8f, -0.2f), Vector2f(0.9f, 0.9f), p.deskFront, kOrderFloorItem + 1);
                 paint.Disc("Plant", room, Vector2f(9.8f, 0.8f), 1.4f, Rgb(70, 150, 80), kOrderFloorItem);
                 paint.Disc("Plant Top", room, Vector2f(9.6f, 1.5f), 0.9f, Rgb(90, 176, 96), kOrderFloorItem);
