@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
@@ -681,6 +682,14 @@ namespace Game
         std::unique_ptr<DirectorResearch> m_Research;
         std::unique_ptr<DirectorLabs> m_Labs;
     };
+
+    // The director as the game's own, for the look-ups of every frame: the
+    // class is final, so its exact type answers what the cast would without
+    // walking the class graph. Null for no director or another kind.
+    inline GameDirector* AsGameDirector(IGameDirector* director)
+    {
+        return director && typeid(*director) == typeid(GameDirector) ? static_cast<GameDirector*>(director) : nullptr;
+    }
 
     void RegisterGameDirectorClasses(mrt::Assembly& assembly);
     void RegisterDirectorContractClasses(mrt::Assembly& assembly);

@@ -1,6 +1,3 @@
-#include <type_traits>
-#include <typeinfo>
-
 #include "game/flow/LabWorker.h"
 #include "Platform/Injection/Container.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
@@ -20,18 +17,6 @@
 
 namespace Game
 {
-    namespace
-    {
-        // The director as the game's own, asked for every frame: the class
-        // is final, so its exact type answers what the cast would without
-        // walking the class graph.
-        GameDirector* AsGameDirector(IGameDirector* director)
-        {
-            static_assert(std::is_final_v<GameDirector>);
-            return director && typeid(*director) == typeid(GameDirector) ? static_cast<GameDirector*>(director) : nullptr;
-        }
-    }
-
     HeadlessViewRegistry::HeadlessViewRegistry() : views(mrt::New<mrt::List<mrt::Ref<CharacterView>>>()) {}
 
     CharacterView* HeadlessViewRegistry::ViewOf(Character* character) const

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <string>
-#include <type_traits>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "game/flow/DirectorCreation.h"
@@ -60,14 +59,8 @@ namespace Game
         const mrt::Ref<AppRoot>& root = appRoot ? appRoot : AppRoot::Get();
         if (!root)
             return nullptr;
-        // Asked every frame. The director's class is sealed: an object made
-        // as one is a GameDirector, which its class record tells without a
-        // cast through the hierarchy.
-        static_assert(std::is_final_v<GameDirector>);
-        IGameDirector* director = root->Director.Get();
-        if (director && director->GetClass() == mrt::TypeOf<GameDirector>::Get())
-            return mrt::Ref<GameDirector>(static_cast<GameDirector*>(director));
-        return mrt::As<GameDirector>(root->Director);
+        // Asked every frame.
+        return mrt::Ref<GameDirector>(AsGameDirector(root->Director.Get()));
     }
 
     // ---- texts ----
