@@ -32,8 +32,7 @@ namespace Game
     namespace
     {
         bool Same(const mrt::Ref<mrt::String>& a, FixedKey b) { return TextIs(a, b); }
-        // The staff's stage copies share the stage's id text: that one is told without a call.
-        bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return a.Get() == b.Get() || mrt::String::Equals(a, b); }
+        bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Equals(a, b); }
 
 
         bool HasHeader(const mrt::Ref<Company::Notifications>& list, FixedKey header)
