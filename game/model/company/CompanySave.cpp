@@ -402,8 +402,13 @@ namespace Game
             // A missing list stays the null-reference error of every list the saver always writes.
             if (r.staff)
                 for (int32_t i = 0; i < r.staff->Count(); ++i)
+                {
                     if (!(*r.staff)[i])
                         RefuseMember("staff", "entry " + std::to_string(i) + " is null, not a staff member");
+                    // The member's id keys his share of a game's work and his place in the lists.
+                    if (!(*r.staff)[i]->id)
+                        RefuseMember("staff", "entry " + std::to_string(i) + " has no id");
+                }
             // Lists play adds to or walks as they stand: a record without one
             // would load and then stop the game at its first week, cash
             // change or finished research.

@@ -83,6 +83,7 @@ TEST_F(DamagedSaveTest, EachIsRefusedNamingTheMemberOrPlaysOnAndTheSlotIsKept)
         {"randomDraws -1", [](JsonToken& r) { r["company"]["randomDraws"] = -1; }, "randomDraws is out of range"},
         {"randomSeed -1", [](JsonToken& r) { r["company"]["randomSeed"] = -1; }, "randomSeed is out of range"},
         {"staff [null, null]", [](JsonToken& r) { r["company"]["staff"] = JsonToken::array({nullptr, nullptr}); }, "staff entry 0 is null"},
+        {"a member without an id", [](JsonToken& r) { r["company"]["staff"][0]["id"] = nullptr; }, "staff entry 0 has no id"},
         {"unknown platform id", [](JsonToken& r) { r["company"]["releasedGames"][0]["platformIds"] = JsonToken::array({"no_such_platform"}); },
          "platformIds names nothing the game knows: \"no_such_platform\""},
         {"availablePlatforms missing", [](JsonToken& r) { r["company"].erase("availablePlatforms"); }, "availablePlatforms is missing"},
