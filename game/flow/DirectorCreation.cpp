@@ -572,8 +572,9 @@ namespace Game
     {
         const mrt::Ref<ResearchItem> item = d.CurrentDevelopmentItem;
         const mrt::Ref<GameProject> project = d.Company->currentProject;
+        // No list of items to come (a loaded game's, when its save had none) is none to come.
         const bool waitsForActions = !Same(item->Assignee, GameDirector::kSecondFixedKind) && d.RunningStaffActions != 0 &&
-                                     d.PendingDevelopmentItems->Count() == 0;
+                                     (!d.PendingDevelopmentItems || d.PendingDevelopmentItems->Count() == 0);
         if ((item->Progress >= 1 || project->details->forceComplete) && !item->IsDone && !waitsForActions)
         {
             if (d.WeeklyProcessor)
@@ -599,7 +600,7 @@ namespace Game
                 if (mrt::Ref<ConfigurationItem> area = Rates(d).FindAreaDefinition(item->Id))
                     project->extras->Add(area);
             }
-            if (d.PendingDevelopmentItems->Count() > 0)
+            if (d.PendingDevelopmentItems && d.PendingDevelopmentItems->Count() > 0)
             {
                 d.CurrentDevelopmentItem = (*d.PendingDevelopmentItems)[0];
                 d.PendingDevelopmentItems->RemoveAt(0);

@@ -617,6 +617,26 @@ TEST_F(GameCreationTest, TheWaitingItemCompletesOnlyOnceNoStaffActionRuns)
     EXPECT_EQ(director->CreationStep, 6) << "the last item ends the development";
 }
 
+// A loaded game whose save held no list of the items to come (a damaged
+// one; this game writes the list while it develops) has none to come: its
+// current item, waiting for a staff action or not, ends the development.
+TEST_F(GameCreationTest, WithoutAListOfItemsToComeTheCurrentItemEndsTheDevelopment)
+{
+    Hire("a", 1);
+    FinishedItems(10);
+    director->CreationStep = 5;
+    director->SetCreationStep(4);
+    ASSERT_TRUE(director->CurrentDevelopmentItem);
+    director->PendingDevelopmentItems = nullptr;
+    director->RunningStaffActions = 1;
+    FinishCurrentItem();
+    EXPECT_TRUE(director->CurrentDevelopmentItem) << "waits for the staff action";
+    director->RunningStaffActions = 0;
+    Tick(100);
+    EXPECT_FALSE(director->CurrentDevelopmentItem);
+    EXPECT_EQ(director->CreationStep, 6);
+}
+
 // The staff's bug fixing never brings the stage to its end by itself: the
 // player finishes it, and the staff's next step ends it.
 TEST_F(GameCreationTest, TheBugFixingStageEndsOnlyOnceThePlayerFinishesIt)
