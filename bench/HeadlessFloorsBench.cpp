@@ -12,8 +12,8 @@
 //   played, so that the frames run as many fixed steps as the career's (the
 //   run's log names the frames, the fixed steps and the game time), and the bytes
 //   of every save it made (each "saved slot" line of its log: the slot's
-//   final record and its metadata file, each written to a temporary file and
-//   renamed over the last, as a save does).
+//   final record and its metadata file, each written to a temporary file,
+//   flushed to the disk and renamed over the last, as a save does).
 // - The start-up: the player's `-drive-startup` (the data loaded, the first
 //   scene's objects made, the game up), by the processor time the player
 //   reads when the game is up, and its peak resident memory. Its
@@ -239,13 +239,17 @@ namespace
         state.counters["fixed_steps"] = double(steps);
     }
 
+    // As a save puts a file in place: the bytes to a temporary file beside
+    // it, flushed to the disk (the player's saves are, and the disk's share
+    // of that work is charged to the process that asks for it), then
+    // renamed over the last.
     bool WriteReplacing(const fs::path& path, const std::string& bytes)
     {
         const fs::path temporary = path.string() + ".tmp";
         FILE* file = std::fopen(temporary.c_str(), "wb");
         if (file == nullptr)
             return false;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
         if (std::fclose(file) != 0 || !written)
             return false;
         return std::rename(temporary.c_str(), path.c_str()) == 0;
