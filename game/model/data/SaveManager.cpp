@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -47,55 +46,100 @@ namespace Game
             return mrt::As<T>(jsonser::JsonSerializer().Deserialize(Utf8(text), mrt::TypeOf<T>::Get()));
         }
 
-        // The whole text to a temporary file beside the target, flushed to
-        // the disk, then renamed over the target. Empty on success, else what
-        // failed; plain text only, as the writer thread runs it too.
-        std::string ReplaceFileBytes(const std::string& path, const std::string& bytes)
+        // A file to put in place: where it goes and the whole text it holds.
+        struct FileBytes
+        {
+            const std::string* path;
+            const std::string* bytes;
+        };
+
+        // Each text to a temporary file beside its target, flushed to the
+        // disk, then renamed over the target, in the order given. The files
+        // are written together: every temporary file is written and its
+        // transfer to the disk started before the first flush, so that one
+        // flush of the file system's journal usually covers all of them
+        // (a flush per file, each waiting on its own journal commit, cost
+        // about a third more). A file that fails is left as it was and the
+        // others still go in place. What failed, one line per file; plain
+        // text only, as the writer thread runs it too.
+        std::vector<std::string> ReplaceFilesBytes(const std::vector<FileBytes>& files)
         {
             const auto failed = [](const char* what, const std::string& name, int error) {
                 return std::string(what) + " " + name + ": " + std::strerror(error);
             };
-            std::error_code ec;
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-            const std::string temporary = path + ".tmp";
-            int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0)
-                return failed("could not create", temporary, errno);
-            size_t written = 0;
-            while (written < bytes.size())
+            struct Open
             {
-                ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
+                std::string temporary;
+                int fd = -1;
+                // Written and flushed so far, to be renamed.
+                bool ok = false;
+            };
+            std::vector<std::string> failures;
+            std::vector<Open> open(files.size());
+            const auto drop = [&](Open& file, std::string failure) {
+                if (file.fd >= 0)
+                    ::close(file.fd);
+                file.fd = -1;
+                file.ok = false;
+                ::unlink(file.temporary.c_str());
+                failures.push_back(std::move(failure));
+            };
+            for (size_t i = 0; i < files.size(); ++i)
+            {
+                const std::string& path = *files[i].path;
+                const std::string& bytes = *files[i].bytes;
+                std::error_code ec;
+                std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+                Open& file = open[i];
+                file.temporary = path + ".tmp";
+                file.fd = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (file.fd < 0)
                 {
-                    int error = n < 0 ? errno : EIO;
-                    ::close(fd);
-                    ::unlink(temporary.c_str());
-                    return failed("could not write", temporary, error);
+                    failures.push_back(failed("could not create", file.temporary, errno));
+                    continue;
                 }
-                written += static_cast<size_t>(n);
+                int error = 0;
+                size_t written = 0;
+                while (written < bytes.size())
+                {
+                    ssize_t n = ::write(file.fd, bytes.data() + written, bytes.size() - written);
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                    {
+                        error = n < 0 ? errno : EIO;
+                        break;
+                    }
+                    written += static_cast<size_t>(n);
+                }
+                if (error != 0)
+                {
+                    drop(file, failed("could not write", file.temporary, error));
+                    continue;
+                }
+                file.ok = true;
+#ifdef __linux__
+                // Only a start: the flush below is what waits for the disk.
+                if (files.size() > 1)
+                    (void)::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
             }
-            if (::fsync(fd) != 0)
+            for (Open& file : open)
             {
-                int error = errno;
-                ::close(fd);
-                ::unlink(temporary.c_str());
-                return failed("could not flush", temporary, error);
+                if (!file.ok)
+                    continue;
+                if (::fsync(file.fd) != 0)
+                {
+                    drop(file, failed("could not flush", file.temporary, errno));
+                    continue;
+                }
+                if (::close(std::exchange(file.fd, -1)) != 0)
+                    drop(file, failed("could not close", file.temporary, errno));
             }
-            if (::close(fd) != 0)
-            {
-                int error = errno;
-                ::unlink(temporary.c_str());
-                return failed("could not close", temporary, error);
-            }
-            if (::rename(temporary.c_str(), path.c_str()) != 0)
-            {
-                int error = errno;
-                ::unlink(temporary.c_str());
-                return failed("could not replace", path, error);
-            }
-            return {};
+            for (size_t i = 0; i < files.size(); ++i)
+                if (open[i].ok && ::rename(open[i].temporary.c_str(), files[i].path->c_str()) != 0)
+                    drop(open[i], failed("could not replace", *files[i].path, errno));
+            return failures;
         }
 
         // A written file's bytes, shared by the store's cache and the writer
@@ -107,8 +151,9 @@ namespace Game
         // the disk is most of a write's time, and an autosave's frame need
         // not wait for it. Files are put in place in the order written; a
         // file written again before its turn is written once, with the
-        // newer bytes. The writer lives to the process's end, which waits
-        // for it.
+        // newer bytes. The files queued by one autosave are taken up when
+        // it has queued them all and are written together. The writer
+        // lives to the process's end, which waits for it.
         class FileWriter
         {
         public:
@@ -122,7 +167,9 @@ namespace Game
                 return *s_Writer;
             }
 
-            void Put(const std::string& path, const Bytes& bytes)
+            // Queues a file; the writer starts on it now, or at the next
+            // wake if asked not to.
+            void Put(const std::string& path, const Bytes& bytes, bool wake)
             {
                 {
                     std::lock_guard<std::mutex> hold(m_Lock);
@@ -137,8 +184,12 @@ namespace Game
                     else
                         m_Jobs.push_back({path, bytes});
                 }
-                m_Wake.notify_one();
+                if (wake)
+                    m_Wake.notify_one();
             }
+
+            // Starts on what is queued.
+            void Wake() { m_Wake.notify_one(); }
 
             // Whether a write of the file is under way or waits its turn;
             // if so, whether the last one writes these bytes.
@@ -151,24 +202,27 @@ namespace Game
                         same = *job->bytes == bytes;
                         return true;
                     }
-                if (m_Current && m_Current->path == path)
-                {
-                    same = *m_Current->bytes == bytes;
-                    return true;
-                }
+                for (auto job = m_Current.rbegin(); job != m_Current.rend(); ++job)
+                    if (job->path == path)
+                    {
+                        same = *job->bytes == bytes;
+                        return true;
+                    }
                 return false;
             }
 
             bool Busy()
             {
                 std::lock_guard<std::mutex> hold(m_Lock);
-                return m_Current || !m_Jobs.empty();
+                return !m_Current.empty() || !m_Jobs.empty();
             }
 
             void Finish()
             {
+                // What an open autosave queued is started on too.
+                m_Wake.notify_one();
                 std::unique_lock<std::mutex> hold(m_Lock);
-                m_Done.wait(hold, [this] { return !m_Current && m_Jobs.empty(); });
+                m_Done.wait(hold, [this] { return m_Current.empty() && m_Jobs.empty(); });
             }
 
             std::vector<std::string> TakeFailures()
@@ -184,26 +238,33 @@ namespace Game
                 Bytes bytes;
             };
 
+            // The most files written together, each open until its flush.
+            static constexpr size_t kBatch = 16;
+
             void Run()
             {
                 for (;;)
                 {
-                    const Job* job = nullptr;
+                    std::vector<FileBytes> files;
                     {
                         std::unique_lock<std::mutex> hold(m_Lock);
                         m_Wake.wait(hold, [this] { return !m_Jobs.empty(); });
-                        m_Current = std::move(m_Jobs.front());
-                        m_Jobs.pop_front();
-                        job = &*m_Current;
+                        while (!m_Jobs.empty() && m_Current.size() < kBatch)
+                        {
+                            m_Current.push_back(std::move(m_Jobs.front()));
+                            m_Jobs.pop_front();
+                        }
+                        for (const Job& job : m_Current)
+                            files.push_back({&job.path, job.bytes.get()});
                     }
-                    // Only this thread changes the job under way: it is read
-                    // here without the lock.
-                    std::string failure = ReplaceFileBytes(job->path, *job->bytes);
+                    // Only this thread changes the jobs under way: they are
+                    // read here without the lock.
+                    std::vector<std::string> failures = ReplaceFilesBytes(files);
                     {
                         std::lock_guard<std::mutex> hold(m_Lock);
-                        if (!failure.empty())
+                        for (std::string& failure : failures)
                             m_Failures.push_back(std::move(failure));
-                        m_Current.reset();
+                        m_Current.clear();
                     }
                     m_Done.notify_all();
                 }
@@ -222,7 +283,7 @@ namespace Game
             std::condition_variable m_Wake;
             std::condition_variable m_Done;
             std::deque<Job> m_Jobs;
-            std::optional<Job> m_Current;
+            std::vector<Job> m_Current;
             std::vector<std::string> m_Failures;
             bool m_Started = false;
         };
@@ -234,14 +295,15 @@ namespace Game
         {
             if (s_DeferredWriteScopes > 0)
             {
-                FileWriter::Get().Put(path, bytes);
+                // The writer starts when the outermost scope ends.
+                FileWriter::Get().Put(path, bytes, false);
                 return;
             }
             // A write of its own comes after the queued ones, which may name the same file.
             FileWriter::Get().Finish();
-            const std::string failure = ReplaceFileBytes(path, *bytes);
-            if (!failure.empty())
-                mrt::Throw<mrt::IO::IOException>(failure);
+            const std::vector<std::string> failures = ReplaceFilesBytes({{&path, bytes.get()}});
+            if (!failures.empty())
+                mrt::Throw<mrt::IO::IOException>(failures.front());
         }
 
         // Whether the file holds exactly these bytes.
@@ -339,7 +401,11 @@ namespace Game
 
     FileStore::DeferredWrites::DeferredWrites() { ++s_DeferredWriteScopes; }
 
-    FileStore::DeferredWrites::~DeferredWrites() { --s_DeferredWriteScopes; }
+    FileStore::DeferredWrites::~DeferredWrites()
+    {
+        if (--s_DeferredWriteScopes == 0)
+            FileWriter::Get().Wake();
+    }
 
     void FileStore::FinishDeferredWrites()
     {

@@ -594,6 +594,9 @@ TEST_F(SaveManagerTest, DeferredWritesLandInOrderBeforeAnyReadOrOwnWriteAndTheir
         // A file that cannot be created: a folder stands where its temporary file goes.
         fs::create_directories(PathOf("broken") + ".tmp");
         store->Write(S("broken"), S("{}"));
+        // A file written and flushed that cannot be put in place: a folder with files stands at its name.
+        fs::create_directories(PathOf("blocked") + "/inside");
+        store->Write(S("blocked"), S("{}"));
         store->Write(S("a"), S("{\"n\":4}"));
     }
     // A write of its own lands after the queued one of the same file.
@@ -603,6 +606,9 @@ TEST_F(SaveManagerTest, DeferredWritesLandInOrderBeforeAnyReadOrOwnWriteAndTheir
     {
         const FileStore::DeferredWrites deferred;
         store->WriteUtf8(S("d"), "{\"d\":1}");
+        // Even before the autosave that queued it has ended.
+        store->WriteUtf8(S("e"), "{\"e\":1}");
+        EXPECT_EQ(mrt::ToUtf8(mrt::New<FileStore>()->Read(S("e"))), "{\"e\":1}");
     }
     auto reader = mrt::New<FileStore>();
     EXPECT_EQ(mrt::ToUtf8(reader->Read(S("d"))), "{\"d\":1}");
@@ -611,13 +617,15 @@ TEST_F(SaveManagerTest, DeferredWritesLandInOrderBeforeAnyReadOrOwnWriteAndTheir
     EXPECT_EQ(FileText("b"), "{\"n\":3}");
     EXPECT_EQ(FileText("c"), "{\"c\":1}");
     EXPECT_FALSE(fs::exists(PathOf("broken")));
-    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(PathOf("blocked") + "/inside"));
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("could not put a written file in place: could not create " + PathOf("broken") + ".tmp"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("could not put a written file in place: could not replace " + PathOf("blocked") + ":"), std::string::npos) << errors[1];
     // Reported once; the next write of the file is tried afresh and lands.
     fs::remove(PathOf("broken") + ".tmp");
     store->Write(S("broken"), S("{}"));
     EXPECT_EQ(FileText("broken"), "{}");
-    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.size(), 2u);
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
