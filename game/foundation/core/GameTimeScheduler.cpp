@@ -102,6 +102,10 @@ namespace Game
     {
         if (Target || !Stopped)
             return false;
+        // A listed sequence is counted by its owner: an owner that counts
+        // none has none listed, and the list is not searched.
+        if (const TweenTarget* owner = Owner(); owner && owner->RunningSequences <= 0)
+            return true;
         const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& running = Running();
         for (const mrt::Ref<GameTimeScheduler>& s : *running)
             if (s.Get() == this)
