@@ -223,11 +223,16 @@ namespace Game
         // Always the director's company: in the game that is the caller.
         Company& company = GetCompany();
         std::vector<mrt::Ref<GameEvent>> due;
-        // An event with no date, no count and no trigger (other paths raise
-        // it) is never due, as IsEligible would find: it is passed over here.
+        // An event with no date and no count is due when its trigger holds,
+        // as IsEligible would find, and is asked here without it; one with no
+        // trigger either (other paths raise it) never is.
         for (const auto events = GetEvents(); const mrt::Ref<GameEvent>& e : *events)
-            if (!e->IsRandom && (e->Trigger || e->NotBefore || e->MaxCount != 0) && IsEligible(e.Get()))
+        {
+            if (e->IsRandom)
+                continue;
+            if (e->NotBefore || e->MaxCount != 0 ? IsEligible(e.Get()) : e->Trigger && e->Trigger(&company))
                 due.push_back(e);
+        }
         // Most checks find nothing due: the random event's list answers them.
         if (due.empty())
             return CheckRandomEvent(&company);

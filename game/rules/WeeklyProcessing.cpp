@@ -143,23 +143,29 @@ namespace Game
     void WeeklyProcessor::ReleasePlatforms(const mrt::Ref<Company>& company, double a)
     {
         const double week = std::floor(a);
-        const mrt::Ref<mrt::List<mrt::Ref<Platform>>> all = Platforms->GetAllPlatforms();
-        for (const mrt::Ref<Platform>& p : *all)
+        // Every week: the catalogue's two lists are walked in place, as
+        // nothing in the walk changes them, instead of a list of both made.
+        for (const mrt::Ref<PlatformCatalog::Platforms>* listed : {&Platforms->PlatformsA, &Platforms->PlatformsB})
         {
-            if (!p || std::fabs(Platforms->GetReleaseWeek(p.Get()) - week) > std::numeric_limits<double>::denorm_min())
+            if (!*listed)
                 continue;
-            const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& list = p->Price != 0 ? company->availablePlatforms : company->ownPlatforms;
-            if (!list->Contains(p))
-                list->Add(p);
-            if (week > 0)
+            for (const mrt::Ref<Platform>& p : **listed)
             {
-                auto news = mrt::New<Notification>(Noted(kNewsHeaderKey), LocalText::Format(Text(kPlatformReleaseKey), {p->name, p->Maker}),
-                                                   Text(kPlatformReleaseButtonKey));
-                news->icon = Platforms->GetIconName(p.Get(), company->week);
-                news->type = NotificationType::PlatformNews;
-                company->notificationQueue->Add(news);
-                if (company->progress->PlatformReleaseMarker && Director)
-                    company->progress->PlatformReleaseMarker->TimeMs = Director->GetGameTimeMs() - 1;
+                if (!p || std::fabs(Platforms->GetReleaseWeek(p.Get()) - week) > std::numeric_limits<double>::denorm_min())
+                    continue;
+                const mrt::Ref<mrt::List<mrt::Ref<Platform>>>& list = p->Price != 0 ? company->availablePlatforms : company->ownPlatforms;
+                if (!list->Contains(p))
+                    list->Add(p);
+                if (week > 0)
+                {
+                    auto news = mrt::New<Notification>(Noted(kNewsHeaderKey), LocalText::Format(Text(kPlatformReleaseKey), {p->name, p->Maker}),
+                                                       Text(kPlatformReleaseButtonKey));
+                    news->icon = Platforms->GetIconName(p.Get(), company->week);
+                    news->type = NotificationType::PlatformNews;
+                    company->notificationQueue->Add(news);
+                    if (company->progress->PlatformReleaseMarker && Director)
+                        company->progress->PlatformReleaseMarker->TimeMs = Director->GetGameTimeMs() - 1;
+                }
             }
         }
     }

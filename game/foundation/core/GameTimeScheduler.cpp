@@ -102,6 +102,10 @@ namespace Game
     {
         if (Target || !Stopped)
             return false;
+        // A listed sequence is counted by its owner: an owner that counts
+        // none has none listed, and the list is not searched.
+        if (const TweenTarget* owner = Owner(); owner && owner->RunningSequences <= 0)
+            return true;
         const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& running = Running();
         for (const mrt::Ref<GameTimeScheduler>& s : *running)
             if (s.Get() == this)
@@ -193,6 +197,30 @@ namespace Game
         return this;
     }
 
+    inline bool GameTimeScheduler::StepQuietly(double time)
+    {
+        if (Target)
+            return false;
+        const double x = std::max(time, 0.0);
+        if (x >= TotalDuration)
+            return false;
+        if (x == LastPosition)
+            return true;
+        const double old = LastPosition;
+        const int32_t n = Callbacks->Count();
+        const mrt::Ref<TweenCallback>* const listed = Callbacks->begin();
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const TweenCallback* due = listed[i].Get();
+            if (old < due->Time && due->Time <= x && due->Action)
+                return false;
+        }
+        LastPosition = x;
+        Position = x;
+        Elapsed = x;
+        return true;
+    }
+
     void GameTimeScheduler::Update(double delta)
     {
         const mrt::Ref<mrt::List<mrt::Ref<GameTimeScheduler>>>& running = Running();
@@ -202,13 +230,15 @@ namespace Game
         {
             if (i >= running->Count())
                 continue;
-            mrt::Ref<GameTimeScheduler> s = (*running)[i];
-            if (s && !s->Stopped)
-            {
-                s->m_RunningIndex = i;
-                s->Advance(delta);
-                s->m_RunningIndex = -1;
-            }
+            GameTimeScheduler* const listed = (*running)[i].Get();
+            if (!listed || listed->Stopped || listed->StepQuietly(listed->Elapsed + delta))
+                continue;
+            // It fires, ends or moves its target: held while it does, as a
+            // callback or its end may let go of it.
+            const mrt::Ref<GameTimeScheduler> s(listed);
+            s->m_RunningIndex = i;
+            s->Advance(delta);
+            s->m_RunningIndex = -1;
         }
     }
 

@@ -158,6 +158,10 @@ namespace Game
         // advances it (-1 otherwise): a sequence that ends there is taken
         // off without a search (a sequence is listed at most once).
         int32_t m_RunningIndex = -1;
+        // SetTime for a sequence that keeps time only, when the time fires
+        // none of its callbacks and does not end it (most of a frame's
+        // sequences): done, and true; otherwise false, and nothing changed.
+        bool StepQuietly(double time);
         void AddStep(const mrt::Ref<TweenStep>& step);
         // The parts of SetTime past its checks: the target moved to the
         // position, the callbacks due from the first found (of the n listed

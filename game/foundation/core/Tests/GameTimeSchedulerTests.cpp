@@ -388,6 +388,33 @@ TEST_F(GameTimeSchedulerTest, ATimerKeptForASubjectIsItsOwnersButNeverMovesIt)
 }
 
 
+// A sequence that only the running list holds (a bubble's timer once its
+// view lets go) keeps its time over the frames that fire nothing, fires on
+// its frame and ends there: its last call and its end run on a live sequence.
+TEST_F(GameTimeSchedulerTest, ASequenceOnlyTheRunningListHoldsKeepsTimeFiresAndEnds)
+{
+    std::vector<std::string> fired;
+    {
+        mrt::Ref<GameTimeScheduler> timer = GameTimeScheduler::KeepingTimeFor(mrt::Ref<TweenTarget>(target));
+        timer->Wait(25)
+            ->Call([&](GameTimeScheduler* s) { fired.push_back("first@" + std::to_string(static_cast<int>(s->Position))); })
+            ->Wait(25)
+            ->Call([&](GameTimeScheduler* s) {
+                s->Call([&](GameTimeScheduler*) { fired.push_back("added"); });
+                fired.push_back("last@" + std::to_string(static_cast<int>(s->Position)));
+            });
+    }
+    ASSERT_EQ(GameTimeScheduler::Running()->Count(), 1);
+    const mrt::WeakRef<GameTimeScheduler> watched((*GameTimeScheduler::Running())[0]);
+    for (int frame = 0; frame < 6; ++frame)
+        GameTimeScheduler::Update(10);
+    EXPECT_EQ(fired, (std::vector<std::string>{"first@30", "last@50"}));
+    EXPECT_EQ(GameTimeScheduler::Running()->Count(), 0);
+    EXPECT_FALSE(GameTimeScheduler::IsRunning(target.Get()));
+    EXPECT_FALSE(watched.Lock());
+}
+
+
 // A finished timer run again keeps time as a new one made with the same
 // waits: its callbacks fire on the same frames and it stands as far at each
 // (a landed bubble's clock is run again for the next point). It refuses while
