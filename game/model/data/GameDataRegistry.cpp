@@ -1,6 +1,7 @@
 #include "game/model/data/GameDataRegistry.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "Platform/Injection/Container.h"
@@ -737,17 +738,23 @@ namespace Game
                         i->unlockSkipPass = pass;
         // Taken out while the pass runs: a pass inside a requirement gets its own.
         std::vector<ResearchItem*> candidates = std::move(m_Candidates);
-        candidates.clear();
         // The list is held for the pass, so the records it holds outlive
         // their checks without each being held on its own.
         const mrt::Ref<Items> all = AllResearchItems;
+        // The candidates are the first `count` places; the vector keeps room
+        // for every record from pass to pass and grows only with the list.
+        if (candidates.size() < static_cast<size_t>(all->Count()))
+            candidates.resize(static_cast<size_t>(all->Count()));
+        ResearchItem** const first = candidates.data();
+        ResearchItem** out = first;
         for (const auto& item : *all)
         {
             if (!item || item->unlockSkipPass == pass || item->unlockSeenPass == pass)
                 continue;
             item->unlockSeenPass = pass;
-            candidates.push_back(item.Get());
+            *out++ = item.Get();
         }
+        const size_t count = static_cast<size_t>(out - first);
         std::vector<mrt::Ref<ResearchItem>> found;
         const bool d2 = Contains(company->researched, d(2).Get());
         {
@@ -767,21 +774,22 @@ namespace Game
                 }
                 ~PassScope() { current = outer; }
             };
-            PassLevels own;
-            const PassScope scope(m_PassLevels, m_PassLevels ? own : m_Levels, company, d2, pass);
+            // A pass inside a requirement keeps its levels apart from the outer pass's.
+            std::optional<PassLevels> own;
+            const PassScope scope(m_PassLevels, m_PassLevels ? own.emplace() : m_Levels, company, d2, pass);
             // The configuration the category levels come from holds still for the pass too.
             const DevelopmentConfig::SteadyReads steady(experience ? experience->configuration : nullptr);
             // The requirements are called in one guarded run, as `Holds`
             // calls them one by one: a requirement that fails counts as not
             // holding, is reported, and the run goes on with the next record.
             size_t next = 0;
-            while (next < candidates.size())
+            while (next < count)
             {
                 try
                 {
-                    for (; next < candidates.size(); ++next)
+                    for (; next < count; ++next)
                     {
-                        ResearchItem* record = candidates[next];
+                        ResearchItem* record = first[next];
                         if (!record->Requirement || !record->Requirement(company))
                             continue;
                         if (record->Level.HasValue() && !d2)
@@ -792,7 +800,7 @@ namespace Game
                 }
                 catch (const mrt::Thrown<mrt::Exception>& e)
                 {
-                    ReportFailed(*Log, *candidates[next], e);
+                    ReportFailed(*Log, *first[next], e);
                     ++next;
                 }
             }
