@@ -1,6 +1,7 @@
 #include "game/model/data/GameDataRegistry.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "Platform/Injection/Container.h"
@@ -73,6 +74,13 @@ namespace Game
                     if (s && s->View() == text)
                         return true;
             return false;
+        }
+
+        // A requirement that fails counts as not holding, with this report.
+        void ReportFailed(Logger& log, const ResearchItem& item, const mrt::Thrown<mrt::Exception>& e)
+        {
+            log.Error(mrt::Str("GameDataRegistry: the requirement of '") + (item.Id ? item.Id : mrt::Str("")) +
+                      mrt::Str("' failed and counts as not met: ") + e.Get()->GetMessage());
         }
 
         mrt::Ref<mrt::String> Loca(std::u16string_view key) { return StaticHelpers::LocaGet(mrt::String::New(key)); }
@@ -299,7 +307,17 @@ namespace Game
         return ParseCategory(item->Category);
     }
 
-    double GameDataRegistry::CategoryLevel(ResearchCategory c) const
+    // Read by most requirements, a few times over in each pass: the pass's
+    // levels are read in line, the rest out of it.
+    inline double GameDataRegistry::CategoryLevel(ResearchCategory c) const
+    {
+        const size_t slot = static_cast<size_t>(c);
+        if (m_PassLevels && experience && slot < m_PassLevels->category.size() && m_PassLevels->categoryRead[slot])
+            return m_PassLevels->category[slot];
+        return ReadCategoryLevel(c);
+    }
+
+    double GameDataRegistry::ReadCategoryLevel(ResearchCategory c) const
     {
         if (!experience)
             mrt::Throw<mrt::NullReferenceException>("The registry has no experience levels");
@@ -373,46 +391,42 @@ namespace Game
         return i >= 0 ? (*all)[i].Get() : nullptr;
     }
 
-    double GameDataRegistry::ResearchLevel(Company* company, const char16_t* id) const
+    double GameDataRegistry::ResearchLevel(Company* company, int32_t slot) const
     {
         if (!experience)
             mrt::Throw<mrt::NullReferenceException>("The registry has no experience levels");
-        if (m_PassLevels)
-            for (const auto& [keptId, level] : m_PassLevels->research)
-                if (keptId == id)
-                    return level;
+        const size_t at = static_cast<size_t>(slot);
+        if (m_PassLevels && m_PassLevels->researchRead[at])
+            return m_PassLevels->research[at];
         // The ids the conditions read are fixed: each text is made once.
         static const auto* s_Texts = [] {
-            auto* texts = new std::vector<std::pair<const char16_t*, mrt::Ref<mrt::String>>>();
-            for (const char16_t* fixed : kConditionIds)
-                texts->emplace_back(fixed, mrt::String::New(fixed));
-            for (const char16_t* fixed : kLevelIds)
-                texts->emplace_back(fixed, mrt::String::New(fixed));
+            auto* texts = new std::array<mrt::Ref<mrt::String>, kFixedIdSlots>();
+            for (size_t i = 0; i < std::size(kConditionIds); ++i)
+                (*texts)[i] = mrt::String::New(kConditionIds[i]);
+            for (size_t i = 0; i < std::size(kLevelIds); ++i)
+                (*texts)[kLevelIdSlot + i] = mrt::String::New(kLevelIds[i]);
             return texts;
         }();
-        const mrt::Ref<mrt::String>* text = nullptr;
-        for (const auto& [fixed, made] : *s_Texts)
-            if (fixed == id)
-            {
-                text = &made;
-                break;
-            }
+        const mrt::Ref<mrt::String>& text = s_Texts->at(at);
         bool read = false;
         double level = 0;
         // The levels read a record of this registry's: the first with the id,
         // whose experience gives the level. Found here, it is read without the
         // calls between; a record not found goes the levels' way, which reports it.
         const ExperienceLevels& levels = *experience;
-        const ResearchItem* record = text && levels.registry.Get() == this && levels.thresholds ? FirstResearchRecord(*text) : nullptr;
+        const ResearchItem* record = levels.registry.Get() == this && levels.thresholds ? FirstResearchRecord(text) : nullptr;
         if (record)
         {
             level = levels.GetLevel(mrt::Nullable<double>(record->ExperiencePoints));
             read = true;
         }
         else
-            level = experience->TryGetResearchLevel(company, text ? *text : mrt::String::New(id), &read);
+            level = experience->TryGetResearchLevel(company, text, &read);
         if (m_PassLevels && read)
-            m_PassLevels->research.emplace_back(id, level);
+        {
+            m_PassLevels->research[at] = level;
+            m_PassLevels->researchRead[at] = true;
+        }
         return level;
     }
 
@@ -446,7 +460,7 @@ namespace Game
             return [this, hasD2, cat, level](Company* c) { return hasD2(c) && CategoryLevel(cat) > level; };
         };
         auto researchAbove2 = [this](int32_t k) {
-            return [this, k](Company* c) { return ResearchLevel(c, kConditionIds[k - 1]) > 2; };
+            return [this, k](Company* c) { return ResearchLevel(c, k - 1) > 2; };
         };
         auto dateAfter = [](int32_t y, int32_t m, int32_t w) { return [y, m, w](Company* c) { return c->HasReached(y, m, w); }; };
         auto set = [this](int32_t n, mrt::Function<bool(Company*)> requirement) { d(n)->Requirement = std::move(requirement); };
@@ -615,7 +629,7 @@ namespace Game
             if (n == 1)
                 item->Requirement = [](Company* c) { return Progress(c).LevelChainOpen; };
             else
-                item->Requirement = [this, n](Company* c) { return Progress(c).LevelChainOpen && ResearchLevel(c, kLevelIds[n - 2]) > 2; };
+                item->Requirement = [this, n](Company* c) { return Progress(c).LevelChainOpen && ResearchLevel(c, kLevelIdSlot + n - 2) > 2; };
             L[static_cast<size_t>(n - 1)] = item;
         }
         LevelItems = mrt::New<Items>();
@@ -697,8 +711,7 @@ namespace Game
         }
         catch (const mrt::Thrown<mrt::Exception>& e)
         {
-            Log->Error(mrt::Str("GameDataRegistry: the requirement of '") + (item.Id ? item.Id : mrt::Str("")) +
-                       mrt::Str("' failed and counts as not met: ") + e.Get()->GetMessage());
+            ReportFailed(*Log, item, e);
             return false;
         }
     }
@@ -725,17 +738,23 @@ namespace Game
                         i->unlockSkipPass = pass;
         // Taken out while the pass runs: a pass inside a requirement gets its own.
         std::vector<ResearchItem*> candidates = std::move(m_Candidates);
-        candidates.clear();
         // The list is held for the pass, so the records it holds outlive
         // their checks without each being held on its own.
         const mrt::Ref<Items> all = AllResearchItems;
+        // The candidates are the first `count` places; the vector keeps room
+        // for every record from pass to pass and grows only with the list.
+        if (candidates.size() < static_cast<size_t>(all->Count()))
+            candidates.resize(static_cast<size_t>(all->Count()));
+        ResearchItem** const first = candidates.data();
+        ResearchItem** out = first;
         for (const auto& item : *all)
         {
             if (!item || item->unlockSkipPass == pass || item->unlockSeenPass == pass)
                 continue;
             item->unlockSeenPass = pass;
-            candidates.push_back(item.Get());
+            *out++ = item.Get();
         }
+        const size_t count = static_cast<size_t>(out - first);
         std::vector<mrt::Ref<ResearchItem>> found;
         const bool d2 = Contains(company->researched, d(2).Get());
         {
@@ -747,7 +766,7 @@ namespace Game
                 PassScope(PassLevels*& c, PassLevels& levels, Company* company, bool d2, uint64_t pass) : current(c), outer(c)
                 {
                     levels.categoryRead.fill(false);
-                    levels.research.clear();
+                    levels.researchRead.fill(false);
                     levels.company = company;
                     levels.d2 = d2;
                     levels.pass = pass;
@@ -755,18 +774,35 @@ namespace Game
                 }
                 ~PassScope() { current = outer; }
             };
-            PassLevels own;
-            const PassScope scope(m_PassLevels, m_PassLevels ? own : m_Levels, company, d2, pass);
+            // A pass inside a requirement keeps its levels apart from the outer pass's.
+            std::optional<PassLevels> own;
+            const PassScope scope(m_PassLevels, m_PassLevels ? own.emplace() : m_Levels, company, d2, pass);
             // The configuration the category levels come from holds still for the pass too.
             const DevelopmentConfig::SteadyReads steady(experience ? experience->configuration : nullptr);
-            for (ResearchItem* record : candidates)
+            // The requirements are called in one guarded run, as `Holds`
+            // calls them one by one: a requirement that fails counts as not
+            // holding, is reported, and the run goes on with the next record.
+            size_t next = 0;
+            while (next < count)
             {
-                if (!Holds(*record, company))
-                    continue;
-                if (record->Level.HasValue() && !d2)
-                    continue;
-                if (std::find_if(found.begin(), found.end(), [record](const mrt::Ref<ResearchItem>& f) { return f.Get() == record; }) == found.end())
-                    found.push_back(mrt::Ref<ResearchItem>(record));
+                try
+                {
+                    for (; next < count; ++next)
+                    {
+                        ResearchItem* record = first[next];
+                        if (!record->Requirement || !record->Requirement(company))
+                            continue;
+                        if (record->Level.HasValue() && !d2)
+                            continue;
+                        if (std::find_if(found.begin(), found.end(), [record](const mrt::Ref<ResearchItem>& f) { return f.Get() == record; }) == found.end())
+                            found.push_back(mrt::Ref<ResearchItem>(record));
+                    }
+                }
+                catch (const mrt::Thrown<mrt::Exception>& e)
+                {
+                    ReportFailed(*Log, *first[next], e);
+                    ++next;
+                }
             }
         }
         m_Candidates = std::move(candidates);

@@ -163,8 +163,14 @@ namespace Game
         // A requirement that fails counts as not holding: the pass runs inside
         // the game tick and must not end the rest of it.
         bool Holds(const ResearchItem& item, Company* company) const;
+        // The level a pass has read already, else `ReadCategoryLevel`'s.
         double CategoryLevel(ResearchCategory c) const;
-        double ResearchLevel(Company* company, const char16_t* id) const;
+        double ReadCategoryLevel(ResearchCategory c) const;
+        // The fixed ids the requirements read: K1 .. K10 are slots 0 .. 9,
+        // the levels' ids 10 .. 15.
+        static constexpr int32_t kLevelIdSlot = 10;
+        static constexpr size_t kFixedIdSlots = 16;
+        double ResearchLevel(Company* company, int32_t slot) const;
         // Whether the company has researched the record.
         bool Researched(Company* company, const ResearchItem* item) const;
 
@@ -181,7 +187,8 @@ namespace Game
         {
             std::array<double, 12> category{};
             std::array<bool, 12> categoryRead{};
-            std::vector<std::pair<const char16_t*, double>> research;
+            std::array<double, kFixedIdSlots> research{};
+            std::array<bool, kFixedIdSlots> researchRead{};
             // Whether the pass's company has researched D2, found once as the pass begins.
             Company* company = nullptr;
             bool d2 = false;

@@ -72,6 +72,17 @@ namespace Game
                 return 0;
             return g >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(g);
         }
+
+        // A member's share of the work on a stage, with the project of the
+        // running company: the stage's capacity over the staff counted on it.
+        double TeamShare(IGameDirector& director, IReleaseProcessor* processor, const ResearchItem* item, GameProject* project)
+        {
+            const int32_t n = item ? director.CountStaffOnStage(item->Id) : 0;
+            const int32_t c = processor ? processor->GetTeamCapacity(project) : 1;
+            // Nobody counted on the stage: this member alone.
+            const double s = n > 0 ? Clamp01(static_cast<double>(c) / n) : 1.0;
+            return c == 1 ? s : s * 0.5 + 0.5;
+        }
     }
 
     double Character::GetQualityFactor() const
@@ -98,13 +109,10 @@ namespace Game
 
     double Character::GetTeamShare(ResearchItem* item) const
     {
-        const int32_t n = item ? director->CountStaffOnStage(item->Id) : 0;
+        if (!director)
+            mrt::ThrowNullReference();
         mrt::Ref<Company> company = RunningCompany();
-        GameProject* project = company ? company->currentProject.Get() : nullptr;
-        const int32_t c = releaseProcessor ? releaseProcessor->GetTeamCapacity(project) : 1;
-        // Nobody counted on the stage: this member alone.
-        const double s = n > 0 ? Clamp01(static_cast<double>(c) / n) : 1.0;
-        return c == 1 ? s : s * 0.5 + 0.5;
+        return TeamShare(*director, releaseProcessor.Get(), item, company ? company->currentProject.Get() : nullptr);
     }
 
     bool Character::CanProduce()
@@ -207,7 +215,8 @@ namespace Game
             m = 1.0;
         }
         work->Progress = m;
-        const double share = dt * efficiency * GetTeamShare(work.Get());
+        // The step has the running company's project already.
+        const double share = dt * efficiency * TeamShare(*director, releaseProcessor.Get(), work.Get(), project);
         work->WorkDone1 += share * work->WorkRate1 / duration;
         work->WorkDone2 += share * work->WorkRate2 / duration;
         work->WorkDone3 += share * work->WorkRate3 / duration;

@@ -500,7 +500,9 @@ TEST_F(ResearchRegistryTest, AFailingRequirementIsLoggedAndCountsAsNotMet)
     KeepOnly({72});
     company->staff->Add(mrt::New<Game::Character>());
     company->staff->Add(mrt::New<Game::Character>());
-    registry->d(6)->Requirement = [](Game::Company*) -> bool { mrt::Throw<mrt::InvalidOperationException>("broken rule"); };
+    // Two failures in one pass: each is reported, and the pass goes on past both.
+    for (int32_t n : {6, 7})
+        registry->d(n)->Requirement = [](Game::Company*) -> bool { mrt::Throw<mrt::InvalidOperationException>("broken rule"); };
     // F4 reads the unguarded level of an id the data lacks.
     registry->f(4)->Requirement = [this](Game::Company* c) {
         return levels->GetResearchLevel(c, mrt::Str("k8")) > 3;
@@ -510,12 +512,16 @@ TEST_F(ResearchRegistryTest, AFailingRequirementIsLoggedAndCountsAsNotMet)
     Pass();
     EXPECT_TRUE(Available(registry->d(72))) << "the pass goes on after the failure";
     EXPECT_FALSE(Available(registry->d(6)));
+    EXPECT_FALSE(Available(registry->d(7)));
     ASSERT_EQ(Notices(), 2);
     EXPECT_EQ(LastNoticeText(), "research_unlocked_intro \n\nname_f8");
-    bool loggedD6 = false;
-    for (const auto& e : errors)
-        loggedD6 = loggedD6 || (e.find("d6") != std::string::npos && e.find("broken rule") != std::string::npos);
-    EXPECT_TRUE(loggedD6);
+    for (const char* id : {"'d6'", "'d7'"})
+    {
+        size_t logged = 0;
+        for (const auto& e : errors)
+            logged += e.find(id) != std::string::npos && e.find("broken rule") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(logged, 1u) << id;
+    }
 }
 
 TEST_F(ResearchRegistryTest, LevelsAreReadAnewEachPassAndAFailedReadIsReportedByEachRequirement)
