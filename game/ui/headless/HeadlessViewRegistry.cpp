@@ -17,7 +17,13 @@
 
 namespace Game
 {
-    HeadlessViewRegistry::HeadlessViewRegistry() : views(mrt::New<mrt::List<mrt::Ref<CharacterView>>>()) {}
+    HeadlessViewRegistry::HeadlessViewRegistry()
+        : views(mrt::New<mrt::List<mrt::Ref<CharacterView>>>()), m_WireWorker([this](LabWorker& w) {
+              if (const mrt::Ref<GameDirector> d(AsGameDirector(director.Get())); d)
+                  LabWorker::Wire(w, d);
+          })
+    {
+    }
 
     CharacterView* HeadlessViewRegistry::ViewOf(Character* character) const
     {
@@ -196,7 +202,7 @@ namespace Game
     {
         // The lab workers of the largest office, made or rebuilt from a load's records.
         if (const mrt::Ref<GameDirector> d(AsGameDirector(director.Get())); d && d->Company)
-            LabWorker::EnsureWorkers(d->Company.Get(), [&](LabWorker& w) { LabWorker::Wire(w, d); });
+            LabWorker::EnsureWorkers(d->Company.Get(), m_WireWorker);
         // A copy: a refresh may make a staff member leave. Its room is kept
         // for the next frame's (an update within this one makes its own).
         std::vector<mrt::Ref<CharacterView>> all = std::move(m_Updating);
