@@ -121,7 +121,16 @@ namespace Game
         HeadlessBubbleLayer();
         mrt::Ref<mrt::List<mrt::Ref<PointBubbleSprite>>> sprites;
         void Add(PointBubbleSprite* s) override { sprites->Add(mrt::Ref<PointBubbleSprite>(s)); }
-        void Remove(PointBubbleSprite* s) override { sprites->Remove(mrt::Ref<PointBubbleSprite>(s)); }
+        // The first place that holds the sprite, found by its address without holding it.
+        void Remove(PointBubbleSprite* s) override
+        {
+            for (int32_t i = 0; i < sprites->Count(); ++i)
+                if ((*sprites)[i].Get() == s)
+                {
+                    sprites->RemoveAt(i);
+                    return;
+                }
+        }
         // The headless office draws nothing.
         bool DrawsBubbles() override { return false; }
     };
