@@ -200,8 +200,9 @@ namespace Game
 
     void HeadlessViewRegistry::UpdateViews()
     {
-        // The lab workers of the largest office, made or rebuilt from a load's records.
-        if (const mrt::Ref<GameDirector> d(AsGameDirector(director.Get())); d && d->Company)
+        // The lab workers of the largest office, made or rebuilt from a load's
+        // records. The director is held by the registry, so not here again.
+        if (const GameDirector* d = AsGameDirector(director.Get()); d && d->Company)
             LabWorker::EnsureWorkers(d->Company.Get(), m_WireWorker);
         // A copy: a refresh may make a staff member leave. The last tick's
         // copy is kept and taken again only where the list no longer holds
