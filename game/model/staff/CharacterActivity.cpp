@@ -11,6 +11,17 @@
 
 namespace Game
 {
+    namespace
+    {
+        // The work activity's text, made once: the cycle names it at many
+        // of its turns, and texts are never changed in place.
+        const mrt::Ref<mrt::String>& WorkText()
+        {
+            static const auto* s_Work = new mrt::Ref<mrt::String>(mrt::Str(Character::kWork));
+            return *s_Work;
+        }
+    }
+
     void Character::ChooseNextActivity()
     {
         if (!viewRegistry || !viewRegistry->HasAnyViews())
@@ -28,7 +39,7 @@ namespace Game
             if (!isWorking)
             {
                 director->ReportWorkFinished(this);
-                view->LeaveActivity(mrt::Str(kWork));
+                view->LeaveActivity(WorkText());
                 return;
             }
             // Close to done: no break now.
@@ -64,18 +75,18 @@ namespace Game
                     return;
                 }
             }
-            view->LeaveActivity(mrt::Str(kWork));
+            view->LeaveActivity(WorkText());
         }
         else if (ActivityIs(kBreak) || ActivityIs(kWorkAlt))
         {
-            nextActivity = mrt::Str(kWork);
+            nextActivity = WorkText();
             view->LeaveActivity(activity);
         }
         else if (ActivityIs(kIdle))
         {
             if (isWorking)
             {
-                nextActivity = mrt::Str(kWork);
+                nextActivity = WorkText();
                 view->LeaveActivity(activity);
             }
             else
@@ -99,7 +110,7 @@ namespace Game
             return;
         }
         if (!nextActivity || nextActivity->Length() == 0)
-            nextActivity = mrt::Str(kWork);
+            nextActivity = WorkText();
         ApplyNextActivity();
     }
 

@@ -59,7 +59,10 @@ namespace Game
             lastUpdateTime = now;
         const double dt = now - lastUpdateTime.Value();
 
-        if (!IsFounder() && !boostActive && condition->vacationDueTime < now)
+        // Whether he is the founder, who takes no vacation, is asked last:
+        // most ticks no vacation is due. A member without a condition record
+        // still fails, in the branch instead of at the question.
+        if (!boostActive && (!condition || condition->vacationDueTime < now) && !IsFounder())
         {
             condition->needsVacation = true;
             AdjustEfficiency(-dt / 90000.0);

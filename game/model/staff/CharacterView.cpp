@@ -852,9 +852,7 @@ namespace Game
             }
             bubble->SetProgressValue(model->assignedItem->Progress);
         }
-        bubble->SetEfficiencyValue(model->efficiency);
-        bubble->SetEfficiencyColor(model->efficiency);
-        bubble->SetEfficiencyOpacity(model->efficiency < 1 ? 1 : 0);
+        bubble->ShowEfficiency(model->efficiency);
     }
 
     void CharacterView::RefreshFigures()

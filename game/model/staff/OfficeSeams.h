@@ -28,6 +28,15 @@ namespace Game
         virtual void SetEfficiencyOpacity(double /*opacity*/) {}
         virtual double GetEfficiencyOpacity() { return 0; }
         virtual void SetEfficiencyValue(double /*value*/) {}
+        // The efficiency bar after a change or a refresh: its value, its
+        // colour and its opacity (shown only below full efficiency), set in
+        // that order.
+        virtual void ShowEfficiency(double efficiency)
+        {
+            SetEfficiencyValue(efficiency);
+            SetEfficiencyColor(efficiency);
+            SetEfficiencyOpacity(efficiency < 1 ? 1 : 0);
+        }
         virtual void Destroy() {}
     };
 

@@ -14,6 +14,7 @@
 namespace Game
 {
     class Company;
+    class LabWorker;
 
     // Also the game-time ticker of the per-tick view update, until the game
     // UI's controller drives it.
@@ -75,7 +76,13 @@ namespace Game
         static void Bind(mrt::ClassBuilder<HeadlessViewRegistry>& c);
 
     private:
+        // The views the last per-tick update refreshed, in its order: held
+        // until an update finds the list changed (a view removed is let go
+        // then, not at its removal).
         std::vector<mrt::Ref<CharacterView>> m_Updating;
+        // Wires a lab worker made or rebuilt by the per-tick update to the
+        // director: made once, as the update asks for the workers every tick.
+        mrt::Function<void(LabWorker&)> m_WireWorker;
     };
 
     // Binds the headless office's services in the container, each only where

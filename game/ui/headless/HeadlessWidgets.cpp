@@ -4,13 +4,6 @@
 
 namespace Game
 {
-    void HeadlessSymbolBubble::SetEfficiencyColor(double efficiency)
-    {
-        const float t = static_cast<float>(std::clamp(efficiency, 0.0, 1.0));
-        for (int i = 0; i < 4; ++i)
-            efficiencyColor[i] = kLowColor[i] + (kHighColor[i] - kLowColor[i]) * t;
-    }
-
     namespace
     {
         // Counters along the top of the screen, one place per kind.

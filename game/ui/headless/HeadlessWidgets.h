@@ -4,6 +4,7 @@
 // the game's point counters, the office furniture and the layer of flying
 // bubbles. They keep what a screen would show and draw nothing.
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -51,13 +52,25 @@ namespace Game
             anchoredX = x;
             anchoredY = y;
         }
-        void SetEfficiencyColor(double efficiency) override;
+        void SetEfficiencyColor(double efficiency) override
+        {
+            const float t = static_cast<float>(std::clamp(efficiency, 0.0, 1.0));
+            for (int i = 0; i < 4; ++i)
+                efficiencyColor[i] = kLowColor[i] + (kHighColor[i] - kLowColor[i]) * t;
+        }
         void SetProgressOpacity(double o) override { progressOpacity = o; }
         double GetProgressOpacity() override { return progressOpacity; }
         void SetProgressValue(double v) override { progressValue = v; }
         void SetEfficiencyOpacity(double o) override { efficiencyOpacity = o; }
         double GetEfficiencyOpacity() override { return efficiencyOpacity; }
         void SetEfficiencyValue(double v) override { efficiencyValue = v; }
+        // Every tick for every member: one call instead of three.
+        void ShowEfficiency(double efficiency) override
+        {
+            efficiencyValue = efficiency;
+            SetEfficiencyColor(efficiency);
+            efficiencyOpacity = efficiency < 1 ? 1 : 0;
+        }
         void Destroy() override { destroyed = true; }
     };
 
@@ -121,7 +134,16 @@ namespace Game
         HeadlessBubbleLayer();
         mrt::Ref<mrt::List<mrt::Ref<PointBubbleSprite>>> sprites;
         void Add(PointBubbleSprite* s) override { sprites->Add(mrt::Ref<PointBubbleSprite>(s)); }
-        void Remove(PointBubbleSprite* s) override { sprites->Remove(mrt::Ref<PointBubbleSprite>(s)); }
+        // The first place that holds the sprite, found by its address without holding it.
+        void Remove(PointBubbleSprite* s) override
+        {
+            for (int32_t i = 0; i < sprites->Count(); ++i)
+                if ((*sprites)[i].Get() == s)
+                {
+                    sprites->RemoveAt(i);
+                    return;
+                }
+        }
         // The headless office draws nothing.
         bool DrawsBubbles() override { return false; }
     };

@@ -120,6 +120,22 @@ TEST_F(HeadlessSpritesTest, TheWidgetsKeepWhatAScreenWouldShow)
     EXPECT_EQ(d->BumpsOf("tech"), 2);
 }
 
+TEST_F(HeadlessSpritesTest, TheBubbleShowsAnEfficiencyAtOnceAsItsThreeSettersDo)
+{
+    for (const double efficiency : {0.001, 0.5, 0.99, 1.0})
+    {
+        mrt::Ref<Game::HeadlessSymbolBubble> once = mrt::New<Game::HeadlessSymbolBubble>();
+        mrt::Ref<Game::HeadlessSymbolBubble> each = mrt::New<Game::HeadlessSymbolBubble>();
+        once->ShowEfficiency(efficiency);
+        each->ISymbolBubbleWidget::ShowEfficiency(efficiency);
+        EXPECT_EQ(once->efficiencyValue, each->efficiencyValue) << efficiency;
+        EXPECT_EQ(once->efficiencyOpacity, each->efficiencyOpacity) << efficiency;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(once->efficiencyColor[i], each->efficiencyColor[i]) << efficiency;
+        EXPECT_EQ(each->efficiencyOpacity, efficiency < 1 ? 1 : 0) << efficiency;
+    }
+}
+
 TEST_F(HeadlessSpritesTest, BumpsAreCountedByTheKindsWholeText)
 {
     // Kinds that share a start, a kind written past plain letters, and no kind.
