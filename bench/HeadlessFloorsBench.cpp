@@ -12,8 +12,8 @@
 //   played, so that the frames run as many fixed steps as the career's (the
 //   run's log names the frames, the fixed steps and the game time), and the bytes
 //   of every save it made (each "saved slot" line of its log: the slot's
-//   final record and its metadata file, each written to a temporary file,
-//   flushed to the disk and renamed over the last, as a save does).
+//   final record and its metadata file, written to temporary files, flushed
+//   to the disk and renamed over the last, together, as a save does).
 // - The start-up: the player's `-drive-startup` (the data loaded, the first
 //   scene's objects made, the game up), by the processor time the player
 //   reads when the game is up, and its peak resident memory. Its
@@ -25,6 +25,7 @@
 // the ratio between them.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -239,20 +240,29 @@ namespace
         state.counters["fixed_steps"] = double(steps);
     }
 
-    // As a save puts a file in place: the bytes to a temporary file beside
-    // it, flushed to the disk (the player's saves are, and the disk's share
-    // of that work is charged to the process that asks for it), then
-    // renamed over the last.
-    bool WriteReplacing(const fs::path& path, const std::string& bytes)
+    // As a save puts its files in place: the bytes of each to a temporary
+    // file beside it, its transfer to the disk started, then each flushed
+    // to the disk (the player's saves are, and the disk's share of that work
+    // is charged to the process that asks for it) and renamed over the last.
+    bool WriteReplacing(const std::vector<std::pair<fs::path, const std::string*>>& files)
     {
-        const fs::path temporary = path.string() + ".tmp";
-        FILE* file = std::fopen(temporary.c_str(), "wb");
-        if (file == nullptr)
-            return false;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-        if (std::fclose(file) != 0 || !written)
-            return false;
-        return std::rename(temporary.c_str(), path.c_str()) == 0;
+        std::vector<int> open;
+        bool ok = true;
+        for (const auto& [path, bytes] : files)
+        {
+            const int fd = ::open((path.string() + ".tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ok = ok && fd >= 0 && ::write(fd, bytes->data(), bytes->size()) == ssize_t(bytes->size());
+            if (fd >= 0)
+            {
+                (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                open.push_back(fd);
+            }
+        }
+        for (const int fd : open)
+            ok = ::fsync(fd) == 0 && ::close(fd) == 0 && ok;
+        for (const auto& [path, bytes] : files)
+            ok = ok && std::rename((path.string() + ".tmp").c_str(), path.c_str()) == 0;
+        return ok;
     }
 
     void SavesFloor(benchmark::State& state)
@@ -278,7 +288,7 @@ namespace
         {
             const double start = CpuMilliseconds();
             for (const Save& save : saves)
-                if (!WriteReplacing(out / ("slot_" + save.name + ".txt"), save.record) || !WriteReplacing(out / (save.name + ".txt"), save.metadata))
+                if (!WriteReplacing({{out / ("slot_" + save.name + ".txt"), &save.record}, {out / (save.name + ".txt"), &save.metadata}}))
                 {
                     state.SkipWithError("a save could not be written");
                     return;
