@@ -66,17 +66,21 @@ namespace Game
             mrt::Ref<WeeklyProcessor> processor;
         };
 
-        // The formulas set on the director, else the weekly processor's (made once).
+        [[gnu::noinline]] void MakeRates(GameDirector& d, mrt::Ref<IDevelopmentRates>& rates)
+        {
+            if (d.WeeklyProcessor)
+                rates = mrt::New<WeeklyProcessorRates>(d.WeeklyProcessor);
+            else
+                rates = mrt::New<NeutralDevelopmentRates>();
+        }
+
+        // The formulas set on the director, else the weekly processor's (made
+        // once, out of line: the formulas are asked several times a tick).
         IDevelopmentRates& Rates(GameDirector& d)
         {
             mrt::Ref<IDevelopmentRates>& rates = d.Creation().DevelopmentRates;
             if (!rates)
-            {
-                if (d.WeeklyProcessor)
-                    rates = mrt::New<WeeklyProcessorRates>(d.WeeklyProcessor);
-                else
-                    rates = mrt::New<NeutralDevelopmentRates>();
-            }
+                MakeRates(d, rates);
             return *rates;
         }
 
@@ -411,7 +415,10 @@ namespace Game
         bool anyBusy = false;
         for (const mrt::Ref<Character>& member : *d.Company->staff)
             if (member->isWorking && !member->assignedItem)
+            {
                 anyBusy = true;
+                break;
+            }
         if (!anyBusy)
         {
             if (d.CreationStep == 6)
@@ -617,25 +624,30 @@ namespace Game
 
     double DirectorCreation::DevelopmentProgress()
     {
-        if (!d.Company || !d.Company->currentProject || !d.Company->currentProject->features)
+        // Asked several times a tick: the project and its lists are found once;
+        // the formulas change none of them.
+        Company* const company = d.Company.Get();
+        GameProject* const project = company ? company->currentProject.Get() : nullptr;
+        const ResearchItems* const finished = project ? project->features.Get() : nullptr;
+        if (!finished)
             return 0;
-        const mrt::Ref<GameProject>& project = d.Company->currentProject;
         IDevelopmentRates& rates = Rates(d);
         const int32_t a = d.DevelopmentSettings->UnitAmount;
         const int32_t b = d.RulesSettings->ProgressScale;
         const double c = rates.GetFactorForText(project->categoryText);
-        const double platformFactor = rates.GetPlatformCountFactor(project.Get(), false);
+        const double platformFactor = rates.GetPlatformCountFactor(project, false);
         double sum = 0;
-        const ResearchItems& finished = *project->features;
         // The first finished item is the fixed opening one, outside the planned
-        // work. Asked several times a tick: the list is walked in place, as
-        // nothing in the walk changes it.
-        if (finished.Count() > 1)
-            for (const mrt::Ref<ResearchItem>* at = finished.begin() + 1; at != finished.end(); ++at)
+        // work. The list is walked in place, as nothing in the walk changes it.
+        if (const int32_t count = finished->Count(); count > 1)
+        {
+            const mrt::Ref<ResearchItem>* const end = finished->begin() + count;
+            for (const mrt::Ref<ResearchItem>* at = finished->begin() + 1; at != end; ++at)
                 if (const ResearchItem& item = **at; item.DurationOverride.HasValue())
                     sum += item.DurationOverride.Value() * item.Progress;
-        if (d.CurrentDevelopmentItem)
-            sum += d.CurrentDevelopmentItem->DurationOverride.Value() * d.CurrentDevelopmentItem->Progress;
+        }
+        if (const ResearchItem* current = d.CurrentDevelopmentItem.Get())
+            sum += current->DurationOverride.Value() * current->Progress;
         return sum / (c * static_cast<double>(a * b) * platformFactor);
     }
 

@@ -89,13 +89,25 @@ namespace Game
     {
         ForEachStepped([&](ActivityFigure* p) {
             // Each part keeps its own queue: the parts take names off it as
-            // their clips end.
-            p->queue = nullptr;
-            if (names)
+            // their clips end. A clip-end listener is handed the queue and
+            // may keep it, so the part's list is refilled in place only when
+            // the part alone holds it; else the part gets a new one.
+            ClipNameList* own = p->queue.Get();
+            if (names && own && own != names.Get() && own->GetReferenceCount() == 1)
             {
-                p->queue = mrt::New<ClipNameList>(names->Count());
+                own->Clear();
                 for (int32_t i = 0; i < names->Count(); ++i)
-                    p->queue->Add((*names)[i]);
+                    own->Add((*names)[i]);
+            }
+            else
+            {
+                p->queue = nullptr;
+                if (names)
+                {
+                    p->queue = mrt::New<ClipNameList>(names->Count());
+                    for (int32_t i = 0; i < names->Count(); ++i)
+                        p->queue->Add((*names)[i]);
+                }
             }
             if (names && names->Count() > 0)
             {

@@ -386,23 +386,36 @@ namespace Game
         }
     }
 
+    namespace
+    {
+        // Out of the landing's way: the points are listed only when the one
+        // landing is not among them.
+        [[gnu::cold, gnu::noinline]] void ReportMissingPoint(TallowinCommonCore::Logger& log, const mrt::List<mrt::Ref<PendingPoint>>& points,
+                                                            int32_t pointId)
+        {
+            std::string listed;
+            for (const mrt::Ref<PendingPoint>& p : points)
+            {
+                if (!listed.empty())
+                    listed += ", ";
+                listed += p ? std::to_string(p->pointId) + ":" + (p->kind ? p->kind->ToUtf8() : std::string()) : "null";
+            }
+            log.Error(mrt::Str(std::string(Character::kMissingPointError) + std::to_string(pointId) + " among " + std::to_string(points.Count()) +
+                               " pending points: " + listed));
+        }
+    }
+
     void Character::RemovePendingPoint(int32_t pointId)
     {
-        for (int32_t i = 0; i < pendingPoints->Count(); ++i)
-            if ((*pendingPoints)[i] && (*pendingPoints)[i]->pointId == pointId)
+        mrt::List<mrt::Ref<PendingPoint>>& points = *pendingPoints;
+        const int32_t count = points.Count();
+        for (int32_t i = 0; i < count; ++i)
+            if (const PendingPoint* p = points[i].Get(); p && p->pointId == pointId)
             {
-                pendingPoints->RemoveAt(i);
+                points.RemoveAt(i);
                 return;
             }
-        std::string listed;
-        for (const mrt::Ref<PendingPoint>& p : *pendingPoints)
-        {
-            if (!listed.empty())
-                listed += ", ";
-            listed += p ? std::to_string(p->pointId) + ":" + (p->kind ? p->kind->ToUtf8() : std::string()) : "null";
-        }
-        Log()->Error(mrt::Str(std::string(kMissingPointError) + std::to_string(pointId) + " among " + std::to_string(pendingPoints->Count()) +
-                              " pending points: " + listed));
+        ReportMissingPoint(*Log(), points, pointId);
     }
 
     // ---- research, training, engine and contract work ----

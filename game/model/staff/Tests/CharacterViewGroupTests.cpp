@@ -112,6 +112,67 @@ TEST_F(CharacterViewGroupTest, PartsNothingDrawsAreLeftAsTheyStandWhileTheLeader
     EXPECT_EQ(body->stepCount, 0);
 }
 
+namespace
+{
+    std::vector<std::string> NamesIn(const mrt::Ref<Game::ClipNameList>& list)
+    {
+        std::vector<std::string> out;
+        if (list)
+            for (const mrt::Ref<mrt::String>& n : *list)
+                out.push_back(mrt::ToUtf8(n));
+        return out;
+    }
+}
+
+TEST_F(CharacterViewGroupTest, ASequencePlayedAgainLeavesTheQueueAListenerKeptAsItWas)
+{
+    mrt::Ref<ActivityFigure> leader = Part();
+    mrt::Ref<ActivityFigure> other = Part();
+    // The listener keeps the queue of the first clip end and, while still
+    // holding it, plays the group's next sequence.
+    mrt::Ref<Game::ClipNameList> kept;
+    std::vector<std::string> keptAtEvent;
+    group->onClipEvent = Game::ClipEventCallback::FromCallable([&](Game::CharacterViewBase*, const mrt::Ref<mrt::String>&, bool,
+                                                                   const mrt::Ref<Game::ClipNameList>& queue, const mrt::Ref<mrt::String>&) {
+        if (kept)
+            return;
+        kept = queue;
+        keptAtEvent = NamesIn(queue);
+        group->PlaySequence(Names({"after"}));
+    });
+    std::vector<std::string> done;
+    group->onClipsDone = Game::ClipsDoneCallback::FromCallable([&](Game::CharacterViewBase*, mrt::Ref<mrt::String> kind) {
+        done.push_back(mrt::ToUtf8(kind));
+    });
+    group->PlaySequence(Names({"intro", "outro", "after"}));
+    group->Resume();
+    Run(0, 300);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(keptAtEvent, (std::vector<std::string>{"outro", "after"}));
+    EXPECT_EQ(NamesIn(kept), keptAtEvent);
+    Run(400, 800);
+    EXPECT_EQ(NamesIn(kept), keptAtEvent);
+    EXPECT_EQ(done, std::vector<std::string>{"after"});
+    for (const mrt::Ref<ActivityFigure>& p : {leader, other})
+    {
+        EXPECT_EQ(mrt::ToUtf8(p->currentClipName), "after");
+        EXPECT_EQ(p->frame, 7);
+        EXPECT_EQ(NamesIn(p->queue), std::vector<std::string>{});
+    }
+
+    // A sequence played again on parts nothing else holds the queues of
+    // starts over from its first name.
+    group->PlaySequence(Names({"intro", "outro"}));
+    for (const mrt::Ref<ActivityFigure>& p : {leader, other})
+    {
+        EXPECT_EQ(mrt::ToUtf8(p->currentClipName), "intro");
+        EXPECT_EQ(NamesIn(p->queue), (std::vector<std::string>{"intro", "outro"}));
+    }
+    group->PlaySequence(nullptr);
+    EXPECT_FALSE(leader->queue);
+    EXPECT_FALSE(other->queue);
+}
+
 TEST_F(CharacterViewGroupTest, APartAtAnotherRateLogsOnceAndStillAnimates)
 {
     ErrorCapture log;
