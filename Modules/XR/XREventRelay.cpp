@@ -63,41 +63,53 @@ XREventRelay* GetXREventRelayIfCreated()
     return s_XREventRelay.load(std::memory_order_acquire);
 }
 
+namespace
+{
+    // The hooks' way to the relay, in line: they run every frame and fixed
+    // step, and the relay exists from the first on.
+    inline XREventRelay& Relay()
+    {
+        if (XREventRelay* relay = s_XREventRelay.load(std::memory_order_acquire))
+            return *relay;
+        return GetXREventRelay();
+    }
+}
+
 void XREventRelay::EarlyUpdate()
 {
-    XREventRelay& relay = GetXREventRelay();
+    XREventRelay& relay = Relay();
     relay.m_Lists[0].Invoke();
     relay.m_Lists[1].Invoke();
 }
 
 void XREventRelay::Update()
 {
-    GetXREventRelay().m_Lists[2].Invoke();
+    Relay().m_Lists[2].Invoke();
 }
 
 void XREventRelay::FixedUpdate()
 {
-    GetXREventRelay().m_Lists[3].Invoke();
+    Relay().m_Lists[3].Invoke();
 }
 
 void XREventRelay::PostLateUpdate()
 {
-    GetXREventRelay().m_Lists[4].Invoke();
+    Relay().m_Lists[4].Invoke();
 }
 
 void XREventRelay::PreEndFrame()
 {
-    GetXREventRelay().m_Lists[5].Invoke();
+    Relay().m_Lists[5].Invoke();
 }
 
 void XREventRelay::PostPresent()
 {
-    GetXREventRelay().m_Lists[6].Invoke();
+    Relay().m_Lists[6].Invoke();
 }
 
 void XREventRelay::FrameEvent(Camera& camera)
 {
-    GetXREventRelay().m_FrameEvent.Invoke(camera);
+    Relay().m_FrameEvent.Invoke(camera);
 }
 
 void CreateXREventRelay()

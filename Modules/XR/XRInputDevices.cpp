@@ -32,19 +32,22 @@ namespace
         // A copy: a listener may add or remove listeners. The few a player
         // has (every frame calls them) are copied onto the stack.
         constexpr size_t kOnStack = 8;
-        IXRInputSubsystemListener* onStack[kOnStack];
-        dynamic_array<IXRInputSubsystemListener*> onHeap(kMemTempAlloc);
-        IXRInputSubsystemListener** copy = onStack;
-        if (listeners.size() > kOnStack)
-        {
-            onHeap.resize_uninitialized(listeners.size());
-            copy = onHeap.data();
-        }
         const size_t count = listeners.size();
-        std::copy(listeners.begin(), listeners.end(), copy);
-        for (size_t i = 0; i < count; ++i)
-            if (std::find(listeners.begin(), listeners.end(), copy[i]) != listeners.end())
-                function(*copy[i]);
+        auto callEach = [&](IXRInputSubsystemListener** copy) {
+            std::copy(listeners.begin(), listeners.end(), copy);
+            for (size_t i = 0; i < count; ++i)
+                if (std::find(listeners.begin(), listeners.end(), copy[i]) != listeners.end())
+                    function(*copy[i]);
+        };
+        if (count <= kOnStack)
+        {
+            IXRInputSubsystemListener* onStack[kOnStack];
+            callEach(onStack);
+            return;
+        }
+        dynamic_array<IXRInputSubsystemListener*> onHeap(kMemTempAlloc);
+        onHeap.resize_uninitialized(count);
+        callEach(onHeap.data());
     }
 
     template<class T>

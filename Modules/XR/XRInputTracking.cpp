@@ -135,6 +135,9 @@ void XRInputTracking::OnUpdate(int32_t)
 
 void XRInputTracking::Dispatch()
 {
+    // Most frames bring no event: the list is then left as it is.
+    if (m_PendingEvents.empty())
+        return;
     dynamic_array<Event> events(kMemVR);
     events.swap(m_PendingEvents);
     if (events.empty())

@@ -287,7 +287,16 @@ public:
     bool IsSubclassOf(const ClassInfo* other, bool includeInterfaces = true) const noexcept;
     // Through the parent chain only, the class itself included.
     bool HasParent(const ClassInfo* other) const noexcept;
-    bool IsInstance(const Object* obj) const noexcept { return obj && obj->GetClass()->IsSubclassOf(this); }
+    // The object's own class and its parent answer most checks (a method's
+    // receiver, at every reflective call) in line; an interface is never
+    // either, and goes to the full search.
+    bool IsInstance(const Object* obj) const noexcept
+    {
+        if (!obj)
+            return false;
+        const ClassInfo* c = obj->GetClass();
+        return c == this || c->m_Parent == this || c->IsSubclassOf(this);
+    }
 
     // A new instance with its default constructor run (a zeroed box for value
     // types). MissingMethodException when the class has none.

@@ -103,6 +103,10 @@ void BaseBehaviourManager::IntegratePendingLists()
 template<class Call>
 void BaseBehaviourManager::CommonUpdate(Call call, BehaviourPass pass)
 {
+    // A manager that no behaviour has joined yet (the fixed-step one, in a
+    // game without physics scripts) has no bucket, and its pass no work.
+    if (m_Lists.empty())
+        return;
     IntegratePendingLists();
     // Successor links reach buckets inserted during the pass as well.
     for (BucketMap::iterator it = m_Lists.begin(); it != m_Lists.end(); ++it)

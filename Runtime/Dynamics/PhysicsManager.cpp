@@ -456,6 +456,56 @@ void PhysicsManager::ClearStepTransformChanges()
     }
 }
 
+namespace
+{
+    // The bodies and colliders whose transforms moved take their new poses;
+    // out of line, so that the step's usual question (did anything move?)
+    // stays short.
+    __attribute__((noinline)) void SyncChangedTransforms(TransformChangeDispatch* dispatch, uint64_t bodySystems,
+                                                         uint64_t colliderSystems)
+    {
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        dynamic_array<uint64_t> masks(kMemTempAlloc);
+        if (const uint64_t systems = bodySystems; systems != 0)
+        {
+            dispatch->GetAndClearChangedTransformsPair(systems, changed, masks);
+            for (size_t i = 0; i < changed.size(); ++i)
+            {
+                Transform* transform = changed[i].hierarchy->transforms[changed[i].index];
+                GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+                Rigidbody* body = go != nullptr ? go->QueryComponent<Rigidbody>() : nullptr;
+                if (body == nullptr)
+                    continue;
+                const bool animated = HasBit(masks[i], gBodyPhysisAnimationHandle);
+                const bool teleport = !(animated && body->GetIsKinematic());
+                const bool moved = HasBit(masks[i], gBodyChangeHandleT);
+                const bool turned = HasBit(masks[i], gBodyChangeHandleR);
+                if (moved && turned)
+                    body->SyncPoseFromTransform(teleport);
+                else if (moved)
+                    body->SetPosition(transform->GetPosition(), teleport, true);
+                else if (turned)
+                    body->SetRotation(transform->GetRotation(), teleport, true);
+            }
+        }
+        if (const uint64_t systems = colliderSystems; systems != 0)
+        {
+            dispatch->GetAndClearChangedTransformsPair(systems, changed, masks);
+            for (size_t i = 0; i < changed.size(); ++i)
+            {
+                Transform* transform = changed[i].hierarchy->transforms[changed[i].index];
+                GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+                if (go == nullptr)
+                    continue;
+                for (size_t c = 0; c < go->GetComponentCount(); ++c)
+                    if (Vezoz::Component* component = go->GetComponentAtIndex(c); component != nullptr && component->Is<Collider>())
+                        static_cast<Collider*>(component)->TransformChanged(HasBit(masks[i], gColliderChangeHandle_TR),
+                                                                            HasBit(masks[i], gColliderChangeHandle_S), false);
+            }
+        }
+    }
+}
+
 void PhysicsManager::SyncTransforms()
 {
     TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
@@ -465,47 +515,10 @@ void PhysicsManager::SyncTransforms()
     // moved, and then nothing is taken or cleared.
     const uint64_t bodySystems = BodySystems();
     const uint64_t colliderSystems = ColliderSystems();
-    if ((bodySystems | colliderSystems) == 0 || dispatch->CountChangedTransforms(bodySystems | colliderSystems) == 0)
+    const uint64_t systems = bodySystems | colliderSystems;
+    if ((dispatch->GetChangedSystems() & systems) == 0 || dispatch->CountChangedTransforms(systems) == 0)
         return;
-    dynamic_array<TransformAccess> changed(kMemTempAlloc);
-    dynamic_array<uint64_t> masks(kMemTempAlloc);
-    if (const uint64_t systems = bodySystems; systems != 0)
-    {
-        dispatch->GetAndClearChangedTransformsPair(systems, changed, masks);
-        for (size_t i = 0; i < changed.size(); ++i)
-        {
-            Transform* transform = changed[i].hierarchy->transforms[changed[i].index];
-            GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
-            Rigidbody* body = go != nullptr ? go->QueryComponent<Rigidbody>() : nullptr;
-            if (body == nullptr)
-                continue;
-            const bool animated = HasBit(masks[i], gBodyPhysisAnimationHandle);
-            const bool teleport = !(animated && body->GetIsKinematic());
-            const bool moved = HasBit(masks[i], gBodyChangeHandleT);
-            const bool turned = HasBit(masks[i], gBodyChangeHandleR);
-            if (moved && turned)
-                body->SyncPoseFromTransform(teleport);
-            else if (moved)
-                body->SetPosition(transform->GetPosition(), teleport, true);
-            else if (turned)
-                body->SetRotation(transform->GetRotation(), teleport, true);
-        }
-    }
-    if (const uint64_t systems = colliderSystems; systems != 0)
-    {
-        dispatch->GetAndClearChangedTransformsPair(systems, changed, masks);
-        for (size_t i = 0; i < changed.size(); ++i)
-        {
-            Transform* transform = changed[i].hierarchy->transforms[changed[i].index];
-            GameObject* go = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
-            if (go == nullptr)
-                continue;
-            for (size_t c = 0; c < go->GetComponentCount(); ++c)
-                if (Vezoz::Component* component = go->GetComponentAtIndex(c); component != nullptr && component->Is<Collider>())
-                    static_cast<Collider*>(component)->TransformChanged(HasBit(masks[i], gColliderChangeHandle_TR),
-                                                                        HasBit(masks[i], gColliderChangeHandle_S), false);
-        }
-    }
+    SyncChangedTransforms(dispatch, bodySystems, colliderSystems);
 }
 
 void PhysicsManager::AutoSyncTransforms()

@@ -259,16 +259,6 @@ void TimeManager::SetInFixedPhase(bool inside)
     m_ActiveTime = inside ? m_FixedTime : m_DynamicTime;
 }
 
-TimeManager& GetTimeManager()
-{
-    return *GetTimeManagerPtr();
-}
-
-TimeManager* GetTimeManagerPtr()
-{
-    return static_cast<TimeManager*>(GetManagerFromSlotOrNull(kTimeManagerSlot));
-}
-
 void RegisterTimeManagerType()
 {
     RegisterTypeWithModule(TimeManager::s_TypeRecord, "Core", ProduceHelper<TimeManager>);

@@ -107,8 +107,16 @@ private:
 };
 
 // The manager of the time slot of the manager table; GetTimeManager expects it.
-TimeManager& GetTimeManager();
-TimeManager* GetTimeManagerPtr();
+// In line: the player loop's systems ask for it many times each frame and
+// fixed step.
+inline TimeManager* GetTimeManagerPtr()
+{
+    return static_cast<TimeManager*>(GetManagerFromSlotOrNull(kTimeManagerSlot));
+}
+inline TimeManager& GetTimeManager()
+{
+    return *GetTimeManagerPtr();
+}
 
 // Plain start-up and shut-down steps: the type's registration, and the
 // manager made and placed in its slot (for runs without loaded managers).

@@ -518,7 +518,8 @@ void ParticleSystem::HierarchyChanged(Transform* const* transforms, size_t count
 void ParticleSystem::EndUpdateAll()
 {
     dynamic_array<ParticleSystem*>* list = GetSystemList();
-    if (list == nullptr)
+    // Without a playing system there is no snapshot to take.
+    if (list == nullptr || list->empty())
         return;
     // A stop action may destroy, deactivate or message anything, including
     // other listed systems: every system is synchronised first and the walk

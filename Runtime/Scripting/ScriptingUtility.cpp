@@ -8,15 +8,6 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/UTFConversion.h"
 
-void* ScriptingObjectGetCachedPtr(mrt::Object* object)
-{
-    if (object == nullptr)
-        return nullptr;
-    void* p;
-    std::memcpy(&p, reinterpret_cast<const char*>(object) + sizeof(mrt::Object), sizeof(p));
-    return p;
-}
-
 void ScriptingObjectSetCachedPtr(mrt::Object* object, void* cachedPtr)
 {
     if (object != nullptr)

@@ -4,13 +4,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 
 // The native object address that a managed engine object keeps in its
-// first field, directly after the 16-byte header.
-void* ScriptingObjectGetCachedPtr(mrt::Object* object);
+// first field, directly after the 16-byte header. In line: every frame
+// message and binding call reads it.
+inline void* ScriptingObjectGetCachedPtr(mrt::Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    void* p;
+    std::memcpy(&p, reinterpret_cast<const char*>(object) + sizeof(mrt::Object), sizeof(p));
+    return p;
+}
 void ScriptingObjectSetCachedPtr(mrt::Object* object, void* cachedPtr);
 
 // A new object of the class without running a constructor (its fields are

@@ -315,6 +315,9 @@ void RectTransform::UpdateAllChanged()
     TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
     if (dispatch == nullptr || s_ChangeSystem < 0)
         return;
+    // Every frame asks; in most no rect transform has moved.
+    if ((dispatch->GetChangedSystems() & (uint64_t(1) << s_ChangeSystem)) == 0)
+        return;
     LayoutScope scope;
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
     dispatch->GetAndClearChangedTransforms(s_ChangeSystem, changed);

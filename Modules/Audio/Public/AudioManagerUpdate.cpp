@@ -140,6 +140,9 @@ void AudioManager::StartPendingSources()
         m_PendingPlays.clear();
         return;
     }
+    // Most frames start no source: the kit's clock is read only for one.
+    if (m_PendingPlays.empty())
+        return;
     unsigned high = 0, low = 0;
     VZ_AUDIOKIT_CHECKED(kUpdateFile, 1040, m_FMODSystem->getDSPClock(&high, &low));
     const uint64_t now = (uint64_t(high) << 32) | low;

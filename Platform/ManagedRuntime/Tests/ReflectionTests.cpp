@@ -203,6 +203,24 @@ TEST_F(ReflectionTests, ClassesAreFoundByAssemblyNamespaceAndName)
     EXPECT_EQ(r.FindClass("ReflTest.dll", "Other", "Square"), nullptr);
 }
 
+TEST_F(ReflectionTests, AnInstanceIsOfItsClassItsParentsAndEveryInterfaceTheyImplement)
+{
+    const Ref<Square> square = New<Square>();
+    struct Case
+    {
+        ClassInfo* type;
+        bool expected;
+    };
+    const Case cases[] = {
+        {TypeOf<Square>::Get(), true}, {TypeOf<Shape>::Get(), true},  {TypeOf<Object>::Get(), true},
+        {TypeOf<INamed>::Get(), true}, {TypeOf<IShape>::Get(), true}, {TypeOf<String>::Get(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.type->IsInstance(square.Get()), c.expected) << c.type->FullName();
+    EXPECT_FALSE(TypeOf<Square>::Get()->IsInstance(nullptr));
+    EXPECT_FALSE(TypeOf<Square>::Get()->IsInstance(Str("text").Get())) << "a class that is no parent";
+}
+
 TEST_F(ReflectionTests, FlagsParentsAndInterfaces)
 {
     ClassInfo* shape = TypeOf<Shape>::Get();

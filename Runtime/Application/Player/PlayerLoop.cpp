@@ -47,9 +47,12 @@ namespace
     PlayerRenderFrameFunction s_RenderFrame = nullptr;
     BatchModeRenderFunction s_BatchModeRender = nullptr;
 
+    // For the plain hooks of this file (never a display hook): the slot is
+    // read here, as GetPlayerLoopHook reads it, without the call and its
+    // range checks for each of the frame's hooks.
     void CallHook(PlayerLoopHook hook)
     {
-        if (PlayerLoopHookFunction f = GetPlayerLoopHook(hook))
+        if (auto f = reinterpret_cast<PlayerLoopHookFunction>(s_Hooks[hook].load(std::memory_order_acquire)))
             f();
     }
 

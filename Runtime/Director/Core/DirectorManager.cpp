@@ -71,15 +71,6 @@ bool DirectorManager::Execute(const GraphCommand& command)
     return false;
 }
 
-void DirectorManager::ProcessGraphCommands()
-{
-    // Most calls (each fixed step's and each frame's) find nothing queued:
-    // they return before the work's frame is set up.
-    if (m_ProcessingCommands || !m_Pools.HasCommands())
-        return;
-    RunQueuedGraphCommands();
-}
-
 void DirectorManager::RunQueuedGraphCommands()
 {
     m_ProcessingCommands = true;
@@ -233,11 +224,8 @@ void DirectorManager::FixedSampleTime(float fixedDelta, float unscaledDelta, flo
     AdvanceFrameCounters(1);
 }
 
-void DirectorManager::AdvanceFrameCounters(int32_t stage)
+void DirectorManager::AdvanceRegisteredFrameCounters(int32_t stage)
 {
-    // Each fixed step asks for every stage; most runs play no graph at all.
-    if (m_ThreadSafe[stage].empty() && m_MainThread[stage].empty())
-        return;
     for (dynamic_array<StageRegistration>* list : {&m_ThreadSafe[stage], &m_MainThread[stage]})
         for (StageRegistration& entry : *list)
             entry.graph->SetFrameCounter(entry.graph->GetFrameCounter() + 1);

@@ -47,7 +47,13 @@ public:
 
     // Up to ten passes over the queued commands; what commands queue while
     // they run is served in the next pass. Re-entrant calls do nothing.
-    void ProcessGraphCommands();
+    // Most calls (each fixed step's and each frame's) find nothing queued:
+    // they return in line, before the work's frame is set up.
+    void ProcessGraphCommands()
+    {
+        if (!m_ProcessingCommands && m_Pools.HasCommands())
+            RunQueuedGraphCommands();
+    }
     void RebuildStageRegistrations();
     void RegisterGraph(PlayableGraph* graph);
     // A graph about to be freed: when a stage registration names it (it was
@@ -68,7 +74,13 @@ public:
 
     void SampleTime(float scaledDelta, float unscaledDelta, float timeScale);
     void FixedSampleTime(float fixedDelta, float unscaledDelta, float timeScale);
-    void AdvanceFrameCounters(int32_t stage);
+    // Each fixed step asks for every stage; most runs play no graph at all,
+    // and the question is answered in line.
+    void AdvanceFrameCounters(int32_t stage)
+    {
+        if (!m_ThreadSafe[stage].empty() || !m_MainThread[stage].empty())
+            AdvanceRegisteredFrameCounters(stage);
+    }
 
     void RequestEvaluate(HPlayableGraph graph) { m_EvaluateRequests.push_back(graph); }
     void RequestNotify(HPlayableGraph graph) { m_NotifyRequests.push_back(graph); }
@@ -92,6 +104,8 @@ private:
     bool Execute(const GraphCommand& command);
     // The passes of ProcessGraphCommands once it found commands queued.
     void RunQueuedGraphCommands();
+    // The frame counters of the stage's registered graphs, one up.
+    void AdvanceRegisteredFrameCounters(int32_t stage);
     static void EvaluateEntry(void* userData, unsigned index);
 
     DirectorTimeSample m_VariableSample;

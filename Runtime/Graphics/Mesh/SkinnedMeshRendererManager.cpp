@@ -791,9 +791,12 @@ void SkinnedMeshRendererManager::UpdateAll()
     const bool clamp = settings == nullptr || settings->legacyClampBlendShapeWeights;
     m_ClampMin = clamp ? 0.0f : -std::numeric_limits<float>::infinity();
     m_ClampMax = clamp ? 1.0f : std::numeric_limits<float>::infinity();
+    // A scene without skinned renderers: no list is made each frame.
+    const int32_t capacity = m_Indices.GetCount();
+    if (capacity == 0)
+        return;
     dynamic_array<SkinnedMeshRenderer*> list(kMemTempAlloc);
     list.reserve(size_t(m_VisibleCount + m_UpdateOffscreenCount));
-    const int32_t capacity = m_Indices.GetCount();
     for (int32_t index = 0; index < capacity; ++index)
         if ((Test(m_Visible, index) || Test(m_UpdateOffscreen, index)) && m_Renderers[index] != nullptr)
             list.push_back(m_Renderers[index]);

@@ -76,6 +76,17 @@ namespace TallowinCommonCore
     {
         if (!m_Elements)
             mrt::ThrowNullReference();
+        // The few elements of a state are copied onto the stack.
+        constexpr int32_t kOnStack = 4;
+        if (const int32_t count = m_Elements->Count(); count <= kOnStack)
+        {
+            mrt::Ref<CommonUIElement> now[kOnStack];
+            for (int32_t i = 0; i < count; ++i)
+                now[i] = (*m_Elements)[i];
+            for (int32_t i = 0; i < count; ++i)
+                f(now[i]);
+            return;
+        }
         if (m_ElementsNowInUse)
         {
             for (const auto items = m_Elements->ToArray(); const mrt::Ref<CommonUIElement>& element : *items)

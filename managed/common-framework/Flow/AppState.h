@@ -82,8 +82,9 @@ namespace TallowinCommonCore
         AppStateMachine& RequireOwner() const;
         // Calls f for each element as the list stands when the call begins;
         // elements added or removed meanwhile change nothing. Runs every
-        // frame, so the copy's storage is kept for the next call (a call
-        // made while one runs takes its own).
+        // frame: a few elements are copied onto the stack, more into a list
+        // whose storage is kept for the next call (a call made while one
+        // runs takes its own).
         template <class F> void ForEachElementNow(F f);
         mrt::Ref<mrt::List<mrt::Ref<CommonUIElement>>> m_ElementsNow;
         bool m_ElementsNowInUse = false;

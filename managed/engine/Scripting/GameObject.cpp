@@ -18,13 +18,14 @@ namespace VezozEngine
         using ObjectRef = mrt::Ref<mrt::Object>;
 
         template<class T>
-        mrt::Ref<T> Peer(const ObjectRef& o)
+        mrt::Ref<T> Peer(ObjectRef&& o)
         {
             // A game object's or transform's peer is of exactly that class:
-            // one type comparison in place of a dynamic cast (a component's
+            // one type comparison in place of a dynamic cast, and the call's
+            // reference is handed on rather than taken again (a component's
             // accessors are called many times a frame).
             if (mrt::Object* object = o.Get(); object && typeid(*object) == typeid(T))
-                return mrt::Ref<T>(static_cast<T*>(object));
+                return mrt::Ref<T>::Adopt(static_cast<T*>(o.Detach()));
             return mrt::Cast<T>(o);
         }
 

@@ -1,4 +1,9 @@
 #include "managed/common-framework/Flow/AppState.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Flow/CommonUIElement.h"
 #include "managed/common-framework/Flow/Tests/FlowTestSupport.h"
@@ -50,6 +55,20 @@ namespace
         MRT_CLASS(SpecialPanel, Panel)
     };
 
+    // Notes its per-frame update and runs the test's change of the list once.
+    class UpdatedPanel final : public Panel
+    {
+        MRT_CLASS(UpdatedPanel, Panel)
+    public:
+        static inline std::function<void()> s_Change;
+        void OnStateUpdate() override
+        {
+            Calls().push_back(mrt::ToUtf8(get_name()) + ".Update");
+            if (std::function<void()> change = std::exchange(s_Change, nullptr))
+                change();
+        }
+    };
+
     struct Registration
     {
         Registration()
@@ -58,6 +77,7 @@ namespace
             game->Register<Plain>("Game", "StateTestPlain");
             game->Register<Panel>("Game", "StateTestPanel");
             game->Register<SpecialPanel>("Game", "StateTestSpecialPanel");
+            game->Register<UpdatedPanel>("Game", "StateTestUpdatedPanel");
         }
     };
 
@@ -174,6 +194,36 @@ TEST_F(States, GetElementMatchesTheExactTypeOnlyAndReportsAMiss)
     EXPECT_FALSE(first->GetElement<Panel>()) << "a base class of the element does not match";
     EXPECT_EQ(Errors(), 1) << Dump();
     EXPECT_TRUE(HasLine("First"));
+}
+
+TEST_F(States, AFramesUpdateReachesTheElementsAsTheyStoodWhenItBegan)
+{
+    // A few elements and more than a few: the first element's update drops
+    // the last one and adds a new one, and neither change shows in that pass.
+    for (const int count : {2, 4, 5, 9})
+    {
+        SCOPED_TRACE(count);
+        mrt::Ref<Plain> state = mrt::New<Plain>("S");
+        Strings expected;
+        for (int i = 0; i < count; ++i)
+        {
+            const std::string name = "E" + std::to_string(i);
+            state->get_Elements()->Add(AddPanel<UpdatedPanel>(name.c_str()));
+            expected.push_back(name + ".Update");
+        }
+        mrt::Ref<UpdatedPanel> added = AddPanel<UpdatedPanel>("Added");
+        const mrt::Ref<mrt::List<mrt::Ref<CommonUIElement>>> elements = state->get_Elements();
+        UpdatedPanel::s_Change = [&] {
+            elements->RemoveAt(elements->Count() - 1);
+            elements->Add(added);
+        };
+        TakeCalls();
+        state->DoUpdate();
+        EXPECT_EQ(TakeCalls(), expected);
+        expected.back() = "Added.Update";
+        state->DoUpdate();
+        EXPECT_EQ(TakeCalls(), expected) << "the next pass reads the changed list";
+    }
 }
 
 TEST_F(States, RealTimeInAStateNeverEnteredIsTheRealTimeSinceStartup)
