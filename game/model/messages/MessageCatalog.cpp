@@ -246,15 +246,24 @@ namespace Game
 
     mrt::Ref<mrt::List<mrt::Ref<Notification>>> MessageCatalog::CollectDue(Company* company)
     {
+        std::vector<mrt::Ref<Notification>> found;
+        AppendDue(company, found);
+        auto due = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+        for (const mrt::Ref<Notification>& n : found)
+            due->Add(n);
+        return due;
+    }
+
+    void MessageCatalog::AppendDue(Company* company, std::vector<mrt::Ref<Notification>>& due)
+    {
         if (!company)
             mrt::Throw<mrt::NullReferenceException>("No company to collect messages for");
-        auto due = mrt::New<mrt::List<mrt::Ref<Notification>>>();
         for (const mrt::Ref<TriggeredMessage>& m : *triggered)
         {
             if (!m || Holds(company->firedTriggerIds, m->id) || !m->condition || !m->condition(company))
                 continue;
             Record(company->firedTriggerIds).Add(m->id);
-            due->Add(m->builder ? m->builder(company) : m->notification);
+            due.push_back(m->builder ? m->builder(company) : m->notification);
         }
         const int32_t week = static_cast<int32_t>(std::floor(company->week));
         std::vector<mrt::Ref<DatedMessage>> selected;
@@ -265,8 +274,7 @@ namespace Game
         for (const auto& m : selected)
             Record(company->firedTimelineIds).Add(m->id);
         for (const auto& m : selected)
-            due->Add(m->notification ? m->notification : m->builder(company));
-        return due;
+            due.push_back(m->notification ? m->notification : m->builder(company));
     }
 
     const std::vector<int32_t>* MessageCatalog::TimelineEntriesOf(int32_t week)

@@ -169,6 +169,7 @@ namespace Game
         static void LocalizePrepared(Notification& notification, const PreparedTexts& texts);
 
         mrt::Ref<mrt::List<mrt::Ref<Notification>>> CollectDue(Company* company) override;
+        void AppendDue(Company* company, std::vector<mrt::Ref<Notification>>& due) override;
         const mrt::Ref<mrt::List<mrt::Ref<DatedMessage>>>& GetTimeline() const { return timeline; }
         void ScheduleFollowUpNews();
         int32_t GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled) const;
