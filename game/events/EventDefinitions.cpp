@@ -110,6 +110,11 @@ namespace Game
                 const mrt::Ref<EventDefinitions> definitions = Definitions.Lock();
                 return definitions ? definitions->CheckEvents(company) : nullptr;
             }
+            void AppendDue(Company* company, std::vector<mrt::Ref<Notification>>& due) override
+            {
+                if (const mrt::Ref<EventDefinitions> definitions = Definitions.Lock())
+                    definitions->CheckEvents(company, due);
+            }
         };
 
         bool Is(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Equals(a, b); }
@@ -218,7 +223,32 @@ namespace Game
 
     // ---- the event check ----
 
-    mrt::Ref<EventDefinitions::Notifications> EventDefinitions::CheckEvents(Company* /*company*/)
+    namespace
+    {
+        mrt::Ref<EventDefinitions::Notifications> ListOf(const std::vector<mrt::Ref<Notification>>& found)
+        {
+            auto list = mrt::New<EventDefinitions::Notifications>();
+            for (const mrt::Ref<Notification>& n : found)
+                list->Add(n);
+            return list;
+        }
+    }
+
+    mrt::Ref<EventDefinitions::Notifications> EventDefinitions::CheckEvents(Company* company)
+    {
+        std::vector<mrt::Ref<Notification>> found;
+        CheckEvents(company, found);
+        return ListOf(found);
+    }
+
+    mrt::Ref<EventDefinitions::Notifications> EventDefinitions::CheckRandomEvent(Company* company)
+    {
+        std::vector<mrt::Ref<Notification>> found;
+        CheckRandomEvent(company, found);
+        return ListOf(found);
+    }
+
+    void EventDefinitions::CheckEvents(Company* /*company*/, std::vector<mrt::Ref<Notification>>& found)
     {
         // Always the director's company: in the game that is the caller.
         Company& company = GetCompany();
@@ -233,10 +263,12 @@ namespace Game
             if (e->NotBefore || e->MaxCount != 0 ? IsEligible(e.Get()) : e->Trigger && e->Trigger(&company))
                 due.push_back(e);
         }
-        // Most checks find nothing due: the random event's list answers them.
+        // Most checks find nothing due: the random event answers them.
         if (due.empty())
-            return CheckRandomEvent(&company);
-        auto result = mrt::New<Notifications>();
+        {
+            CheckRandomEvent(&company, found);
+            return;
+        }
         for (const mrt::Ref<GameEvent>& e : due)
         {
             MarkFired(e.Get());
@@ -249,9 +281,8 @@ namespace Game
             }
             if (!n)
                 mrt::ThrowNullReference();
-            result->Add(n);
+            found.push_back(n);
         }
-        return result;
     }
 
     bool EventDefinitions::IsEligible(GameEvent* e)
@@ -297,13 +328,12 @@ namespace Game
             state.EventFireCounts->Set(e->Id, 1);
     }
 
-    mrt::Ref<EventDefinitions::Notifications> EventDefinitions::CheckRandomEvent(Company* company)
+    void EventDefinitions::CheckRandomEvent(Company* company, std::vector<mrt::Ref<Notification>>& found)
     {
         if (!company)
             mrt::ThrowNullReference();
         CompanyProgress& state = *company->progress;
         const double elapsed = ElapsedGameMs();
-        auto result = mrt::New<Notifications>();
         const double t = state.NextRandomEventTime;
         const bool due = t != 0 && t <= elapsed;
         if (t == 0)
@@ -313,7 +343,7 @@ namespace Game
             state.NextRandomEventTime = (48 + 24 * r) * 4 * 1000;
         }
         if (!due)
-            return result;
+            return;
         const double r = NextRandom(*company);
         state.NextRandomEventTime = (36 + 48 * r) * 4 * 1000 + elapsed;
 
@@ -324,7 +354,7 @@ namespace Game
         // The draw is made even for an empty pool: the sequence stays the same.
         const mrt::Ref<GameEvent> pick = PickRandom(pool);
         if (!pick)
-            return result;
+            return;
         state.LastRandomEventId = pick->Id;
         MarkFired(pick.Get());
         if (!pick->BuildNotification)
@@ -332,8 +362,7 @@ namespace Game
         const mrt::Ref<Notification> n = pick->BuildNotification(company, nullptr);
         if (!n)
             mrt::ThrowNullReference();
-        result->Add(n);
-        return result;
+        found.push_back(n);
     }
 
     // ---- shared services ----

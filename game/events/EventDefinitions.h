@@ -11,6 +11,7 @@
 // functions of its records (see game/events/README.md).
 
 #include <array>
+#include <vector>
 
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
@@ -165,9 +166,13 @@ namespace Game
 
         // ---- the event check ----
         mrt::Ref<Notifications> CheckEvents(Company* company);
+        // What CheckEvents finds, appended to due.
+        void CheckEvents(Company* company, std::vector<mrt::Ref<Notification>>& due);
         bool IsEligible(GameEvent* event);
         void MarkFired(GameEvent* event);
         mrt::Ref<Notifications> CheckRandomEvent(Company* company);
+        // What CheckRandomEvent finds, appended to due.
+        void CheckRandomEvent(Company* company, std::vector<mrt::Ref<Notification>>& due);
         // What the company asks for when it collects its due notifications.
         mrt::Ref<IDueNotificationSource> AsDueSource();
 

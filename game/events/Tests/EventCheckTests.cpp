@@ -126,6 +126,33 @@ TEST_F(EventCheckTest, EligibleRegularEventsFireTogetherInListOrderWithoutARando
     EXPECT_EQ(w->FireCount(*e3), 1);
 }
 
+TEST_F(EventCheckTest, TheCompanysDueSourceAppendsWhatTheCheckFindsAfterWhatItIsGiven)
+{
+    auto e10 = w->events->SaveRestoreQuestion;
+    auto e3 = w->events->DevelopmentBonusPayout;
+    MakeSimple(*e10);
+    MakeSimple(*e3, false);
+    w->OnlyThese({e10.Get(), e3.Get()});
+    w->state().NextRandomEventTime = 1;
+    w->SetTime(100000);
+    const auto earlier = mrt::New<Game::Notification>(S("earlier"));
+    std::vector<mrt::Ref<Game::Notification>> due{earlier};
+    w->company().eventDefinitions->AppendDue(&w->company(), due);
+    ASSERT_EQ(due.size(), 2u);
+    EXPECT_EQ(due[0], earlier);
+    EXPECT_EQ(U(due[1]->header), U(e10->Id));
+    EXPECT_EQ(w->FireCount(*e10), 1);
+
+    // Nothing regular is due now: the random timer is asked, and its empty pick adds nothing.
+    w->OnlyThese({});
+    w->draws = {0.5, 0.3};
+    w->drawsTaken = 0;
+    due.clear();
+    w->company().eventDefinitions->AppendDue(&w->company(), due);
+    EXPECT_TRUE(due.empty());
+    EXPECT_EQ(w->drawsTaken, 2);
+}
+
 TEST_F(EventCheckTest, FireLimitsAndDatesAreHonoured)
 {
     auto limited = w->events->DevelopmentBonusPayout;

@@ -3,8 +3,8 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/LabWorkerData.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -377,9 +377,10 @@ namespace Game
                 return "NaN";
             if (std::isinf(value))
                 return value > 0 ? "Infinity" : "-Infinity";
+            // As "%.17g" would write it.
             char text[32];
-            std::snprintf(text, sizeof text, "%.17g", value);
-            return text;
+            const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+            return std::string(text, end.ptr);
         }
 
         // Values no game can hold: a damaged or edited record is refused

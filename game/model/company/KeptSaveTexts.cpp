@@ -22,36 +22,16 @@ namespace Game
         // object's own bytes follow its address (its header, which holds no
         // data, left out), so a changed field, a replaced object and an
         // object gone all change the stamp.
-        class Stamp
+        // The values of a stamp; Made gives them to its Raw, and to its Hold
+        // every object named by its address.
+        template <class Made> class StampValues
         {
         public:
-            // Held, when given: every object the stamp names by its address,
-            // so that none is freed and another made where it stood while the
-            // stamp is kept.
-            Stamp(std::string& out, std::vector<mrt::Ref<mrt::Object>>* held) : m_Out(&out), m_Held(held) { m_Out->clear(); }
-            // A stamp compared with an earlier one as it is made, instead of
-            // written out: most games of a save are met unchanged.
-            explicit Stamp(const std::string& earlier) : m_Earlier(&earlier) {}
-
-            void Raw(const void* data, size_t size)
-            {
-                if (!m_Earlier)
-                {
-                    m_Out->append(static_cast<const char*>(data), size);
-                    return;
-                }
-                if (m_Same && (size > m_Earlier->size() - m_At || std::memcmp(m_Earlier->data() + m_At, data, size) != 0))
-                    m_Same = false;
-                m_At += size;
-            }
-            // Compared: whether the stamp made is the earlier one.
-            bool IsEarlier() const { return m_Same && m_At == m_Earlier->size(); }
-            template <class T> void Value(const T& value) { Raw(&value, sizeof value); }
+            template <class T> void Value(const T& value) { Self().Raw(&value, sizeof value); }
             template <class T> void Address(const T* object)
             {
                 Value(reinterpret_cast<uintptr_t>(object));
-                if (m_Held && object)
-                    Hold(object);
+                Self().Hold(object);
             }
 
             // A final class's object: its address and its fields' bytes.
@@ -63,7 +43,7 @@ namespace Game
                 else
                     Value(reinterpret_cast<uintptr_t>(object));
                 if (object)
-                    Raw(reinterpret_cast<const char*>(object) + sizeof(mrt::Object), sizeof(T) - sizeof(mrt::Object));
+                    Self().Raw(reinterpret_cast<const char*>(object) + sizeof(mrt::Object), sizeof(T) - sizeof(mrt::Object));
             }
             template <class T> void Object(const mrt::Ref<T>& object) { Object(object.Get()); }
 
@@ -77,7 +57,7 @@ namespace Game
                 const int32_t count = list->Count();
                 Value(count);
                 if (count > 0)
-                    Raw(list->begin(), sizeof(T) * static_cast<size_t>(count));
+                    Self().Raw(list->begin(), sizeof(T) * static_cast<size_t>(count));
             }
 
             template <class K, class V> void Dictionary(const mrt::Ref<mrt::Dictionary<K, V>>& dictionary)
@@ -93,20 +73,62 @@ namespace Game
             }
 
         private:
-            // Out of line: a compared stamp holds nothing, and its addresses
-            // are most of its values.
-            [[gnu::noinline]] void Hold(const mrt::Object* object) { m_Held->emplace_back(const_cast<mrt::Object*>(object)); }
+            Made& Self() { return static_cast<Made&>(*this); }
+        };
 
-            std::string* m_Out = nullptr;
-            std::vector<mrt::Ref<mrt::Object>>* m_Held = nullptr;
-            const std::string* m_Earlier = nullptr;
-            size_t m_At = 0;
+        // A stamp written out.
+        class StampWriter final : public StampValues<StampWriter>
+        {
+        public:
+            // Held, when given: every object the stamp names by its address,
+            // so that none is freed and another made where it stood while the
+            // stamp is kept.
+            StampWriter(std::string& out, std::vector<mrt::Ref<mrt::Object>>* held) : m_Out(&out), m_Held(held) { m_Out->clear(); }
+            void Raw(const void* data, size_t size) { m_Out->append(static_cast<const char*>(data), size); }
+            void Hold(const mrt::Object* object)
+            {
+                if (m_Held && object)
+                    HoldNow(object);
+            }
+
+        private:
+            // Out of line: most of a stamp's values are addresses.
+            [[gnu::noinline]] void HoldNow(const mrt::Object* object) { m_Held->emplace_back(const_cast<mrt::Object*>(object)); }
+
+            std::string* m_Out;
+            std::vector<mrt::Ref<mrt::Object>>* m_Held;
+        };
+
+        // A stamp compared with an earlier one as it is made, instead of
+        // written out: most games of a save are met unchanged. It holds nothing.
+        class StampComparer final : public StampValues<StampComparer>
+        {
+        public:
+            explicit StampComparer(const std::string& earlier) : m_At(earlier.data()), m_End(earlier.data() + earlier.size()) {}
+            void Raw(const void* data, size_t size)
+            {
+                if (size > static_cast<size_t>(m_End - m_At) || std::memcmp(m_At, data, size) != 0)
+                {
+                    // Once it differs it stays different: nothing is left to compare.
+                    m_Same = false;
+                    m_At = m_End;
+                    return;
+                }
+                m_At += size;
+            }
+            void Hold(const mrt::Object*) {}
+            // Whether the stamp made is the earlier one.
+            bool IsEarlier() const { return m_Same && m_At == m_End; }
+
+        private:
+            const char* m_At;
+            const char* m_End;
             bool m_Same = true;
         };
 
         // A feature's fields, less the two unlock passes the registry marks
         // on its items (never saved, and changed by every unlock pass).
-        bool StampFeature(Stamp& stamp, const ResearchItem& item)
+        template <class Stamp> bool StampFeature(Stamp& stamp, const ResearchItem& item)
         {
             // Objects of any class: the stamp cannot follow them.
             if (item.LinkedItem || item.CarryValue)
@@ -133,7 +155,7 @@ namespace Game
     namespace
     {
         // False when the record holds objects the stamp cannot follow.
-        bool StampGame(Stamp& stamp, const GameProject& game)
+        template <class Stamp> bool StampGame(Stamp& stamp, const GameProject& game)
         {
             // The game's own fields: every number, flag and text of its record,
             // and the addresses of the objects it reads.
@@ -200,7 +222,7 @@ namespace Game
     std::string KeptSaveTexts::StampOf(const GameProject& game, std::vector<mrt::Ref<mrt::Object>>* held)
     {
         std::string out;
-        Stamp stamp(out, held);
+        StampWriter stamp(out, held);
         if (!StampGame(stamp, game))
             return {};
         return out;
@@ -208,7 +230,7 @@ namespace Game
 
     bool KeptSaveTexts::StampIs(const GameProject& game, const std::string& stamp)
     {
-        Stamp now(stamp);
+        StampComparer now(stamp);
         return !stamp.empty() && StampGame(now, game) && now.IsEarlier();
     }
 

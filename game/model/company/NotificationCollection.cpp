@@ -9,6 +9,12 @@
 
 namespace Game
 {
+    void IDueNotificationSource::AppendDue(Company* company, std::vector<mrt::Ref<Notification>>& due)
+    {
+        if (const mrt::Ref<mrt::List<mrt::Ref<Notification>>> list = CollectDue(company))
+            due.insert(due.end(), list->begin(), list->end());
+    }
+
     void NotificationCollection::CollectDueNotifications(Company& company, IDueNotificationSource* catalog, IDueNotificationSource* events)
     {
         if (!company.scheduledNotifications)
@@ -16,14 +22,15 @@ namespace Game
         if (!company.notificationQueue)
             company.notificationQueue = mrt::New<Company::Notifications>();
         Company::Notifications& scheduled = *company.scheduledNotifications;
+        std::vector<mrt::Ref<Notification>> due;
         for (IDueNotificationSource* source : {catalog, events})
         {
             if (!source)
                 continue;
-            mrt::Ref<mrt::List<mrt::Ref<Notification>>> due = source->CollectDue(&company);
-            if (due)
-                for (const mrt::Ref<Notification>& n : *due)
-                    scheduled.Add(n);
+            due.clear();
+            source->AppendDue(&company, due);
+            for (const mrt::Ref<Notification>& n : due)
+                scheduled.Add(n);
         }
         std::vector<mrt::Ref<Notification>> remove;
         for (int32_t i = 0; i < scheduled.Count(); ++i)

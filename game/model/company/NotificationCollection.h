@@ -4,6 +4,8 @@
 // its queue of pages, after asking the message catalogue and the event check
 // for what is due.
 
+#include <vector>
+
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 
@@ -18,6 +20,10 @@ namespace Game
         MRT_CLASS(IDueNotificationSource, mrt::Object)
     public:
         virtual mrt::Ref<mrt::List<mrt::Ref<Notification>>> CollectDue(Company* company) = 0;
+        // What CollectDue gives, in its order, appended to due: the collection
+        // asks at every check, and most checks find nothing, so a source that
+        // overrides this makes no list of its own.
+        virtual void AppendDue(Company* company, std::vector<mrt::Ref<Notification>>& due);
     };
 
     struct NotificationCollection

@@ -246,15 +246,28 @@ namespace Game
 
     mrt::Ref<mrt::List<mrt::Ref<Notification>>> MessageCatalog::CollectDue(Company* company)
     {
+        std::vector<mrt::Ref<Notification>> found;
+        AppendDue(company, found);
+        auto due = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+        for (const mrt::Ref<Notification>& n : found)
+            due->Add(n);
+        return due;
+    }
+
+    void MessageCatalog::AppendDue(Company* company, std::vector<mrt::Ref<Notification>>& due)
+    {
         if (!company)
             mrt::Throw<mrt::NullReferenceException>("No company to collect messages for");
-        auto due = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+        uint64_t fired = FiredTriggers(company->firedTriggerIds);
+        int32_t index = 0;
         for (const mrt::Ref<TriggeredMessage>& m : *triggered)
         {
-            if (!m || Holds(company->firedTriggerIds, m->id) || !m->condition || !m->condition(company))
+            const int32_t i = index++;
+            if (!m || (i < 64 ? (fired >> i & 1) != 0 : Holds(company->firedTriggerIds, m->id)) || !m->condition || !m->condition(company))
                 continue;
             Record(company->firedTriggerIds).Add(m->id);
-            due->Add(m->builder ? m->builder(company) : m->notification);
+            due.push_back(m->builder ? m->builder(company) : m->notification);
+            fired = FiredTriggers(company->firedTriggerIds);
         }
         const int32_t week = static_cast<int32_t>(std::floor(company->week));
         std::vector<mrt::Ref<DatedMessage>> selected;
@@ -265,8 +278,32 @@ namespace Game
         for (const auto& m : selected)
             Record(company->firedTimelineIds).Add(m->id);
         for (const auto& m : selected)
-            due->Add(m->notification ? m->notification : m->builder(company));
-        return due;
+            due.push_back(m->notification ? m->notification : m->builder(company));
+    }
+
+    uint64_t MessageCatalog::FiredTriggers(const mrt::Ref<Company::Texts>& fired)
+    {
+        if (!fired)
+            return 0;
+        if (m_FiredList.Get() != fired.Get() || m_FiredVersion != fired->Version() || m_FiredOf != triggered.Get() ||
+            m_FiredOfVersion != triggered->Version())
+        {
+            m_FiredMask = 0;
+            int32_t i = 0;
+            for (const mrt::Ref<TriggeredMessage>& m : *triggered)
+            {
+                if (i == 64)
+                    break;
+                if (m && Holds(fired, m->id))
+                    m_FiredMask |= uint64_t{1} << i;
+                ++i;
+            }
+            m_FiredList = fired;
+            m_FiredVersion = fired->Version();
+            m_FiredOf = triggered.Get();
+            m_FiredOfVersion = triggered->Version();
+        }
+        return m_FiredMask;
     }
 
     const std::vector<int32_t>* MessageCatalog::TimelineEntriesOf(int32_t week)

@@ -169,6 +169,7 @@ namespace Game
         static void LocalizePrepared(Notification& notification, const PreparedTexts& texts);
 
         mrt::Ref<mrt::List<mrt::Ref<Notification>>> CollectDue(Company* company) override;
+        void AppendDue(Company* company, std::vector<mrt::Ref<Notification>>& due) override;
         const mrt::Ref<mrt::List<mrt::Ref<DatedMessage>>>& GetTimeline() const { return timeline; }
         void ScheduleFollowUpNews();
         int32_t GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled) const;
@@ -200,12 +201,24 @@ namespace Game
         // order, so that a collection looks at the week's entries only; made
         // again when the list, its length or the time scale changes.
         const std::vector<int32_t>* TimelineEntriesOf(int32_t week);
+        // Which of the first 64 triggered messages have their id in the fired
+        // list (bit i: the triggered list's entry i). Found for every entry at
+        // once and kept with the fired list (held, so that no other list
+        // takes its address) at its version and the triggered list at its
+        // version: a change to either list finds them again. The ids are
+        // texts, which never change in place.
+        uint64_t FiredTriggers(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& fired);
 
         mrt::Ref<mrt::Action<>> m_LanguageHandler;
         std::unordered_map<int32_t, std::vector<int32_t>> m_WeekIndex;
         const void* m_IndexedTimeline = nullptr;
         int32_t m_IndexedCount = 0;
         double m_IndexedScale = 0;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> m_FiredList;
+        int32_t m_FiredVersion = 0;
+        const void* m_FiredOf = nullptr;
+        int32_t m_FiredOfVersion = 0;
+        uint64_t m_FiredMask = 0;
     };
 
     // What the application root holds so that the follow-up flag effect reaches the catalogue.

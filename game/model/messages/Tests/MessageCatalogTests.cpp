@@ -446,6 +446,39 @@ TEST_F(MessageCatalogTest, EachTriggeredMessageComesExactlyWhenItsConditionHolds
     }
 }
 
+// A triggered message reads the company's fired ids as they are at each
+// collection: taken out in place, the message comes again; a list put in the
+// list's place decides from then on, its ids told by their text.
+TEST_F(MessageCatalogTest, ATriggeredMessageReadsTheFiredIdsAsTheyAreAtEachCollection)
+{
+    catalog->Initialize();
+    const std::u16string_view noEngine = MessageCatalog::kTriggerIds[4];
+    auto allBut = [](std::u16string_view left) {
+        auto ids = mrt::New<Game::Company::Texts>();
+        for (const char16_t* id : MessageCatalog::kTriggerIds)
+            if (std::u16string_view(id) != left)
+                ids->Add(mrt::Str(id));
+        return ids;
+    };
+    company->firedTriggerIds = allBut(noEngine);
+    company->researchBundles->Clear();
+    company->week = WeekOf(3, 1, 2);
+    auto due = [&] { return catalog->CollectDue(company.Get())->Count(); };
+
+    EXPECT_EQ(due(), 1);
+    EXPECT_EQ(due(), 0) << "recorded as fired";
+    company->firedTriggerIds->RemoveAt(company->firedTriggerIds->Count() - 1);
+    EXPECT_EQ(due(), 1) << "its id taken out of the same list";
+    company->firedTriggerIds = allBut(u"");
+    EXPECT_EQ(due(), 0) << "a list of every id in its place";
+    company->firedTriggerIds = allBut(noEngine);
+    EXPECT_EQ(due(), 1) << "a list without it in its place";
+    company->firedTriggerIds->RemoveAt(0);
+    company->firedTriggerIds->Add(mrt::Str(noEngine.data()));
+    company->firedTriggerIds->Add(mrt::Str(MessageCatalog::kTriggerIds[0]));
+    EXPECT_EQ(due(), 0) << "the same list, its count as it was, holding it again";
+}
+
 // The founder's letter comes once on a device: its switch outlives the game.
 TEST_F(MessageCatalogTest, TheFoundersLetterComesOnceOnADeviceWithPlusTwoFans)
 {
