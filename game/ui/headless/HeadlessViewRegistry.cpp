@@ -204,20 +204,13 @@ namespace Game
         // records. The director is held by the registry, so not here again.
         if (const GameDirector* d = AsGameDirector(director.Get()); d && d->Company)
             LabWorker::EnsureWorkers(d->Company.Get(), m_WireWorker);
-        // A copy: a refresh may make a staff member leave. The last tick's
-        // copy is kept and taken again only where the list no longer holds
-        // the same views in the same places (most ticks it does), so that
-        // the views are not held and let go again at every tick. An update
-        // within this one makes its own.
+        // A copy: a refresh may make a staff member leave. Its room is kept
+        // for the next frame's (an update within this one makes its own).
         std::vector<mrt::Ref<CharacterView>> all = std::move(m_Updating);
-        const int32_t count = views->Count();
-        bool same = all.size() == static_cast<size_t>(count);
-        for (int32_t i = 0; same && i < count; ++i)
-            same = all[static_cast<size_t>(i)].Get() == (*views)[i].Get();
-        if (!same)
-            all.assign(views->begin(), views->end());
+        all.assign(views->begin(), views->end());
         for (const mrt::Ref<CharacterView>& v : all)
             v->RefreshAndShowFigures();
+        all.clear();
         m_Updating = std::move(all);
     }
 

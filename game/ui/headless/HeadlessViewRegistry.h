@@ -76,9 +76,6 @@ namespace Game
         static void Bind(mrt::ClassBuilder<HeadlessViewRegistry>& c);
 
     private:
-        // The views the last per-tick update refreshed, in its order: held
-        // until an update finds the list changed (a view removed is let go
-        // then, not at its removal).
         std::vector<mrt::Ref<CharacterView>> m_Updating;
         // Wires a lab worker made or rebuilt by the per-tick update to the
         // director: made once, as the update asks for the workers every tick.
