@@ -285,7 +285,7 @@ namespace Game
     {
         if (!fired)
             return 0;
-        if (m_FiredList.Get() != fired.Get() || m_FiredVersion != fired->Version() || m_FiredOf != triggered.Get() ||
+        if (m_FiredList.Get() != fired.Get() || m_FiredVersion != fired->Version() || m_FiredOf != triggered.Get() || !m_FiredOfWatch.IsAlive() ||
             m_FiredOfVersion != triggered->Version())
         {
             m_FiredMask = 0;
@@ -301,6 +301,7 @@ namespace Game
             m_FiredList = fired;
             m_FiredVersion = fired->Version();
             m_FiredOf = triggered.Get();
+            m_FiredOfWatch = triggered;
             m_FiredOfVersion = triggered->Version();
         }
         return m_FiredMask;

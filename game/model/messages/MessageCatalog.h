@@ -204,9 +204,10 @@ namespace Game
         // Which of the first 64 triggered messages have their id in the fired
         // list (bit i: the triggered list's entry i). Found for every entry at
         // once and kept with the fired list (held, so that no other list
-        // takes its address) at its version and the triggered list at its
-        // version: a change to either list finds them again. The ids are
-        // texts, which never change in place.
+        // takes its address) and the triggered list (watched, not held: its
+        // messages' conditions may lead back here) at their versions: a
+        // change to either list finds them again. The ids are texts, which
+        // never change in place.
         uint64_t FiredTriggers(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& fired);
 
         mrt::Ref<mrt::Action<>> m_LanguageHandler;
@@ -217,6 +218,7 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> m_FiredList;
         int32_t m_FiredVersion = 0;
         const void* m_FiredOf = nullptr;
+        mrt::WeakRef<mrt::List<mrt::Ref<TriggeredMessage>>> m_FiredOfWatch;
         int32_t m_FiredOfVersion = 0;
         uint64_t m_FiredMask = 0;
     };
