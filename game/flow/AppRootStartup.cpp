@@ -140,9 +140,13 @@ namespace Game
         // Register is searched afresh.
         if (m_FoundAmong != panels.size())
             ForgetFound();
-        for (const auto& [asked, index] : m_Found)
-            if (asked == type)
+        for (size_t at = 0; at < m_Found.size(); ++at)
+            if (m_Found[at].first == type)
             {
+                const int32_t index = m_Found[at].second;
+                // A type asked for often moves to the front, a step per answer.
+                if (at > 0)
+                    std::swap(m_Found[at], m_Found[at - 1]);
                 if (index < 0)
                     return nullptr;
                 if (panels[size_t(index)].panel)

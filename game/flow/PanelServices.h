@@ -393,7 +393,10 @@ namespace Game
     // another made in its place never passes for it.
     template <class T> struct KeptPanel
     {
+        // The weak reference keeps the found object's memory, so no other
+        // object takes its address: the address alone tells it again.
         mrt::WeakRef<mrt::Object> found;
+        const mrt::Object* foundAt = nullptr;
         T* panel = nullptr;
 
         // As host.GetPanel<T>().
@@ -402,10 +405,11 @@ namespace Game
             const mrt::Ref<mrt::Object> object = host.FindPanel(mrt::TypeOf<T>::Get());
             if (!object)
                 return DefaultPanelOf<T>();
-            if (!panel || found.Lock().Get() != object.Get())
+            if (!panel || foundAt != object.Get())
             {
                 panel = dynamic_cast<T*>(object.Get());
                 found = object;
+                foundAt = object.Get();
             }
             return panel ? mrt::Ref<T>(panel) : DefaultPanelOf<T>();
         }

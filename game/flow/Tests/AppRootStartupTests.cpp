@@ -317,6 +317,27 @@ TEST_F(AppRootStartupTest, ThePanelLookupFollowsEveryChangeOfTheRegistry)
     EXPECT_FALSE(host->FindPanel(service));
 }
 
+// Answers asked for in turns, a type over and over, or one found nowhere,
+// stay those of the registry as it stands.
+TEST_F(AppRootStartupTest, ThePanelLookupAnswersTheSameInWhateverOrderTypesAreAsked)
+{
+    auto host = mrt::New<Game::RootPanelHost>();
+    mrt::ClassInfo* typeA = mrt::TypeOf<PanelA>::Get();
+    mrt::ClassInfo* typeB = mrt::TypeOf<PanelB>::Get();
+    mrt::ClassInfo* service = mrt::TypeOf<Game::INotificationDialog>::Get();
+    mrt::ClassInfo* missing = mrt::TypeOf<Game::ISideNotificationPanel>::Get();
+    auto a = mrt::New<PanelA>();
+    auto b = mrt::New<PanelB>();
+    host->Register(a, typeA);
+    host->Register(b, service);
+    const std::pair<mrt::ClassInfo*, mrt::Object*> expected[] = {{typeA, a.Get()}, {typeB, b.Get()}, {service, b.Get()}, {missing, nullptr}};
+    for (const int order : {0, 1, 2, 3, 3, 2, 1, 0, 2, 2, 0, 3, 1, 3, 0, 1})
+        EXPECT_EQ(host->FindPanel(expected[order].first).Get(), expected[order].second) << "asking " << order;
+    host->panels.front().panel = b;
+    for (const int order : {3, 2, 1, 0})
+        EXPECT_EQ(host->FindPanel(expected[order].first).Get(), order == 3 ? nullptr : b.Get()) << "asking " << order << " once the first entry changed";
+}
+
 TEST_F(AppRootStartupTest, TheEventNoticeGoesToTheFrontOfTheScheduleWithItsDelay)
 {
     auto events = mrt::New<Game::SpecialEventRecords>();

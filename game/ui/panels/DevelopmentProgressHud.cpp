@@ -430,8 +430,13 @@ namespace Game
         else
         {
             // The tag in UTF-8, made once: the progress is set every tick.
-            static const std::string s_Tag = mrt::ToUtf8(mrt::Str(kProgressTag));
-            corokit::CoroutineScheduler::StopByTag(s_Tag);
+            // Only a tween started since the tag was last stopped can run.
+            if (s_ProgressTweenStarted)
+            {
+                static const std::string s_Tag = mrt::ToUtf8(mrt::Str(kProgressTag));
+                corokit::CoroutineScheduler::StopByTag(s_Tag);
+                s_ProgressTweenStarted = false;
+            }
             set_Progress(static_cast<float>(value.Value()));
         }
         if (!get_ProgressShown())
@@ -443,6 +448,7 @@ namespace Game
         const double seconds = (durationMs.HasValue() ? durationMs.Value() : 1.0) * 0.001;
         const std::string tag = mrt::ToUtf8(mrt::Str(kProgressTag));
         corokit::CoroutineScheduler::StopByTag(tag);
+        s_ProgressTweenStarted = false;
         const float from = get_Progress();
         if (seconds < kShortestTween || std::fabs(from - target) <= kSmallestTweenStep)
         {
@@ -455,6 +461,7 @@ namespace Game
                 hud->set_Progress(v);
         });
         corokit::CoroutineScheduler::Run(StaticHelpers::Tween(step, nullptr, from, static_cast<float>(target), static_cast<float>(seconds), 0.0f), tag);
+        s_ProgressTweenStarted = true;
     }
 
     // ---- markers ----

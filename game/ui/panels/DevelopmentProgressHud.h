@@ -178,6 +178,9 @@ namespace Game
         int32_t mode = 0;
         bool releaseBound = false;
         float progressValue = 0;
+        // Whether a tween of the fill, under its tag (one for every
+        // display), was started since the tag was last stopped.
+        static inline bool s_ProgressTweenStarted = false;
     };
 
     // The flow's development display: the flow's modes (1 a game, 2 a

@@ -143,6 +143,23 @@ namespace DevelopmentProgressHudTestsFile
         EXPECT_FLOAT_EQ(hud->get_Progress(), 0.0f) << "the fill is kept";
     }
 
+    TEST_F(DevelopmentProgressHudTest, AFillSetAtOnceEndsTheTweenUnderWay)
+    {
+        // Twice: a tween started after the first was ended is ended as well.
+        for (const float set : {0.3f, 0.6f})
+        {
+            SCOPED_TRACE(set);
+            hud->SetProgress(0.1, false);
+            hud->SetProgress(0.9, true);
+            Frames(2, 0.1);
+            EXPECT_GT(hud->get_Progress(), 0.1f);
+            hud->SetProgress(static_cast<double>(set), false);
+            hud->SetProgress(static_cast<double>(set), false);
+            Frames(6, 0.1);
+            EXPECT_FLOAT_EQ(hud->get_Progress(), set);
+        }
+    }
+
     TEST_F(DevelopmentProgressHudTest, CountsFollowTheProjectTheFeatureBuildOrTheContract)
     {
         auto project = mrt::New<Game::GameProject>();
