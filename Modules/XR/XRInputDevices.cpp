@@ -36,8 +36,13 @@ namespace
         auto callEach = [&](IXRInputSubsystemListener** copy) {
             std::copy(listeners.begin(), listeners.end(), copy);
             for (size_t i = 0; i < count; ++i)
-                if (std::find(listeners.begin(), listeners.end(), copy[i]) != listeners.end())
+            {
+                // Still in its place (the list mostly stays as it was): no search.
+                const bool stillListed = (i < listeners.size() && listeners[i] == copy[i]) ||
+                                         std::find(listeners.begin(), listeners.end(), copy[i]) != listeners.end();
+                if (stillListed)
                     function(*copy[i]);
+            }
         };
         if (count <= kOnStack)
         {

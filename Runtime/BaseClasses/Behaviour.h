@@ -41,7 +41,13 @@ public:
     uint8_t GetCanvasOnlyPasses() const { return m_CanvasOnlyPasses; }
     // pass: a BehaviourPass bit.
     void MarkCanvasOnlyPass(uint8_t pass) { m_CanvasOnlyPasses |= pass; }
-    void ClearCanvasOnlyPasses() { m_CanvasOnlyPasses = 0; }
+    void ClearCanvasOnlyPasses()
+    {
+        if (m_CanvasOnlyPasses == 0)
+            return;
+        m_CanvasOnlyPasses = 0;
+        NoteCanvasOnlyPassesCleared();
+    }
 
     DECLARE_OBJECT_SERIALIZE()
     template<class TransferFunction>
@@ -57,6 +63,8 @@ public:
 
 private:
     bool IsGameObjectActiveInHierarchy() const;
+    // The managers' runs set aside come back to be looked at again.
+    static void NoteCanvasOnlyPassesCleared();
 
     uint8_t m_Enabled;
     uint8_t m_IsActiveAndEnabled;

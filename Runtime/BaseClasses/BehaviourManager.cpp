@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 
+#include <type_traits>
+
 #include "Runtime/BaseClasses/Behaviour.h"
 
 namespace
@@ -8,6 +10,9 @@ namespace
     FixedBehaviourManager* s_FixedBehaviourManager = nullptr;
     LateBehaviourManager* s_LateBehaviourManager = nullptr;
     bool s_CanvasOnlyPassedOver = false;
+    // Counts the clearings of canvas-only marks: a run set aside before the
+    // last one is looked at again.
+    uint32_t s_CanvasOnlyClears = 0;
 
     void LinkBefore(BehaviourListNode& position, BehaviourListNode& node)
     {
@@ -32,6 +37,88 @@ namespace
         }
         head.prev = head.next = &head;
     }
+
+    // A run of behaviours passed over, out of its list; the stand-in node
+    // (the one node of a live list without an owner) holds its place there.
+    struct RunSetAside
+    {
+        BehaviourListNode standIn;
+        BehaviourListNode run;
+        uint32_t clears = 0;
+    };
+    static_assert(std::is_standard_layout_v<RunSetAside>, "the stand-in leads to its run");
+
+    bool IsStandIn(const BehaviourListNode& node) { return node.owner == nullptr; }
+    RunSetAside& RunOf(BehaviourListNode& standIn) { return *reinterpret_cast<RunSetAside*>(&standIn); }
+
+    bool IsMarkedFor(const BehaviourListNode& node, BehaviourPass pass)
+    {
+        return !IsStandIn(node) && (node.owner->GetCanvasOnlyPasses() & pass) != 0;
+    }
+
+    // The node the walk just handed out (now at the end of the live list)
+    // and the marked ones right behind it leave for a run of their own, no
+    // call in between; a stand-in takes their place.
+    void SetRunAside(SafeListIterator& iterator, BehaviourListNode& first, BehaviourPass pass)
+    {
+        RunSetAside* aside = new RunSetAside();
+        aside->run.prev = aside->run.next = &aside->run;
+        aside->clears = s_CanvasOnlyClears;
+        LinkBefore(first, aside->standIn);
+        first.RemoveFromList();
+        LinkBefore(aside->run, first);
+        for (BehaviourListNode* node = iterator.head.next; node != &iterator.head && IsMarkedFor(*node, pass);
+             node = iterator.head.next)
+        {
+            node->RemoveFromList();
+            LinkBefore(aside->run, *node);
+        }
+        iterator.current = &aside->standIn;
+    }
+
+    // The stand-in the walk just handed out gives its place back to its run,
+    // which the walk takes next, in its order; the stand-in is freed.
+    void TakeRunBack(SafeListIterator& iterator, BehaviourListNode& standIn)
+    {
+        RunSetAside& aside = RunOf(standIn);
+        standIn.RemoveFromList();
+        if (!IsEmptyHead(aside.run))
+        {
+            BehaviourListNode* first = aside.run.next;
+            BehaviourListNode* last = aside.run.prev;
+            last->next = iterator.head.next;
+            iterator.head.next->prev = last;
+            iterator.head.next = first;
+            first->prev = &iterator.head;
+            aside.run.prev = aside.run.next = &aside.run;
+        }
+        delete &aside;
+        iterator.current = nullptr;
+    }
+
+    // Frees the stand-ins of a live list; the nodes of their runs are left
+    // unlinked.
+    void FreeRunsSetAside(BehaviourListNode& head)
+    {
+        BehaviourListNode* node = head.next;
+        while (node != &head)
+        {
+            BehaviourListNode* next = node->next;
+            if (IsStandIn(*node))
+            {
+                node->RemoveFromList();
+                RunSetAside& aside = RunOf(*node);
+                DetachAll(aside.run);
+                delete &aside;
+            }
+            node = next;
+        }
+    }
+}
+
+void Behaviour::NoteCanvasOnlyPassesCleared()
+{
+    ++s_CanvasOnlyClears;
 }
 
 SafeListIterator::~SafeListIterator()
@@ -59,6 +146,7 @@ BaseBehaviourManager::~BaseBehaviourManager()
     {
         if (entry.second.live)
         {
+            FreeRunsSetAside(*entry.second.live);
             DetachAll(*entry.second.live);
             DetachAll(*entry.second.pending);
         }
@@ -117,14 +205,18 @@ void BaseBehaviourManager::CommonUpdate(Call call, BehaviourPass pass)
         SafeListIterator::Begin(iterator, *it->second.live);
         while (BehaviourListNode* node = SafeListIterator::Next(iterator))
         {
-            // Read per behaviour: a call may switch the canvases on or off.
+            // The switch is read per behaviour: a call may turn it on or off.
+            if (IsStandIn(*node))
+            {
+                RunSetAside& aside = RunOf(*node);
+                if (!s_CanvasOnlyPassedOver || aside.clears != s_CanvasOnlyClears || IsEmptyHead(aside.run))
+                    TakeRunBack(iterator, *node);
+                continue;
+            }
             Behaviour& behaviour = *node->owner;
             if ((behaviour.GetCanvasOnlyPasses() & pass) != 0 && s_CanvasOnlyPassedOver)
             {
-                // The marked ones right behind it go back with it, no call in between.
-                SafeListIterator::HandBackWhile(iterator, [pass](const BehaviourListNode& next) {
-                    return (next.owner->GetCanvasOnlyPasses() & pass) != 0;
-                });
+                SetRunAside(iterator, *node, pass);
                 continue;
             }
             call(behaviour);

@@ -58,28 +58,6 @@ struct SafeListIterator
         iterator.current = node;
         return node;
     }
-    // Hands the nodes at the front of the walk that the predicate accepts
-    // back to the live list in one splice, without handing them out: a run
-    // that the pass leaves out. Nothing runs between them, so no node comes
-    // or goes meanwhile.
-    template<class Predicate>
-    static void HandBackWhile(SafeListIterator& iterator, Predicate accepts)
-    {
-        BehaviourListNode* first = iterator.head.next;
-        BehaviourListNode* last = nullptr;
-        for (BehaviourListNode* node = first; node != &iterator.head && accepts(*node); node = node->next)
-            last = node;
-        if (last == nullptr)
-            return;
-        iterator.head.next = last->next;
-        last->next->prev = &iterator.head;
-        BehaviourListNode& live = *iterator.live;
-        first->prev = live.prev;
-        live.prev->next = first;
-        last->next = &live;
-        live.prev = last;
-        iterator.current = last;
-    }
 };
 
 class BaseBehaviourManager
@@ -134,7 +112,11 @@ public:
 };
 
 // While on, the passes leave out the behaviours marked as serving only the
-// canvases in that pass (the player loop's switch for standing canvases).
+// canvases in that pass (the player loop's switch for standing canvases). A
+// run of such behaviours leaves its list for a stand-in node that keeps its
+// place, so the passes after it step over the whole run at once; the run
+// comes back in its place when the switch goes off or any behaviour's marks
+// are cleared.
 void SetCanvasOnlyBehavioursPassedOver(bool passedOver);
 bool AreCanvasOnlyBehavioursPassedOver();
 

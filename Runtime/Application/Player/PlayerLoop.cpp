@@ -28,6 +28,12 @@
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Misc/PlatformServices.h"
 
+namespace player_loop_detail
+{
+    bool s_Playing = false;
+}
+using player_loop_detail::s_Playing;
+
 namespace
 {
     // The hooks: plain and display-indexed functions share the slots.
@@ -37,7 +43,6 @@ namespace
     const PlayerLoopStepList* s_CurrentList = nullptr;
     const PlayerLoopStepList* s_PendingList = nullptr;
     bool s_InPlayerLoop = false;
-    bool s_Playing = false;
     bool s_FrameActive = true;
     bool s_DrawingSkipped = false;
     bool s_CanvasesSkipped = false;
@@ -542,11 +547,6 @@ void ReleasePlayerLoopLists()
         GetGlobalCallbacks().Get<kGlobalCallbackPlayerQuit>().Unregister(&MakeDefaultListPending);
         s_QuitCallbackRegistered = false;
     }
-}
-
-bool PlayerLoopUpdatesEnabled()
-{
-    return s_Playing;
 }
 
 bool GetPlayerFrameActiveFlag()

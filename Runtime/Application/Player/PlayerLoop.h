@@ -85,7 +85,13 @@ void ClearCorePlayerLoopFunctions();
 void InvokeOnBeforeRender();
 bool IsCorePlayerLoopFunction(int32_t systemIndex);
 
-bool PlayerLoopUpdatesEnabled();
+namespace player_loop_detail
+{
+    // Whether this frame runs the play-mode updates (set as each frame starts).
+    extern bool s_Playing;
+}
+// Inline: the fixed-step callbacks ask at every step.
+inline bool PlayerLoopUpdatesEnabled() { return player_loop_detail::s_Playing; }
 bool GetPlayerFrameActiveFlag();
 void SetPlayerFrameActiveFlag(bool active);
 // A frame whose drawing is skipped runs every update, the canvases' layout

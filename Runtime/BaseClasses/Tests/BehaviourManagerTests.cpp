@@ -171,6 +171,52 @@ TEST_F(BehaviourManagerTest, SwitchingCanvasOnlyPassesOverDuringAPassActsOnTheBe
     EXPECT_EQ(Pass(), (Calls{"B", "C"}));
 }
 
+TEST_F(BehaviourManagerTest, RunsPassedOverKeepTheirPlaceWhileTheirMembersLeaveOrAreClearedOneByOne)
+{
+    Add("A");
+    TestBehaviour* b = Add("B");
+    TestBehaviour* c = Add("C");
+    TestBehaviour* d = Add("D");
+    Add("E");
+    for (TestBehaviour* marked : {b, c, d})
+        marked->MarkCanvasOnlyPass(kBehaviourPassUpdate);
+    SetCanvasOnlyBehavioursPassedOver(true);
+    EXPECT_EQ(Pass(), (Calls{"A", "E"}));
+    EXPECT_EQ(Pass(), (Calls{"A", "E"}));
+
+    DestroyTestBehaviour(c);
+    Add("F");
+    EXPECT_EQ(Pass(), (Calls{"A", "E", "F"}));
+
+    d->ClearCanvasOnlyPasses();
+    EXPECT_EQ(Pass(), (Calls{"A", "D", "E", "F"})) << "the cleared one runs in its place, the others stay passed over";
+    EXPECT_EQ(Pass(), (Calls{"A", "D", "E", "F"}));
+
+    SetCanvasOnlyBehavioursPassedOver(false);
+    EXPECT_EQ(Pass(), (Calls{"A", "B", "D", "E", "F"}));
+}
+
+TEST_F(BehaviourManagerTest, AManagerGoneWithARunPassedOverLeavesItsNodesUnlinked)
+{
+    TestBehaviour* a = Add("A");
+    TestBehaviour* b = Add("B");
+    TestBehaviour* c = Add("C");
+    b->MarkCanvasOnlyPass(kBehaviourPassUpdate);
+    SetCanvasOnlyBehavioursPassedOver(true);
+    {
+        BehaviourManager manager;
+        for (TestBehaviour* behaviour : {a, b, c})
+            manager.AddBehaviour(behaviour->updateNode, 0);
+        BehaviourCallLog().clear();
+        manager.Update();
+        manager.Update();
+        EXPECT_EQ(BehaviourCallLog(), (Calls{"A", "C", "A", "C"}));
+        EXPECT_TRUE(b->updateNode.IsInList());
+    }
+    for (TestBehaviour* behaviour : {a, b, c})
+        EXPECT_FALSE(behaviour->updateNode.IsInList()) << behaviour->name;
+}
+
 TEST(BehaviourListIterator, HandsOutEveryNodeOnceAndRestoresTheLiveOrder)
 {
     BehaviourListNode live;
