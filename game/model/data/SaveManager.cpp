@@ -56,10 +56,10 @@ namespace Game
         // Each text to a temporary file beside its target, flushed to the
         // disk, then renamed over the target, in the order given. The files
         // are written together: every temporary file is written and its
-        // transfer to the disk started before the first flush, so that one
-        // flush of the file system's journal usually covers all of them
-        // (a flush per file, each waiting on its own journal commit, cost
-        // about a third more). A file that fails is left as it was and the
+        // transfer to the disk started before the first flush waits, so the
+        // disk's work for the files overlaps instead of each flush starting
+        // its own (an autosave's three files cost about a quarter less
+        // processor time so). A file that fails is left as it was and the
         // others still go in place. What failed, one line per file; plain
         // text only, as the writer thread runs it too.
         std::vector<std::string> ReplaceFilesBytes(const std::vector<FileBytes>& files)
