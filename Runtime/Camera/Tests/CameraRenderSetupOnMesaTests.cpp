@@ -1193,6 +1193,95 @@ TEST_F(CameraOnMesa, AnUnchangedSpriteRunOverTheClearIsCopiedFromItsPicture)
     DestroySingleObject(build);
 }
 
+// The picture of a sprite run holds a pooled texture, which can go while it
+// is held (at exit every object goes before the device does): the picture
+// then lets go of it, the run is drawn again and pictured anew, and letting
+// go of the picture touches nothing that went.
+TEST_F(CameraOnMesa, ASpriteRunsPictureWhoseTextureWentDrawsTheRunAgain)
+{
+    BuildSettings* build = CreateObjectOfType<BuildSettings>(kMemManager);
+    build->enableDynamicBatching = true;
+    Object* previousBuild = GetManagerFromSlotOrNull(kBuildSettingsSlot);
+    SetManagerInSlot(kBuildSettingsSlot, build);
+    RenderTexture* target = NewTarget(kSize);
+    target->Release();
+    target->SetDepthFormat(0);
+    ASSERT_TRUE(target->Create());
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.5f, 1));
+    Texture2D* texture = SolidTexture(255, 255, 255);
+    Sprite* sprite = Sprite::Create(texture, Rectf(0, 0, 2, 2), Vector2f(0, 0), 1.0f, 0, 0, Vector4f(0, 0, 0, 0), false);
+    Material* material = NewMaterial("Vezoz/Sprite");
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Sprite", "Transform", "SpriteRenderer", nullptr);
+        Keep(go);
+        go->QueryTransform()->SetPosition(i == 0 ? Vector3f(-1, -1, 0) : Vector3f(-0.5f, -0.5f, 0));
+        go->QueryTransform()->SetLocalScale(i == 0 ? Vector3f(0.75f, 1, 1) : Vector3f(0.5f, 0.5f, 1));
+        SpriteRenderer* renderer = go->QueryComponent<SpriteRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material->GetInstanceID(), 0);
+        renderer->SetSprite(sprite->GetInstanceID());
+        renderer->SetColor(i == 0 ? ColorRGBAf(0.2f, 0.4f, 0.6f, 1) : ColorRGBAf(0.8f, 0.1f, 0.3f, 1));
+        renderer->SetSortingOrder(i);
+    }
+    // The vertices batched for the frame and its pixels.
+    auto frame = [&](Pixels& pixels) {
+        const uint64_t before = Device().GetFrameStats().dynamicBatchedVertices;
+        GetRenderManager().RenderTextureCameras();
+        const uint64_t batched = Device().GetFrameStats().dynamicBatchedVertices - before;
+        RenderTexture::SetActive(target);
+        pixels = Read();
+        RenderTexture::SetActive(nullptr);
+        return batched;
+    };
+    // The pooled texture the picture holds: the one of its name that is lent.
+    auto held = [] {
+        dynamic_array<Object*> textures(kMemTempAlloc);
+        Object::FindObjectsOfType(RenderTexture::GetTypeStatic(), textures, true);
+        for (Object* object : textures)
+        {
+            RenderTexture* t = static_cast<RenderTexture*>(object);
+            const std::vector<RenderTexture*> free = GetRenderBufferManager().textures.GetFreeTextures(t->GetDesc());
+            if (std::string(t->GetName()) == "Covered Sprite Run" && std::find(free.begin(), free.end(), t) == free.end())
+                return t;
+        }
+        return static_cast<RenderTexture*>(nullptr);
+    };
+
+    Pixels first, second, third;
+    EXPECT_GT(frame(first), 0u);
+    EXPECT_GT(frame(second), 0u);
+    EXPECT_EQ(frame(third), 0u) << "copied from the picture";
+    RenderTexture* picture = held();
+    ASSERT_NE(picture, nullptr);
+
+    DestroySingleObject(picture);
+    // The same run came the frame before: the frame that draws it again
+    // takes its picture again too.
+    Pixels again[2];
+    EXPECT_GT(frame(again[0]), 0u) << "the picture went: the run is drawn";
+    EXPECT_EQ(frame(again[1]), 0u) << "and copied from a new picture";
+    for (const Pixels& pixels : again)
+        EXPECT_TRUE(pixels == first);
+    ASSERT_NE(held(), nullptr);
+
+    DestroySingleObject(held());
+    GfxLogCapture log;
+    ReleaseCoveredRunPicture();
+    EXPECT_EQ(log.messages, std::vector<std::string>{});
+    EXPECT_EQ(held(), nullptr);
+
+    camera->SetTargetTexture(0);
+    DestroySingleObject(sprite);
+    SetManagerInSlot(kBuildSettingsSlot, previousBuild);
+    DestroySingleObject(build);
+}
+
 // An opaque unlit cube half behind a transparent quad of alpha 0.5, seen by
 // an orthographic camera of size 1 ten units away: the cube covers pixels
 // 16..47 both ways, the quad 32..63. Pixels next to either shape's edges
