@@ -159,7 +159,8 @@ function(vz_layer name)
 
   # The shared GoogleTest environment that starts the engine for the test
   # programs of the engine and the layers above it.
-  if(VZ_TESTS AND name STREQUAL "vz_engine" AND NOT TARGET vz_test_environment)
+  # (The benchmarks that run inside a test take it too.)
+  if((VZ_TESTS OR VZ_BENCH) AND name STREQUAL "vz_engine" AND NOT TARGET vz_test_environment)
     add_library(vz_test_environment OBJECT "${CMAKE_SOURCE_DIR}/testing/EngineTestEnvironment.cpp")
     target_link_libraries(vz_test_environment PUBLIC ${name} GTest::gtest)
   endif()
