@@ -364,6 +364,15 @@ function(vz_benchmarks)
       set(VZ_BENCH_TARGET bench_${bn})
       include("${CMAKE_SOURCE_DIR}/bench/${bn}.cmake")
     endif()
+    # A benchmark links only our libraries that this configuration makes: a
+    # name of ours that is no target here (one made only with the tests, say)
+    # would reach the linker as a missing library.
+    get_target_property(linked bench_${bn} LINK_LIBRARIES)
+    foreach(lib IN LISTS linked)
+      if(lib MATCHES "^vz_" AND NOT TARGET ${lib})
+        message(FATAL_ERROR "bench_${bn} links ${lib}, which this configuration does not make")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
