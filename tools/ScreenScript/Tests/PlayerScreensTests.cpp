@@ -1176,6 +1176,77 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
     }
 
+    // Slot 1's save copied into slots 2 to 5 of the same data folder, each
+    // copy's summary naming its own slot: every numbered slot taken.
+    void FillEveryNumberedSlot(const std::string& saved)
+    {
+        const fs::path documents = fs::path(saved) / "data" / "vezoz3d";
+        const nlohmann::json first = nlohmann::json::parse(ReadText((documents / "1.txt").string()), nullptr, false);
+        ASSERT_TRUE(first.is_object()) << "slot 1's summary";
+        for (int n = 2; n <= 5; ++n)
+        {
+            const std::string slot = std::to_string(n);
+            fs::copy_file(documents / "slot_1.txt", documents / ("slot_" + slot + ".txt"), fs::copy_options::overwrite_existing);
+            nlohmann::json summary = first;
+            summary["slot"] = slot;
+            std::ofstream(documents / (slot + ".txt")) << summary.dump();
+        }
+    }
+
+    // With every numbered slot taken, the menu's new game asks for the slot
+    // its company goes into: the list shows in the new company panel's place,
+    // its close goes back to that panel (the game still standing there), and
+    // a slot taken after the overwrite question holds the new company; the
+    // load list then closes as it should.
+    TEST(PlayerScreens, WithEverySlotTakenTheNewGameAsksForTheSlotToOverwrite)
+    {
+        const std::string saved = DrivenSave(13);
+        ASSERT_FALSE(saved.empty());
+        FillEveryNumberedSlot(saved);
+        const std::string panel = "\"Dialog Canvas/New Company/Card/StartButton\"";
+        const std::string slots = "Slots Canvas/Save Slots/Root/";
+        const Played played = Play("every-slot-taken",
+                                   std::string(kContinueSaved) +
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton2\"\n"
+                                   "wait active " + panel + " 120\n"
+                                   "wait frames 20\n"
+                                   "tap " + panel + "\n"
+                                   "wait active \"" + slots + "ListMode/List/3\" 300\n"
+                                   "wait frames 10\n"
+                                   "check \"active(Dialog Canvas/New Company)\" == 0\n"
+                                   "check slot-rows == 6\n"
+                                   "tap \"" + slots + "CloseButton\"\n"
+                                   "wait active " + panel + " 60\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"NewGame\"\n"
+                                   "check \"active(" + slots + "ListMode)\" == 0\n"
+                                   "tap " + panel + "\n"
+                                   "wait active \"" + slots + "ListMode/List/3\" 300\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + slots + "ListMode/List/3\"\n"
+                                   "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
+                                   "wait frames 20\n"
+                                   "tap \"Dialog Canvas/Dialog/Root/Card/FirstButton\"\n"
+                                   "wait state NoticeState04 300\n"
+                                   "check slot-week(3) == 0\n"
+                                   "check slot-cash(3) == 70000\n"
+                                   "check slot-week(2) == 13\n"
+                                   "wait active \"Development Canvas/Project Boost/Card/List/ListItem2\" 30\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                   "wait frames 10\n"
+                                   "check \"active(" + slots + "CloseButton)\" == 1\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+    }
+
     // The achievements page over a continued game lists the visible
     // achievements of the game's manager (the 35 but the eleven hidden,
     // none of them unlocked yet).
