@@ -44,6 +44,7 @@
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/messages/SideNotificationState.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
@@ -76,6 +77,7 @@ namespace Game
         constexpr const char* kNoSaveCallback = "GameDirector: saving without a company and without a callback";
         constexpr double kLoadDelayMs = 800;
         constexpr const char* kNoSlotLabel = "GameDirector: the company has no save slot to save into";
+        constexpr const char* kCheckpointCopyFailed = "GameDirector: an office checkpoint could not be saved under the company's slot: ";
 
 
 
@@ -621,6 +623,38 @@ namespace Game
         // its failures were only ever logged, and the game goes on meanwhile.
         const FileStore::DeferredWrites deferred;
         SaveWithRatings(mrt::Str(GameDirector::kAutosaveSlot), std::move(onDone), {.flush = true, .saveRatings = true});
+    }
+
+    void DirectorSaving::TakeSlot(const mrt::Ref<mrt::String>& slot)
+    {
+        if (!d.Company)
+            return;
+        const mrt::Ref<mrt::String> before = d.Company->label ? d.Company->label : mrt::String::Empty();
+        const mrt::Ref<mrt::String> after = slot ? slot : mrt::String::Empty();
+        if (mrt::String::Equals(before, after))
+            return;
+        std::vector<mrt::Ref<mrt::String>> checkpoints;
+        for (int32_t level = 1; level <= d.Company->officeLevel; ++level)
+            checkpoints.push_back(d.Company->OfficeCheckpointSlot(level));
+        d.Company->label = slot;
+        if (!d.Saves)
+            return;
+        // A checkpoint is its record and its summary, copied as they are; the
+        // copies under the old name stay (nothing saved is lost).
+        for (int32_t level = 1; level <= d.Company->officeLevel; ++level)
+        {
+            const mrt::Ref<mrt::String>& from = checkpoints[static_cast<size_t>(level - 1)];
+            const mrt::Ref<mrt::String> record = d.Saves->Read(mrt::Str(FileStore::kSlotPrefix) + from);
+            if (mrt::String::IsNullOrEmpty(record))
+                continue;
+            const mrt::Ref<mrt::String> to = d.Company->OfficeCheckpointSlot(level);
+            d.Saves->SaveSlot(to, record, [this, to](bool stored) {
+                if (!stored)
+                    d.Log->Error(mrt::Str(kCheckpointCopyFailed) + to);
+            });
+            if (const mrt::Ref<mrt::String> summary = d.Saves->Read(from); !mrt::String::IsNullOrEmpty(summary))
+                d.Saves->Write(to, summary, true);
+        }
     }
 
     void DirectorSaving::SaveAndReload(mrt::Function<void()> onDone)
@@ -1192,6 +1226,10 @@ namespace Game
     {
         if (d.Ui)
             d.Ui->GetPanel<IGamePanel>()->ClearContent();
+        // The side bar's entries were the previous company's: the new one
+        // starts with none, and saves none of them.
+        if (const mrt::Ref<ISideNotificationStateHolder>& sideBar = AppRoot::Get()->uiStateHolder)
+            sideBar->RestoreState(nullptr);
         // A callback left by the previous game's screens must not fire in the new one.
         if (d.GameUiController)
             d.GameUiController->DropPendingCallback();

@@ -571,6 +571,14 @@ namespace Game
             SaveWithRatings(slot, std::move(onDone), steps.flush, steps.saveRatings);
         }
         void AutoSave(mrt::Function<void()> onDone = {});
+        // The slot becomes the company's own (its label). The office moves'
+        // checkpoints saved under the name it had before go with it, so the
+        // last one is found under the one name the company now has.
+        void TakeSlot(const mrt::Ref<mrt::String>& slot);
+        // True when the running company has no numbered slot of its own: the
+        // autosave is all that holds it, and a new company's autosave would
+        // take its place.
+        bool CompanyOnlyInAutosave() const;
         // Saves into the autosave slot and loads it straight back.
         void SaveAndReload(mrt::Function<void()> onDone);
         // The save-slot panel in save mode (the chosen slot goes to onChosen) or in load mode; both pause the game.

@@ -396,8 +396,7 @@ namespace Game
         const mrt::Ref<GameDirector> director = Director();
         if (!director)
             return;
-        if (director->Company)
-            director->Company->label = slotName;
+        director->TakeSlot(slotName);
         get_logger()->Log(mrt::Str(kSavingLog) + (slotName ? slotName : mrt::String::Empty()));
         if (IsLive(overlayPanel))
             overlayPanel->SetShown(true);

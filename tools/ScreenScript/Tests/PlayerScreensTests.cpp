@@ -2600,6 +2600,101 @@ namespace PlayerScreensTestsFile
         return queue;
     }
 
+    // A data folder holding what a driven seed-1 career of that many years
+    // leaves: its autosave only, the company without a slot of its own.
+    std::string DrivenAutosave(int years)
+    {
+        const std::string name = "autosave-" + std::to_string(years);
+        const fs::path saved = TestScratch::TestFolder() / ("saved-" + name);
+        fs::remove_all(saved);
+        fs::create_directories(saved);
+        const std::string log = (TestScratch::TestFolder() / ("drive-" + name + ".log")).string();
+        const std::string drive = "SDL_AUDIODRIVER=dummy '" + std::string(VZ_PLAYER_EXECUTABLE) +
+                                  "' -batchmode -nographics -drive -drive-seed 1 -drive-years " + std::to_string(years) + " -drive-data '" +
+                                  saved.string() + "' > '" + log + "' 2>&1";
+        if (std::system(drive.c_str()) != 0)
+        {
+            ADD_FAILURE() << ReadText(log);
+            return "";
+        }
+        return saved.string();
+    }
+
+    // Side entries the running company's bar shows are its own: the menu's
+    // new game starts the new company with none, and its first save keeps
+    // none of them.
+    TEST(PlayerScreens, TheMenusNewGameStartsWithoutTheRunningCompanysSideEntries)
+    {
+        const std::string saved = DrivenSave(13);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["notificationQueue"] = SixSideEntries(); });
+        const Played played = Play("new-game-side-entries",
+                                   std::string(kContinueSaved) +
+                                   // The entries slide in one after another.
+                                   "wait frames 200\n"
+                                   "check side-entries == 6\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton2\"\n"
+                                   "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
+                                   "wait frames 20\n"
+                                   "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
+                                   "wait state NoticeState04 300\n"
+                                   "check side-entries == 0\n"
+                                   "check slot-week(2) == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        const nlohmann::json second =
+            nlohmann::json::parse(ReadText(played.bundle + "/data/data/vezoz3d/slot_2.txt"), nullptr, false);
+        ASSERT_TRUE(second.is_object() && second.contains("company")) << "slot 2's record";
+        const nlohmann::json& side = second["company"]["uiState"];
+        ASSERT_TRUE(side.is_object()) << second["company"].dump().substr(0, 200);
+        EXPECT_TRUE(side["entries"].empty()) << side.dump();
+        EXPECT_TRUE(side["queue"].empty()) << side.dump();
+    }
+
+    // A driven career continued from its autosave has no slot of its own:
+    // the menu's new game asks before the new company takes the autosave's
+    // place. "No" leaves the running company as it was, on the new company
+    // panel; "Yes" starts the new company in slot 1, and the autosave then
+    // holds it.
+    TEST(PlayerScreens, ANewGameOverACompanyOnlyTheAutosaveHoldsAsksFirst)
+    {
+        const std::string saved = DrivenAutosave(1);
+        ASSERT_FALSE(saved.empty());
+        const std::string start = "\"Dialog Canvas/New Company/Card/StartButton\"";
+        const std::string card = "Dialog Canvas/Dialog/Root/Card/";
+        const Played played = Play("new-game-over-autosave",
+                                   std::string(kContinueSaved) +
+                                   "check week > 30\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton2\"\n"
+                                   "wait active " + start + " 120\n"
+                                   "wait frames 20\n"
+                                   "tap " + start + "\n"
+                                   "wait active \"" + card + "SecondButton\" 60\n"
+                                   "wait frames 20\n"
+                                   "check \"text(" + card + "TitleRow/Title)\" == \"Kept only in the autosave\"\n"
+                                   "layout \"" + card.substr(0, card.size() - 1) + "\"\n"
+                                   "tap \"" + card + "SecondButton\"\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"NewGame\"\n"
+                                   "check week > 30\n"
+                                   "tap " + start + "\n"
+                                   "wait active \"" + card + "FirstButton\" 60\n"
+                                   "wait frames 20\n"
+                                   "tap \"" + card + "FirstButton\"\n"
+                                   "wait state NoticeState04 300\n"
+                                   "check week < 1\n"
+                                   "check slot-week(1) < 1\n"
+                                   "wait frames 10\n"
+                                   "check slot-week(autosave) < 1\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+    }
+
     // The headquarters with its last front desk free (the seed-1 career's
     // week 495, one member fewer) and six side entries queued: the hire
     // spot over that desk stood under the side bar's lowest entries; it
