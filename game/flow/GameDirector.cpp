@@ -120,6 +120,19 @@ namespace Game
 
     bool GameDirector::HasCompanyLabel() const { return Company && Company->label && Company->label->Length() > 0; }
 
+    bool GameDirector::CareerOver() const
+    {
+        if (!Company || !Company->progress || !Company->progress->EndOfPeriodAnnounced)
+            return false;
+        const mrt::Ref<mrt::String> finalScore = mrt::Str(CompanyAnnouncements::kFollowUpHeaderKey);
+        for (const auto* list : {&Company->notificationQueue, &Company->scheduledNotifications})
+            if (*list)
+                for (const mrt::Ref<Notification>& n : **list)
+                    if (n && mrt::String::Equals(n->header, finalScore))
+                        return false;
+        return true;
+    }
+
     bool GameDirector::CompanyOnlyInAutosave() const
     {
         return Company && (!HasCompanyLabel() || mrt::String::Equals(Company->label, mrt::Str(kAutosaveSlot)));

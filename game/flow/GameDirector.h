@@ -579,6 +579,9 @@ namespace Game
         // autosave is all that holds it, and a new company's autosave would
         // take its place.
         bool CompanyOnlyInAutosave() const;
+        // True once the running company's career has ended: its end is
+        // announced and its final score has been shown (no longer waiting).
+        bool CareerOver() const;
         // Saves into the autosave slot and loads it straight back.
         void SaveAndReload(mrt::Function<void()> onDone);
         // The save-slot panel in save mode (the chosen slot goes to onChosen) or in load mode; both pause the game.

@@ -91,7 +91,15 @@ namespace
         mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key) override
         {
             auto it = values.find(U(key));
-            return it == values.end() ? nullptr : mrt::Str(it->second);
+            if (it != values.end())
+                return mrt::Str(it->second);
+            // A slot's record is the file of its key with the slot prefix, as on the file store.
+            const std::string name = U(key);
+            const std::string prefix = "slot_";
+            if (name.rfind(prefix, 0) == 0)
+                if (auto slot = slots.find(name.substr(prefix.size())); slot != slots.end())
+                    return mrt::Str(slot->second);
+            return nullptr;
         }
         void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, bool) override { values[U(key)] = U(text); }
         bool GetNotificationSwitch(int32_t kind) override { return kinds.count(kind) ? kinds[kind] : true; }
@@ -320,6 +328,41 @@ TEST_F(GameSavingTest, TheSlotListHasTheAutosaveFirstThenTheNewerSlot)
     EXPECT_EQ(U((*slots)[1]->slot), "5");
     EXPECT_EQ(U((*slots)[2]->slot), "2");
     EXPECT_EQ(U(director().FindLatestSaveSlot()->slot), "5");
+}
+
+// The office moves of a company without a slot (a driven career) save their
+// checkpoints under the empty name; the slot the company takes later carries
+// them, record and summary, to its own name, which is where the career's end
+// looks for the last one. The copies under the old name stay.
+TEST_F(GameSavingTest, ACompanyTakingASlotCarriesTheOfficeCheckpointsSavedWithoutOne)
+{
+    director().NewGame();
+    Game::Company& company = *director().Company;
+    for (const int32_t level : {2, 3})
+    {
+        company.officeLevel = level;
+        company.cash = 1000.0 * level;
+        director().SaveGame(company.OfficeCheckpointSlot(level), {}, false);
+    }
+    ASSERT_EQ(store->slots.count("_office3"), 1u);
+    for (const char* slot : {"1", "autosave"})
+    {
+        SCOPED_TRACE(slot);
+        const std::string before = U(company.label ? company.label : mrt::String::Empty());
+        director().TakeSlot(S(slot));
+        EXPECT_EQ(U(company.label), slot);
+        for (const int32_t level : {2, 3})
+        {
+            const std::string from = before + "_office" + std::to_string(level);
+            const std::string to = std::string(slot) + "_office" + std::to_string(level);
+            ASSERT_EQ(store->slots.count(to), 1u) << to;
+            EXPECT_EQ(store->slots[to], store->slots[from]);
+            EXPECT_EQ(store->values[to], store->values[from]);
+            EXPECT_EQ(store->slots.count(from), 1u) << "the old copy stays";
+        }
+        EXPECT_EQ(U(company.OfficeCheckpointSlot(company.officeLevel)), std::string(slot) + "_office3");
+    }
+    EXPECT_EQ(store->slots.count("autosave_office1"), 0u) << "no move, no checkpoint";
 }
 
 TEST_F(GameSavingTest, AFailedLocalWriteListsNoSaveButStillCallsBackWhileAMissingCloudCopyKeepsTheSummary)

@@ -3696,7 +3696,19 @@ namespace PlayerScreensTestsFile
                                        "screenshot game-end.png 256x144\n"
                                        "tap " + end + "SecondaryButton\"\n"
                                        "wait frames 10\n"
-                                       "check screen-state == \"Title\"\n",
+                                       "check screen-state == \"Title\"\n"
+                                       // The ended career would only end again: the title's
+                                       // button starts a new company, beside the career's slot.
+                                       "wait frames 50\n"
+                                       "check start-caption == \"New game\"\n"
+                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                       "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
+                                       "wait frames 20\n"
+                                       "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
+                                       "wait state NoticeState04 300\n"
+                                       "check week < 1\n"
+                                       "check slot-week(2) < 1\n"
+                                       "check slot-week(1) >= 1440\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
@@ -3715,17 +3727,11 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave("NoticeState07");
         ASSERT_FALSE(saved.empty());
         // The driver names the company's slot only at its stop, so its office
-        // moves saved without one; a company started on the screen has its
-        // slot from the start, and its moves save as "1_office4".
+        // moves saved without one; the slot it then takes carries them to its
+        // own name, as a company started on the screen saves them ("1_office4").
         const fs::path documents = fs::path(saved) / "data" / "vezoz3d";
-        for (const char* file : {"slot_%s_office4.txt", "%s_office4.txt"})
-        {
-            char from[64], to[64];
-            std::snprintf(from, sizeof from, file, "");
-            std::snprintf(to, sizeof to, file, "1");
-            ASSERT_TRUE(fs::exists(documents / from)) << (documents / from);
-            fs::rename(documents / from, documents / to);
-        }
+        for (const char* file : {"slot_1_office4.txt", "1_office4.txt"})
+            ASSERT_TRUE(fs::exists(documents / file)) << (documents / file);
         const std::string card = "\"Career Canvas/Final Score/Card/";
         const std::string end = "\"Career Canvas/Game End Dialog/Card/";
         const std::string page = "tap @20,20\n"
