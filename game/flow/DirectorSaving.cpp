@@ -73,7 +73,6 @@ namespace Game
         constexpr const char* kRestoreFailed = "GameDirector: the saved game could not be restored: ";
         constexpr const char* kOldVersion = "GameDirector: a saved game of format version ";
         constexpr const char* kOldVersionTail = " is used as it stands";
-        constexpr const char* kNewerVersion = "GameDirector: the saved game is of a newer format version: ";
         constexpr const char* kNoSaveCallback = "GameDirector: saving without a company and without a callback";
         constexpr double kLoadDelayMs = 800;
         constexpr const char* kNoSlotLabel = "GameDirector: the company has no save slot to save into";
@@ -752,7 +751,17 @@ namespace Game
     void DirectorSaving::LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate)
     {
         if (!immediate && d.GameUiController)
+        {
             d.GameUiController->ShowOverlayThen({});
+            // A refused load leaves the game as it was: the cover it went
+            // behind comes down before the caller answers.
+            onError = [self = mrt::Ref<GameDirector>(&d), onError](mrt::Ref<mrt::String> message) {
+                if (self->GameUiController)
+                    self->GameUiController->HideOverlayThen({});
+                if (onError)
+                    onError(message);
+            };
+        }
         d.PauseGame(true);
         mrt::Ref<GameDirector> self(&d);
         auto load = [self, slot, onDone, onError] {
@@ -815,7 +824,7 @@ namespace Game
         // A newer format than this game writes would be misread: refuse it before anything changes.
         if (r && r->formatVersion.hasValue && r->formatVersion.Value() > GameDirector::kRecordVersion)
         {
-            const std::string what = kNewerVersion + std::to_string(r->formatVersion.Value());
+            const std::string what = GameDirector::kNewerRecordError + std::to_string(r->formatVersion.Value());
             d.Log->Error(mrt::Str(what.c_str()));
             if (onError)
                 onError(mrt::Str(what.c_str()));
@@ -1145,13 +1154,13 @@ namespace Game
         return latest;
     }
 
-    void DirectorSaving::ContinueLatestGame()
+    void DirectorSaving::ContinueLatestGame(LoadError onError)
     {
         const mrt::Ref<SlotSummary> slot = FindLatestSaveSlot();
         if (!slot)
             return;
         mrt::Ref<GameDirector> self(&d);
-        const auto load = [self, slot] {
+        const auto load = [self, slot, onError] {
             self->LoadGame(
                 slot->slot,
                 [self] {
@@ -1159,7 +1168,13 @@ namespace Game
                         self->Sound->Activate();
                     self->ResumeGame(true);
                 },
-                [self](mrt::Ref<mrt::String>) { self->BeginNewGame(); }, false);
+                [self, onError](mrt::Ref<mrt::String> message) {
+                    if (onError)
+                        onError(message);
+                    else
+                        self->BeginNewGame();
+                },
+                false);
         };
         if (d.GameUiController)
             d.GameUiController->ShowOverlayThen(load);

@@ -63,7 +63,7 @@ namespace Game
         mrt::Ref<mrt::String> GetLanguage();
         void SetLanguage(const mrt::Ref<mrt::String>& code);
         mrt::Ref<SlotSummary> FindLatestSaveSlot();
-        void ContinueLatestGame();
+        void ContinueLatestGame(LoadError onError);
         void ReturnToTitle();
         void SaveCurrentGame();
         void BeginNewGame(std::function<void()> started = {});

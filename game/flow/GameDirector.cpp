@@ -370,7 +370,7 @@ namespace Game
     mrt::Ref<mrt::String> GameDirector::GetLanguage() { return m_Saving->GetLanguage(); }
     void GameDirector::SetLanguage(const mrt::Ref<mrt::String>& code) { m_Saving->SetLanguage(code); }
     mrt::Ref<SlotSummary> GameDirector::FindLatestSaveSlot() { return m_Saving->FindLatestSaveSlot(); }
-    void GameDirector::ContinueLatestGame() { m_Saving->ContinueLatestGame(); }
+    void GameDirector::ContinueLatestGame(LoadError onError) { m_Saving->ContinueLatestGame(std::move(onError)); }
     void GameDirector::ReturnToTitle() { m_Saving->ReturnToTitle(); }
     void GameDirector::SaveCurrentGame() { m_Saving->SaveCurrentGame(); }
     void GameDirector::BeginNewGame(std::function<void()> started) { m_Saving->BeginNewGame(started); }

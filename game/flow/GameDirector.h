@@ -579,6 +579,8 @@ namespace Game
         // autosave is all that holds it, and a new company's autosave would
         // take its place.
         bool CompanyOnlyInAutosave() const;
+        // How a load of a record of a newer format than this game writes is refused (the version follows).
+        static constexpr const char* kNewerRecordError = "GameDirector: the saved game is of a newer format version: ";
         // True once the running company's career has ended: its end is
         // announced and its final score has been shown (no longer waiting).
         bool CareerOver() const;
@@ -613,7 +615,9 @@ namespace Game
         mrt::Ref<mrt::String> GetLanguage();
         void SetLanguage(const mrt::Ref<mrt::String>& code);
         mrt::Ref<SlotSummary> FindLatestSaveSlot();
-        void ContinueLatestGame();
+        // A refused load reaches onError with the game as it was; without one
+        // a new game is begun.
+        void ContinueLatestGame(LoadError onError = {});
         void SaveCurrentGame();
         // Set once the start screen has loaded the game data and offers to go on.
         bool StartScreenReady = false;

@@ -130,6 +130,13 @@ namespace
             if (action)
                 action();
         }
+        int hidden = 0;
+        void HideOverlayThen(mrt::Function<void()> action) override
+        {
+            ++hidden;
+            if (action)
+                action();
+        }
     };
 
     class GameSavingTest : public EngineTest::EngineFixture
@@ -1294,6 +1301,31 @@ namespace
         d.Ui = host;
         return host;
     }
+}
+
+// The newest save is of a newer format: the continue is refused with the
+// reason, the cover it went behind comes down, and no new game is begun in
+// its place (the player goes on from where the refusal finds him).
+TEST_F(GameSavingTest, ContinuingANewerSaveIsRefusedWithItsReasonAndStartsNothing)
+{
+    const mrt::Ref<RoutineHost> host = UseRoutineHost(director());
+    director().NewGame();
+    auto r = director().ToSaveData();
+    r->formatVersion = Game::GameDirector::kRecordVersion + 1;
+    director().SaveGame(S("2"), {}, false);
+    store->slots["2"] = U(director().SerializeState(r));
+    director().Company = nullptr;
+    auto overlay = mrt::New<CountingOverlay>();
+    director().GameUiController = overlay;
+    std::string error;
+    director().ContinueLatestGame([&](mrt::Ref<mrt::String> message) { error = U(message); });
+    // The load waits for its delay behind the cover.
+    ManualClock::nowMs += 1000;
+    host->Step();
+    EXPECT_EQ(error.rfind(Game::GameDirector::kNewerRecordError, 0), 0u) << error;
+    EXPECT_FALSE(director().Company) << "no new game in the refused one's place";
+    EXPECT_GE(overlay->shown, 1);
+    EXPECT_GE(overlay->hidden, 1) << "the cover comes down";
 }
 
 TEST_F(GameSavingTest, SaveAndReloadWritesTheAutosaveAndLoadsItBackAfterTheLoadDelay)

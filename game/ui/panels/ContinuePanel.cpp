@@ -329,6 +329,8 @@ namespace Game
                     if (IsLive(panel->overlayPanel))
                         panel->overlayPanel->SetShown(false);
                     panel->OnReady();
+                    if (IsLive(panel->dialogPanel))
+                        panel->dialogPanel->ShowLoadRefused(message);
                 }
             },
             false);

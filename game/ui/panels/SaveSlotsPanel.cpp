@@ -562,12 +562,15 @@ namespace Game
                     panel->OnLoaded();
             },
             [self](mrt::Ref<mrt::String> message) {
+                // The refused load changed nothing: the player stays at the
+                // list, and the dialog over it says why.
                 if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
                 {
                     panel->get_logger()->Error(mrt::Str(kLoadFailedError) + (message ? message : mrt::String::Empty()));
-                    panel->CloseSlots();
-                    if (const mrt::Ref<GameDirector> d = panel->Director())
-                        d->ReturnToTitle();
+                    if (IsLive(panel->overlayPanel))
+                        panel->overlayPanel->SetShown(false);
+                    if (IsLive(panel->dialogPanel))
+                        panel->dialogPanel->ShowLoadRefused(message);
                 }
             },
             false);
@@ -721,18 +724,18 @@ namespace Game
 
     void SaveSlotsPanel::RequestClose()
     {
-        // Closing the slot choice of a new game goes back to the new game's
+        // The list belongs to no UI state of its own: its close goes back to
+        // what it was opened over (the menu, the title), as the back key
+        // does; the slot choice of a new game goes back to the new game's
         // start, never on into a game without a slot.
-        if (mode != 0)
-        {
-            PanelBase::RequestClose();
-            return;
-        }
         if (appRoot && appRoot->IsInputBlocked())
             return;
         if (sound)
             sound->PlayClick();
-        CloseSlots();
+        if (mode == 0)
+            CloseSlots();
+        else
+            Close();
     }
 
     void SaveSlotsPanel::Update()

@@ -2695,6 +2695,82 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
     }
 
+    // A slot whose record is one format version newer than the game's is
+    // refused, from the load list over a running game and from the start
+    // screen's continue (it the newest save), and the player stays where he
+    // was: the dialog says why (one answer), the cover is down, no new
+    // company starts, and after the answer the list (the game as it was)
+    // or the start screen's button takes the input; in German too.
+    TEST(PlayerScreens, ALoadOfANewerSaveIsRefusedWithItsReasonWherePlayerWas)
+    {
+        const std::string base = DrivenSave(13);
+        ASSERT_FALSE(base.empty());
+        const std::string dialog = "Dialog Canvas/Dialog/Root/Card";
+        const std::string refused = "wait active \"" + dialog + "/FirstButton\" 300\n"
+                                    "wait frames 20\n"
+                                    "check \"active(" + dialog + "/SecondButton)\" == 0\n"
+                                    "check \"active(Overlay Canvas/Overlay)\" == 0\n"
+                                    "layout \"" + dialog + "\"\n"
+                                    "tap \"" + dialog + "/FirstButton\"\n"
+                                    "wait frames 20\n"
+                                    "check \"active(Development Canvas/Project Boost)\" == 0\n";
+        struct Case
+        {
+            const char* name;
+            bool newest;
+            bool german;
+            std::string script;
+        };
+        const std::vector<Case> cases = {
+            {"newer-from-list", false, false,
+             std::string(kContinueSaved) + "check week == 13\n"
+                                           "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                           "wait frames 10\n"
+                                           "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                           "wait frames 10\n"
+                                           "tap \"Slots Canvas/Save Slots/Root/ListMode/List/2\"\n" +
+                 refused +
+                 "check \"active(Slots Canvas/Save Slots/Root)\" == 1\n"
+                 "check week == 13\n"
+                 "tap \"Slots Canvas/Save Slots/Root/CloseButton\"\n"
+                 "wait frames 20\n"
+                 "check screen-state == \"MainMenu\"\n"
+                 "check \"active(Slots Canvas/Save Slots/Root)\" == 0\n"},
+            {"newer-from-start", true, false,
+             "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+             "wait frames 10\n"
+             "tap \"Start Canvas/Start Screen/ContinueButton\"\n" +
+                 refused + "check screen-state == \"Title\"\n"
+                           "check \"active(Start Canvas/Start Screen/ContinueButton)\" == 1\n"},
+            {"newer-from-start-de", true, true,
+             "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+             "wait frames 10\n"
+             "tap \"Start Canvas/Start Screen/ContinueButton\"\n" +
+                 refused + "check screen-state == \"Title\"\n"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const std::string saved = base + "-" + c.name;
+            fs::remove_all(saved);
+            fs::copy(base, saved, fs::copy_options::recursive);
+            const fs::path documents = fs::path(saved) / "data" / "vezoz3d";
+            nlohmann::json record = nlohmann::json::parse(ReadText((documents / "slot_1.txt").string()));
+            ASSERT_TRUE(record["formatVersion"].is_number_integer());
+            record["formatVersion"] = record["formatVersion"].get<int>() + 1;
+            std::ofstream(documents / "slot_2.txt", std::ios::binary | std::ios::trunc) << record.dump();
+            nlohmann::json summary = nlohmann::json::parse(ReadText((documents / "1.txt").string()));
+            summary["slot"] = "2";
+            summary["saveTime"] = summary["saveTime"].get<double>() + (c.newest ? 100000.0 : -100000.0);
+            std::ofstream(documents / "2.txt", std::ios::binary | std::ios::trunc) << summary.dump();
+            if (c.german)
+                InGerman(saved);
+            const Played played = Play(c.name, c.script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+            EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        }
+    }
+
     // The headquarters with its last front desk free (the seed-1 career's
     // week 495, one member fewer) and six side entries queued: the hire
     // spot over that desk stood under the side bar's lowest entries; it
