@@ -128,21 +128,10 @@ namespace Game
         // without a slot is the new one itself (back from the slot choice, or
         // left standing for the start screen until it is started).
         if (gameDirector && !request && !gameDirector->Company && !makingCompany)
-        {
-            makingCompany = true;
-            awaitingCompany = true;
-            const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
-            gameDirector->BeginNewGame([self] {
-                const mrt::Ref<NewCompanyPanel> panel = self.Lock();
-                if (!panel)
-                    return;
-                panel->makingCompany = false;
-                panel->awaitingCompany = false;
-                panel->madeCompany = mrt::WeakRef<Company>(panel->gameDirector->Company);
-                if (panel->get_IsVisible() || panel->holdingForStart)
-                    panel->gameDirector->PauseGame(kDialogPause);
+            MakeCompany([](NewCompanyPanel& panel) {
+                if (panel.get_IsVisible() || panel.holdingForStart)
+                    panel.gameDirector->PauseGame(kDialogPause);
             });
-        }
         // The company the panel left standing for the start screen is still paused.
         if (gameDirector && !(holdingForStart && gameDirector->IsPausedByInterface && gameDirector->IsStopped()))
             gameDirector->PauseGame(kDialogPause);
@@ -464,24 +453,31 @@ namespace Game
         // The running company gives way now: the new one is made, and the
         // start goes on once its office is up.
         freshOnStart = false;
+        const bool tutorial = tutorialChoice;
+        MakeCompany([tutorial](NewCompanyPanel& panel) {
+            if (panel.gameDirector->Company)
+                panel.gameDirector->Company->progress->tutorialOn = tutorial;
+            if (panel.get_IsVisible())
+            {
+                panel.gameDirector->PauseGame(kDialogPause);
+                panel.StartCompany();
+            }
+        });
+    }
+
+    void NewCompanyPanel::MakeCompany(std::function<void(NewCompanyPanel&)> made)
+    {
         makingCompany = true;
         awaitingCompany = true;
-        const bool tutorial = tutorialChoice;
         const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
-        gameDirector->BeginNewGame([self, tutorial] {
+        gameDirector->BeginNewGame([self, made] {
             const mrt::Ref<NewCompanyPanel> panel = self.Lock();
             if (!panel)
                 return;
             panel->makingCompany = false;
             panel->awaitingCompany = false;
             panel->madeCompany = mrt::WeakRef<Company>(panel->gameDirector->Company);
-            if (panel->gameDirector->Company)
-                panel->gameDirector->Company->progress->tutorialOn = tutorial;
-            if (panel->get_IsVisible())
-            {
-                panel->gameDirector->PauseGame(kDialogPause);
-                panel->StartCompany();
-            }
+            made(*panel);
         });
     }
 

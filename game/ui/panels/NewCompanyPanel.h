@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -207,6 +208,9 @@ namespace Game
         bool RunsAnotherCompany() const;
         // The new company takes the running one's place now.
         void ReplaceRunningCompany();
+        // The director makes a new company for the panel (its office
+        // loading); `made` runs once it is up.
+        void MakeCompany(std::function<void(NewCompanyPanel&)> made);
         void Click();
         // The sprite of spriteList whose name holds the image name's last
         // part without the fixed ending; none logs the image.

@@ -65,7 +65,11 @@ namespace PlayerScreensTestsFile
         fs::create_directory_symlink(data, bundle / "Data");
         std::ofstream(bundle / "check.txt") << script;
         const std::string log = (bundle / "run.log").string();
-        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 " + environment + " ./vezoz-player " + mode +
+        // VZ_SCREENS_IN_WINDOW (with an X server set) plays the offscreen
+        // checks in the player's window, its taps through the window's
+        // input path: the played session checked as a person meets it.
+        const bool inWindow = mode == "-offscreen" && std::getenv("VZ_SCREENS_IN_WINDOW") != nullptr && std::getenv("DISPLAY") != nullptr;
+        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 " + environment + " ./vezoz-player " + (inWindow ? std::string() : mode) +
                                     " -screen-script check.txt -screen-data data > run.log 2>&1";
         Played played;
         const int status = std::system(command.c_str());
