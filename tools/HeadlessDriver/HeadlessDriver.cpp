@@ -381,7 +381,7 @@ namespace driver
 
     bool HeadlessDriver::IsFinished() const
     {
-        if (m_Bankrupt)
+        if (m_Bankrupt || !m_SaveError.empty())
             return true;
         if (!m_Director || !m_Director->Company || m_StartWeek < 0)
             return false;
@@ -390,9 +390,11 @@ namespace driver
         // A career whose end was announced in its last week plays on to its
         // final score, which comes within the week.
         const bool endPending = m_CareerEndWeek < 0 && m_Director->Company->progress && m_Director->Company->progress->EndOfPeriodAnnounced;
-        // The run's save, due in its last week, waits for the screens open then.
-        const bool savePending = m_Options.saveAtYears > 0 && !m_Saved;
-        return played > length || (played == length && !endPending && !savePending);
+        // The run's save, due in its last week, waits for the screens open
+        // then, past the last week if need be (SaveWhenDue bounds the wait).
+        if (m_Options.saveAtYears > 0 && !m_Saved)
+            return false;
+        return played > length || (played == length && !endPending);
     }
 
     CareerSummary HeadlessDriver::Summary() const
@@ -591,22 +593,7 @@ namespace driver
 
         const int64_t week = Week();
 
-        // Saved from the menu as a player saves: once no screen is open over
-        // the game (a dialog's pause would not come back with the load).
-        if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear &&
-            m_OpenScreens.empty() && !d.IsPausedByInterface)
-        {
-            m_Saved = true;
-            if (beforeSave)
-                beforeSave();
-            // The driver's record holds the state as the game is saved.
-            const std::string record = StateRecord();
-            d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true, [this](mrt::Ref<mrt::String> message) {
-                m_SaveError = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
-            });
-            if (m_SaveError.empty())
-                WriteDriverRecord(m_Options.saveSlot, record, m_SaveError);
-        }
+        SaveWhenDue(week);
 
         FinishBugFixingWhenPolished();
         CountOfficeMoves();
@@ -660,6 +647,36 @@ namespace driver
             ++m_GamesStarted;
             d.SetCreationStep(2);
         }
+    }
+
+    void HeadlessDriver::SaveWhenDue(int64_t week)
+    {
+        if (m_Options.saveAtYears <= 0 || m_Saved || !m_SaveError.empty())
+            return;
+        const int64_t due = m_StartWeek + static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear;
+        if (week < due)
+            return;
+        Game::GameDirector& d = *m_Director;
+        // Saved from the menu as a player saves: once no screen is open over
+        // the game (a dialog's pause would not come back with the load). The
+        // run plays on past its last week for it, but not for ever.
+        if (!m_OpenScreens.empty() || d.IsPausedByInterface)
+        {
+            if (week > due + kSaveWaitWeeks)
+                m_SaveError = "a screen stayed open over the game from week " + std::to_string(due) + ", when the save was due, to week " +
+                              std::to_string(week) + " (the game is saved from the menu once none is open)";
+            return;
+        }
+        m_Saved = true;
+        if (beforeSave)
+            beforeSave();
+        // The driver's record holds the state as the game is saved.
+        const std::string record = StateRecord();
+        d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true, [this](mrt::Ref<mrt::String> message) {
+            m_SaveError = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
+        });
+        if (m_SaveError.empty())
+            WriteDriverRecord(m_Options.saveSlot, record, m_SaveError);
     }
 
     void HeadlessDriver::Record()
@@ -1290,6 +1307,10 @@ namespace driver
         {
             m_Bankrupt = true;
             m_BankruptWeek = static_cast<int32_t>(Week());
+            // The run ends here, so a save still to come is never made.
+            if (m_Options.saveAtYears > 0 && !m_Saved && m_SaveError.empty())
+                m_SaveError = "the company went bankrupt in week " + std::to_string(m_BankruptWeek) + ", before the save was due in week " +
+                              std::to_string(m_StartWeek + static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear);
         }
     }
 

@@ -154,6 +154,7 @@ TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)
         {{"-drive", "-drive-taps", "-nographics"}, "-drive-taps plays through the screens: run it without -nographics"},
         {{"-drive", "-drive-taps", "-drive-stop-at", "30"}, "-drive-taps does not stop at a moment"},
         {{"-drive", "-drive-load", "1", "-drive-taps"}, "-drive-taps starts a new company"},
+        {{"-drive", "-drive-taps", "-drive-years", "2", "-drive-save-at", "1"}, "-drive-taps does not save the game: leave out -drive-save-at"},
         {{"-drive-taps"}, "-drive-taps only tunes a driven run: add -drive"},
         // The panel rounds measure from the tenth round on, after a tapped career.
         {{"-drive", "-drive-taps", "-drive-panel-rounds", "9"}, "-drive-panel-rounds takes a whole number from 10 to 1000"},
@@ -352,6 +353,59 @@ TEST_F(HeadlessDriverTest, TwoRunsResumedFromOneSaveEndAlike)
     EXPECT_EQ(a.summary.ToText(), b.summary.ToText());
     EXPECT_EQ(a.weekHashes, b.weekHashes);
     (void)uninterrupted;
+}
+
+// The run's save waits for the screens open in its week, past the run's
+// last week if need be (it used to be dropped when they were open all the
+// last week); screens that stay open, or a bankruptcy before the save's
+// week, end the run saying why.
+TEST_F(HeadlessDriverTest, TheAskedSaveIsMadeOnceNoScreenIsOpenOrTheRunSaysWhyNot)
+{
+    struct Case
+    {
+        const char* name;
+        // A screen opens in every frame from the save's week to this week.
+        int64_t openUntilWeek;
+        // The game-over screen comes in week 10, the company in debt.
+        bool broke;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"screens open past the last week", 51, false, ""},
+        {"screens open for good", INT64_MAX, false, "a screen stayed open over the game from week 48, when the save was due, to week 57"},
+        {"bankrupt before the save", 0, true, "the company went bankrupt in week 10, before the save was due in week 48"},
+    };
+    for (const Case& c : cases)
+    {
+        auto saves = mrt::New<Game::MemorySaveStore>();
+        DriverOptions o = Career(21, 1);
+        o.saveAtYears = 1;
+        o.saveSlot = "driver";
+        const DriverTest::FrameScript script = [&c](DriverTest::CareerWorld& world, driver::HeadlessDriver& drive) {
+            if (drive.Week() >= 48 && drive.Week() < c.openUntilWeek)
+                drive.OnDialog([] {});
+            if (c.broke && drive.Week() == 10)
+            {
+                world.director->Company->cash = -1000;
+                drive.NoteGameOver();
+            }
+            return false;
+        };
+        const DriverTest::CareerRun run = DriverTest::PlayCareer(o, saves, script);
+        if (*c.error == 0)
+        {
+            EXPECT_EQ(run.saveError, "") << c.name;
+            EXPECT_EQ(saves->slots.count("driver"), 1u) << c.name;
+            // Saved in the first week without a screen, and the run ended there.
+            ASSERT_FALSE(run.weekHashes.empty());
+            EXPECT_EQ(run.weekHashes.back().rfind("week 51 ", 0), 0u) << c.name << ": " << run.weekHashes.back();
+        }
+        else
+        {
+            EXPECT_EQ(run.saveError.rfind(c.error, 0), 0u) << c.name << ": " << run.saveError;
+            EXPECT_EQ(saves->slots.count("driver"), 0u) << c.name;
+        }
+    }
 }
 
 // The research of the sizes above the smallest, the first `count` of them,
