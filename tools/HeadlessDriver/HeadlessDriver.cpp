@@ -173,8 +173,11 @@ namespace driver
         AppendLine(out, "years: %zu\n", years.size());
         for (const YearLine& y : years)
         {
-            AppendLine(out, "  year %d: cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d", y.year, y.cash,
-                       y.revenue, y.costs, static_cast<long long>(y.fans), y.staff, y.officeLevel);
+            AppendLine(out, "  year %d", y.year);
+            if (y.fromWeek >= 0)
+                AppendLine(out, " (from week %lld, where the run began)", static_cast<long long>(y.fromWeek));
+            AppendLine(out, ": cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d", y.cash, y.revenue, y.costs,
+                       static_cast<long long>(y.fans), y.staff, y.officeLevel);
             AppendLine(out, ", researched %d, topics %d, trainings %d, hires %d, office moves %d, contracts %d game %d work\n", y.researched,
                        y.topicsLearned, y.trainings, y.hires, y.officeMoves, y.projectContracts, y.workContracts);
         }
@@ -501,6 +504,7 @@ namespace driver
             m_YearStartResearched = researched;
             m_YearStartTopics = KnownTopicCount(*m_Director);
             m_LastOfficeLevel = c.officeLevel;
+            m_YearCounts.fromWeek = week % kWeeksPerYear != 0 ? week : -1;
             return;
         }
         // Years count from the game's start, also after a load.
@@ -1356,16 +1360,24 @@ namespace driver
                     if (t && company.HasKnownItem(t->id))
                         topics.push_back(t);
 
+        // Only what the creation panel's platform page lets a player take: a
+        // platform that has left the market is no longer listed, and one the
+        // company does not own is taken only when the cash pays its licence.
+        Game::PlatformCatalog* catalog = rules ? rules->Platforms.Get() : nullptr;
+        const auto selectable = [&](const mrt::Ref<Game::Platform>& p) {
+            const bool owned = company.ownPlatforms && company.ownPlatforms->Contains(p);
+            return (!catalog || catalog->IsOnMarket(p.Get())) && (owned || company.cash >= static_cast<double>(p->Price));
+        };
         std::vector<mrt::Ref<Game::Platform>> platforms;
         for (const auto& list : {company.ownPlatforms, company.availablePlatforms})
             if (list)
                 for (const auto& p : *list)
-                    if (p && std::find(platforms.begin(), platforms.end(), p) == platforms.end())
+                    if (p && selectable(p) && std::find(platforms.begin(), platforms.end(), p) == platforms.end())
                         platforms.push_back(p);
 
-        Game::PlatformCatalog* catalog = rules ? rules->Platforms.Get() : nullptr;
         const bool reckless = m_Options.strategy == Strategy::Reckless;
-        const size_t platformCount = reckless ? std::min<size_t>(3, platforms.size()) : std::min<size_t>(1, platforms.size());
+        // The panel shows the second and third platform slots once more platforms are researched.
+        const size_t platformCount = std::min<size_t>(reckless && company.IsMorePlatformsUnlocked() ? 3 : 1, platforms.size());
 
         struct Candidate
         {

@@ -65,6 +65,9 @@ namespace driver
     struct YearLine
     {
         int32_t year = 0;
+        // The week the line's figures count from when the run began within
+        // the year (a load in mid-year); -1 for the whole year.
+        int64_t fromWeek = -1;
         double cash = 0;
         // The year's game sales, and everything else the cash went down by.
         double revenue = 0;

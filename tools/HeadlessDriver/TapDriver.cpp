@@ -44,6 +44,7 @@
 #include "game/ui/panels/GameEndDialog.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/NotificationDialog.h"
+#include "game/ui/pages/PlatformSlotPickPage.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/widgets/DraggableFace.h"
@@ -1021,12 +1022,22 @@ namespace driver
         const auto platformAt = [&](int32_t slot) -> mrt::Ref<Game::Platform> {
             return project->platforms && slot < project->platforms->Count() ? (*project->platforms)[slot] : nullptr;
         };
-        // The first platform slot whose platform is not the chosen one.
+        // The first platform slot whose platform is not the chosen one; on
+        // the platform page, the slot it was opened for (its rows fill that
+        // slot only, so another slot's pick is never tapped there).
         int32_t platformSlot = -1;
         if (!locks.PlatformLocked)
             for (size_t slot = 0; slot < choice.platforms.size() && platformSlot < 0; ++slot)
                 if (platformAt(static_cast<int32_t>(slot)).Get() != choice.platforms[slot].Get())
                     platformSlot = static_cast<int32_t>(slot);
+        if (std::string why; platformSlot >= 0 && Active(choices + "Platform Page"))
+            if (const auto page = screenscript::ScriptAt<Game::PlatformSlotPickPage>(choices + "Platform Page", why))
+            {
+                const int32_t slot = page->get_Slot();
+                const bool chosen = slot < 0 || static_cast<size_t>(slot) >= choice.platforms.size() ||
+                                    platformAt(slot).Get() == choice.platforms[static_cast<size_t>(slot)].Get();
+                platformSlot = chosen ? -1 : slot;
+            }
 
         // A pick page: the row of the chosen entry, then back home.
         struct Page
