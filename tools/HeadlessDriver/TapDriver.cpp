@@ -82,7 +82,6 @@ namespace driver
         const char* const kOfficeTap = "Main Canvas/Main Screen/OfficeTap";
         const char* const kOfficeTapName = "OfficeTap";
         const char* const kCommands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
-        const char* const kSideEntry = "Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)";
         const char* const kCreationPanel = "Dialog Canvas/Game Creation";
         const char* const kCreationCard = "Dialog Canvas/Game Creation/Card/";
         const char* const kStageCard = "Development Canvas/Development Stage/Card/";
@@ -1192,6 +1191,47 @@ namespace driver
         return want;
     }
 
+    bool TapDriver::SideEntryTap(Want& want)
+    {
+        // First an entry that asks for a reply (one left to leave the bar
+        // unopened takes its default answer), then the one that has waited
+        // longest: the newest stands on top and would always be opened
+        // first, the older ones left to time out or be pushed out. Each is
+        // tapped where it takes the tap, not while it slides in from beside
+        // the screen.
+        std::string why;
+        const auto bar = screenscript::ScriptAt<Game::SideNotificationBar>(kSideBar, why);
+        if (!bar)
+            return false;
+        for (const bool asking : {true, false})
+            for (const mrt::Ref<Game::SideNotificationEntry>& entry : bar->Visible())
+            {
+                const Game::Notification* n = entry ? entry->notification.Get() : nullptr;
+                if (!n || !entry->isLive || entry->isLeaving || !entry->tapHandler || (n->choices && n->choices->Count() > 1) != asking)
+                    continue;
+                const mrt::Ref<VezozEngine::GameObject> managed = entry->get_gameObject();
+                GameObject* object = managed ? static_cast<GameObject*>(managed->GetCachedPtr()) : nullptr;
+                Vector3f pixels;
+                appshell::Point point;
+                if (!object || !screenscript::ScreenPointOf(*object, pixels, why))
+                    continue;
+                const std::string hit = FirstHitAt(pixels.x, pixels.y);
+                if (hit.empty() || !screenscript::WindowPointOfPixels(pixels, point, why))
+                    continue;
+                if (Trace())
+                    std::fprintf(stderr, "taps: the tap at %.0f,%.0f meets %s, on the entry of %s\n", pixels.x, pixels.y, hit.c_str(), IdText(n->header).c_str());
+                m_OpenedNotification = entry->notification;
+                want.wait = false;
+                want.atPoint = true;
+                want.path.clear();
+                want.x = point.x;
+                want.y = point.y;
+                want.button = "the side entry";
+                return true;
+            }
+        return false;
+    }
+
     TapDriver::Want TapDriver::DecideInGame()
     {
         Want want;
@@ -1214,16 +1254,8 @@ namespace driver
         m_OfficeTapOut = false;
 
         // A notification waiting in the side bar is opened, as a player reads it.
-        if (!menuOpen && Active(kSideEntry))
-        {
-            std::string why;
-            if (const auto entry = screenscript::ScriptAt<Game::SideNotificationEntry>(kSideEntry, why))
-                m_OpenedNotification = entry->notification;
-            want.wait = false;
-            want.button = "the side entry";
-            want.path = kSideEntry;
+        if (!menuOpen && SideEntryTap(want))
             return want;
-        }
         if (m_Polished && !menuOpen)
         {
             want.wait = false;
