@@ -1331,6 +1331,28 @@ namespace driver
         }
     }
 
+    namespace
+    {
+        // What the creation panel's platform page lets a player take, the
+        // owned first: a platform that has left the market is no longer
+        // listed, and one the company does not own is taken only when the
+        // cash pays its licence.
+        std::vector<mrt::Ref<Game::Platform>> SelectablePlatforms(const Game::Company& company, Game::PlatformCatalog* catalog)
+        {
+            const auto selectable = [&](const mrt::Ref<Game::Platform>& p) {
+                const bool owned = company.ownPlatforms && company.ownPlatforms->Contains(p);
+                return (!catalog || catalog->IsOnMarket(p.Get())) && (owned || company.cash >= static_cast<double>(p->Price));
+            };
+            std::vector<mrt::Ref<Game::Platform>> platforms;
+            for (const auto& list : {company.ownPlatforms, company.availablePlatforms})
+                if (list)
+                    for (const auto& p : *list)
+                        if (p && selectable(p) && std::find(platforms.begin(), platforms.end(), p) == platforms.end())
+                            platforms.push_back(p);
+            return platforms;
+        }
+    }
+
     CreationChoice HeadlessDriver::ChooseCreation()
     {
         CreationChoice best;
@@ -1360,20 +1382,8 @@ namespace driver
                     if (t && company.HasKnownItem(t->id))
                         topics.push_back(t);
 
-        // Only what the creation panel's platform page lets a player take: a
-        // platform that has left the market is no longer listed, and one the
-        // company does not own is taken only when the cash pays its licence.
         Game::PlatformCatalog* catalog = rules ? rules->Platforms.Get() : nullptr;
-        const auto selectable = [&](const mrt::Ref<Game::Platform>& p) {
-            const bool owned = company.ownPlatforms && company.ownPlatforms->Contains(p);
-            return (!catalog || catalog->IsOnMarket(p.Get())) && (owned || company.cash >= static_cast<double>(p->Price));
-        };
-        std::vector<mrt::Ref<Game::Platform>> platforms;
-        for (const auto& list : {company.ownPlatforms, company.availablePlatforms})
-            if (list)
-                for (const auto& p : *list)
-                    if (p && selectable(p) && std::find(platforms.begin(), platforms.end(), p) == platforms.end())
-                        platforms.push_back(p);
+        const std::vector<mrt::Ref<Game::Platform>> platforms = SelectablePlatforms(company, catalog);
 
         const bool reckless = m_Options.strategy == Strategy::Reckless;
         // The panel shows the second and third platform slots once more platforms are researched.

@@ -972,6 +972,32 @@ namespace driver
         return nullptr;
     }
 
+    namespace
+    {
+        // The platform slot the creation panel is to fill now (-1: none):
+        // the first whose platform is not the chosen one; while the platform
+        // page is up, the slot it was opened for (its rows fill that slot
+        // only: the next slot's pick tapped there would take the slot's
+        // place, and the slot would flip between the two).
+        int32_t PlatformSlotToFill(const CreationChoice& choice, const Game::GameProject& project, const std::string& page)
+        {
+            const auto differs = [&](size_t slot) {
+                const Game::Platform* held = project.platforms && slot < static_cast<size_t>(project.platforms->Count())
+                                                 ? (*project.platforms)[static_cast<int32_t>(slot)].Get()
+                                                 : nullptr;
+                return slot < choice.platforms.size() && held != choice.platforms[slot].Get();
+            };
+            std::string why;
+            if (Active(page))
+                if (const auto shown = screenscript::ScriptAt<Game::PlatformSlotPickPage>(page, why))
+                    return shown->get_Slot() >= 0 && differs(static_cast<size_t>(shown->get_Slot())) ? shown->get_Slot() : -1;
+            for (size_t slot = 0; slot < choice.platforms.size(); ++slot)
+                if (differs(slot))
+                    return static_cast<int32_t>(slot);
+            return -1;
+        }
+    }
+
     TapDriver::Want TapDriver::DecideCreation()
     {
         Want want;
@@ -1018,25 +1044,7 @@ namespace driver
         }
         const mrt::Ref<Game::ContractLocks> none = mrt::New<Game::ContractLocks>();
         const Game::ContractLocks& locks = project->details && project->details->ContractLocks ? *project->details->ContractLocks : *none;
-        const auto platformAt = [&](int32_t slot) -> mrt::Ref<Game::Platform> {
-            return project->platforms && slot < project->platforms->Count() ? (*project->platforms)[slot] : nullptr;
-        };
-        // The first platform slot whose platform is not the chosen one; on
-        // the platform page, the slot it was opened for (its rows fill that
-        // slot only, so another slot's pick is never tapped there).
-        int32_t platformSlot = -1;
-        if (!locks.PlatformLocked)
-            for (size_t slot = 0; slot < choice.platforms.size() && platformSlot < 0; ++slot)
-                if (platformAt(static_cast<int32_t>(slot)).Get() != choice.platforms[slot].Get())
-                    platformSlot = static_cast<int32_t>(slot);
-        if (std::string why; platformSlot >= 0 && Active(choices + "Platform Page"))
-            if (const auto page = screenscript::ScriptAt<Game::PlatformSlotPickPage>(choices + "Platform Page", why))
-            {
-                const int32_t slot = page->get_Slot();
-                const bool chosen = slot < 0 || static_cast<size_t>(slot) >= choice.platforms.size() ||
-                                    platformAt(slot).Get() == choice.platforms[static_cast<size_t>(slot)].Get();
-                platformSlot = chosen ? -1 : slot;
-            }
+        const int32_t platformSlot = locks.PlatformLocked ? -1 : PlatformSlotToFill(choice, *project, choices + "Platform Page");
 
         // A pick page: the row of the chosen entry, then back home.
         struct Page
