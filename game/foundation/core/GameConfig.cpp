@@ -107,9 +107,27 @@ namespace Game
         }
 
         mrt::Ref<TallowinCommonCore::Logger> Log() { return TallowinCommonCore::Logger::For<GameConfig>(); }
+
+        mrt::WeakRef<GameConfig>& CurrentConfig()
+        {
+            static mrt::WeakRef<GameConfig> s_Current;
+            return s_Current;
+        }
+    }
+
+    mrt::Ref<GameConfig> GameConfig::Current()
+    {
+        const mrt::Ref<GameConfig> config = CurrentConfig().Lock();
+        return config && VezozEngine::Object::op_Implicit(config) ? config : nullptr;
     }
 
     void GameConfig::Awake()
+    {
+        Index();
+        CurrentConfig() = mrt::WeakRef<GameConfig>(mrt::RefTo(this));
+    }
+
+    void GameConfig::Index()
     {
         spritesByName = mrt::New<SpriteIndex>();
         iconsByName = mrt::New<SpriteIndex>();
@@ -123,7 +141,7 @@ namespace Game
     void GameConfig::EnsureIndexed()
     {
         if (!spritesByName || !iconsByName)
-            Awake();
+            Index();
     }
 
     mrt::Ref<VezozEngine::Sprite> GameConfig::FindSprite(const mrt::Ref<mrt::String>& name)

@@ -188,8 +188,11 @@ namespace Game
         mrt::Ref<mrt::List<VezozEngine::Color>> TargetGroupColours;
 
         // Indexes the two named catalogues (a later sprite of a name
-        // replaces an earlier one; a missing entry is reported).
+        // replaces an earlier one; a missing entry is reported), and becomes
+        // the settings of the running screens.
         void Awake();
+        // The settings that woke last and still live, or null.
+        static mrt::Ref<GameConfig> Current();
 
         // Null for a null or empty name, or one the catalogue lacks.
         mrt::Ref<VezozEngine::Sprite> FindSprite(const mrt::Ref<mrt::String>& name);
@@ -244,6 +247,7 @@ namespace Game
 
     private:
         void ReportNoRecord();
+        void Index();
         void EnsureIndexed();
         mrt::Ref<SpriteIndex> spritesByName;
         mrt::Ref<SpriteIndex> iconsByName;
