@@ -34,8 +34,36 @@ if(NOT VZ_SOURCE_DIR)
   get_filename_component(VZ_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 
-# "<declaring file>|<member>|<reason>": hooks left unfed on purpose.
+# "<declaring file>|<member>|<reason>" (no semicolon in a reason): hooks left
+# unfed on purpose. A test
+# seam is a hook whose unset answer is the running game's own; the game needs
+# no other.
 set(VZ_UNFED_HOOKS_REVIEWED
+  # Test seams: unset, the running game's answer.
+  "game/events/EventDefinitions.h|RandomSource|test seam: unset, the events draw from the company's own generator"
+  "game/flow/GameFlowStates.h|PresentationSuppressed|test seam: unset, the application root answers (this build always presents)"
+  "game/model/data/ExperienceLevels.h|itemExperienceByKey|test seam: unset, the development configuration the container injects gives the item's experience"
+  "game/model/root/AppRoot.h|EndPlayer|test seam: unset, a failed start-up quits the engine with its status"
+  "game/services/social/AchievementManager.h|delayed|test seam: unset, the sync runs through the root behaviour's delayed call"
+  "game/ui/GameUiController.h|AnalysisItem|test seam: unset, the analysis takes the staff action or research item the settings name (GameConfig.AnalysisResearchItem)"
+  "game/ui/charts/GameCard.h|isLargeScreen|test seam: unset, the root's large-screen answer"
+  "game/ui/panels/ContinuePanel.h|setUpGame|test seam: unset, the root loads the game data and sets the game up itself"
+  "game/ui/panels/MainScreenDebugPanel.h|closeCommandMenu|test seam: unset, the main screen that the root's panels hold closes its menu"
+  # No source: nothing in the game gives these a body.
+  "game/flow/PanelServices.h|AfterLoad|no source: the panel host holds the after-load callback, but nothing in the game gives it one"
+  "game/model/root/AppRoot.h|InputBlocked|no source: the root's blocking state (an overlay flag, a modal state, a blocking panel) has no definition of its own: the panels close freely"
+  "game/model/root/AppRoot.h|afterHeadlessStartup|no source: the start-up panel's continuation: a root that continues its own start-up has no panel to go on to"
+  "game/model/staff/TrainingCatalog.h|customAction|no source: a training may replace its step's skill gains, but no training of the game does"
+  "game/model/staff/TrainingCatalog.h|completionAction|no source: a training may act when it is finished, but no training of the game names an action"
+  "game/ui/GameUiController.h|OfferedResearchItems|no reader in play: the controller's selectable research items, its one reader, are asked for by no screen (the research panels list their items themselves)"
+  "game/ui/widgets/BoothView.h|featuredIcon|no source: the director holds no record of a featured booth icon: the booth shows its platforms' and games' icons"
+  # Fed on another branch of this work (the release awards, the hints, the final report).
+  "game/model/data/GameDataRegistry.h|showDesignatedHint|fed elsewhere"
+  "game/rules/TutorialController.h|scheduleHint4FollowUp|fed elsewhere"
+  "game/ui/panels/FinalScorePanel.h|specialEntryOn|fed elsewhere"
+  "game/ui/panels/ReleaseAwards.h|isNewTopic|fed elsewhere"
+  "game/ui/panels/ReleaseAwards.h|isNewCombination|fed elsewhere"
+  "game/ui/panels/ReleaseAwards.h|specialEntryOn|fed elsewhere"
 )
 
 # Texts are read with their semicolons and brackets standing in for
