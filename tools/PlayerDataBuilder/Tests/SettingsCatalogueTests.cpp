@@ -6,6 +6,9 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
+#include "game/model/data/GameGenres.h"
+#include "game/ui/lists/AchievementViews.h"
+#include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/GameAssetLookup.h"
 #include "game/ui/widgets/ReleasedGameDetailView.h"
@@ -54,8 +57,9 @@ namespace SettingsCatalogueTestsFile
     }
 
     // A member's face comes from the settings' faces even through a lookup
-    // that holds none, and the audience badge follows the settings' colours.
-    TEST_F(SettingsCatalogue, FacesAndAudienceColoursOnScreenComeFromTheSettings)
+    // that holds none, as do the genre rows' glyphs and the achievements'
+    // medals, and the audience badge follows the settings' colours.
+    TEST_F(SettingsCatalogue, FacesGlyphsMedalsAndAudienceColoursOnScreenComeFromTheSettings)
     {
         const mrt::Ref<GameConfig> settings = Game::RunningGame::Settings();
         ASSERT_TRUE(settings);
@@ -65,6 +69,10 @@ namespace SettingsCatalogueTestsFile
         const mrt::Ref<VE::Sprite> face = Game::FaceCatalogue::FaceOf(mrt::New<Game::SpriteTable>(), member);
         EXPECT_EQ(NameOf(face), member->IsBusy() ? "face_busy_5" : "face_5");
         EXPECT_EQ(face.Get(), settings->FindNumbered(member->IsBusy(), 5).Get());
+
+        auto genre = mrt::New<Game::GameGenreType>(mrt::Str("strategy"), mrt::Str("genre_strategy"));
+        EXPECT_EQ(NameOf(Game::GetGenreIcon(mrt::New<Game::SpriteTable>().Get(), genre.Get())), "genre_icon_strategy");
+        EXPECT_EQ(NameOf(mrt::New<Game::AchievementView>()->FindMedal(mrt::Str("achievement_icon_million_seller"))), "achievement_icon_million_seller");
 
         const VE::Color young(0.2f, 0.6f, 1.0f, 1.0f);
         (*settings->TargetGroupColours)[0] = young;
