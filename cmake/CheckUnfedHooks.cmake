@@ -76,16 +76,25 @@ macro(vz_hooks_read path var)
   string(REPLACE "\\" "@backslash@" ${var} "${${var}}")
 endmacro()
 
+# Appends to <list_var> the first group of <replace> for every match of
+# <pattern> in one text, each word once.
+function(vz_hooks_words content pattern replace list_var)
+  set(words ${${list_var}})
+  string(REGEX MATCHALL "${pattern}" found "${content}")
+  foreach(f IN LISTS found)
+    string(REGEX REPLACE "${replace}" "\\1" word "${f}")
+    list(APPEND words "${word}")
+  endforeach()
+  list(REMOVE_DUPLICATES words)
+  set(${list_var} ${words} PARENT_SCOPE)
+endfunction()
+
 # Appends to <aliases_var> the names that one text defines as mrt::Function
 # aliases.
 function(vz_hooks_aliases content aliases_var)
   set(aliases ${${aliases_var}})
-  string(REGEX MATCHALL "using[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*(mrt::)?Function<" found "${content}")
-  foreach(f IN LISTS found)
-    string(REGEX REPLACE "^using[ \t]+([A-Za-z_][A-Za-z0-9_]*).*" "\\1" name "${f}")
-    list(APPEND aliases "${name}")
-  endforeach()
-  list(REMOVE_DUPLICATES aliases)
+  vz_hooks_words("${content}" "using[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*(mrt::)?Function<"
+                 "^using[ \t]+([A-Za-z_][A-Za-z0-9_]*).*$" aliases)
   set(${aliases_var} ${aliases} PARENT_SCOPE)
 endfunction()
 
@@ -150,12 +159,8 @@ function(vz_hooks_assigned content names_var)
       list(APPEND names "${name}")
     endif()
   endforeach()
-  string(REGEX MATCHALL "[:,][ \t\n]*[A-Za-z_][A-Za-z0-9_]*[ \t]*[({][ \t]*(@open@|std::move|&)" found "${content}")
-  foreach(f IN LISTS found)
-    string(REGEX REPLACE "^[:,][ \t\n]*([A-Za-z_][A-Za-z0-9_]*).*$" "\\1" name "${f}")
-    list(APPEND names "${name}")
-  endforeach()
-  list(REMOVE_DUPLICATES names)
+  vz_hooks_words("${content}" "[:,][ \t\n]*[A-Za-z_][A-Za-z0-9_]*[ \t]*[({][ \t]*(@open@|std::move|&)"
+                 "^[:,][ \t\n]*([A-Za-z_][A-Za-z0-9_]*).*$" names)
   set(${names_var} ${names} PARENT_SCOPE)
 endfunction()
 
