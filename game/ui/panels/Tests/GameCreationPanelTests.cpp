@@ -492,6 +492,9 @@ namespace GameCreationPanelTestsFile
         EXPECT_FALSE(Button(panel->genreButtons, 1)->get_iconImage()->get_enabled()) << "no glyph for the puzzle genre";
         EXPECT_EQ(panel->topicButton->get_iconImage()->get_sprite().Get(), space.Get());
         root->Config = saved;
+        // The settings serve the running screens no longer.
+        VE::Object::DestroyImmediate(holder);
+        EXPECT_FALSE(Game::GameConfig::Current());
     }
 
     TEST_F(GameCreationPanelTest, TheGenreFitShowsOnceTheCombinationIsKnownInItsGradesColour)
