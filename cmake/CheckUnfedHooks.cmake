@@ -50,7 +50,7 @@ set(VZ_UNFED_HOOKS_REVIEWED
   "game/ui/panels/ContinuePanel.h|setUpGame|test seam: unset, the root loads the game data and sets the game up itself"
   "game/ui/panels/MainScreenDebugPanel.h|closeCommandMenu|test seam: unset, the main screen that the root's panels hold closes its menu"
   # No source: nothing in the game gives these a body.
-  "game/flow/PanelServices.h|AfterLoad|no source: the panel host holds the after-load callback, but nothing in the game gives it one"
+  "game/flow/PanelServices.h|AfterLoad|no source: the director runs the panel host's after-load callback once a game is restored, but nothing in the game gives it one"
   "game/model/root/AppRoot.h|InputBlocked|no source: the root's blocking state (an overlay flag, a modal state, a blocking panel) has no definition of its own: the panels close freely"
   "game/model/root/AppRoot.h|afterHeadlessStartup|no source: the start-up panel's continuation: a root that continues its own start-up has no panel to go on to"
   "game/model/staff/TrainingCatalog.h|customAction|no source: a training may replace its step's skill gains, but no training of the game does"
