@@ -961,6 +961,9 @@ namespace Game
         }
         if (onDone)
             onDone();
+        // Then what the screens asked to follow a load.
+        if (d.Ui && d.Ui->AfterLoad)
+            d.Ui->AfterLoad();
     }
 
     namespace

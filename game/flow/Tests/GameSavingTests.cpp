@@ -434,6 +434,21 @@ TEST_F(GameSavingTest, ALoadedGameIsUnpausedByTheInterfaceButKeepsTheGamePause)
     EXPECT_FALSE(director().IsRestoring);
 }
 
+// Once a loaded game is back, what the screens asked to follow a load runs,
+// once, after the load's own continuation.
+TEST_F(GameSavingTest, TheScreensAfterLoadCallbackRunsOnceTheLoadedGameIsBack)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    std::vector<std::string> order;
+    world->panels->AfterLoad = [&] { order.push_back(director().IsRestoring ? "restoring" : "after"); };
+    director().SaveGame(S("1"), {}, false);
+    EXPECT_TRUE(order.empty()) << "a save is no load";
+    director().LoadGame(S("1"), [&] { order.push_back("done"); }, [&](mrt::Ref<mrt::String>) { order.push_back("error"); }, true);
+    EXPECT_EQ(order, (std::vector<std::string>{"done", "after"}));
+    world->panels->AfterLoad = nullptr;
+}
+
 // What the screens set on the running game comes back with a load: the
 // command menu's work, the decision, the staff commands, the start record
 // of the new company panel and the creation panel's record of a game.
