@@ -747,7 +747,9 @@ namespace Game
         {
             if (mrt::String::IsNullOrEmpty(text))
                 Fail("the text is empty");
-            mrt::Ref<DirectorRecord> record = jsonser::JsonConvert::DeserializeObject<DirectorRecord>(text, RecordConverters(legacy));
+            std::vector<mrt::Ref<jsonser::JsonConverter>> converters = RecordConverters(legacy);
+            converters.push_back(mrt::New<CompanyRecordReader>());
+            mrt::Ref<DirectorRecord> record = jsonser::JsonConvert::DeserializeObject<DirectorRecord>(text, converters);
             if (!record)
                 Fail("the text holds no saved game");
             return record;

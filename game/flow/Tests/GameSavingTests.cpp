@@ -13,6 +13,7 @@
 #include "game/services/Installers.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/StaticHelpers.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
@@ -490,7 +491,7 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
         return out;
     };
     const std::vector<std::string> companyMembers = {
-        "cash", "cashLog", "name", "nameKey", "label", "playTime", "id", "officeOffer", "audience", "pendingAudienceChange", "progress",
+        "cash", "cashLog", "name", "label", "playTime", "id", "officeOffer", "audience", "pendingAudienceChange", "progress",
         "scheduledNotifications", "notificationQueue", "ownPlatforms", "availablePlatforms", "staff", "stageCounter",
         "currentProject", "week", "releasedGames", "otherGames", "knownItems", "seenHints", "firedTimelineIds", "firedTriggerIds",
         "researchPoints", "firstReleaseDone", "flagB", "availableResearch", "researched", "researchBundles", "extraResearch",
@@ -527,7 +528,7 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
     EXPECT_EQ(c.at("releasedGames")[0].at("details").at("creation").at("nameChanged"), true);
 
     // A lookup whose keyed state is of another kind is a damaged record.
-    for (const char* damaged : {R"({"staffCommandsOn":1})", R"({"startChoices":true})", R"({"startChoices":"extraCash lotsOfLuck"})",
+    for (const char* damaged : {R"({"nameKey":3})", R"({"staffCommandsOn":1})", R"({"startChoices":true})", R"({"startChoices":"extraCash lotsOfLuck"})",
                                 R"({"marketSizes":2})", R"({"marketSizes":"arc"})", R"({"marketSizes":"arc big"})", R"({"marketSizes":"arc -1"})",
                                 R"({"marketSizes":"arc 1.5x"})"})
     {
@@ -539,6 +540,65 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
         EXPECT_FALSE(loaded) << damaged;
         EXPECT_NE(error.find("lookup"), std::string::npos) << damaged << ": " << error;
     }
+}
+
+// A name the game gave the company keeps its text key in the keyed lookup;
+// a record of the earlier form, with the key beside the name, loads with
+// its key as before; a typed name has none.
+TEST_F(GameSavingTest, TheCompanyNamesTextKeyTravelsInTheLookupAndEarlierRecordsKeepTheirs)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    const mrt::Ref<mrt::String> key = mrt::Str("company_default_name");
+    director().Company->nameKey = key;
+    director().Company->name = mrt::Str("what the key read in another language");
+    const nlohmann::ordered_json record = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    EXPECT_FALSE(record.at("company").contains("nameKey"));
+    EXPECT_EQ(record.at("company").at("lookup").at("nameKey"), "company_default_name");
+
+    nlohmann::ordered_json earlier = record;
+    earlier["company"]["lookup"].erase("nameKey");
+    earlier["company"]["nameKey"] = "company_default_name";
+    nlohmann::ordered_json typed = record;
+    typed["company"]["lookup"].erase("nameKey");
+    typed["company"]["name"] = "Typed Games";
+    struct Case
+    {
+        const char* what;
+        const nlohmann::ordered_json* record;
+        bool keyed;
+    };
+    for (const Case& c : {Case{"this form", &record, true}, Case{"the earlier form", &earlier, true}, Case{"a typed name", &typed, false}})
+    {
+        std::string error;
+        bool loaded = false;
+        director().LoadFromText(mrt::Str(c.record->dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+        ASSERT_TRUE(loaded) << c.what << ": " << error;
+        const Game::Company& company = *director().Company;
+        if (c.keyed)
+        {
+            EXPECT_EQ(U(company.nameKey), "company_default_name") << c.what;
+            EXPECT_EQ(U(company.name), U(Game::StaticHelpers::LocaGet(key))) << c.what << ": the name reads in the language of the moment";
+        }
+        else
+        {
+            EXPECT_FALSE(company.nameKey) << c.what;
+            EXPECT_EQ(U(company.name), "Typed Games") << c.what;
+        }
+        // Saved again, the key is in the lookup alone.
+        const nlohmann::ordered_json again = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+        EXPECT_FALSE(again.at("company").contains("nameKey")) << c.what;
+        EXPECT_EQ(again.at("company").at("lookup").contains("nameKey"), c.keyed) << c.what;
+    }
+
+    // A key of the earlier form that is no text is a damaged record.
+    nlohmann::ordered_json damaged = earlier;
+    damaged["company"]["nameKey"] = 7;
+    std::string error;
+    bool loaded = false;
+    director().LoadFromText(mrt::Str(damaged.dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(error.find("nameKey"), std::string::npos) << error;
 }
 
 // The market's platforms are kept by id and come back as the catalogue's:
