@@ -287,6 +287,10 @@ namespace Game
 
         void ResetPerGameValues(GameDirector& d)
         {
+            // The market as the game data has it: an earlier game's yearly
+            // shows raised its platforms, a load sets its own sizes.
+            if (d.WeeklyProcessor && d.WeeklyProcessor->Platforms)
+                d.WeeklyProcessor->Platforms->RestoreDataSizes();
             if (d.ItemCatalog)
                 for (const mrt::Ref<ConfigurationItem>& area : *d.ItemCatalog->GetAllItems())
                     if (area)

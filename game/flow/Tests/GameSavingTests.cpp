@@ -640,6 +640,31 @@ TEST_F(GameSavingTest, TheMarketSizesTheYearlyShowRaisedComeBackWithALoad)
     EXPECT_EQ(arc->StartSize, 1.2);
 }
 
+// The sizes one game's yearly shows raised are that game's: the next new
+// game in the same run, and a load of a record that keeps no sizes, start
+// from the game data's.
+TEST_F(GameSavingTest, TheMarketSizesOfOneGameDoNotCarryOverToTheNext)
+{
+    const mrt::Ref<Game::Platform> arc = world->AddPlatform("arc", "1/1/1", "12/4/30", 100);
+    arc->StartSize = 1.2;
+    director().NewGame();
+    director().CreationStep = 1;
+    arc->StartSize += 0.1518 * 0.03;
+    nlohmann::ordered_json older = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    older["company"]["lookup"].erase("marketSizes");
+
+    director().NewGame();
+    EXPECT_EQ(arc->StartSize, 1.2) << "a new game";
+
+    director().CreationStep = 1;
+    arc->StartSize += 0.1518 * 0.03;
+    bool loaded = false;
+    std::string error;
+    director().LoadFromText(mrt::Str(older.dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(arc->StartSize, 1.2) << "a record without the sizes";
+}
+
 // The experience an area earned in the company's games comes back with a
 // load (its levels open research); a record without it leaves the area as
 // it is, and one that is no experience is refused naming the area.
