@@ -45,6 +45,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/StaffState.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/model/DirectorSeams.h"
@@ -300,6 +301,33 @@ namespace Game
 
     namespace
     {
+        // Saves made while a hire started in the work state of his desk's
+        // number keep him there with no such work to do (no game, research,
+        // engine or contract for it), so he never worked: he takes up idle,
+        // as a hire does now, and the next update finds him work.
+        void RepairHiresAtTheirDesksWork(GameDirector& d)
+        {
+            if (!d.Company || !d.Company->staff)
+                return;
+            for (const mrt::Ref<Character>& member : *d.Company->staff)
+            {
+                if (!member || member->state == StaffState::Idle || member->state != member->seat)
+                    continue;
+                bool workThere = true;
+                switch (member->state)
+                {
+                    case StaffState::Developing: workThere = static_cast<bool>(d.Company->currentProject); break;
+                    case StaffState::Researching: workThere = static_cast<bool>(member->assignedItem); break;
+                    case StaffState::EngineWork: workThere = static_cast<bool>(d.EngineInDevelopment); break;
+                    case StaffState::ContractWork: workThere = static_cast<bool>(d.ActiveContract); break;
+                    case StaffState::Reserved: workThere = false; break;
+                    default: break;
+                }
+                if (!workThere)
+                    member->state = StaffState::Idle;
+            }
+        }
+
         // A guid-shaped id from the engine's random, so seeded runs repeat.
         mrt::Ref<mrt::String> NewCompanyId()
         {
@@ -879,6 +907,7 @@ namespace Game
             d.ActiveContract = r->contract;
             d.UiState = r->interfaceState ? r->interfaceState : mrt::New<Game::UiState>();
             d.RunningStaffActions = r->staffActions;
+            RepairHiresAtTheirDesksWork(d);
             d.RunInfo = r->runInfo ? r->runInfo : mrt::New<GameRunInfo>();
 
             if (r->areaValues && d.ItemCatalog)

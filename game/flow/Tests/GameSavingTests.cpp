@@ -25,6 +25,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/StaffState.h"
 #include "game/GameAssembly.h"
 #include "game/rules/Contracts.h"
 #include "game/rules/ResourceAssetLoader.h"
@@ -663,6 +664,57 @@ TEST_F(GameSavingTest, TheMarketSizesOfOneGameDoNotCarryOverToTheNext)
     director().LoadFromText(mrt::Str(older.dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(arc->StartSize, 1.2) << "a record without the sizes";
+}
+
+// A hire of a save made while hires started in the work state of their
+// desk's number sits in work that is not there: the load puts him to idle.
+// Work that is there, or a state that is not his desk's, stays.
+TEST_F(GameSavingTest, AHireLeftInTheWorkOfHisDesksNumberIsIdleAfterALoad)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    nlohmann::ordered_json record = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    nlohmann::ordered_json& staff = record["company"]["staff"];
+    const nlohmann::ordered_json founder = staff[0];
+    struct Hire
+    {
+        const char* id;
+        int seat;
+        int state;
+        int expected;
+    };
+    const Hire hires[] = {
+        {"at-desk-1", 1, Game::StaffState::Developing, Game::StaffState::Idle},     // no game in development
+        {"at-desk-2", 2, Game::StaffState::Researching, Game::StaffState::Idle},    // no research of his
+        {"at-desk-3", 3, Game::StaffState::EngineWork, Game::StaffState::Idle},     // no engine
+        {"at-desk-4", 4, Game::StaffState::ContractWork, Game::StaffState::Idle},   // no contract
+        {"at-desk-5", 5, Game::StaffState::Reserved, Game::StaffState::Idle},       // never a member's state
+        {"resting", 6, Game::StaffState::Vacation, Game::StaffState::Vacation},     // a rest ends by itself
+        {"not-his-desk", 2, Game::StaffState::EngineWork, Game::StaffState::EngineWork},
+    };
+    for (const Hire& h : hires)
+    {
+        nlohmann::ordered_json member = founder;
+        member["id"] = h.id;
+        member["name"] = h.id;
+        member["nameKey"] = nullptr;
+        member["seat"] = h.seat;
+        member["state"] = h.state;
+        staff.push_back(member);
+    }
+    bool loaded = false;
+    std::string error;
+    director().LoadFromText(mrt::Str(record.dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+    ASSERT_TRUE(loaded) << error;
+    for (const Hire& h : hires)
+    {
+        mrt::Ref<Game::Character> found;
+        for (const mrt::Ref<Game::Character>& member : *director().Company->staff)
+            if (member && U(member->id) == h.id)
+                found = member;
+        ASSERT_TRUE(found) << h.id;
+        EXPECT_EQ(found->state, h.expected) << h.id;
+    }
 }
 
 // The experience an area earned in the company's games comes back with a
