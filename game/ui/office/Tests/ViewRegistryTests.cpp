@@ -1039,6 +1039,82 @@ namespace ViewRegistryTestsFile
         Game::GameTimeScheduler::Running()->Clear();
     }
 
+    // The same move with the points merged into one bubble per kind, and
+    // in the office that draws no bubbles (their flights only keep time):
+    // each point lands once, when it would have without the move, and none
+    // is put up again by the rebuilt figures.
+    TEST_F(ViewRegistryTest, PointsInTheAirDuringAnOfficeMoveLandOnceMergedOrUndrawn)
+    {
+        struct Case
+        {
+            const char* what;
+            bool merge;
+            bool drawn;
+        };
+        for (const Case& c : {Case{"merged, drawn", true, true}, Case{"one bubble a point, undrawn", false, false}, Case{"merged, undrawn", true, false}})
+        {
+            SCOPED_TRACE(c.what);
+            mrt::Ref<Game::IBubbleLayer> layer;
+            mrt::Ref<Game::OfficeBubbleLayer> drawn;
+            if (c.drawn)
+                layer = drawn = PointBubblesOverTheOffice();
+            else
+            {
+                director->Company->officeLevel = 2;
+                layer = mrt::New<Game::HeadlessBubbleLayer>();
+            }
+            world->container->Rebind<Game::IBubbleLayer>().ToMethod([layer](const injection::InjectionContext&) { return mrt::Ref<mrt::Object>(layer); });
+            const mrt::Ref<ResultHost> host = mrt::New<ResultHost>();
+            const mrt::Ref<Game::IPanelHost> savedPanels = Game::AppRoot::Get()->Panels;
+            Game::AppRoot::Get()->Panels = host;
+            director->Company->staff->Clear();
+            reg->RebuildViews();
+            Member(0, "founder");
+            const mrt::Ref<Game::Character> worker = Member(2, "w");
+            reg->EnsureStaffViews();
+            Game::GameTimeScheduler::Running()->Clear();
+            const auto play = [](double ms) {
+                for (double t = 0; t < ms - 1e-9; t += 10)
+                    Game::GameTimeScheduler::Update(10);
+            };
+            Game::GameProject& game = *director->Company->currentProject;
+            game.designPoints = 0;
+            director->Company->researchPoints = 0;
+            world->director->bugsRemoved = 0;
+            world->director->inFlight = 0;
+            world->config->MergeBubbles = c.merge;
+            worker->EmitPoints(mrt::Str(Game::Character::kDesignPoint), 2, 0);
+            worker->EmitPoints(mrt::Str(Game::Character::kResearchPoint), 1, 0);
+            worker->EmitPoints(mrt::Str(Game::Character::kBugFixedPoint), 1, 0);
+            const int32_t flying = world->director->inFlight;
+            ASSERT_GT(flying, 0);
+            play(400);
+
+            director->Company->officeLevel = 3;
+            const mrt::Ref<Game::CharacterView> old = ViewOf(worker.Get());
+            reg->StartOfficeMove();
+            Frames(3);
+            reg->Advance(2500);
+            reg->FinishLoad();
+            ASSERT_NE(ViewOf(worker.Get()), old) << "rebuilt";
+            EXPECT_EQ(world->director->inFlight, flying) << "no second bubble for a point in the air";
+            play(900);
+            EXPECT_EQ(game.designPoints, 2) << "landed when they would have without the move";
+            EXPECT_EQ(director->Company->researchPoints, 1);
+            EXPECT_EQ(world->director->bugsRemoved, 1);
+            play(2000);
+            EXPECT_EQ(game.designPoints, 2) << "once";
+            EXPECT_EQ(director->Company->researchPoints, 1);
+            EXPECT_EQ(world->director->bugsRemoved, 1);
+            EXPECT_EQ(worker->pendingPoints->Count(), 0);
+            EXPECT_EQ(world->director->inFlight, 0);
+            Game::AppRoot::Get()->Panels = savedPanels;
+            if (drawn)
+                drawn->Clear();
+            Game::GameTimeScheduler::Running()->Clear();
+        }
+    }
+
     TEST_F(ViewRegistryTest, TheSignShowsTheOwnPlatformElseTheLatestShownOneButNeverTheFirstGames)
     {
         Game::Company& company = *director->Company;
