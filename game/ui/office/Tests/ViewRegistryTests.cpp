@@ -990,60 +990,10 @@ namespace ViewRegistryTestsFile
 
     // The move's rebuild makes every figure again while points are in the
     // air over the office: the bubbles on their way fly on after the pause
-    // and land once, and the new figures put up no second bubble for them.
+    // and land once, and the new figures put up no second bubble for them;
+    // so too with the points merged into one bubble per kind, and in the
+    // office that draws no bubbles (their flights only keep time).
     TEST_F(ViewRegistryTest, PointsInTheAirDuringAnOfficeMoveFlyOnAndLandOnce)
-    {
-        const mrt::Ref<Game::OfficeBubbleLayer> bubbles = PointBubblesOverTheOffice();
-        // Every view, the rebuilt ones too, draws on the office's layer.
-        world->container->Rebind<Game::IBubbleLayer>().ToMethod([bubbles](const injection::InjectionContext&) { return mrt::Ref<mrt::Object>(bubbles); });
-        const mrt::Ref<ResultHost> host = mrt::New<ResultHost>();
-        const mrt::Ref<Game::IPanelHost> savedPanels = Game::AppRoot::Get()->Panels;
-        Game::AppRoot::Get()->Panels = host;
-        Member(0, "founder");
-        const mrt::Ref<Game::Character> worker = Member(2, "w");
-        reg->EnsureStaffViews();
-        Game::GameTimeScheduler::Running()->Clear();
-        const auto play = [](double ms) {
-            for (double t = 0; t < ms - 1e-9; t += 10)
-                Game::GameTimeScheduler::Update(10);
-        };
-        world->config->MergeBubbles = false;
-        worker->EmitPoints(mrt::Str(Game::Character::kDesignPoint), 2, 0);
-        worker->EmitPoints(mrt::Str(Game::Character::kResearchPoint), 1, 0);
-        worker->EmitPoints(mrt::Str(Game::Character::kBugFixedPoint), 1, 0);
-        ASSERT_EQ(bubbles->get_BubblesInFlight(), 4);
-        play(400);
-
-        director->Company->officeLevel = 3;
-        const mrt::Ref<Game::CharacterView> old = ViewOf(worker.Get());
-        reg->StartOfficeMove();
-        Frames(3);
-        reg->Advance(2500);
-        reg->FinishLoad();
-        ASSERT_NE(ViewOf(worker.Get()), old) << "rebuilt";
-        EXPECT_EQ(bubbles->get_BubblesInFlight(), 4) << "no second bubble for a point in the air";
-        play(900);
-        const Game::GameProject& game = *director->Company->currentProject;
-        EXPECT_EQ(game.designPoints, 2) << "landed when they would have without the move";
-        EXPECT_EQ(director->Company->researchPoints, 1);
-        EXPECT_EQ(world->director->bugsRemoved, 1);
-        play(2000);
-        EXPECT_EQ(game.designPoints, 2) << "once";
-        EXPECT_EQ(director->Company->researchPoints, 1);
-        EXPECT_EQ(world->director->bugsRemoved, 1);
-        EXPECT_EQ(worker->pendingPoints->Count(), 0);
-        EXPECT_EQ(world->director->inFlight, 0);
-        EXPECT_EQ(bubbles->get_BubblesInFlight(), 0);
-        Game::AppRoot::Get()->Panels = savedPanels;
-        bubbles->Clear();
-        Game::GameTimeScheduler::Running()->Clear();
-    }
-
-    // The same move with the points merged into one bubble per kind, and
-    // in the office that draws no bubbles (their flights only keep time):
-    // each point lands once, when it would have without the move, and none
-    // is put up again by the rebuilt figures.
-    TEST_F(ViewRegistryTest, PointsInTheAirDuringAnOfficeMoveLandOnceMergedOrUndrawn)
     {
         struct Case
         {
@@ -1051,18 +1001,20 @@ namespace ViewRegistryTestsFile
             bool merge;
             bool drawn;
         };
-        for (const Case& c : {Case{"merged, drawn", true, true}, Case{"one bubble a point, undrawn", false, false}, Case{"merged, undrawn", true, false}})
+        for (const Case& c : {Case{"one bubble a point, drawn", false, true}, Case{"merged, drawn", true, true},
+                              Case{"one bubble a point, undrawn", false, false}, Case{"merged, undrawn", true, false}})
         {
             SCOPED_TRACE(c.what);
             mrt::Ref<Game::IBubbleLayer> layer;
-            mrt::Ref<Game::OfficeBubbleLayer> drawn;
+            mrt::Ref<Game::OfficeBubbleLayer> bubbles;
             if (c.drawn)
-                layer = drawn = PointBubblesOverTheOffice();
+                layer = bubbles = PointBubblesOverTheOffice();
             else
             {
                 director->Company->officeLevel = 2;
                 layer = mrt::New<Game::HeadlessBubbleLayer>();
             }
+            // Every view, the rebuilt ones too, draws on the office's layer.
             world->container->Rebind<Game::IBubbleLayer>().ToMethod([layer](const injection::InjectionContext&) { return mrt::Ref<mrt::Object>(layer); });
             const mrt::Ref<ResultHost> host = mrt::New<ResultHost>();
             const mrt::Ref<Game::IPanelHost> savedPanels = Game::AppRoot::Get()->Panels;
@@ -1088,6 +1040,11 @@ namespace ViewRegistryTestsFile
             worker->EmitPoints(mrt::Str(Game::Character::kBugFixedPoint), 1, 0);
             const int32_t flying = world->director->inFlight;
             ASSERT_GT(flying, 0);
+            if (bubbles && !c.merge)
+            {
+                ASSERT_EQ(bubbles->get_BubblesInFlight(), 4);
+            }
+            const int32_t drawnFlying = bubbles ? bubbles->get_BubblesInFlight() : 0;
             play(400);
 
             director->Company->officeLevel = 3;
@@ -1098,6 +1055,10 @@ namespace ViewRegistryTestsFile
             reg->FinishLoad();
             ASSERT_NE(ViewOf(worker.Get()), old) << "rebuilt";
             EXPECT_EQ(world->director->inFlight, flying) << "no second bubble for a point in the air";
+            if (bubbles)
+            {
+                EXPECT_EQ(bubbles->get_BubblesInFlight(), drawnFlying) << "no second bubble drawn";
+            }
             play(900);
             EXPECT_EQ(game.designPoints, 2) << "landed when they would have without the move";
             EXPECT_EQ(director->Company->researchPoints, 1);
@@ -1108,9 +1069,13 @@ namespace ViewRegistryTestsFile
             EXPECT_EQ(world->director->bugsRemoved, 1);
             EXPECT_EQ(worker->pendingPoints->Count(), 0);
             EXPECT_EQ(world->director->inFlight, 0);
+            if (bubbles)
+            {
+                EXPECT_EQ(bubbles->get_BubblesInFlight(), 0);
+            }
             Game::AppRoot::Get()->Panels = savedPanels;
-            if (drawn)
-                drawn->Clear();
+            if (bubbles)
+                bubbles->Clear();
             Game::GameTimeScheduler::Running()->Clear();
         }
     }
