@@ -709,7 +709,8 @@ TEST_F(GameSavingTest, AHireLeftInTheWorkOfHisDesksNumberIsIdleAfterALoad)
     for (const Hire& h : hires)
     {
         mrt::Ref<Game::Character> found;
-        for (const mrt::Ref<Game::Character>& member : *director().Company->staff)
+        const mrt::Ref<Game::Company> company = director().Company;
+        for (const mrt::Ref<Game::Character>& member : *company->staff)
             if (member && U(member->id) == h.id)
                 found = member;
         ASSERT_TRUE(found) << h.id;
