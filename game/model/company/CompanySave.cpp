@@ -588,8 +588,9 @@ namespace Game
         const auto former = token.find("nameKey");
         if (former == token.end() || former->is_null())
             return record;
+        // A read error of the record, as the serializer's own are.
         if (!former->is_string())
-            RefuseMember("nameKey", "is not a text key");
+            mrt::Throw<jsonser::JsonException>("CompanySaveRecord: nameKey is not a text key");
         if (!record->lookup)
             record->lookup = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
         if (!record->lookup->ContainsKey(mrt::Str(kNameKeyKey)))
