@@ -220,6 +220,65 @@ namespace GfxDeviceGLESOnMesaTestsFile
         EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
     }
 
+    // The active target's size and kind are colour target 0's: the back
+    // buffer the shell handed over, a render surface with another colour
+    // after it, and nothing before any target is set.
+    TEST(GfxDeviceGLESOnMesa, TheActiveTargetsSizeAndKindAreColourTargetZeros)
+    {
+        ScopedRenderingApi api(3);
+        GlesEglShell shell;
+        DeviceHolder d;
+        d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(d.device, nullptr);
+        EXPECT_EQ(d->GetActiveRenderTargetWidth(), 0);
+        EXPECT_EQ(d->GetActiveRenderTargetHeight(), 0);
+        EXPECT_FALSE(d->IsActiveRenderTargetBackBuffer());
+
+        GlesDeviceDrawSupport::BackBufferTarget display(*d, 8);
+        RenderSurfaceBase* color = d->CreateDisplayRenderSurface(nullptr, true, 0, display.color, GL_RGBA8, 12, 8, 1);
+        ASSERT_NE(color, nullptr);
+        d->RegisterSurfaceFramebuffer(color, nullptr, display.framebuffer);
+        d->SetBackBufferColorDepthSurface(color, nullptr);
+        RenderSurfaceDesc desc;
+        desc.format = 8;
+        desc.width = 16;
+        desc.height = 4;
+        RenderSurfaceBase* wide = d->CreateRenderColorSurface(d->AllocateTextureID(), &desc);
+        desc.width = desc.height = 32;
+        RenderSurfaceBase* square = d->CreateRenderColorSurface(d->AllocateTextureID(), &desc);
+        ASSERT_NE(wide, nullptr);
+        ASSERT_NE(square, nullptr);
+        const struct
+        {
+            const char* name;
+            RenderSurfaceBase* colors[2];
+            int32_t width, height;
+            bool backBuffer;
+        } cases[] = {
+            {"the back buffer", {d->GetBackBufferColorSurface(), nullptr}, 12, 8, true},
+            {"a render surface before another", {wide, square}, 16, 4, false},
+            {"a render surface before the back buffer", {square, d->GetBackBufferColorSurface()}, 32, 32, false},
+        };
+        for (const auto& c : cases)
+        {
+            RenderTargetSetup setup;
+            setup.colorCount = c.colors[1] != nullptr ? 2 : 1;
+            setup.color[0] = c.colors[0];
+            setup.color[1] = c.colors[1];
+            setup.cubemapFace = -1;
+            d->SetRenderTargets(&setup);
+            EXPECT_EQ(d->GetActiveRenderTargetWidth(), c.width) << c.name;
+            EXPECT_EQ(d->GetActiveRenderTargetHeight(), c.height) << c.name;
+            EXPECT_EQ(d->IsActiveRenderTargetBackBuffer(), c.backBuffer) << c.name;
+        }
+
+        d->SetBackBufferColorDepthSurface(nullptr, nullptr);
+        d->DestroyRenderSurface(wide);
+        d->DestroyRenderSurface(square);
+        d->DestroyDisplayRenderSurface(color);
+        d->InvalidateState();
+    }
+
     // A kept picture is copied texel for texel out of the back buffer and
     // back into it when GL takes the copy: the shell's back buffer is a
     // texture when the game renders below the window's size. A texture made
