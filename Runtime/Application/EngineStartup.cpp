@@ -276,6 +276,14 @@ namespace
         ReleaseCoveredRunPicture();
         GetRenderBufferManager().Cleanup();
     }
+    // Every object is deleted at exit, the pool's textures too: what the grab
+    // passes and the sprite picture hold goes back first, so that none is
+    // given back after it went.
+    void ReturnHeldTemporariesBeforeObjectsGo()
+    {
+        ReleaseGrabTextures();
+        ReleaseCoveredRunPicture();
+    }
     // The temporary geometry buffers of devices without scratch memory.
     GfxBuffer* GetTempGfxBuffer(uint64_t size, uint32_t usageFlags, uint32_t stride)
     {
@@ -301,11 +309,13 @@ namespace
         GetGfxDeviceModuleSlots().releaseTempBuffer = &ReleaseTempGfxBuffer;
         GetSceneLoadTimeCallbacks().Register(&CollectTemporariesAfterSceneLoad);
         GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Register(&EmptyTemporariesForUnload);
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&ReturnHeldTemporariesBeforeObjectsGo);
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Register(&FlushAsyncReadbacks);
     }
     void RemoveRenderTextureServices()
     {
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Unregister(&FlushAsyncReadbacks);
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReturnHeldTemporariesBeforeObjectsGo);
         GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Unregister(&EmptyTemporariesForUnload);
         GetSceneLoadTimeCallbacks().Unregister(&CollectTemporariesAfterSceneLoad);
         // This frame's temporary geometry buffers go back before the pool goes.

@@ -7,10 +7,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
@@ -367,6 +369,86 @@ TEST(GfxDeviceBaseBodies, ActiveTargetQueriesReadColourTargetZero)
             }
         }
     }
+}
+
+// The device's default formats are the render-texture formats of the
+// graphics formats the capabilities chose: the second for plain buffers, the
+// third for HDR ones.
+TEST(GfxDeviceBaseBodies, DefaultFormatsAreTheCapabilitiesRenderTextureFormats)
+{
+    struct Case
+    {
+        int32_t plain, hdr;
+        int32_t plainFormat, hdrFormat;
+        const char* name;
+    };
+    const Case cases[] = {
+        {8, 48, 0, 2, "8-bit RGBA and half floats"},
+        {4, 48, 0, 2, "the sRGB variant renders as 8-bit RGBA"},
+        {71, 71, 6, 6, "a 16-bit display takes RGB565 for both"},
+        {84, 8, 27, 0, "wide colour, no HDR rendering"},
+    };
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t saved[2] = {caps.defaultFormats[1], caps.defaultFormats[2]};
+    for (const Case& c : cases)
+    {
+        caps.defaultFormats[1] = c.plain;
+        caps.defaultFormats[2] = c.hdr;
+        CleanDevice device;
+        EXPECT_EQ(device.GetDefaultRenderTextureFormat(), c.plainFormat) << c.name;
+        EXPECT_EQ(device.GetDefaultHDRRenderTextureFormat(), c.hdrFormat) << c.name;
+    }
+    caps.defaultFormats[1] = saved[0];
+    caps.defaultFormats[2] = saved[1];
+}
+
+namespace
+{
+    std::vector<std::string> s_PluginCalls;
+    void PluginRender(int32_t eventData) { s_PluginCalls.push_back("render " + std::to_string(eventData)); }
+    void OtherPluginRender(int32_t eventData) { s_PluginCalls.push_back("other " + std::to_string(eventData)); }
+    void PluginDeviceEvent(int32_t eventType) { s_PluginCalls.push_back("event " + std::to_string(eventType)); }
+}
+
+// Every plug-in with a render callback gets the event data, each call
+// bracketed like a plug-in event on the real device; a plug-in without one
+// is skipped, and without a device nothing runs.
+TEST(GfxDeviceBaseBodies, PluginRenderCallbacksRunBracketedOnTheRealDevice)
+{
+    s_PluginCalls.clear();
+    AddRenderingPlugin(RenderingPlugin{&PluginDeviceEvent, &PluginRender});
+    AddRenderingPlugin(RenderingPlugin{&PluginDeviceEvent, nullptr});
+    AddRenderingPlugin(RenderingPlugin{nullptr, &OtherPluginRender});
+
+    CleanDevice caller, real;
+    GfxDevice* previous = GetRealGfxDevicePtr();
+    SetRealGfxDevice(nullptr);
+    caller.RunPluginRenderCallbacks(5);
+    EXPECT_TRUE(s_PluginCalls.empty()) << "no device";
+
+    SetRealGfxDevice(&real);
+    caller.RunPluginRenderCallbacks(7);
+    SetRealGfxDevice(previous);
+    ClearRenderingPlugins();
+
+    EXPECT_EQ(s_PluginCalls, (std::vector<std::string>{"render 7", "other 7"}));
+    EXPECT_EQ(caller.Names(), (std::vector<std::string>{"RunPluginRenderCallbacks", "RunPluginRenderCallbacks"}));
+    EXPECT_EQ(real.Names(), (std::vector<std::string>{"BeforePluginEvent", "InvalidateState", "AfterPluginEvent", "InvalidateState",
+                                                      "BeforePluginEvent", "InvalidateState", "AfterPluginEvent", "InvalidateState"}));
+}
+
+// Device events reach the plug-ins that take them, in the order they were
+// added.
+TEST(GfxDeviceBaseBodies, DeviceEventsReachThePluginsThatTakeThem)
+{
+    s_PluginCalls.clear();
+    AddRenderingPlugin(RenderingPlugin{&PluginDeviceEvent, &PluginRender});
+    AddRenderingPlugin(RenderingPlugin{nullptr, &OtherPluginRender});
+    SendGraphicsDeviceEvent(nullptr, 11, kGfxDeviceEventInitialize);
+    SendGraphicsDeviceEvent(nullptr, 11, kGfxDeviceEventShutdown);
+    ClearRenderingPlugins();
+    SendGraphicsDeviceEvent(nullptr, 4, kGfxDeviceEventInitialize);
+    EXPECT_EQ(s_PluginCalls, (std::vector<std::string>{"event 0", "event 1"}));
 }
 
 TEST(GfxDeviceBaseBodies, UnsupportedOperationsSayWhat)

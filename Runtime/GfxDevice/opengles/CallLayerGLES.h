@@ -106,6 +106,9 @@ public:
     void BindTransformFeedbackBuffer(int slot, uint32_t name);
     void BindStorageBuffer(int slot, uint32_t name);
     void BindAtomicCounterBuffer(int slot, uint32_t name);
+    // Every indexed binding (uniform, transform feedback, storage, counter)
+    // that holds the buffer is emptied.
+    void UnbindBufferFromIndexedTargets(uint32_t name);
     void BindVertexArray(GLContextObject vertexArray);
     GLContextObject GenVertexArray();
     bool IsVertexArray(GLContextObject vertexArray);

@@ -22,7 +22,10 @@
 #include "Runtime/GfxDevice/Tests/ShaderVocabularyForTests.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesDeviceDrawSupport.h"
+#include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
+#include "Runtime/Graphics/RenderTexture.h"
 
 namespace GfxDeviceGLESOnMesaTestsFile
 {
@@ -166,6 +169,62 @@ namespace GfxDeviceGLESOnMesaTestsFile
         }
         GetGraphicsCaps() = saved;
         EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
+    }
+
+    // What the render loops ask for as the default HDR format keeps light
+    // brighter than 1: a value cleared into one such buffer and drawn from it
+    // into another reads back as it was, where 8-bit RGBA would clamp it.
+    TEST(GfxDeviceGLESOnMesa, AValueAboveOneSurvivesARoundThroughDefaultHDRBuffers)
+    {
+        GlesPictureSupport::InstallFormatServices();
+        ScopedRenderingApi api(3);
+        GlesEglShell shell;
+        DeviceHolder d;
+        d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(d.device, nullptr);
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        ASSERT_TRUE(caps.IsFormatSupported(48, 3, 0)) << "Mesa renders into half floats";
+        EXPECT_EQ(d->GetDefaultHDRRenderTextureFormat(), 2) << "half-float RGBA";
+        EXPECT_EQ(d->GetDefaultRenderTextureFormat(), 0) << "8-bit RGBA";
+
+        const int32_t format = GetRenderTextureGraphicsFormat(d->GetDefaultHDRRenderTextureFormat(), false);
+        RenderSurfaceDesc desc;
+        desc.width = desc.height = 4;
+        desc.format = format;
+        const TextureID firstID = d->AllocateTextureID(), secondID = d->AllocateTextureID();
+        RenderSurfaceBase* first = d->CreateRenderColorSurface(firstID, &desc);
+        RenderSurfaceBase* second = d->CreateRenderColorSurface(secondID, &desc);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        auto bind = [&](RenderSurfaceBase* color) {
+            RenderTargetSetup setup;
+            setup.color[0] = color;
+            setup.colorCount = 1;
+            setup.flags = 0x10;
+            d->SetRenderTargets(&setup);
+            d->SetViewport(RectInt(0, 0, 4, 4));
+        };
+        const float hdr[4] = {2.5f, 0.25f, 6.0f, 1.0f};
+        bind(first);
+        d->Clear(1, ColorRGBAf(hdr[0], hdr[1], hdr[2], hdr[3]), 1.0f, 0);
+        bind(second);
+        d->Clear(1, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        DeviceTexturesGLES& textures = d->GetTextureState();
+        ASSERT_TRUE(CreateBlitProgram(d->GetCallLayer(), textures.blit, 1, 0));
+        BlitTexture(d->GetCallLayer(), textures.units, textures.blit, firstID.m_ID);
+
+        GlesApi& gl = d->GetCallLayer().api;
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, d->GetFramebufferCache()->GetActiveFramebuffer().name);
+        float pixel[4] = {};
+        gl.glReadPixels(2, 1, 1, 1, GL_RGBA, GL_FLOAT, pixel);
+        EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(pixel[c], hdr[c]) << "channel " << c;
+
+        ReleaseBlitProgram(d->GetCallLayer(), textures.blit);
+        d->DestroyRenderSurface(first);
+        d->DestroyRenderSurface(second);
+        d->InvalidateState();
     }
 
     // The back-buffer pair handed to the device becomes the framebuffer
