@@ -63,7 +63,6 @@ namespace
 #define VZ_ROW_Pure(no, name, result)
 #define VZ_ROW_PureThreadable(no, name, result)
 #define VZ_ROW_Base(no, name, result)
-#define VZ_ROW_Later(no, name, result)
 #define VZ_ROW_Nothing(no, name, result) VZ_ROW(no, name, std::is_void_v<result> ? Answer::kNone : Answer::kZero)
 #define VZ_ROW_Null(no, name, result) VZ_ROW(no, name, Answer::kZero)
 #define VZ_ROW_Zero(no, name, result) VZ_ROW(no, name, Answer::kZero)
@@ -79,7 +78,6 @@ namespace
 #undef VZ_ROW_Pure
 #undef VZ_ROW_PureThreadable
 #undef VZ_ROW_Base
-#undef VZ_ROW_Later
 #undef VZ_ROW_Nothing
 #undef VZ_ROW_Null
 #undef VZ_ROW_Zero
