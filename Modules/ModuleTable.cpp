@@ -120,10 +120,14 @@ namespace
         RegisterAnimationModule();
     }
 
-    // The analytics module's hooks go in with its registration.
+    // The analytics module's hooks go in with its registration (its start
+    // runs in the init pass, before the rows' hooks are installed), with
+    // the internal calls of the classes it defines; they come out at the
+    // row's removal, after the clean-up pass has run the module's clean-up.
     void RegisterAnalyticsModuleWithHooks()
     {
         InstallAnalyticsModuleHooks();
+        RegisterAnalyticsBindings();
         RegisterVezozAnalyticsModule();
     }
 
@@ -154,7 +158,7 @@ namespace
         {"Physics", &RegisterPhysicsManagerType, &RegisterPhysicsModule, nullptr, nullptr},
         {"CrashReporting", nullptr, &RegisterCrashReportingModule, nullptr, nullptr},
         {"VezozConnect", &RegisterVezozConnectModuleTypes, &RegisterVezozConnectModule, nullptr, nullptr},
-        {"VezozAnalytics", nullptr, &RegisterAnalyticsModuleWithHooks, nullptr, nullptr},
+        {"VezozAnalytics", nullptr, &RegisterAnalyticsModuleWithHooks, nullptr, &RemoveAnalyticsModuleHooks},
         {"PerformanceReporting", nullptr, &RegisterPerformanceReportingModule, nullptr, nullptr},
         {"VezozWebRequest", nullptr, &RegisterVezozWebRequestModule, nullptr, nullptr},
         {"TLS", nullptr, &RegisterTlsModule, nullptr, nullptr},

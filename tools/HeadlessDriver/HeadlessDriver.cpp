@@ -173,8 +173,11 @@ namespace driver
         AppendLine(out, "years: %zu\n", years.size());
         for (const YearLine& y : years)
         {
-            AppendLine(out, "  year %d: cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d", y.year, y.cash,
-                       y.revenue, y.costs, static_cast<long long>(y.fans), y.staff, y.officeLevel);
+            AppendLine(out, "  year %d", y.year);
+            if (y.fromWeek >= 0)
+                AppendLine(out, " (from week %lld, where the run began)", static_cast<long long>(y.fromWeek));
+            AppendLine(out, ": cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d", y.cash, y.revenue, y.costs,
+                       static_cast<long long>(y.fans), y.staff, y.officeLevel);
             AppendLine(out, ", researched %d, topics %d, trainings %d, hires %d, office moves %d, contracts %d game %d work\n", y.researched,
                        y.topicsLearned, y.trainings, y.hires, y.officeMoves, y.projectContracts, y.workContracts);
         }
@@ -381,7 +384,7 @@ namespace driver
 
     bool HeadlessDriver::IsFinished() const
     {
-        if (m_Bankrupt)
+        if (m_Bankrupt || !m_SaveError.empty())
             return true;
         if (!m_Director || !m_Director->Company || m_StartWeek < 0)
             return false;
@@ -390,9 +393,11 @@ namespace driver
         // A career whose end was announced in its last week plays on to its
         // final score, which comes within the week.
         const bool endPending = m_CareerEndWeek < 0 && m_Director->Company->progress && m_Director->Company->progress->EndOfPeriodAnnounced;
-        // The run's save, due in its last week, waits for the screens open then.
-        const bool savePending = m_Options.saveAtYears > 0 && !m_Saved;
-        return played > length || (played == length && !endPending && !savePending);
+        // The run's save, due in its last week, waits for the screens open
+        // then, past the last week if need be (SaveWhenDue bounds the wait).
+        if (m_Options.saveAtYears > 0 && !m_Saved)
+            return false;
+        return played > length || (played == length && !endPending);
     }
 
     CareerSummary HeadlessDriver::Summary() const
@@ -499,6 +504,7 @@ namespace driver
             m_YearStartResearched = researched;
             m_YearStartTopics = KnownTopicCount(*m_Director);
             m_LastOfficeLevel = c.officeLevel;
+            m_YearCounts.fromWeek = week % kWeeksPerYear != 0 ? week : -1;
             return;
         }
         // Years count from the game's start, also after a load.
@@ -591,22 +597,7 @@ namespace driver
 
         const int64_t week = Week();
 
-        // Saved from the menu as a player saves: once no screen is open over
-        // the game (a dialog's pause would not come back with the load).
-        if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear &&
-            m_OpenScreens.empty() && !d.IsPausedByInterface)
-        {
-            m_Saved = true;
-            if (beforeSave)
-                beforeSave();
-            // The driver's record holds the state as the game is saved.
-            const std::string record = StateRecord();
-            d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true, [this](mrt::Ref<mrt::String> message) {
-                m_SaveError = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
-            });
-            if (m_SaveError.empty())
-                WriteDriverRecord(m_Options.saveSlot, record, m_SaveError);
-        }
+        SaveWhenDue(week);
 
         FinishBugFixingWhenPolished();
         CountOfficeMoves();
@@ -660,6 +651,36 @@ namespace driver
             ++m_GamesStarted;
             d.SetCreationStep(2);
         }
+    }
+
+    void HeadlessDriver::SaveWhenDue(int64_t week)
+    {
+        if (m_Options.saveAtYears <= 0 || m_Saved || !m_SaveError.empty())
+            return;
+        const int64_t due = m_StartWeek + static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear;
+        if (week < due)
+            return;
+        Game::GameDirector& d = *m_Director;
+        // Saved from the menu as a player saves: once no screen is open over
+        // the game (a dialog's pause would not come back with the load). The
+        // run plays on past its last week for it, but not for ever.
+        if (!m_OpenScreens.empty() || d.IsPausedByInterface)
+        {
+            if (week > due + kSaveWaitWeeks)
+                m_SaveError = "a screen stayed open over the game from week " + std::to_string(due) + ", when the save was due, to week " +
+                              std::to_string(week) + " (the game is saved from the menu once none is open)";
+            return;
+        }
+        m_Saved = true;
+        if (beforeSave)
+            beforeSave();
+        // The driver's record holds the state as the game is saved.
+        const std::string record = StateRecord();
+        d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true, [this](mrt::Ref<mrt::String> message) {
+            m_SaveError = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
+        });
+        if (m_SaveError.empty())
+            WriteDriverRecord(m_Options.saveSlot, record, m_SaveError);
     }
 
     void HeadlessDriver::Record()
@@ -1290,6 +1311,10 @@ namespace driver
         {
             m_Bankrupt = true;
             m_BankruptWeek = static_cast<int32_t>(Week());
+            // The run ends here, so a save still to come is never made.
+            if (m_Options.saveAtYears > 0 && !m_Saved && m_SaveError.empty())
+                m_SaveError = "the company went bankrupt in week " + std::to_string(m_BankruptWeek) + ", before the save was due in week " +
+                              std::to_string(m_StartWeek + static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear);
         }
     }
 
@@ -1303,6 +1328,28 @@ namespace driver
         {
             const auto* makers = game.details ? game.details->contributions.Get() : nullptr;
             return makers && makers->Count() > 0 && makers->Count() < staffCount;
+        }
+    }
+
+    namespace
+    {
+        // What the creation panel's platform page lets a player take, the
+        // owned first: a platform that has left the market is no longer
+        // listed, and one the company does not own is taken only when the
+        // cash pays its licence.
+        std::vector<mrt::Ref<Game::Platform>> SelectablePlatforms(const Game::Company& company, Game::PlatformCatalog* catalog)
+        {
+            const auto selectable = [&](const mrt::Ref<Game::Platform>& p) {
+                const bool owned = company.ownPlatforms && company.ownPlatforms->Contains(p);
+                return (!catalog || catalog->IsOnMarket(p.Get())) && (owned || company.cash >= static_cast<double>(p->Price));
+            };
+            std::vector<mrt::Ref<Game::Platform>> platforms;
+            for (const auto& list : {company.ownPlatforms, company.availablePlatforms})
+                if (list)
+                    for (const auto& p : *list)
+                        if (p && selectable(p) && std::find(platforms.begin(), platforms.end(), p) == platforms.end())
+                            platforms.push_back(p);
+            return platforms;
         }
     }
 
@@ -1335,16 +1382,12 @@ namespace driver
                     if (t && company.HasKnownItem(t->id))
                         topics.push_back(t);
 
-        std::vector<mrt::Ref<Game::Platform>> platforms;
-        for (const auto& list : {company.ownPlatforms, company.availablePlatforms})
-            if (list)
-                for (const auto& p : *list)
-                    if (p && std::find(platforms.begin(), platforms.end(), p) == platforms.end())
-                        platforms.push_back(p);
-
         Game::PlatformCatalog* catalog = rules ? rules->Platforms.Get() : nullptr;
+        const std::vector<mrt::Ref<Game::Platform>> platforms = SelectablePlatforms(company, catalog);
+
         const bool reckless = m_Options.strategy == Strategy::Reckless;
-        const size_t platformCount = reckless ? std::min<size_t>(3, platforms.size()) : std::min<size_t>(1, platforms.size());
+        // The panel shows the second and third platform slots once more platforms are researched.
+        const size_t platformCount = std::min<size_t>(reckless && company.IsMorePlatformsUnlocked() ? 3 : 1, platforms.size());
 
         struct Candidate
         {

@@ -65,6 +65,9 @@ namespace driver
     struct YearLine
     {
         int32_t year = 0;
+        // The week the line's figures count from when the run began within
+        // the year (a load in mid-year); -1 for the whole year.
+        int64_t fromWeek = -1;
         double cash = 0;
         // The year's game sales, and everything else the cash went down by.
         double revenue = 0;
@@ -253,7 +256,8 @@ namespace driver
         void Decide();
         // The career has its length or the company went bankrupt.
         bool IsFinished() const;
-        // Why the run's save was not stored; empty while nothing failed.
+        // Why the run's save was not stored (nor ever will be: the run is
+        // then finished); empty while nothing failed.
         const std::string& SaveError() const { return m_SaveError; }
         CareerSummary Summary() const;
         // The real time of the next frame: a vacation recovers a step per
@@ -360,6 +364,10 @@ namespace driver
         int64_t m_LastHashedWeek = -1;
         bool m_Saved = false;
         std::string m_SaveError;
+        // The run's save once its week has come and no screen is open; the
+        // reason it was not made when screens stayed open too long after.
+        void SaveWhenDue(int64_t week);
+        static constexpr int32_t kSaveWaitWeeks = 8;
         bool m_Bankrupt = false;
         int32_t m_BankruptWeek = 0;
         int32_t m_GamesStarted = 0;

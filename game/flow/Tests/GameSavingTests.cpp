@@ -91,7 +91,15 @@ namespace
         mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key) override
         {
             auto it = values.find(U(key));
-            return it == values.end() ? nullptr : mrt::Str(it->second);
+            if (it != values.end())
+                return mrt::Str(it->second);
+            // A slot's record is the file of its key with the slot prefix, as on the file store.
+            const std::string name = U(key);
+            const std::string prefix = "slot_";
+            if (name.rfind(prefix, 0) == 0)
+                if (auto slot = slots.find(name.substr(prefix.size())); slot != slots.end())
+                    return mrt::Str(slot->second);
+            return nullptr;
         }
         void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, bool) override { values[U(key)] = U(text); }
         bool GetNotificationSwitch(int32_t kind) override { return kinds.count(kind) ? kinds[kind] : true; }
@@ -119,6 +127,13 @@ namespace
         void ShowOverlayThen(mrt::Function<void()> action) override
         {
             ++shown;
+            if (action)
+                action();
+        }
+        int hidden = 0;
+        void HideOverlayThen(mrt::Function<void()> action) override
+        {
+            ++hidden;
             if (action)
                 action();
         }
@@ -320,6 +335,41 @@ TEST_F(GameSavingTest, TheSlotListHasTheAutosaveFirstThenTheNewerSlot)
     EXPECT_EQ(U((*slots)[1]->slot), "5");
     EXPECT_EQ(U((*slots)[2]->slot), "2");
     EXPECT_EQ(U(director().FindLatestSaveSlot()->slot), "5");
+}
+
+// The office moves of a company without a slot (a driven career) save their
+// checkpoints under the empty name; the slot the company takes later carries
+// them, record and summary, to its own name, which is where the career's end
+// looks for the last one. The copies under the old name stay.
+TEST_F(GameSavingTest, ACompanyTakingASlotCarriesTheOfficeCheckpointsSavedWithoutOne)
+{
+    director().NewGame();
+    Game::Company& company = *director().Company;
+    for (const int32_t level : {2, 3})
+    {
+        company.officeLevel = level;
+        company.cash = 1000.0 * level;
+        director().SaveGame(company.OfficeCheckpointSlot(level), {}, false);
+    }
+    ASSERT_EQ(store->slots.count("_office3"), 1u);
+    for (const char* slot : {"1", "autosave"})
+    {
+        SCOPED_TRACE(slot);
+        const std::string before = U(company.label ? company.label : mrt::String::Empty());
+        director().TakeSlot(S(slot));
+        EXPECT_EQ(U(company.label), slot);
+        for (const int32_t level : {2, 3})
+        {
+            const std::string from = before + "_office" + std::to_string(level);
+            const std::string to = std::string(slot) + "_office" + std::to_string(level);
+            ASSERT_EQ(store->slots.count(to), 1u) << to;
+            EXPECT_EQ(store->slots[to], store->slots[from]);
+            EXPECT_EQ(store->values[to], store->values[from]);
+            EXPECT_EQ(store->slots.count(from), 1u) << "the old copy stays";
+        }
+        EXPECT_EQ(U(company.OfficeCheckpointSlot(company.officeLevel)), std::string(slot) + "_office3");
+    }
+    EXPECT_EQ(store->slots.count("autosave_office1"), 0u) << "no move, no checkpoint";
 }
 
 TEST_F(GameSavingTest, AFailedLocalWriteListsNoSaveButStillCallsBackWhileAMissingCloudCopyKeepsTheSummary)
@@ -1251,6 +1301,31 @@ namespace
         d.Ui = host;
         return host;
     }
+}
+
+// The newest save is of a newer format: the continue is refused with the
+// reason, the cover it went behind comes down, and no new game is begun in
+// its place (the player goes on from where the refusal finds him).
+TEST_F(GameSavingTest, ContinuingANewerSaveIsRefusedWithItsReasonAndStartsNothing)
+{
+    const mrt::Ref<RoutineHost> host = UseRoutineHost(director());
+    director().NewGame();
+    auto r = director().ToSaveData();
+    r->formatVersion = Game::GameDirector::kRecordVersion + 1;
+    director().SaveGame(S("2"), {}, false);
+    store->slots["2"] = U(director().SerializeState(r));
+    director().Company = nullptr;
+    auto overlay = mrt::New<CountingOverlay>();
+    director().GameUiController = overlay;
+    std::string error;
+    director().ContinueLatestGame([&](mrt::Ref<mrt::String> message) { error = U(message); });
+    // The load waits for its delay behind the cover.
+    ManualClock::nowMs += 1000;
+    host->Step();
+    EXPECT_EQ(error.rfind(Game::GameDirector::kNewerRecordError, 0), 0u) << error;
+    EXPECT_FALSE(director().Company) << "no new game in the refused one's place";
+    EXPECT_GE(overlay->shown, 1);
+    EXPECT_GE(overlay->hidden, 1) << "the cover comes down";
 }
 
 TEST_F(GameSavingTest, SaveAndReloadWritesTheAutosaveAndLoadsItBackAfterTheLoadDelay)

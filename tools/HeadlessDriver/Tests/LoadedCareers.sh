@@ -34,7 +34,7 @@ for seed in 1 2 3; do
     after=$(released "$scratch/loaded$seed.log")
     [ -n "$before" ] && [ -n "$after" ] || fail "seed $seed printed no summary"
     [ "$after" -gt "$before" ] || fail "seed $seed released nothing in the three years after its load ($before games before, $after after)"
-    first=$(sed -n 's/^  year \([0-9]*\):.*/\1/p' "$scratch/loaded$seed.log" | head -1)
+    first=$(sed -n 's/^  year \([0-9]*\)[: ].*/\1/p' "$scratch/loaded$seed.log" | head -1)
     [ "$first" = 3 ] || fail "seed $seed: the first year line after a load at year 2 is year $first, not year 3"
     echo "seed $seed: $before games at the save, $after three years after the load"
 done
