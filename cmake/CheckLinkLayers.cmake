@@ -22,7 +22,7 @@
 #
 #   cmake -DVZ_SOURCE_DIR=<tree> -DVZ_OBJECT_LISTS=<file>[,<file>...]
 #         [-DVZ_OBJECT_DIRS=<folder>[,<folder>...]] [-DVZ_STAMP=<file>]
-#         [-DVZ_PLANTED=ON] -P cmake/CheckLinkLayers.cmake
+#         [-DVZ_PLANTED=ON] [-DVZ_QUIET=ON] -P cmake/CheckLinkLayers.cmake
 #
 # VZ_OBJECT_LISTS are files that list the objects a layer library links,
 # one a line (the build writes CMakeFiles/<layer>.objects); VZ_OBJECT_DIRS
@@ -32,7 +32,8 @@
 # above); CTest checks all of them at once. A planted tree (the self-test,
 # cmake/LinkLayersSelfTest.cmake) keeps the tables but does not ask that every
 # row be used. The check prints the calls let through, by circle (the pair
-# of places), and each refused call; it fails when any call is refused.
+# of places; not with VZ_QUIET, the build's form), and each refused call; it
+# fails when any call is refused.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -82,6 +83,7 @@ foreach(f IN LISTS object_lists)
 endforeach()
 string(REPLACE "," ";" object_dirs "${VZ_OBJECT_DIRS}")
 foreach(dir IN LISTS object_dirs)
+  get_filename_component(dir "${dir}" ABSOLUTE)
   if(NOT IS_DIRECTORY "${dir}")
     message(FATAL_ERROR "CheckLinkLayers: no object folder ${dir}")
   endif()
@@ -153,7 +155,7 @@ set(work "${work}-${salt}")
 file(MAKE_DIRECTORY "${work}")
 set(table "")
 set(object_count 0)
-set(all_sources "")
+set(single_sources "")
 foreach(object IN LISTS object_files)
   # <layer's object folder>/<source>.o, or .../Unity/<batch>.o
   if(NOT object MATCHES "^(.*/[^/]+\\.dir)/(.+)$")
@@ -194,7 +196,11 @@ foreach(object IN LISTS object_files)
     continue()
   endif()
   list(REMOVE_DUPLICATES places)
-  list(APPEND all_sources ${ours})
+  # Only a source compiled on its own shows every call it makes.
+  list(LENGTH sources n)
+  if(n EQUAL 1)
+    list(APPEND single_sources ${ours})
+  endif()
   list(JOIN places "," places)
   list(JOIN ours "," ours)
   string(APPEND table "${object}\t${places}\t${ours}\n")
@@ -351,21 +357,24 @@ endforeach()
 
 # The report: the circles the tables let through, and the rows nobody uses.
 list(SORT circles)
-foreach(circle IN LISTS circles)
-  string(REPLACE "+" " -> " shown "${circle}")
-  message(STATUS "  call(s) up let through: ${shown}: ${circle_${circle}}")
-endforeach()
+if(NOT VZ_QUIET)
+  foreach(circle IN LISTS circles)
+    string(REPLACE "+" " -> " shown "${circle}")
+    message(STATUS "  call(s) up let through: ${shown}: ${circle_${circle}}")
+  endforeach()
+endif()
 list(REMOVE_DUPLICATES used)
-list(REMOVE_DUPLICATES all_sources)
 if(NOT VZ_PLANTED)
   foreach(row IN LISTS VZ_CALL_EXCEPTIONS)
     if(row IN_LIST used)
       continue()
     endif()
-    # A row of sources that this run did not read (another library's) is not stale.
+    # A row of sources that this run did not read (another library's), or
+    # read only in batches (whose calls inside the batch are not seen), is
+    # not stale.
     vz_call_row("${row}" rc rd rs)
     set(applies OFF)
-    foreach(s IN LISTS all_sources)
+    foreach(s IN LISTS single_sources)
       vz_source_matches("${s}" "${rc}" m)
       if(m)
         set(applies ON)
