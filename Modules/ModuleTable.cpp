@@ -180,44 +180,28 @@ const EngineModuleRow* GetEngineModuleRows(size_t& count)
     return kEngineModules;
 }
 
-void RegisterModuleTypes()
+namespace
 {
-    for (const EngineModuleRow& row : kEngineModules)
-        if (row.registerTypes != nullptr)
-            row.registerTypes();
+    // One entry of every row that has it, in the table's order or, on the
+    // way down, in the reverse one.
+    using RowEntry = void (*EngineModuleRow::*)();
+    void RunRows(RowEntry entry)
+    {
+        for (const EngineModuleRow& row : kEngineModules)
+            if (row.*entry != nullptr)
+                (row.*entry)();
+    }
+    void RunRowsInReverse(RowEntry entry)
+    {
+        for (size_t i = kEngineModuleCount; i-- > 0;)
+            if (kEngineModules[i].*entry != nullptr)
+                (kEngineModules[i].*entry)();
+    }
 }
 
-void RegisterStaticModules()
-{
-    for (const EngineModuleRow& row : kEngineModules)
-        if (row.registerLifecycle != nullptr)
-            row.registerLifecycle();
-}
-
-void InstallModuleHooks()
-{
-    for (const EngineModuleRow& row : kEngineModules)
-        if (row.installHooks != nullptr)
-            row.installHooks();
-}
-
-void RemoveModuleHooks()
-{
-    for (size_t i = kEngineModuleCount; i-- > 0;)
-        if (kEngineModules[i].removeHooks != nullptr)
-            kEngineModules[i].removeHooks();
-}
-
-void CreateModuleObjects()
-{
-    for (const EngineModuleRow& row : kEngineModules)
-        if (row.createObjects != nullptr)
-            row.createObjects();
-}
-
-void DestroyModuleObjects()
-{
-    for (size_t i = kEngineModuleCount; i-- > 0;)
-        if (kEngineModules[i].destroyObjects != nullptr)
-            kEngineModules[i].destroyObjects();
-}
+void RegisterModuleTypes() { RunRows(&EngineModuleRow::registerTypes); }
+void RegisterStaticModules() { RunRows(&EngineModuleRow::registerLifecycle); }
+void InstallModuleHooks() { RunRows(&EngineModuleRow::installHooks); }
+void RemoveModuleHooks() { RunRowsInReverse(&EngineModuleRow::removeHooks); }
+void CreateModuleObjects() { RunRows(&EngineModuleRow::createObjects); }
+void DestroyModuleObjects() { RunRowsInReverse(&EngineModuleRow::destroyObjects); }

@@ -21,8 +21,8 @@
 # is checked less closely.
 #
 #   cmake -DVZ_SOURCE_DIR=<tree> -DVZ_OBJECT_LISTS=<file>[,<file>...]
-#         [-DVZ_OBJECT_DIRS=<folder>[,<folder>...]] [-DVZ_STAMP=<file>]
-#         [-DVZ_PLANTED=ON] [-DVZ_QUIET=ON] -P cmake/CheckLinkLayers.cmake
+#         [-DVZ_OBJECT_DIRS=<folder>[,<folder>...]] [-DVZ_PLANTED=ON]
+#         [-DVZ_QUIET=ON] -P cmake/CheckLinkLayers.cmake
 #
 # VZ_OBJECT_LISTS are files that list the objects a layer library links,
 # one a line (the build writes CMakeFiles/<layer>.objects); VZ_OBJECT_DIRS
@@ -392,7 +392,4 @@ list(LENGTH circles circle_count)
 message(STATUS "link layers: ${object_count} objects checked, ${up_count} call(s) up, ${circle_count} circle(s) let through by the tables")
 if(refused GREATER 0)
   message(FATAL_ERROR "${refused} call(s) point up the layer or area table (cmake/CheckLinkLayers.cmake)")
-endif()
-if(VZ_STAMP)
-  file(TOUCH "${VZ_STAMP}")
 endif()
