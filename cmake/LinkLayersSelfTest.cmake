@@ -7,7 +7,8 @@
 # [defines <name>...] [weak <name>...]": the object (under the layer's object
 # folder) calls and defines functions of no arguments; a batch object's
 # batch file names the sources it holds. The tree's rows of the call table
-# are the real ones (a planted tree does not ask that every row be used).
+# are the real ones; a planted tree does not ask that every row be used,
+# unless a case holds the word "every-row-used".
 cmake_minimum_required(VERSION 3.25)
 
 set(cases
@@ -36,6 +37,10 @@ set(cases
   "BatchInsideItself||vz_game Unity/unity_0_cxx.cxx batch game/model/company/A.cpp game/flow/B.cpp calls PlantedInBatch defines PlantedInBatch"
   "BatchCallsAboveAll|game/model/company/A.cpp, game/flow/B.cpp calls PlantedService\\(\\) \\(defined in game/services/Planted.cpp\\), which points up: area game/model is below game/services|vz_game Unity/unity_0_cxx.cxx batch game/model/company/A.cpp game/flow/B.cpp calls PlantedService|vz_game game/services/Planted.cpp defines PlantedService"
   "BatchCallsForItsUpperArea||vz_game Unity/unity_0_cxx.cxx batch game/model/company/A.cpp game/flow/B.cpp calls PlantedRule|vz_game game/rules/Planted.cpp defines PlantedRule"
+  # A row that a file compiled on its own no longer needs is an error, and
+  # so is none for a file that only a batch holds.
+  "EntryPointRowUnused|call exception Runtime/Application/EngineStartup.cpp -> Modules/ModuleTable.cpp \\(\\^RegisterStaticModules|every-row-used|vz_engine Runtime/Application/EngineStartup.cpp calls RegisterModuleTypes|vz_engine Modules/ModuleTable.cpp defines RegisterModuleTypes"
+  "EntryPointRowsInABatch||every-row-used|vz_engine Unity/unity_0_cxx.cxx batch Runtime/Application/EngineStartup.cpp Modules/ModuleTable.cpp calls RegisterModuleTypes defines RegisterModuleTypes"
   "CallIntoBatch|game/model/company/Planted.cpp calls PlantedUi\\(\\) \\(defined in game/ui/A.cpp, game/services/B.cpp\\), which points up: area game/model is below game/ui|vz_game game/model/company/Planted.cpp calls PlantedUi|vz_game Unity/unity_1_cxx.cxx batch game/ui/A.cpp game/services/B.cpp defines PlantedUi"
 )
 
@@ -73,6 +78,11 @@ foreach(c IN LISTS cases)
   set(tree "${WORK}/${name}")
   file(REMOVE_RECURSE "${tree}")
   set(dirs "")
+  set(planted -DVZ_PLANTED=ON)
+  if("every-row-used" IN_LIST parts)
+    list(REMOVE_ITEM parts "every-row-used")
+    set(planted "")
+  endif()
   foreach(spec IN LISTS parts)
     string(REPLACE " " ";" words "${spec}")
     list(POP_FRONT words layer object)
@@ -116,7 +126,7 @@ foreach(c IN LISTS cases)
   list(JOIN dirs "," dirs)
   file(MAKE_DIRECTORY "${tree}/src")
   execute_process(
-    COMMAND "${CMAKE_COMMAND}" "-DVZ_SOURCE_DIR=${tree}/src" "-DVZ_OBJECT_DIRS=${dirs}" -DVZ_PLANTED=ON
+    COMMAND "${CMAKE_COMMAND}" "-DVZ_SOURCE_DIR=${tree}/src" "-DVZ_OBJECT_DIRS=${dirs}" ${planted}
             -P "${SOURCE_DIR}/cmake/CheckLinkLayers.cmake"
     WORKING_DIRECTORY "${tree}"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
