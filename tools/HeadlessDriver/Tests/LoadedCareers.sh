@@ -51,9 +51,9 @@ done
 # the first reviews (seed 2's wait in the queue, not brought back by the
 # load), at the yearly show's booking and at its result (both opened from
 # their side entries, so only the open screen holds their notification),
-# and at the first question asking for two replies (the reckless seed 4's
-# office offer, a dialog opened from its side entry with the screens after
-# it waiting).
+# and at the first question asking for two replies (the reckless seed 4's,
+# in week 174 of its fifth year, a dialog opened from its side entry with
+# the screens after it waiting).
 hashes() { grep '^week [0-9]* [0-9a-f]*$' "$1"; }
 whole() { # <seed> <years> [strategy]
     strategy=${3:-default}
@@ -103,8 +103,8 @@ for point in save-at:1 save-at:2 save-at:3 save-at:5 save-at:7 stop-at:30 stop-a
     stop-at:ReleaseState stop-at:ReviewState stop-at:MidYearEventState stop-at:NoticeState01; do
     continued 4 9 $point
 done
-whole 4 3 reckless
-continued 4 3 stop-at:replies:2 reckless
+whole 4 5 reckless
+continued 4 5 stop-at:replies:2 reckless
 whole 2 10
 for point in save-at:9 stop-at:204 stop-at:ReviewState; do
     continued 2 10 $point
