@@ -40,10 +40,11 @@ namespace Game
 
     mrt::Ref<VE::Sprite> AchievementView::FindMedal(const mrt::Ref<mrt::String>& iconId)
     {
-        // The settings' medals by their clean names; screens without the
-        // settings take their lookup's.
+        // The settings' medals by their clean names; a medal they do not
+        // hold, and screens without the settings, take their lookup's.
         if (const mrt::Ref<GameConfig> settings = RunningGame::Settings())
-            return settings->FindByCleanName(iconId);
+            if (const mrt::Ref<VE::Sprite> medal = settings->FindByCleanName(iconId))
+                return medal;
         RunningGame::Fill(assets, RunningGame::Sprites());
         return assets ? mrt::As<VE::Sprite>(assets->FindById(iconId)) : nullptr;
     }
