@@ -3359,6 +3359,55 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
+    // The back key does not leave a stage unanswered (its notification
+    // stays held by the panel, so the project stood still with nothing
+    // asking again): the first stage of the small first game and the third
+    // of the large one stay open, the large one's areas still empty, and
+    // the continue then goes on as before.
+    TEST(PlayerScreens, TheBackKeyLeavesTheStagePanelOpenUntilTheStageIsAnswered)
+    {
+        const std::string card = "Development Canvas/Development Stage/Card/";
+        const std::string area = card + "StaffArea/";
+        const std::string founder = "\"" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone)\"";
+        struct Case
+        {
+            const char* moment;
+            bool staffed;
+        };
+        for (const Case& c : {Case{"ChoicesState", false}, Case{"419", true}})
+        {
+            SCOPED_TRACE(c.moment);
+            const std::string saved = DrivenSave(c.moment);
+            ASSERT_FALSE(saved.empty());
+            std::string script = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                 "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                 "wait active \"" + card + "ConfirmButton\" 600\n"
+                                 "wait frames 10\n"
+                                 "check creation-step == 4\n"
+                                 "back\n"
+                                 "wait frames 30\n"
+                                 "check screen-state == \"DevelopmentStage\"\n"
+                                 "check paused == 1\n"
+                                 "check creation-step == 4\n"
+                                 // A tap beside the card does not close it either.
+                                 "tap @20,700\n"
+                                 "wait frames 30\n"
+                                 "check screen-state == \"DevelopmentStage\"\n";
+            if (c.staffed)
+            {
+                script += "check \"slot-member(" + area + "FocusSlot0)\" == \"\"\n";
+                for (int i = 0; i < 3; ++i)
+                    script += "drag " + founder + " \"" + area + "FocusSlot" + std::to_string(i) + "\" 0.3\nwait frames 10\n";
+            }
+            script += "tap \"" + card + "ConfirmButton\"\n"
+                      "wait frames 5\n"
+                      "check screen-state == \"InGame\"\n"
+                      "check creation-step == 5\n";
+            const Played played = Play(std::string("stage-back-") + c.moment, script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
     // The same stage with the members' workloads at nought: a face dropped
     // on an area fills its member's workload bar in the staff row at once
     // (two thirds of the huge game's team capacity for the first area,

@@ -215,6 +215,9 @@ namespace DevelopmentStagePanelTestsFile
         EXPECT_NEAR((*company->staff)[0]->condition->workload.Value(), 66.666668, 1e-6) << "two thirds of the work";
     }
 
+    // The back key answers no stage: the panel stays (nothing would ask for
+    // the stage again), keeps the sliders as the stage's defaults and pays
+    // nothing.
     TEST_F(DevelopmentStagePanelTest, BackingOutKeepsTheSlidersAsTheStagesDefaultsAndPaysNothing)
     {
         OpenStage();
@@ -223,9 +226,12 @@ namespace DevelopmentStagePanelTestsFile
         const double cash = company->cash;
         panel->OnBackRequested();
         Frames(1);
-        EXPECT_EQ(State(), "InGame");
+        EXPECT_EQ(State(), "DevelopmentStage");
+        EXPECT_EQ(done, 0);
         EXPECT_DOUBLE_EQ(company->cash, cash);
         EXPECT_EQ(director->CreationStep, 4);
+        // Opened again later, the stage starts where the player left its sliders.
+        Open(Game::UiStateNames::InGame, nullptr);
         Slide(2, 0);
         OpenStage();
         EXPECT_FLOAT_EQ(SliderValue(2), 0.5f) << "the next opening starts where the player left";
