@@ -15,6 +15,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/staff/Character.h"
 #include "game/foundation/core/TimedRoutines.h"
+#include "game/ui/panels/PriceLine.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -365,6 +366,9 @@ namespace Game
             SetSliderPercentages(*defaults);
         }
         SetText(stageTitle, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTitleKey)), {mrt::FormatArg(stage)}));
+        // The bar shows over the stage at its full size: the stage asks for
+        // no payment before its continue.
+        PriceLine::DockStatusBar(false);
         BuildStaffWidgets();
         ShowAssignments();
         // The sliders name the stage's areas and show its values again; a

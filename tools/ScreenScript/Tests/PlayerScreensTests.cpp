@@ -2639,11 +2639,11 @@ namespace PlayerScreensTestsFile
     // studio), moved back to the garage and the small office too, seen
     // undocked; the headquarters come from week 495 with all seven on the
     // staff, every desk taken (the front row's last two desks stood under
-    // the card), seen undocked and then docked by the midyear show's
-    // booking, which leaves the bar docked when it closes: the card comes
-    // back to the office's corner (it rose to clear the panel's foot, over
-    // a desk's base). Each desk is drawn whole on the screen (the front
-    // row's shadows ran past its bottom edge).
+    // the card), seen undocked, and again once the midyear show's booking,
+    // which docks the bar over itself, is left: the bar undocks over the
+    // office and the card comes back to the office's corner (it rose to
+    // clear the panel's foot, over a desk's base). Each desk is drawn whole
+    // on the screen (the front row's shadows ran past its bottom edge).
     TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
     {
         const std::string studio = DrivenSave(419), headquarters = DrivenSave(495);
@@ -2703,7 +2703,7 @@ namespace PlayerScreensTestsFile
                                                "back\n"
                                                "wait frames 30\n"
                                                "check screen-state == \"InGame\"\n"
-                                               "check \"active(Status Bar/Docked/Content)\" == 1\n" +
+                                               "check \"active(Status Bar/Undocked/Content)\" == 1\n" +
                                                clear),
                                            "-offscreen", VZ_PLAYER_DATA_DIR, office.data);
                 EXPECT_EQ(played.status, 0) << "level " << office.level << (english ? " in English" : " in German") << "\n" << played.output;
@@ -3406,6 +3406,44 @@ namespace PlayerScreensTestsFile
             const Played played = Play(std::string("stage-back-") + c.moment, script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
             EXPECT_EQ(played.status, 0) << played.output;
         }
+    }
+
+    // The status bar shows the company over the stage panel, at its full
+    // size (the stage pays nothing before its continue), and docked over the
+    // main menu's load list; closed, the list leaves the menu without it
+    // (both hid the bar).
+    TEST(PlayerScreens, TheStatusBarShowsOverTheStagePanelAndTheLoadList)
+    {
+        const std::string stage = DrivenSave(419), menu = DrivenSave(13);
+        ASSERT_FALSE(stage.empty());
+        ASSERT_FALSE(menu.empty());
+        const Played overStage = Play("bar-stage",
+                                      "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                      "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                      "wait active \"Development Canvas/Development Stage/Card/ConfirmButton\" 600\n"
+                                      "wait frames 10\n"
+                                      "check \"active(Status Bar/Undocked/Content)\" == 1\n"
+                                      "check \"text(Status Bar/Undocked/Content/Cells/Date)\" == \"Y9 M10 W3\"\n"
+                                      "layout\n",
+                                      "-offscreen", VZ_PLAYER_DATA_DIR, stage);
+        EXPECT_EQ(overStage.status, 0) << overStage.output;
+        const Played overList = Play("bar-load-list",
+                                     "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                     "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                     "wait frames 60\n"
+                                     "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                     "wait frames 10\n"
+                                     "check \"active(Status Bar)\" == 0\n"
+                                     "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                     "wait frames 10\n"
+                                     "check \"active(Status Bar/Docked/Content)\" == 1\n"
+                                     "check \"text(Status Bar/Docked/Content/Cells/Date)\" == \"Y1 M4 W2\"\n"
+                                     "back\n"
+                                     "wait frames 20\n"
+                                     "check \"active(Menu Canvas/Main Menu/Card/Page1)\" == 1\n"
+                                     "check \"active(Status Bar)\" == 0\n",
+                                     "-offscreen", VZ_PLAYER_DATA_DIR, menu);
+        EXPECT_EQ(overList.status, 0) << overList.output;
     }
 
     // The same stage with the members' workloads at nought: a face dropped
@@ -4509,6 +4547,73 @@ namespace PlayerScreensTestsFile
                                    "layout\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(german.status, 0) << german.output;
+    }
+
+    // The show's words agree with its figure and with each other: booked
+    // in the main hall, the seed-1 career's stand of week 549 draws too few
+    // visitors for the show's top 100. The result under the figure speaks
+    // of the stand's place (the whole show "talking about" the studio stood
+    // beside a message of a missed place), and the message after it counts
+    // the figure's visitors (it called them the stand's cost, the booking's
+    // price being another sum). The bar docked over the booking stands
+    // undocked again over the office once it is booked.
+    TEST(PlayerScreens, TheShowsResultAndMessageSpeakOfItsVisitorsAndAgree)
+    {
+        const std::string saved = DrivenSave(543);
+        ASSERT_FALSE(saved.empty());
+        const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
+        const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
+        const std::string result = "\"Career Canvas/Yearly Event Result/Card";
+        const std::string body = "\"text(Dialog Canvas/Notification Dialog/Root/Card/Content/Picture0/Body)\"";
+        const struct
+        {
+            bool english;
+            const char* stand;
+            const char* message;
+        } languages[] = {
+            {true, "Pixel Studios had the stage in the middle of the main hall.",
+             "212,473 visitors came to our stand. It did not make the show's top 100 this year."},
+            {false, "Pixel Studios hatte die Bühne mitten in der Haupthalle.",
+             "212.473 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
+        };
+        for (const auto& language : languages)
+        {
+            if (!language.english)
+                InGerman(saved);
+            const Played played = Play(std::string("show-words-") + (language.english ? "en" : "de"),
+                                       std::string(kContinueScript) +
+                                       "wait active " + entry + " 900\n"
+                                       "wait frames 60\n"
+                                       "check \"active(Status Bar/Undocked/Content)\" == 1\n"
+                                       "tap @1176,480\n"
+                                       "wait active " + booking + "Offers/ListItem3\" 120\n"
+                                       "wait frames 10\n"
+                                       "check \"active(Status Bar/Docked/Content)\" == 1\n"
+                                       "tap " + booking + "Offers/ListItem3/RowButton\"\n"
+                                       "wait frames 5\n"
+                                       "tap " + booking + "ConfirmButton\"\n"
+                                       "wait frames 10\n"
+                                       "check booked-offer == 1\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check \"active(Status Bar/Undocked/Content)\" == 1\n"
+                                       "wait frames 540\n"
+                                       "check week == 549\n"
+                                       "tap @1176,360\n"
+                                       "wait active " + result + "/ContinueButton\" 900\n"
+                                       "wait frames 240\n"
+                                       "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"" + language.stand + "\"\n"
+                                       "layout\n"
+                                       "tap " + result + "/ContinueButton\"\n"
+                                       "wait frames 60\n"
+                                       "check \"active(Status Bar/Undocked/Content)\" == 1\n"
+                                       // The message's entry stands where the result's stood.
+                                       "tap @1176,360\n"
+                                       "wait frames 180\n"
+                                       "check " + body + " == \"" + language.message + "\"\n"
+                                       "layout\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << (language.english ? "in English" : "in German") << "\n" << played.output;
+        }
     }
 
     // The open command menu holds the game for its own choice: the show's
