@@ -265,6 +265,14 @@ namespace Game
         // The director's start of the stage writes the same workloads the bars show.
         director->StartStageTasks(focusItems, staffIds);
         GoToState(mrt::Str(UiStates::kInGame));
+        // Each stage answered is kept, as the game's start is: a large
+        // game's months of development otherwise wait for its release for
+        // the next autosave, and a closed window plays them again.
+        const mrt::WeakRef<GameDirector> saving(director);
+        AppRoot::RunAfterFrames([saving] {
+            if (const mrt::Ref<GameDirector> d = saving.Lock())
+                d->AutoSave();
+        });
     }
 
     bool DevelopmentStagePanel::ShakeUnstaffedAreas(std::vector<mrt::Ref<mrt::String>>* staffIds)

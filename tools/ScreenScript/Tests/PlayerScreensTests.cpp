@@ -3363,7 +3363,8 @@ namespace PlayerScreensTestsFile
     // stays held by the panel, so the project stood still with nothing
     // asking again): the first stage of the small first game and the third
     // of the large one stay open, the large one's areas still empty, and
-    // the continue then goes on as before.
+    // the continue then goes on as before and writes the autosave (months
+    // of a large game's development went without one).
     TEST(PlayerScreens, TheBackKeyLeavesTheStagePanelOpenUntilTheStageIsAnswered)
     {
         const std::string card = "Development Canvas/Development Stage/Card/";
@@ -3402,7 +3403,12 @@ namespace PlayerScreensTestsFile
             script += "tap \"" + card + "ConfirmButton\"\n"
                       "wait frames 5\n"
                       "check screen-state == \"InGame\"\n"
-                      "check creation-step == 5\n";
+                      "check creation-step == 5\n"
+                      // The answered stage is in the autosave, two frames on (the
+                      // one the driver wrote stands ahead on the game's clock).
+                      "check \"slot-age(autosave)\" >= 0\n"
+                      "check \"slot-age(autosave)\" < 0.5\n"
+                      "check \"slot-weeks-behind(autosave)\" < 0.1\n";
             const Played played = Play(std::string("stage-back-") + c.moment, script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
             EXPECT_EQ(played.status, 0) << played.output;
         }
