@@ -562,6 +562,41 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/new-company.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/new-company.png");
     }
 
+    // A second new company starts from the default company name: typed
+    // into the field, the second name is the company's (the first one's
+    // name stayed in the field, marked as typed, and the typing went on
+    // after it: "Second CoThird Co").
+    TEST(PlayerScreens, TheSecondNewCompanysNameFieldStartsFromTheDefaultName)
+    {
+        const std::string card = "\"Dialog Canvas/New Company/Card/";
+        const std::string start = "wait active " + card + "StartButton\" 120\n"
+                                  "wait frames 20\n"
+                                  "tap " + card + "CompanyName\"\n"
+                                  "wait frames 5\n";
+        const Played played = Play("second-company-name",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n" + start +
+                                   "type \"Second Co\"\n"
+                                   "wait frames 5\n"
+                                   "tap " + card + "StartButton\"\n"
+                                   "wait frames 60\n"
+                                   "check company-name == \"Second Co\"\n"
+                                   // The welcome's offers closed.
+                                   "wait frames 120\n"
+                                   "back\n"
+                                   "wait frames 30\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton2\"\n" + start +
+                                   "type \"Third Co\"\n"
+                                   "wait frames 5\n"
+                                   "tap " + card + "StartButton\"\n"
+                                   "wait frames 60\n"
+                                   "check company-name == \"Third Co\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // The back key on the new company panel (no choice open) is its header's
     // back button: the start screen comes back with nothing saved and the
     // company made for the panel standing still; the header's button does
