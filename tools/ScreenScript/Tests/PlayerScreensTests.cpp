@@ -3758,6 +3758,31 @@ namespace PlayerScreensTestsFile
     // entry opens the dialog, the replies show once the body has typed out
     // (a tap on the card hurries it), and the second reply turns the offer
     // down: the company stays in the garage and keeps its cash.
+    // The readers' question of a games magazine (the seed-1 career's first
+    // notification with three replies) reads as a sentence from its first
+    // word, the magazine's name inside it ("the Game Gazette asks" opened
+    // the body in lower case).
+    TEST(PlayerScreens, TheMagazinesQuestionReadsAsASentenceFromItsFirstWord)
+    {
+        const std::string saved = DrivenSave("replies:3");
+        ASSERT_FALSE(saved.empty());
+        const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
+        const Played played = Play("magazine-question",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 50\n"
+                                   "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
+                                   "wait active \"" + dialog + "ContinueButton\" 300\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + dialog + "ContinueButton\"\n"
+                                   "wait active \"" + dialog + "Replies/Reply2\" 300\n"
+                                   "check \"text(" + dialog + "Picture0/Body)\" == \"Readers of the Game Gazette want to know: for a game about "
+                                   "Monster Taming in the genre Role-Playing, what matters more, Dialogue or Platform Tuning?\"\n"
+                                   "layout \"" + dialog + "Picture0\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(played.status, 0) << played.output;
+    }
+
     TEST(PlayerScreens, AQuestionFromTheSideBarIsAnsweredWithItsSecondReply)
     {
         const std::string saved = DrivenSave("replies:2");
