@@ -844,6 +844,39 @@ namespace PlayerScreensTestsFile
     // platform's); the start opens the features, a feature and the finish put the game into
     // development at the cost the panel showed, with the autosave two frames
     // later.
+    // A fresh company's topic page names the topics it has not researched
+    // yet as such (their rows showed a dark tile and nothing else), and the
+    // platform page's row of a platform still to buy carries its buy button
+    // on a face of its own (the word stood on the row like a caption); the
+    // two pages' pictures are `topic-page.png` and `platform-page.png`.
+    TEST(PlayerScreens, TheTopicPageNamesTheLockedTopicsAndThePlatformPageShowsItsBuyButton)
+    {
+        const std::string choices = "Dialog Canvas/Game Creation/Card/Choices/";
+        const std::string topics = choices + "Topic Page/List/Viewport/Content/";
+        const std::string platforms = choices + "Platform Page/List/Viewport/Content/";
+        const Played played = Play("creation-locked-and-buy",
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
+                                   "tap \"" + choices + "Home/TopicButton\"\n"
+                                   "wait active \"" + topics + "ListItem4\" 60\n"
+                                   "wait frames 30\n"
+                                   "check \"active(" + topics + "ListItem3/Lock)\" == 0\n"
+                                   "check \"active(" + topics + "ListItem4/Lock)\" == 1\n"
+                                   "check \"text(" + topics + "ListItem4/Lock/Caption)\" == \"Not researched yet\"\n"
+                                   "layout \"" + topics + "ListItem4\"\n"
+                                   "screenshot topic-page.png 256x144\n"
+                                   "back\n"
+                                   "wait frames 15\n"
+                                   "tap \"" + choices + "Home/Platforms/Platform0\"\n"
+                                   "wait active \"" + platforms + "ListItem0/BuyButton\" 60\n"
+                                   "wait frames 30\n"
+                                   "layout \"" + platforms + "ListItem0\"\n"
+                                   "screenshot platform-page.png 256x144\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        for (const char* shot : {"topic-page.png", "platform-page.png"})
+            ExpectShotMatchesReference(played.documents + "/" + shot, std::string(VZ_SOURCE_DIR) + "/game/ui/pages/Tests/data/" + shot);
+    }
+
     TEST(PlayerScreens, TheCreationWalkPicksThroughItsPagesToAGameInDevelopment)
     {
         const std::string card = "Dialog Canvas/Game Creation/Card/";
