@@ -877,6 +877,43 @@ namespace PlayerScreensTestsFile
             ExpectShotMatchesReference(played.documents + "/" + shot, std::string(VZ_SOURCE_DIR) + "/game/ui/pages/Tests/data/" + shot);
     }
 
+    // The creation's features each show their category's tile (every row
+    // kept its prefab's music note), and the chosen one is ticked with a
+    // mark of readable size (a dot of a few pixels in the row's corner).
+    TEST(PlayerScreens, TheCreationsFeaturesShowTheirCategoryTilesAndTheChosenOnesTick)
+    {
+        const std::string choices = "Dialog Canvas/Game Creation/Card/Choices/";
+        const std::string features = "Dialog Canvas/Game Creation/Card/Confirm/List/Viewport/Content/";
+        const auto pick = [&](const std::string& button, const std::string& page, int row) {
+            return "tap \"" + choices + button + "\"\n"
+                   "wait active \"" + choices + page + "/List/Viewport/Content/ListItem" + std::to_string(row) + "\" 60\n"
+                   "wait frames 10\n"
+                   "tap \"" + choices + page + "/List/Viewport/Content/ListItem" + std::to_string(row) + "/RowButton\"\n"
+                   "wait frames 20\n"
+                   "back\n"
+                   "wait frames 15\n";
+        };
+        const Played played = Play("creation-features",
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
+                                   pick("Home/Genres/Genre0", "Genre Page", 0) + pick("Home/TopicButton", "Topic Page", 0) +
+                                   // The computer the company owns.
+                                   pick("Home/Platforms/Platform0", "Platform Page", 1) +
+                                   "tap \"" + choices + "StartButton\"\n"
+                                   "wait active \"" + features + "ListItem2\" 60\n"
+                                   "wait frames 20\n"
+                                   "check \"sprite(" + features + "ListItem0/Icon)\" == \"category_icon_6\"\n"
+                                   "check \"sprite(" + features + "ListItem2/Icon)\" == \"category_icon_9\"\n"
+                                   "tap \"" + features + "ListItem0/RowButton\"\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + features + "ListItem0/Marker)\" == 1\n"
+                                   "check \"sprite(" + features + "ListItem0/Marker)\" == \"CheckMark\"\n"
+                                   "check \"window-width(" + features + "ListItem0/Marker)\" >= 16\n"
+                                   "check \"active(" + features + "ListItem1/Marker)\" == 0\n"
+                                   "layout \"" + features + "\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     TEST(PlayerScreens, TheCreationWalkPicksThroughItsPagesToAGameInDevelopment)
     {
         const std::string card = "Dialog Canvas/Game Creation/Card/";

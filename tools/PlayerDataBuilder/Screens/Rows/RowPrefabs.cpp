@@ -103,11 +103,12 @@ namespace PlayerDataBuild::Rows
             return scene.Script(*icon, GameScript("VectorImage"));
         }
 
-        // A small dot that marks a row.
+        // The tick that marks a chosen row, at its right end (a dot in the
+        // corner was a few pixels on the screen).
         GameObject* MarkerObject(SceneAuthoring& scene, GameObject* parent)
         {
-            GameObject* marker = scene.UIObject("Marker", parent, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-10.0f, -10.0f), Vector2f(12.0f, 12.0f)));
-            scene.fields.SetBool(Sprite(scene, *marker, "Circle", kChipMarker), "m_RaycastTarget", false);
+            GameObject* marker = scene.UIObject("Marker", parent, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-16.0f, 0.0f), Vector2f(24.0f, 24.0f)));
+            scene.fields.SetBool(Sprite(scene, *marker, "CheckMark", kChipMarker), "m_RaycastTarget", false);
             return marker;
         }
 
@@ -137,9 +138,16 @@ namespace PlayerDataBuild::Rows
             // The name ends before the price tag on the right; where nothing
             // stands under it, a long name takes a second line.
             MonoBehaviour* nameText =
-                RowText(scene, root, "Name", Top(60.0f, 6.0f, 210.0f, nameOnTwoLines ? 54.0f : 30.0f), caption, nameOnTwoLines ? 19.0f : 20.0f, kRowText);
+                RowText(scene, root, "Name", Top(60.0f, 6.0f, nameOnTwoLines ? 210.0f : 250.0f, nameOnTwoLines ? 54.0f : 30.0f), caption, nameOnTwoLines ? 19.0f : 20.0f, kRowText);
             if (nameOnTwoLines)
                 scene.fields.SetBool(nameText, "wrap", true);
+            else
+            {
+                // On one line a long name ("Single-Platform Support") shrinks to its box.
+                scene.fields.SetBool(nameText, "autoFit", true);
+                scene.fields.SetNumber(nameText, "autoFitMin", 16.0);
+                scene.fields.SetNumber(nameText, "autoFitMax", 20.0);
+            }
             scene.fields.SetObject(row, "nameText", nameText);
             scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, PriceTagPlace()));
             scene.fields.SetObject(row, "marker", MarkerObject(scene, root));
