@@ -597,6 +597,52 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
+    // The choice dialogs of the new company panel hold their buttons within
+    // their edges (the last one hung over the foot), and a slot's menu in
+    // the load list keeps its title clear of its cross (the cross cut it).
+    TEST(PlayerScreens, TheChoiceDialogsHoldTheirButtonsAndTheSlotMenusTitleStandsClearOfItsCross)
+    {
+        const std::string card = "Dialog Canvas/New Company/Card/";
+        const auto inside = [&](const char* dialog, const char* button) {
+            return std::string("check \"outside-by(") + card + dialog + "/" + button + "|" + card + dialog + ")\" == 0\n";
+        };
+        const Played choices = Play("choice-dialogs",
+                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                    "wait active \"" + card + "StartButton\" 120\n"
+                                    "wait frames 20\n"
+                                    "tap \"" + card + "LengthButton\"\n"
+                                    "wait frames 20\n" +
+                                    inside("Length Choices", "ShortChoice") + inside("Length Choices", "LongChoice") +
+                                    "tap \"" + card + "Length Choices/NormalChoice\"\n"
+                                    "wait frames 20\n"
+                                    "tap \"" + card + "TutorialButton\"\n"
+                                    "wait frames 20\n" +
+                                    inside("Tutorial Choice", "TutorialToggle"),
+                                    "-offscreen", VZ_PLAYER_DATA_DIR);
+        EXPECT_EQ(choices.status, 0) << choices.output;
+
+        const std::string saved = DrivenSave(13);
+        ASSERT_FALSE(saved.empty());
+        const std::string menu = "Slots Canvas/Save Slots/Slot Actions/Card/";
+        const Played slotMenu = Play("slot-menu-title",
+                                     "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                     "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                     "wait frames 60\n"
+                                     "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                     "wait frames 10\n"
+                                     "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                     "wait frames 10\n"
+                                     "tap \"Slots Canvas/Save Slots/Root/ListMode/List/1/MenuButton\"\n"
+                                     "wait active \"" + menu + "CloseButton\" 60\n"
+                                     "wait frames 10\n"
+                                     "check \"text(" + menu + "Title)\" != \"\"\n"
+                                     "check \"overlap-by(" + menu + "Title|" + menu + "CloseButton)\" == 0\n"
+                                     "layout \"Slots Canvas/Save Slots/Slot Actions\"\n",
+                                     "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(slotMenu.status, 0) << slotMenu.output;
+    }
+
     // The back key on the new company panel (no choice open) is its header's
     // back button: the start screen comes back with nothing saved and the
     // company made for the panel standing still; the header's button does
@@ -2444,6 +2490,10 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + members + "ListItem1/Staff Card/Content/FireButton\"\n"
                                    "wait active \"Dialog Canvas/Staff Dismissal/Card/ConfirmButton\" 120\n"
                                    "wait frames 60\n"
+                                   // The question stands above the answers (it lay under them).
+                                   "check \"overlap-by(Dialog Canvas/Staff Dismissal/Card/Question|Dialog Canvas/Staff Dismissal/Card/ConfirmButton)\" == 0\n"
+                                   "check \"overlap-by(Dialog Canvas/Staff Dismissal/Card/Question|Dialog Canvas/Staff Dismissal/Card/CancelButton)\" == 0\n"
+                                   "layout \"Dialog Canvas/Staff Dismissal\"\n"
                                    "tap \"Dialog Canvas/Staff Dismissal/Card/ConfirmButton\"\n"
                                    "wait frames 20\n"
                                    "check staff == 2\n",
@@ -3831,7 +3881,7 @@ namespace PlayerScreensTestsFile
     // The readers' question of a games magazine (the seed-1 career's first
     // notification with three replies) reads as a sentence from its first
     // word, the magazine's name inside it ("the Game Gazette asks" opened
-    // the body in lower case).
+    // the body in lower case), under the header's tile of a question.
     TEST(PlayerScreens, TheMagazinesQuestionReadsAsASentenceFromItsFirstWord)
     {
         const std::string saved = DrivenSave("replies:3");
@@ -3848,6 +3898,9 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + dialog + "Replies/Reply2\" 300\n"
                                    "check \"text(" + dialog + "Picture0/Body)\" == \"Readers of the Game Gazette want to know: for a game about "
                                    "Monster Taming in the genre Role-Playing, what matters more, Dialogue or Platform Tuning?\"\n"
+                                   // The header's tile is the question's pictogram, as on its side entry
+                                   // (every kind showed a plain disc or square).
+                                   "check \"sprite(" + dialog + "TypePicture)\" == \"notification_type_0\"\n"
                                    "layout \"" + dialog + "Picture0\"\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         EXPECT_EQ(played.status, 0) << played.output;

@@ -32,6 +32,8 @@ namespace PlayerDataBuild::InGame
 
         // Picture kinds of the notification dialog, each with its tint.
         constexpr int kPictureKinds = 8;
+        // The type codes with a tile of their own in the atlas.
+        constexpr int kNotificationTypeCodes = 23;
         const Color kPictureTints[kPictureKinds] = {
             {0.20f, 0.50f, 0.85f, 1.0f}, {0.30f, 0.70f, 0.45f, 1.0f}, {0.94f, 0.69f, 0.19f, 1.0f}, {0.85f, 0.35f, 0.30f, 1.0f},
             {0.60f, 0.40f, 0.80f, 1.0f}, {0.25f, 0.70f, 0.75f, 1.0f}, {0.80f, 0.55f, 0.35f, 1.0f}, {0.55f, 0.60f, 0.65f, 1.0f},
@@ -112,8 +114,13 @@ namespace PlayerDataBuild::InGame
                 picture->body = mrt::As<Game::TypewriterText>(SceneFields::Managed(body));
                 picture->icon = mrt::As<VezozEngine::UI::Image>(SceneFields::Managed(icon));
                 pictures.push_back(picture);
-                typeSprites.push_back(GeneratedArt::FindSprite(scene.build(), kind % 2 == 0 ? "Circle" : "RoundedRect"));
             }
+
+            // The header's tile by the notification's type code: the side
+            // entry's pictogram of the same news (a plain disc or square stood
+            // there for every kind).
+            for (int code = 0; code < kNotificationTypeCodes; ++code)
+                typeSprites.push_back(GeneratedArt::FindSprite(scene.build(), ("notification_type_" + std::to_string(code)).c_str()));
 
             // Four reply places in a row across the card's foot: the shown
             // ones share its width, so two long replies each get half of it.
