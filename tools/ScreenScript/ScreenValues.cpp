@@ -921,6 +921,17 @@ namespace screenscript
                      return std::nullopt;
                  return NumberValue(image->get_color().a);
              }},
+            // An image's colour, "r g b" to two decimals (an icon tinted into its background vanishes).
+            {"tint", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<VezozEngine::UI::Image> image = ScriptAt<VezozEngine::UI::Image>(path, "image", why);
+                 if (!image)
+                     return std::nullopt;
+                 const VezozEngine::Color c = image->get_color();
+                 char text[48];
+                 std::snprintf(text, sizeof(text), "%.2f %.2f %.2f", c.r, c.g, c.b);
+                 return TextValue(text);
+             }},
             // The sprite the running game's UI finds under a name ("" for none).
             {"ui-sprite", true,
              [](const std::string& name, std::string& why) -> std::optional<Value> {

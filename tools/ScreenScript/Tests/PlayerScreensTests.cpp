@@ -3891,6 +3891,10 @@ namespace PlayerScreensTestsFile
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "wait frames 50\n"
+                                   // An entry's own icon shows in its colours (tinted the entry's
+                                   // blue, the news entries' icons vanished into them).
+                                   "check \"tint(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)/TypeIcon/CustomIcon)\" == "
+                                   "\"1.00 1.00 1.00\"\n"
                                    "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
                                    "wait active \"" + dialog + "ContinueButton\" 300\n"
                                    "wait frames 10\n"

@@ -219,7 +219,9 @@ namespace PlayerDataBuild::InGame
             GameObject* typeObject = prefab.UIObject("TypeIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(56.0f, 56.0f)));
             MonoBehaviour* typeIcon = Widgets::Sprite(prefab, *typeObject, "Circle", kBody);
             GameObject* customObject = prefab.UIObject("CustomIcon", typeObject, RectLayout::Stretch(8.0f, 8.0f, 8.0f, 8.0f));
-            MonoBehaviour* customIcon = Widgets::Sprite(prefab, *customObject, "Circle", kEntry);
+            // A notification's own icon in its own colours (tinted the entry's
+            // colour it vanished into the entry: the news showed none).
+            MonoBehaviour* customIcon = Widgets::Sprite(prefab, *customObject, "Circle", VezozEngine::Color(1.0f, 1.0f, 1.0f, 1.0f));
             GameObject* hasIcon = prefab.UIObject("HasIcon", typeObject, RectLayout::Stretch());
             build.storedInactive.push_back(hasIcon);
             MonoBehaviour* header = nullptr;
