@@ -890,6 +890,21 @@ namespace PlayerScreensTestsFile
     // platform's); the start opens the features, a feature and the finish put the game into
     // development at the cost the panel showed, with the autosave two frames
     // later.
+    // A minute spent on the creation panel earns the achievement for it,
+    // named for what it rewards: a first game's planning met "Speed Demon".
+    TEST(PlayerScreens, AMinutePlanningANewGameEarnsTheCarefulPlannersAchievement)
+    {
+        const Played played = Play("careful-planner",
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
+                                   // A minute and a bit on the runner's clock (1/30 s a frame): the
+                                   // fresh start's toast has had its six seconds by then.
+                                   "wait frames 1815\n"
+                                   "check toast == \"Careful Planner\"\n"
+                                   "check \"text(Toast Canvas/Achievement Toast/Toast/Description)\" == \"Spend more than a minute planning a new game.\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // A fresh company's topic page names the topics it has not researched
     // yet as such (their rows showed a dark tile and nothing else), and the
     // platform page's row of a platform still to buy carries its buy button
