@@ -62,6 +62,9 @@ namespace DevelopmentStagePanelTestsFile
             company->currentProject = project;
             project->categoryText = mrt::Str(Game::GameProject::kDefaultCategory);
             director->CreationStep = 4;
+            // A confirmed stage writes the autosave two frames on.
+            RegisterSlotJournal();
+            director->Saves = mrt::New<SlotJournal>();
             for (const char* id : {"founder", "second"})
             {
                 auto member = mrt::New<Game::Character>();
@@ -213,6 +216,25 @@ namespace DevelopmentStagePanelTestsFile
         ASSERT_TRUE(project->details->AreaAssignments->TryGetValue(mrt::Str("area_story"), who));
         EXPECT_EQ(mrt::ToUtf8(who), "second");
         EXPECT_NEAR((*company->staff)[0]->condition->workload.Value(), 66.666668, 1e-6) << "two thirds of the work";
+    }
+
+    // An answered stage is kept in the autosave two frames later, as the
+    // game's start is (months of a large game went without one).
+    TEST_F(DevelopmentStagePanelTest, AConfirmedStageSavesTheGameIntoTheAutosaveTwoFramesLater)
+    {
+        const mrt::Ref<SlotJournal> saves = mrt::New<SlotJournal>();
+        director->Saves = saves;
+        OpenStage();
+        panel->Confirm();
+        std::vector<size_t> savedByStep;
+        for (int i = 0; i < 4; ++i)
+        {
+            savedByStep.push_back(saves->saved.size());
+            Game::AppRoot::StepFrameDelays();
+        }
+        EXPECT_EQ(savedByStep, (std::vector<size_t>{0, 0, 0, 1}));
+        ASSERT_EQ(saves->saved.size(), 1u);
+        EXPECT_EQ(saves->saved[0], "autosave");
     }
 
     // The back key answers no stage: the panel stays (nothing would ask for
