@@ -922,7 +922,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 30\n"
                                    "check \"active(" + topics + "ListItem3/Lock)\" == 0\n"
                                    "check \"active(" + topics + "ListItem4/Lock)\" == 1\n"
-                                   "check \"text(" + topics + "ListItem4/Lock/Caption)\" == \"Not researched yet\"\n"
+                                   "check \"text(" + topics + "ListItem4/Lock/Lock Caption)\" == \"Not researched yet\"\n"
                                    "layout \"" + topics + "ListItem4\"\n"
                                    "screenshot topic-page.png 256x144\n"
                                    "back\n"

@@ -242,7 +242,7 @@ namespace PlayerDataBuild::Rows
         scene.fields.SetObject(row, "gradeIndicator", GradeIndicatorObject(scene, root, Top(72.0f, 40.0f, 240.0f, 24.0f)));
         // A topic not yet open says so where its name would stand.
         GameObject* lock = scene.UIObject("Lock", root, Top(72.0f, 6.0f, 400.0f, 32.0f));
-        Screens::LocalizedCaption(scene, RowText(scene, lock, "Caption", RectLayout::Stretch(), "Not researched yet", 20.0f, kRowMuted), "caption_topic_locked");
+        Screens::LocalizedCaption(scene, RowText(scene, lock, "Lock Caption", RectLayout::Stretch(), "Not researched yet", 20.0f, kRowMuted), "caption_topic_locked");
         scene.fields.SetObject(row, "lockObject", lock);
         return root;
     }
