@@ -381,13 +381,7 @@ namespace GameCreationPanelTestsFile
         Open();
         root->get_SelectedFeatures()->Add(mrt::New<Game::ResearchItem>());
         panel->FinishCreation();
-        std::vector<size_t> savedByStep;
-        for (int i = 0; i < 4; ++i)
-        {
-            savedByStep.push_back(saves->saved.size());
-            Game::AppRoot::StepFrameDelays();
-        }
-        EXPECT_EQ(savedByStep, (std::vector<size_t>{0, 0, 0, 1}));
+        EXPECT_EQ(SavesByFrame(*saves, 4), (std::vector<size_t>{0, 0, 0, 1}));
         ASSERT_EQ(saves->saved.size(), 1u);
         EXPECT_EQ(saves->saved[0], "autosave");
     }

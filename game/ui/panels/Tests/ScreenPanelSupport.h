@@ -56,6 +56,19 @@ namespace ScreenPanelTest
         void SavePersistentData() override {}
     };
 
+    // How many slots the journal holds before each of n steps of the root's
+    // frame delays.
+    inline std::vector<size_t> SavesByFrame(const SlotJournal& saves, int n)
+    {
+        std::vector<size_t> counts;
+        for (int i = 0; i < n; ++i)
+        {
+            counts.push_back(saves.saved.size());
+            Game::AppRoot::StepFrameDelays();
+        }
+        return counts;
+    }
+
     // Made with mrt::New, the journal's class is registered once a program.
     inline void RegisterSlotJournal()
     {
