@@ -4814,6 +4814,9 @@ namespace PlayerScreensTestsFile
                                        "tap " + result + "/ContinueButton\"\n"
                                        "wait frames 60\n"
                                        "check \"active(Status Bar/Undocked/Content)\" == 1\n"
+                                       // The side bar's entries, the industry news among them, read at a readable
+                                       // size (the German news' one long word shrank to 10 px).
+                                       "layout \"Main Canvas/Side Notification Bar\"\n"
                                        // The message's entry stands where the result's stood.
                                        "tap @1176,360\n"
                                        "wait frames 180\n"

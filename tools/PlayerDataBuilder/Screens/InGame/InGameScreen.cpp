@@ -228,8 +228,10 @@ namespace PlayerDataBuild::InGame
             GameObject* headerObject = prefab.UIObject("Header", root, RectLayout::Stretch(80.0f, 8.0f, 12.0f, 8.0f));
             header = Widgets::Text(prefab, *headerObject, "", 22.0f, kBody, Widgets::kAlignLeftMiddle);
             // Two lines of the entry's height, shrunk where a header needs more
-            // (down to where a long word of the other language, "Branchen-
-            // nachrichten", fits a line of its own instead of breaking).
+            // (a long word of the other language fits a line of its own
+            // instead of breaking; the German news say "Branchen-News", which
+            // fits at full size where "Branchennachrichten" shrank under the
+            // smallest readable size).
             prefab.fields.SetBool(header, "wrap", true);
             prefab.fields.SetBool(header, "autoFit", true);
             prefab.fields.SetNumber(header, "autoFitMin", 15.0);
