@@ -316,6 +316,7 @@ namespace Game
                 if (const auto bar = mrt::As<CompanyStatusBar>(host->FindPanel(mrt::TypeOf<CompanyStatusBar>::Get())))
                 {
                     states->BindPanel(bar, UiStateNames::InGame, true);
+                    states->BindPanel(bar, UiStateNames::DevelopmentStage, true);
                     // Docked over the panels that ask for cash or show the staff.
                     for (const char16_t* docking :
                          {UiStateNames::YearlyEventBooking, UiStateNames::ResearchChoice, UiStateNames::StaffResearch, UiStateNames::StaffList,

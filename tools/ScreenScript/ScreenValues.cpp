@@ -222,6 +222,64 @@ namespace screenscript
             }
             return NumberValue(std::round(points * 10.0) / 10.0);
         }
+
+        // Two objects named "first|second": their window rects (x right, y down).
+        bool TwoWindowRects(const std::string& paths, double (&a)[4], double (&b)[4], std::string& why)
+        {
+            const size_t bar = paths.find('|');
+            if (bar == std::string::npos)
+            {
+                why = "give two paths, as \"first|second\"";
+                return false;
+            }
+            const std::string names[2] = {paths.substr(0, bar), paths.substr(bar + 1)};
+            double* rects[2] = {a, b};
+            for (int i = 0; i < 2; ++i)
+            {
+                GameObject* object = FindObjectByPath(names[i]);
+                if (object == nullptr)
+                {
+                    why = "no object at " + names[i];
+                    return false;
+                }
+                appshell::Point lowerLeft, upperRight;
+                std::string how;
+                if (!WindowRectOfObject(*object, lowerLeft, upperRight, how))
+                {
+                    why = names[i] + ": " + how;
+                    return false;
+                }
+                rects[i][0] = std::min(lowerLeft.x, upperRight.x);
+                rects[i][1] = std::min(lowerLeft.y, upperRight.y);
+                rects[i][2] = std::max(lowerLeft.x, upperRight.x);
+                rects[i][3] = std::max(lowerLeft.y, upperRight.y);
+            }
+            return true;
+        }
+
+        // How far the first object's rect reaches past the second's on its
+        // furthest side, in points (0 when it lies within).
+        std::optional<Value> OutsideBy(const std::string& paths, std::string& why)
+        {
+            double inner[4], outer[4];
+            if (!TwoWindowRects(paths, inner, outer, why))
+                return std::nullopt;
+            const double past = std::max({outer[0] - inner[0], outer[1] - inner[1], inner[2] - outer[2], inner[3] - outer[3], 0.0});
+            return NumberValue(std::round(past * 10.0) / 10.0);
+        }
+
+        // How far two objects' rects reach into each other, in points: the
+        // smaller of the shared part's width and height (0 when apart).
+        std::optional<Value> OverlapBy(const std::string& paths, std::string& why)
+        {
+            double a[4], b[4];
+            if (!TwoWindowRects(paths, a, b, why))
+                return std::nullopt;
+            const double width = std::min(a[2], b[2]) - std::max(a[0], b[0]);
+            const double height = std::min(a[3], b[3]) - std::max(a[1], b[1]);
+            const double shared = width > 0 && height > 0 ? std::min(width, height) : 0.0;
+            return NumberValue(std::round(shared * 10.0) / 10.0);
+        }
     }
 
     namespace
@@ -863,6 +921,17 @@ namespace screenscript
                      return std::nullopt;
                  return NumberValue(image->get_color().a);
              }},
+            // An image's colour, "r g b" to two decimals (an icon tinted into its background vanishes).
+            {"tint", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<VezozEngine::UI::Image> image = ScriptAt<VezozEngine::UI::Image>(path, "image", why);
+                 if (!image)
+                     return std::nullopt;
+                 const VezozEngine::Color c = image->get_color();
+                 char text[48];
+                 std::snprintf(text, sizeof(text), "%.2f %.2f %.2f", c.r, c.g, c.b);
+                 return TextValue(text);
+             }},
             // The sprite the running game's UI finds under a name ("" for none).
             {"ui-sprite", true,
              [](const std::string& name, std::string& why) -> std::optional<Value> {
@@ -936,6 +1005,11 @@ namespace screenscript
             {"window-left", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Left, why); }},
             {"window-right", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Right, why); }},
             {"window-top", true, [](const std::string& path, std::string& why) { return WindowExtent(path, Extent::Top, why); }},
+            // Of two objects ("first|second"): how far the first reaches out
+            // of the second (a dialog's button past its edge), and how far
+            // they reach into each other (a text under a button).
+            {"outside-by", true, [](const std::string& paths, std::string& why) { return OutsideBy(paths, why); }},
+            {"overlap-by", true, [](const std::string& paths, std::string& why) { return OverlapBy(paths, why); }},
             // The office's desks the object stands over (the development card must leave them in sight).
             {"desks-under", true, [](const std::string& path, std::string& why) { return DesksUnder(path, why); }},
             {"items-under", true, [](const std::string& path, std::string& why) { return ItemsUnder(path, why); }},

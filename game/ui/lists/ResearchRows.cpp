@@ -240,6 +240,8 @@ namespace Game
         set_Data(mrt::Ref<ResearchItem>(&item));
         ShowName(item);
         iconKey = mrt::String::IsNullOrEmpty(item.Category) ? item.Id : item.Category;
+        // Each feature shows its category's tile (the row kept its prefab's one for all).
+        ShowCategoryIcon(item);
         const mrt::Ref<Company> company = Required(director).GetCompany();
         const mrt::Ref<GameProject> project = company ? company->currentProject : nullptr;
         bool alreadyIn = false;

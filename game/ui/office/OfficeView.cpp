@@ -289,8 +289,10 @@ namespace Game
     {
         if (!company)
             return nullptr;
-        const int32_t index = company->officeLevel - 1;
-        if (index < 0 || index >= figurePrefabs->Count() || VE::Object::op_Equality((*figurePrefabs)[index], nullptr))
+        // The founder keeps the first look in every office (the level's entry
+        // gave him another shirt and hair with each move); the level places him.
+        const int32_t index = 0;
+        if (company->officeLevel < 1 || index >= figurePrefabs->Count() || VE::Object::op_Equality((*figurePrefabs)[index], nullptr))
             return nullptr;
         const mrt::Ref<VE::GameObject> figure = mrt::Cast<VE::GameObject>(VE::Object::Instantiate((*figurePrefabs)[index]));
         if (VE::Object::op_Inequality(figure, nullptr))

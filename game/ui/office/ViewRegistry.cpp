@@ -752,9 +752,15 @@ namespace Game
                 pickedBy(false, desk, anchor->GetChild(0)->get_gameObject());
                 continue;
             }
-            // The looks go round the figures of the four levels, starting after the founder's.
+            // The looks go round the figures of the four levels by the members'
+            // order on the staff, starting after the founder's: a member keeps
+            // his look through an office move, whichever desk he takes.
             const int32_t looks = office->figurePrefabs->Count();
-            const mrt::Ref<VE::GameObject>& prefab = (*office->figurePrefabs)[(desk + company->officeLevel - 1) % looks];
+            int32_t order = desk;
+            for (int32_t i = 0; i < company->staff->Count(); ++i)
+                if (const mrt::Ref<Character>& member = (*company->staff)[i]; member && member->seat == desk)
+                    order = i;
+            const mrt::Ref<VE::GameObject>& prefab = (*office->figurePrefabs)[order % looks];
             if (VE::Object::op_Equality(prefab, nullptr))
                 continue;
             const mrt::Ref<VE::GameObject> figure = mrt::Cast<VE::GameObject>(VE::Object::Instantiate(prefab));

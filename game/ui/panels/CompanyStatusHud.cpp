@@ -123,6 +123,15 @@ namespace Game
             BindHireClick();
     }
 
+    void CompanyStatusHud::OnLanguageChanged()
+    {
+        PanelBase::OnLanguageChanged();
+        // The figures' units ("8K", "8 Tsd.") are the language's: shown
+        // again in the new one, as the status bar's are.
+        if (const mrt::Ref<Company> company = figuresOf.Lock())
+            ShowFigures(shownSummary, *company);
+    }
+
     void CompanyStatusHud::ApplyPanelSetting()
     {
         const bool alternative = settings && settings->ShowAlternativePanel;
@@ -200,6 +209,7 @@ namespace Game
     void CompanyStatusHud::ShowFigures(const CashSummary& summary, Company& company)
     {
         figuresOf = mrt::WeakRef<Company>(mrt::RefTo(&company));
+        shownSummary = summary;
         // With no screen the bars' and the net's texts would be made for nobody.
         if (AppRoot::ScreensUnseen)
             return;

@@ -182,6 +182,7 @@ namespace Game
 
         void OnElementAwake() override;
         void Update() override;
+        void OnLanguageChanged() override;
         void OnGUI();
 
         static void Bind(mrt::ClassBuilder<CompanyStatusHud>& c);
@@ -196,6 +197,8 @@ namespace Game
 
         std::deque<std::u16string> logLines;
         CashSummary lastSummary;
+        // The figures on the bars and the net, as shown last.
+        CashSummary shownSummary;
         double shownCount = -1;
         int32_t gainTarget = 0;
         int32_t gainRemaining = 0;

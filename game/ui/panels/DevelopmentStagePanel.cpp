@@ -15,6 +15,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/staff/Character.h"
 #include "game/foundation/core/TimedRoutines.h"
+#include "game/ui/panels/PriceLine.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -233,26 +234,8 @@ namespace Game
             return;
         Company& company = *director->Company;
         std::vector<mrt::Ref<mrt::String>> staffIds;
-        if (project->HasLargerSize())
-        {
-            // Every area needs a member who is still on the staff.
-            bool missing = false;
-            for (int32_t i = 0; i < focusItems->Count(); ++i)
-            {
-                const mrt::Ref<StaffSlot> slot = i < focusSlots->Count() ? (*focusSlots)[i] : nullptr;
-                const mrt::Ref<DraggableFace> face = IsLive(slot) && IsLive(slot->face) ? slot->face : nullptr;
-                const mrt::Ref<mrt::String> id = face ? face->get_CharacterId() : nullptr;
-                if (!id || !company.FindCharacterById(id))
-                {
-                    missing = true;
-                    if (IsLive(slot))
-                        TimedRoutines::Shake(mrt::Ref<VE::MonoBehaviour>(slot), slot->get_transform(), 0.2f);
-                }
-                staffIds.push_back(id);
-            }
-            if (missing)
-                return;
-        }
+        if (ShakeUnstaffedAreas(&staffIds))
+            return;
         const int32_t stage = director->CurrentStage();
         StoreStageDefaults();
         // Each area's rating is its slider's normalized share: untouched
@@ -282,6 +265,38 @@ namespace Game
         // The director's start of the stage writes the same workloads the bars show.
         director->StartStageTasks(focusItems, staffIds);
         GoToState(mrt::Str(UiStates::kInGame));
+        // Each stage answered is kept, as the game's start is: a large
+        // game's months of development otherwise wait for its release for
+        // the next autosave, and a closed window plays them again.
+        const mrt::WeakRef<GameDirector> saving(director);
+        AppRoot::RunAfterFrames([saving] {
+            if (const mrt::Ref<GameDirector> d = saving.Lock())
+                d->AutoSave();
+        });
+    }
+
+    bool DevelopmentStagePanel::ShakeUnstaffedAreas(std::vector<mrt::Ref<mrt::String>>* staffIds)
+    {
+        GameProject* project = Project();
+        if (!project || !project->HasLargerSize() || !director || !director->Company)
+            return false;
+        // Every area needs a member who is still on the staff.
+        bool missing = false;
+        for (int32_t i = 0; i < focusItems->Count(); ++i)
+        {
+            const mrt::Ref<StaffSlot> slot = i < focusSlots->Count() ? (*focusSlots)[i] : nullptr;
+            const mrt::Ref<DraggableFace> face = IsLive(slot) && IsLive(slot->face) ? slot->face : nullptr;
+            const mrt::Ref<mrt::String> id = face ? face->get_CharacterId() : nullptr;
+            if (!id || !director->Company->FindCharacterById(id))
+            {
+                missing = true;
+                if (IsLive(slot))
+                    TimedRoutines::Shake(mrt::Ref<VE::MonoBehaviour>(slot), slot->get_transform(), 0.2f);
+            }
+            if (staffIds)
+                staffIds->push_back(id);
+        }
+        return missing;
     }
 
     mrt::Ref<DevelopmentStagePanel::Features> DevelopmentStagePanel::OfferedFeatures()
@@ -359,6 +374,9 @@ namespace Game
             SetSliderPercentages(*defaults);
         }
         SetText(stageTitle, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTitleKey)), {mrt::FormatArg(stage)}));
+        // The bar shows over the stage at its full size: the stage asks for
+        // no payment before its continue.
+        PriceLine::DockStatusBar(false);
         BuildStaffWidgets();
         ShowAssignments();
         // The sliders name the stage's areas and show its values again; a
@@ -492,8 +510,13 @@ namespace Game
 
     void DevelopmentStagePanel::OnBackRequested()
     {
+        // The stage is answered only by its continue: left open, its
+        // notification stays held by this screen, so the project would stand
+        // still with nothing asking for the stage again. The back key keeps
+        // the sliders as the stage's defaults and points at the areas that
+        // still need a member, as the refused continue does.
         StoreStageDefaults();
-        GoToState(mrt::Str(UiStates::kInGame));
+        ShakeUnstaffedAreas(nullptr);
     }
 
     void DevelopmentStagePanel::OnLanguageChanged()

@@ -112,6 +112,9 @@ namespace Game
         void ShowAssignments();
         void OnConfirmClicked() override;
         void Confirm();
+        // Shakes each area of a larger project without a member on the
+        // staff; true when there is one. The areas' members go to staffIds.
+        bool ShakeUnstaffedAreas(std::vector<mrt::Ref<mrt::String>>* staffIds);
 
         void BuildSections() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;

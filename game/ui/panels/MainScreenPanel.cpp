@@ -25,6 +25,7 @@
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/PriceLine.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/IconRegistry.h"
@@ -186,6 +187,9 @@ namespace Game
             CommonBehaviour::SetActiveIfChanged(button, false);
         openCommands = nullptr;
         SetBlurred(false);
+        // Over the office the bar stands undocked: the panels that dock it
+        // over themselves (the show's booking, the staff list) leave it so.
+        PriceLine::DockStatusBar(false);
         const mrt::Ref<AppRoot>& root = AppRoot::Get();
         if (debugText && root && !mrt::String::IsNullOrEmpty(root->debugText))
             VE::TextMesh::RtlTextSetter::SetCanvasText(debugText, root->debugText);

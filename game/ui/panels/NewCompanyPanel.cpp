@@ -149,6 +149,15 @@ namespace Game
             }));
         SetCompanionPanelsVisible(false);
         RefreshTutorialCaption();
+        // A company entered the game with the names shown: the next one
+        // starts from the default names (the last company's stayed in the
+        // fields, marked as typed, so typing went on after them). Back from
+        // the slot choice the names typed stay.
+        if (namesTaken)
+        {
+            namesTaken = false;
+            ShowDefaultNames();
+        }
     }
 
     void NewCompanyPanel::OnHidden()
@@ -177,6 +186,11 @@ namespace Game
             extraButton->SetText(LocKey(kExtraKey));
         if (headerButton)
             headerButton->SetText(LocKey(kBackKey));
+        ShowDefaultNames();
+    }
+
+    void NewCompanyPanel::ShowDefaultNames()
+    {
         founderName = NameDefaults::GetFounderName();
         if (mrt::String::IsNullOrEmpty(founderName))
             founderName = LocKey(NameDefaults::kFounderNameKey);
@@ -510,6 +524,7 @@ namespace Game
 
     void NewCompanyPanel::EnterTheGame()
     {
+        namesTaken = true;
         gameDirector->AutoSave();
         GoToUiState(appRoot, UiStates::kInGame);
         if (reporter)

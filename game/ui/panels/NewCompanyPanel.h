@@ -166,6 +166,7 @@ namespace Game
         void OnElementAwake() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void OnHidden() override;
+        void ShowDefaultNames();
         void OnLanguageChanged() override;
         void Update() override;
         // Back to the screen the panel was opened from, nothing written: the
@@ -197,6 +198,8 @@ namespace Game
         // The new company the panel asked for is being made (its office loading).
         bool makingCompany = false;
         // Closed back to the start screen: the company it made stands still.
+        // The names shown went into a company that entered the game.
+        bool namesTaken = false;
         bool holdingForStart = false;
         // The company the panel made for its start: until it is started it
         // is the new company itself, never one that runs and gives way.

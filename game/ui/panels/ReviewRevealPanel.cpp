@@ -162,13 +162,14 @@ namespace Game
         const mrt::Ref<GameProject> game = GetLastReleased();
         const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
         const bool high = game && game->score >= ratingScoreThreshold;
+        // The rating's question is only scheduled (it comes weeks later),
+        // so the same press goes on to the game: kept open, the panel took
+        // the player's first press for nothing he could see.
         if (firstContinue && high && canShowRatingPrompt && canShowRatingPrompt() && company &&
             ratingFirstYear <= company->get_CurrentDate()->year)
         {
             if (scheduleRatingNotification)
                 scheduleRatingNotification(ratingDelayWeeks);
-            firstContinue = false;
-            return;
         }
         const mrt::WeakRef<ReviewRevealPanel> self(mrt::RefTo(this));
         ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([self] {

@@ -10,6 +10,7 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/data/WebTransport.h"
+#include "game/ui/UiStateHost.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/panels/CompanyStatusBar.h"
@@ -204,9 +205,27 @@ namespace Game
             {
                 statusBarWasDocked = bar->get_IsDocked();
                 bar->SetDocked(true);
+                // Over a running game (the main menu's load list) the bar
+                // shows the company the list would leave, until the list
+                // closes in the same screen state (a load's state shows the
+                // bar by itself).
+                const mrt::Ref<GameDirector> director = Director();
+                const mrt::Ref<UiStateHost> states = UiStateHost::Current();
+                statusBarShownIn = nullptr;
+                if (!bar->get_IsVisible() && director && director->Company && states)
+                {
+                    statusBarShownIn = states->get_CurrentStateName();
+                    bar->SetVisible(true);
+                }
             }
             else
+            {
                 bar->SetDocked(statusBarWasDocked);
+                const mrt::Ref<UiStateHost> states = UiStateHost::Current();
+                if (statusBarShownIn && states && mrt::String::Equals(states->get_CurrentStateName(), statusBarShownIn))
+                    bar->SetVisible(false);
+                statusBarShownIn = nullptr;
+            }
         }
         if (IsLive(cameraHolder))
             cameraHolder->SetBlurred(shown);

@@ -119,6 +119,8 @@ namespace Game
 
         int32_t mode = 0;
         bool statusBarWasDocked = false;
+        // The screen state the list showed the hidden bar in (none: it did not).
+        mrt::Ref<mrt::String> statusBarShownIn;
         mrt::Ref<OverlayPanel> overlayPanel;
         mrt::Ref<DialogPanel> dialogPanel;
         mrt::Ref<mrt::List<mrt::Ref<SaveSlotEntry>>> slotEntries;

@@ -189,8 +189,11 @@ namespace Game
                 row->SetTextColour(profit < 0 ? lossColor : normalColor);
             }
             SetRow(DetailRowKind::Profit, TextFormat::ShortNumber(profit));
-            SetRow(DetailRowKind::Units, TextFormat::TrimDecimal(std::max(0.0, project->figureB)));
-            SetRow(DetailRowKind::Count, project->counterE > 0 ? mrt::Str(std::to_string(project->counterE)) : Loc(DisplayTexts::kNoCountKey));
+            // The units are those the game's sales card counts up to; the
+            // new fans are those its weeks on sale brought in.
+            SetRow(DetailRowKind::Units, TextFormat::TrimDecimal(std::max(0.0, std::floor(project->unitsSold))));
+            const double fans = std::floor(project->figureB);
+            SetRow(DetailRowKind::Count, fans > 0 ? TextFormat::TrimDecimal(fans) : Loc(DisplayTexts::kNoCountKey));
             SetRow(DetailRowKind::Figure, TextFormat::ShortNumber(project->figureA));
         }
         else

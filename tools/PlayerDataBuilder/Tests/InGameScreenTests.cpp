@@ -139,7 +139,14 @@ namespace InGameScreenTestsFile
             EXPECT_FALSE(picture->view->get_activeSelf()) << "the dialog hides every picture when it wakes";
             EXPECT_TRUE(picture->body && picture->icon) << kind;
         }
-        EXPECT_EQ(notification->typePictures->Count(), 8);
+        // The header's tile by type code: the pictogram of each code the side entries show.
+        ASSERT_EQ(notification->typePictures->Count(), 23);
+        for (const int32_t code : {0, 8, 13, 22})
+        {
+            const auto& sprite = (*notification->typePictures)[code];
+            ASSERT_TRUE(sprite) << code;
+            EXPECT_EQ(sprite->get_name()->ToUtf8(), "notification_type_" + std::to_string(code));
+        }
         EXPECT_FALSE(notification->get_IsShown());
         // Its cover shows the blurred office: the panels' cover material.
         ASSERT_TRUE(notification->blur && notification->blur->cover);

@@ -566,6 +566,87 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/new-company.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/new-company.png");
     }
 
+    // A second new company starts from the default company name: typed
+    // into the field, the second name is the company's (the first one's
+    // name stayed in the field, marked as typed, and the typing went on
+    // after it: "Second CoThird Co").
+    TEST(PlayerScreens, TheSecondNewCompanysNameFieldStartsFromTheDefaultName)
+    {
+        const std::string card = "\"Dialog Canvas/New Company/Card/";
+        const std::string start = "wait active " + card + "StartButton\" 120\n"
+                                  "wait frames 20\n"
+                                  "tap " + card + "CompanyName\"\n"
+                                  "wait frames 5\n";
+        const Played played = Play("second-company-name",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n" + start +
+                                   "type \"Second Co\"\n"
+                                   "wait frames 5\n"
+                                   "tap " + card + "StartButton\"\n"
+                                   "wait frames 60\n"
+                                   "check company-name == \"Second Co\"\n"
+                                   // The welcome's offers closed.
+                                   "wait frames 120\n"
+                                   "back\n"
+                                   "wait frames 30\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton2\"\n" + start +
+                                   "type \"Third Co\"\n"
+                                   "wait frames 5\n"
+                                   "tap " + card + "StartButton\"\n"
+                                   "wait frames 60\n"
+                                   "check company-name == \"Third Co\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
+    // The choice dialogs of the new company panel hold their buttons within
+    // their edges (the last one hung over the foot), and a slot's menu in
+    // the load list keeps its title clear of its cross (the cross cut it).
+    TEST(PlayerScreens, TheChoiceDialogsHoldTheirButtonsAndTheSlotMenusTitleStandsClearOfItsCross)
+    {
+        const std::string card = "Dialog Canvas/New Company/Card/";
+        const auto inside = [&](const char* dialog, const char* button) {
+            return std::string("check \"outside-by(") + card + dialog + "/" + button + "|" + card + dialog + ")\" == 0\n";
+        };
+        const Played choices = Play("choice-dialogs",
+                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                    "wait active \"" + card + "StartButton\" 120\n"
+                                    "wait frames 20\n"
+                                    "tap \"" + card + "LengthButton\"\n"
+                                    "wait frames 20\n" +
+                                    inside("Length Choices", "ShortChoice") + inside("Length Choices", "LongChoice") +
+                                    "tap \"" + card + "Length Choices/NormalChoice\"\n"
+                                    "wait frames 20\n"
+                                    "tap \"" + card + "TutorialButton\"\n"
+                                    "wait frames 20\n" +
+                                    inside("Tutorial Choice", "TutorialToggle"),
+                                    "-offscreen", VZ_PLAYER_DATA_DIR);
+        EXPECT_EQ(choices.status, 0) << choices.output;
+
+        const std::string saved = DrivenSave(13);
+        ASSERT_FALSE(saved.empty());
+        const std::string menu = "Slots Canvas/Save Slots/Slot Actions/Card/";
+        const Played slotMenu = Play("slot-menu-title",
+                                     "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                     "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                     "wait frames 60\n"
+                                     "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                     "wait frames 10\n"
+                                     "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                     "wait frames 10\n"
+                                     "tap \"Slots Canvas/Save Slots/Root/ListMode/List/1/MenuButton\"\n"
+                                     "wait active \"" + menu + "CloseButton\" 60\n"
+                                     "wait frames 10\n"
+                                     "check \"text(" + menu + "Title)\" != \"\"\n"
+                                     "check \"overlap-by(" + menu + "Title|" + menu + "CloseButton)\" == 0\n"
+                                     "layout \"Slots Canvas/Save Slots/Slot Actions\"\n",
+                                     "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(slotMenu.status, 0) << slotMenu.output;
+    }
+
     // The back key on the new company panel (no choice open) is its header's
     // back button: the start screen comes back with nothing saved and the
     // company made for the panel standing still; the header's button does
@@ -813,6 +894,91 @@ namespace PlayerScreensTestsFile
     // platform's); the start opens the features, a feature and the finish put the game into
     // development at the cost the panel showed, with the autosave two frames
     // later.
+    // A minute spent on the creation panel earns the achievement for it,
+    // named for what it rewards: a first game's planning met "Speed Demon".
+    TEST(PlayerScreens, AMinutePlanningANewGameEarnsTheCarefulPlannersAchievement)
+    {
+        const Played played = Play("careful-planner",
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
+                                   // A minute and a bit on the runner's clock (1/30 s a frame): the
+                                   // fresh start's toast has had its six seconds by then.
+                                   "wait frames 1815\n"
+                                   "check toast == \"Careful Planner\"\n"
+                                   "check \"text(Toast Canvas/Achievement Toast/Toast/Description)\" == \"Spend more than a minute planning a new game.\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
+    // A fresh company's topic page names the topics it has not researched
+    // yet as such (their rows showed a dark tile and nothing else), and the
+    // platform page's row of a platform still to buy carries its buy button
+    // on a face of its own (the word stood on the row like a caption); the
+    // two pages' pictures are `topic-page.png` and `platform-page.png`.
+    TEST(PlayerScreens, TheTopicPageNamesTheLockedTopicsAndThePlatformPageShowsItsBuyButton)
+    {
+        const std::string choices = "Dialog Canvas/Game Creation/Card/Choices/";
+        const std::string topics = choices + "Topic Page/List/Viewport/Content/";
+        const std::string platforms = choices + "Platform Page/List/Viewport/Content/";
+        const Played played = Play("creation-locked-and-buy",
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
+                                   "tap \"" + choices + "Home/TopicButton\"\n"
+                                   "wait active \"" + topics + "ListItem4\" 60\n"
+                                   "wait frames 30\n"
+                                   "check \"active(" + topics + "ListItem3/Lock)\" == 0\n"
+                                   "check \"active(" + topics + "ListItem4/Lock)\" == 1\n"
+                                   "check \"text(" + topics + "ListItem4/Lock/Lock Caption)\" == \"Not researched yet\"\n"
+                                   "layout \"" + topics + "ListItem4\"\n"
+                                   "screenshot topic-page.png 256x144\n"
+                                   "back\n"
+                                   "wait frames 15\n"
+                                   "tap \"" + choices + "Home/Platforms/Platform0\"\n"
+                                   "wait active \"" + platforms + "ListItem0/BuyButton\" 60\n"
+                                   "wait frames 30\n"
+                                   "layout \"" + platforms + "ListItem0\"\n"
+                                   "screenshot platform-page.png 256x144\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        for (const char* shot : {"topic-page.png", "platform-page.png"})
+            ExpectShotMatchesReference(played.documents + "/" + shot, std::string(VZ_SOURCE_DIR) + "/game/ui/pages/Tests/data/" + shot);
+    }
+
+    // The creation's features each show their category's tile (every row
+    // kept its prefab's music note), and the chosen one is ticked with a
+    // mark of readable size (a dot of a few pixels in the row's corner).
+    TEST(PlayerScreens, TheCreationsFeaturesShowTheirCategoryTilesAndTheChosenOnesTick)
+    {
+        const std::string choices = "Dialog Canvas/Game Creation/Card/Choices/";
+        const std::string features = "Dialog Canvas/Game Creation/Card/Confirm/List/Viewport/Content/";
+        const auto pick = [&](const std::string& button, const std::string& page, int row) {
+            return "tap \"" + choices + button + "\"\n"
+                   "wait active \"" + choices + page + "/List/Viewport/Content/ListItem" + std::to_string(row) + "\" 60\n"
+                   "wait frames 10\n"
+                   "tap \"" + choices + page + "/List/Viewport/Content/ListItem" + std::to_string(row) + "/RowButton\"\n"
+                   "wait frames 20\n"
+                   "back\n"
+                   "wait frames 15\n";
+        };
+        const Played played = Play("creation-features",
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
+                                   pick("Home/Genres/Genre0", "Genre Page", 0) + pick("Home/TopicButton", "Topic Page", 0) +
+                                   // The computer the company owns.
+                                   pick("Home/Platforms/Platform0", "Platform Page", 1) +
+                                   "tap \"" + choices + "StartButton\"\n"
+                                   "wait active \"" + features + "ListItem2\" 60\n"
+                                   "wait frames 20\n"
+                                   "check \"sprite(" + features + "ListItem0/Icon)\" == \"category_icon_6\"\n"
+                                   "check \"sprite(" + features + "ListItem2/Icon)\" == \"category_icon_9\"\n"
+                                   "tap \"" + features + "ListItem0/RowButton\"\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + features + "ListItem0/Marker)\" == 1\n"
+                                   "check \"sprite(" + features + "ListItem0/Marker)\" == \"CheckMark\"\n"
+                                   "check \"window-width(" + features + "ListItem0/Marker)\" >= 16\n"
+                                   "check \"active(" + features + "ListItem1/Marker)\" == 0\n"
+                                   "layout \"" + features + "\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     TEST(PlayerScreens, TheCreationWalkPicksThroughItsPagesToAGameInDevelopment)
     {
         const std::string card = "Dialog Canvas/Game Creation/Card/";
@@ -2414,6 +2580,10 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + members + "ListItem1/Staff Card/Content/FireButton\"\n"
                                    "wait active \"Dialog Canvas/Staff Dismissal/Card/ConfirmButton\" 120\n"
                                    "wait frames 60\n"
+                                   // The question stands above the answers (it lay under them).
+                                   "check \"overlap-by(Dialog Canvas/Staff Dismissal/Card/Question|Dialog Canvas/Staff Dismissal/Card/ConfirmButton)\" == 0\n"
+                                   "check \"overlap-by(Dialog Canvas/Staff Dismissal/Card/Question|Dialog Canvas/Staff Dismissal/Card/CancelButton)\" == 0\n"
+                                   "layout \"Dialog Canvas/Staff Dismissal\"\n"
                                    "tap \"Dialog Canvas/Staff Dismissal/Card/ConfirmButton\"\n"
                                    "wait frames 20\n"
                                    "check staff == 2\n",
@@ -2885,11 +3055,11 @@ namespace PlayerScreensTestsFile
     // studio), moved back to the garage and the small office too, seen
     // undocked; the headquarters come from week 495 with all seven on the
     // staff, every desk taken (the front row's last two desks stood under
-    // the card), seen undocked and then docked by the midyear show's
-    // booking, which leaves the bar docked when it closes: the card comes
-    // back to the office's corner (it rose to clear the panel's foot, over
-    // a desk's base). Each desk is drawn whole on the screen (the front
-    // row's shadows ran past its bottom edge).
+    // the card), seen undocked, and again once the midyear show's booking,
+    // which docks the bar over itself, is left: the bar undocks over the
+    // office and the card comes back to the office's corner (it rose to
+    // clear the panel's foot, over a desk's base). Each desk is drawn whole
+    // on the screen (the front row's shadows ran past its bottom edge).
     TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
     {
         const std::string studio = DrivenSave(419), headquarters = DrivenSave(495);
@@ -2949,7 +3119,7 @@ namespace PlayerScreensTestsFile
                                                "back\n"
                                                "wait frames 30\n"
                                                "check screen-state == \"InGame\"\n"
-                                               "check \"active(Status Bar/Docked/Content)\" == 1\n" +
+                                               "check \"active(Status Bar/Undocked/Content)\" == 1\n" +
                                                clear),
                                            "-offscreen", VZ_PLAYER_DATA_DIR, office.data);
                 EXPECT_EQ(played.status, 0) << "level " << office.level << (english ? " in English" : " in German") << "\n" << played.output;
@@ -3605,6 +3775,99 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
+    // The back key does not leave a stage unanswered (its notification
+    // stays held by the panel, so the project stood still with nothing
+    // asking again): the first stage of the small first game and the third
+    // of the large one stay open, the large one's areas still empty, and
+    // the continue then goes on as before and writes the autosave (months
+    // of a large game's development went without one).
+    TEST(PlayerScreens, TheBackKeyLeavesTheStagePanelOpenUntilTheStageIsAnswered)
+    {
+        const std::string card = "Development Canvas/Development Stage/Card/";
+        const std::string area = card + "StaffArea/";
+        const std::string founder = "\"" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone)\"";
+        struct Case
+        {
+            const char* moment;
+            bool staffed;
+        };
+        for (const Case& c : {Case{"ChoicesState", false}, Case{"419", true}})
+        {
+            SCOPED_TRACE(c.moment);
+            const std::string saved = DrivenSave(c.moment);
+            ASSERT_FALSE(saved.empty());
+            std::string script = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                 "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                 "wait active \"" + card + "ConfirmButton\" 600\n"
+                                 "wait frames 10\n"
+                                 "check creation-step == 4\n"
+                                 "back\n"
+                                 "wait frames 30\n"
+                                 "check screen-state == \"DevelopmentStage\"\n"
+                                 "check paused == 1\n"
+                                 "check creation-step == 4\n"
+                                 // A tap beside the card does not close it either.
+                                 "tap @20,700\n"
+                                 "wait frames 30\n"
+                                 "check screen-state == \"DevelopmentStage\"\n";
+            if (c.staffed)
+            {
+                script += "check \"slot-member(" + area + "FocusSlot0)\" == \"\"\n";
+                for (int i = 0; i < 3; ++i)
+                    script += "drag " + founder + " \"" + area + "FocusSlot" + std::to_string(i) + "\" 0.3\nwait frames 10\n";
+            }
+            script += "tap \"" + card + "ConfirmButton\"\n"
+                      "wait frames 5\n"
+                      "check screen-state == \"InGame\"\n"
+                      "check creation-step == 5\n"
+                      // The answered stage is in the autosave, two frames on (the
+                      // one the driver wrote stands ahead on the game's clock).
+                      "check \"slot-age(autosave)\" >= 0\n"
+                      "check \"slot-age(autosave)\" < 0.5\n"
+                      "check \"slot-weeks-behind(autosave)\" < 0.1\n";
+            const Played played = Play(std::string("stage-back-") + c.moment, script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+        }
+    }
+
+    // The status bar shows the company over the stage panel, at its full
+    // size (the stage pays nothing before its continue), and docked over the
+    // main menu's load list; closed, the list leaves the menu without it
+    // (both hid the bar).
+    TEST(PlayerScreens, TheStatusBarShowsOverTheStagePanelAndTheLoadList)
+    {
+        const std::string stage = DrivenSave(419), menu = DrivenSave(13);
+        ASSERT_FALSE(stage.empty());
+        ASSERT_FALSE(menu.empty());
+        const Played overStage = Play("bar-stage",
+                                      "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                      "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                      "wait active \"Development Canvas/Development Stage/Card/ConfirmButton\" 600\n"
+                                      "wait frames 10\n"
+                                      "check \"active(Status Bar/Undocked/Content)\" == 1\n"
+                                      "check \"text(Status Bar/Undocked/Content/Cells/Date)\" == \"Y9 M10 W3\"\n"
+                                      "layout\n",
+                                      "-offscreen", VZ_PLAYER_DATA_DIR, stage);
+        EXPECT_EQ(overStage.status, 0) << overStage.output;
+        const Played overList = Play("bar-load-list",
+                                     "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                     "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                     "wait frames 60\n"
+                                     "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                     "wait frames 10\n"
+                                     "check \"active(Status Bar)\" == 0\n"
+                                     "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                     "wait frames 10\n"
+                                     "check \"active(Status Bar/Docked/Content)\" == 1\n"
+                                     "check \"text(Status Bar/Docked/Content/Cells/Date)\" == \"Y1 M4 W2\"\n"
+                                     "back\n"
+                                     "wait frames 20\n"
+                                     "check \"active(Menu Canvas/Main Menu/Card/Page1)\" == 1\n"
+                                     "check \"active(Status Bar)\" == 0\n",
+                                     "-offscreen", VZ_PLAYER_DATA_DIR, menu);
+        EXPECT_EQ(overList.status, 0) << overList.output;
+    }
+
     // The same stage with the members' workloads at nought: a face dropped
     // on an area fills its member's workload bar in the staff row at once
     // (two thirds of the huge game's team capacity for the first area,
@@ -3882,6 +4145,38 @@ namespace PlayerScreensTestsFile
     // entry opens the dialog, the replies show once the body has typed out
     // (a tap on the card hurries it), and the second reply turns the offer
     // down: the company stays in the garage and keeps its cash.
+    // The readers' question of a games magazine (the seed-1 career's first
+    // notification with three replies) reads as a sentence from its first
+    // word, the magazine's name inside it ("the Game Gazette asks" opened
+    // the body in lower case), under the header's tile of a question.
+    TEST(PlayerScreens, TheMagazinesQuestionReadsAsASentenceFromItsFirstWord)
+    {
+        const std::string saved = DrivenSave("replies:3");
+        ASSERT_FALSE(saved.empty());
+        const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
+        const Played played = Play("magazine-question",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 50\n"
+                                   // An entry's own icon shows in its colours (tinted the entry's
+                                   // blue, the news entries' icons vanished into them).
+                                   "check \"tint(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)/TypeIcon/CustomIcon)\" == "
+                                   "\"1.00 1.00 1.00\"\n"
+                                   "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
+                                   "wait active \"" + dialog + "ContinueButton\" 300\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + dialog + "ContinueButton\"\n"
+                                   "wait active \"" + dialog + "Replies/Reply2\" 300\n"
+                                   "check \"text(" + dialog + "Picture0/Body)\" == \"Readers of the Game Gazette want to know: for a game about "
+                                   "Monster Taming in the genre Role-Playing, what matters more, Dialogue or Platform Tuning?\"\n"
+                                   // The header's tile is the question's pictogram, as on its side entry
+                                   // (every kind showed a plain disc or square).
+                                   "check \"sprite(" + dialog + "TypePicture)\" == \"notification_type_0\"\n"
+                                   "layout \"" + dialog + "Picture0\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(played.status, 0) << played.output;
+    }
+
     TEST(PlayerScreens, AQuestionFromTheSideBarIsAnsweredWithItsSecondReply)
     {
         const std::string saved = DrivenSave("replies:2");
@@ -4712,6 +5007,76 @@ namespace PlayerScreensTestsFile
                                    "layout\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(german.status, 0) << german.output;
+    }
+
+    // The show's words agree with its figure and with each other: booked
+    // in the main hall, the seed-1 career's stand of week 549 draws too few
+    // visitors for the show's top 100. The result under the figure speaks
+    // of the stand's place (the whole show "talking about" the studio stood
+    // beside a message of a missed place), and the message after it counts
+    // the figure's visitors (it called them the stand's cost, the booking's
+    // price being another sum). The bar docked over the booking stands
+    // undocked again over the office once it is booked.
+    TEST(PlayerScreens, TheShowsResultAndMessageSpeakOfItsVisitorsAndAgree)
+    {
+        const std::string saved = DrivenSave(543);
+        ASSERT_FALSE(saved.empty());
+        const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
+        const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
+        const std::string result = "\"Career Canvas/Yearly Event Result/Card";
+        const std::string body = "\"text(Dialog Canvas/Notification Dialog/Root/Card/Content/Picture0/Body)\"";
+        const struct
+        {
+            bool english;
+            const char* stand;
+            const char* message;
+        } languages[] = {
+            {true, "Pixel Studios had the stage in the middle of the main hall.",
+             "212,473 visitors came to our stand. It did not make the show's top 100 this year."},
+            {false, "Pixel Studios hatte die Bühne mitten in der Haupthalle.",
+             "212.473 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
+        };
+        for (const auto& language : languages)
+        {
+            if (!language.english)
+                InGerman(saved);
+            const Played played = Play(std::string("show-words-") + (language.english ? "en" : "de"),
+                                       std::string(kContinueScript) +
+                                       "wait active " + entry + " 900\n"
+                                       "wait frames 60\n"
+                                       "check \"active(Status Bar/Undocked/Content)\" == 1\n"
+                                       "tap @1176,480\n"
+                                       "wait active " + booking + "Offers/ListItem3\" 120\n"
+                                       "wait frames 10\n"
+                                       "check \"active(Status Bar/Docked/Content)\" == 1\n"
+                                       "tap " + booking + "Offers/ListItem3/RowButton\"\n"
+                                       "wait frames 5\n"
+                                       "tap " + booking + "ConfirmButton\"\n"
+                                       "wait frames 10\n"
+                                       "check booked-offer == 1\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check \"active(Status Bar/Undocked/Content)\" == 1\n"
+                                       "wait frames 540\n"
+                                       "check week == 549\n"
+                                       "tap @1176,360\n"
+                                       "wait active " + result + "/ContinueButton\" 900\n"
+                                       "wait frames 240\n"
+                                       "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"" + language.stand + "\"\n"
+                                       "layout\n"
+                                       "tap " + result + "/ContinueButton\"\n"
+                                       "wait frames 60\n"
+                                       "check \"active(Status Bar/Undocked/Content)\" == 1\n"
+                                       // The side bar's entries, the industry news among them, read at a readable
+                                       // size (the German news' one long word shrank to 10 px).
+                                       "layout \"Main Canvas/Side Notification Bar\"\n"
+                                       // The message's entry stands where the result's stood.
+                                       "tap @1176,360\n"
+                                       "wait frames 180\n"
+                                       "check " + body + " == \"" + language.message + "\"\n"
+                                       "layout\n",
+                                       "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << (language.english ? "in English" : "in German") << "\n" << played.output;
+        }
     }
 
     // The open command menu holds the game for its own choice: the show's

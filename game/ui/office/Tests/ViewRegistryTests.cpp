@@ -555,6 +555,39 @@ namespace ViewRegistryTestsFile
         EXPECT_EQ(ViewOf(second.Get())->GetFigureCollider().Get(), atDesk.Get());
     }
 
+    // The figures keep their looks through an office move: the founder's is
+    // the first in every office and a member's follows his place on the
+    // staff, not the office's level or his desk (each move gave everyone
+    // another shirt and hair).
+    TEST_F(ViewRegistryTest, TheFiguresKeepTheirLooksThroughAnOfficeMove)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            mrt::Ref<VE::GameObject> prefab = NewGameObject(("Look " + std::to_string(i)).c_str());
+            prefab->AddComponent<VE::PolygonCollider2D>();
+            office->figurePrefabs->Add(prefab);
+        }
+        office->staffContainer = NewGameObject("Staff");
+        const auto lookOf = [&](const mrt::Ref<Game::Character>& member) {
+            const mrt::Ref<VE::Collider2D> collider = ViewOf(member.Get())->GetFigureCollider();
+            return VE::Object::op_Implicit(collider) ? collider->get_gameObject()->get_name()->ToUtf8() : std::string("none");
+        };
+        director->Company->officeLevel = 2;
+        mrt::Ref<Game::Character> founder = Member(0, "founder");
+        mrt::Ref<Game::Character> second = Member(2, "second");
+        reg->EnsureStaffViews();
+        EXPECT_EQ(lookOf(founder), "Look 0(Clone)");
+        EXPECT_EQ(lookOf(second), "Look 1(Clone)");
+        for (const int level : {3, 4})
+        {
+            director->Company->officeLevel = level;
+            second->seat = level == 3 ? 4 : 1;
+            reg->EnsureStaffViews();
+            EXPECT_EQ(lookOf(founder), "Look 0(Clone)") << "level " << level;
+            EXPECT_EQ(lookOf(second), "Look 1(Clone)") << "level " << level;
+        }
+    }
+
     TEST_F(ViewRegistryTest, RefreshingTheOverlaysEveryFrameKeepsNoMemory)
     {
         director->Company->officeLevel = 4;

@@ -212,7 +212,10 @@ namespace
         EXPECT_TRUE(ContinueShown());
     }
 
-    TEST_F(ReviewTest, AHighScoreInTheFirstYearAsksForARatingFirstThenTheSecondPressCloses)
+    // A high score schedules the rating's question once, and the same
+    // press closes the panel (the question comes weeks later: the first
+    // press seemed lost).
+    TEST_F(ReviewTest, AHighScoreInTheFirstYearSchedulesTheRatingOnceAndTheFirstPressCloses)
     {
         struct Case
         {
@@ -232,12 +235,12 @@ namespace
             panel->StepReveal(10.0f);
             panel->OnContinueClicked();
             EXPECT_EQ(scheduled, c.scheduled);
-            EXPECT_EQ(panel->closes, 1 - c.scheduled);
+            EXPECT_EQ(panel->closes, 1);
             EXPECT_FALSE(panel->firstContinue);
             Game::ButtonWidget::set_IsLocked(false);
             panel->OnContinueClicked();
-            EXPECT_EQ(scheduled, c.scheduled);
-            EXPECT_EQ(panel->closes, 2 - c.scheduled);
+            EXPECT_EQ(scheduled, c.scheduled) << "asked once";
+            EXPECT_EQ(panel->closes, 2);
             Game::ButtonWidget::set_IsLocked(false);
         }
     }
@@ -251,7 +254,7 @@ namespace
         panel->OnShown(mrt::New<Game::NoticeArgs>());
         panel->StepReveal(10.0f);
         panel->OnContinueClicked();
-        EXPECT_EQ(panel->closes, 0);
+        EXPECT_EQ(panel->closes, 1);
         ASSERT_EQ(world->company->scheduledNotifications->Count(), 2);
         const auto& first = (*world->company->scheduledNotifications)[0];
         EXPECT_DOUBLE_EQ(first->delay, 3);

@@ -82,6 +82,20 @@ namespace CompanyStatusHudTestsFile
         hud->Refresh(nullptr);
     }
 
+    // The figures follow a language switch: shown in one language's units,
+    // they are written again in the next one's (the German HUD kept "-8K"
+    // beside the status bar's "Tsd.").
+    TEST_F(CompanyStatusHudTest, TheFiguresAreWrittenAgainInTheLanguageSwitchedTo)
+    {
+        DirectorTest::SetText(u"TextFormat.Thousands", "{0}K");
+        Log({-8000});
+        hud->Refresh(company.Get());
+        ASSERT_EQ(hud->netText->get_Text()->ToUtf8(), "-8K");
+        DirectorTest::SetText(u"TextFormat.Thousands", "{0} Tsd.");
+        root->RaiseLanguageChanged();
+        EXPECT_EQ(hud->netText->get_Text()->ToUtf8(), "-8 Tsd.");
+    }
+
     // The strip shows the progress record's current headline with its kind's
     // icon, is left alone while the entry stays the same, and hides without
     // a holder or with an empty text.

@@ -39,8 +39,9 @@ namespace ScreenPanelTest
         }
         void TearDown() override
         {
-            // Running shakes settle before their buttons go.
-            Frames(2, 0.5);
+            // Running shakes settle before their buttons go, and the calls
+            // put off by frames (a confirm's autosave) run while the game stands.
+            Frames(3, 0.5);
             root->ScreenStates = savedStates;
             machine = nullptr;
             world.reset();

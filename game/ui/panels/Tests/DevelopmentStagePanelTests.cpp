@@ -62,6 +62,9 @@ namespace DevelopmentStagePanelTestsFile
             company->currentProject = project;
             project->categoryText = mrt::Str(Game::GameProject::kDefaultCategory);
             director->CreationStep = 4;
+            // A confirmed stage writes the autosave two frames on.
+            RegisterSlotJournal();
+            director->Saves = mrt::New<SlotJournal>();
             for (const char* id : {"founder", "second"})
             {
                 auto member = mrt::New<Game::Character>();
@@ -215,6 +218,22 @@ namespace DevelopmentStagePanelTestsFile
         EXPECT_NEAR((*company->staff)[0]->condition->workload.Value(), 66.666668, 1e-6) << "two thirds of the work";
     }
 
+    // An answered stage is kept in the autosave two frames later, as the
+    // game's start is (months of a large game went without one).
+    TEST_F(DevelopmentStagePanelTest, AConfirmedStageSavesTheGameIntoTheAutosaveTwoFramesLater)
+    {
+        const mrt::Ref<SlotJournal> saves = mrt::New<SlotJournal>();
+        director->Saves = saves;
+        OpenStage();
+        panel->Confirm();
+        EXPECT_EQ(SavesByFrame(*saves, 4), (std::vector<size_t>{0, 0, 0, 1}));
+        ASSERT_EQ(saves->saved.size(), 1u);
+        EXPECT_EQ(saves->saved[0], "autosave");
+    }
+
+    // The back key answers no stage: the panel stays (nothing would ask for
+    // the stage again), keeps the sliders as the stage's defaults and pays
+    // nothing.
     TEST_F(DevelopmentStagePanelTest, BackingOutKeepsTheSlidersAsTheStagesDefaultsAndPaysNothing)
     {
         OpenStage();
@@ -223,9 +242,12 @@ namespace DevelopmentStagePanelTestsFile
         const double cash = company->cash;
         panel->OnBackRequested();
         Frames(1);
-        EXPECT_EQ(State(), "InGame");
+        EXPECT_EQ(State(), "DevelopmentStage");
+        EXPECT_EQ(done, 0);
         EXPECT_DOUBLE_EQ(company->cash, cash);
         EXPECT_EQ(director->CreationStep, 4);
+        // Opened again later, the stage starts where the player left its sliders.
+        Open(Game::UiStateNames::InGame, nullptr);
         Slide(2, 0);
         OpenStage();
         EXPECT_FLOAT_EQ(SliderValue(2), 0.5f) << "the next opening starts where the player left";

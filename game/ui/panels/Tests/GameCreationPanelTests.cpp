@@ -52,26 +52,6 @@ namespace GameCreationPanelTestsFile
         }
     };
 
-    // The slots saved into, by frame of the root's delays.
-    class SlotJournal final : public Game::ISaveStore
-    {
-        MRT_CLASS(SlotJournal, Game::ISaveStore)
-    public:
-        std::vector<std::string> saved;
-        void LoadSlot(const mrt::Ref<mrt::String>&, LoadDone done) override { done(false, nullptr); }
-        void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>&, SaveDone done) override
-        {
-            saved.push_back(slot->ToUtf8());
-            if (done)
-                done(true);
-        }
-        void Flush() override {}
-        bool GetBool(const mrt::Ref<mrt::String>&, bool fallback) override { return fallback; }
-        void SetBool(const mrt::Ref<mrt::String>&, bool) override {}
-        mrt::Ref<Game::TutorialRecord> GetTutorialRecord() override { return mrt::New<Game::TutorialRecord>(); }
-        void SavePersistentData() override {}
-    };
-
     class GameCreationPanelTest : public PanelFixture
     {
     protected:
@@ -81,10 +61,10 @@ namespace GameCreationPanelTestsFile
             static const bool s_Registered = [] {
                 mrt::Assembly* a = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
                 a->Register<CountingAchievements>("GameCreationPanelTests", "CountingAchievements");
-                a->Register<SlotJournal>("GameCreationPanelTests", "SlotJournal");
                 return true;
             }();
             (void)s_Registered;
+            RegisterSlotJournal();
             world = std::make_unique<DirectorTest::DirectorWorld>();
             director = world->director;
             company = world->company;
@@ -401,13 +381,7 @@ namespace GameCreationPanelTestsFile
         Open();
         root->get_SelectedFeatures()->Add(mrt::New<Game::ResearchItem>());
         panel->FinishCreation();
-        std::vector<size_t> savedByStep;
-        for (int i = 0; i < 4; ++i)
-        {
-            savedByStep.push_back(saves->saved.size());
-            Game::AppRoot::StepFrameDelays();
-        }
-        EXPECT_EQ(savedByStep, (std::vector<size_t>{0, 0, 0, 1}));
+        EXPECT_EQ(SavesByFrame(*saves, 4), (std::vector<size_t>{0, 0, 0, 1}));
         ASSERT_EQ(saves->saved.size(), 1u);
         EXPECT_EQ(saves->saved[0], "autosave");
     }

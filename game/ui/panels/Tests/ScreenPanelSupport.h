@@ -13,6 +13,7 @@
 
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "game/GameAssembly.h"
 #include "game/flow/AppRootStartup.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
@@ -35,6 +36,49 @@
 
 namespace ScreenPanelTest
 {
+    // The slots saved into, by frame of the root's delays.
+    class SlotJournal final : public Game::ISaveStore
+    {
+        MRT_CLASS(SlotJournal, Game::ISaveStore)
+    public:
+        std::vector<std::string> saved;
+        void LoadSlot(const mrt::Ref<mrt::String>&, LoadDone done) override { done(false, nullptr); }
+        void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>&, SaveDone done) override
+        {
+            saved.push_back(slot->ToUtf8());
+            if (done)
+                done(true);
+        }
+        void Flush() override {}
+        bool GetBool(const mrt::Ref<mrt::String>&, bool fallback) override { return fallback; }
+        void SetBool(const mrt::Ref<mrt::String>&, bool) override {}
+        mrt::Ref<Game::TutorialRecord> GetTutorialRecord() override { return mrt::New<Game::TutorialRecord>(); }
+        void SavePersistentData() override {}
+    };
+
+    // How many slots the journal holds before each of n steps of the root's
+    // frame delays.
+    inline std::vector<size_t> SavesByFrame(const SlotJournal& saves, int n)
+    {
+        std::vector<size_t> counts;
+        for (int i = 0; i < n; ++i)
+        {
+            counts.push_back(saves.saved.size());
+            Game::AppRoot::StepFrameDelays();
+        }
+        return counts;
+    }
+
+    // Made with mrt::New, the journal's class is registered once a program.
+    inline void RegisterSlotJournal()
+    {
+        static const bool s_Registered = [] {
+            mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<SlotJournal>("PanelTests", "SlotJournal");
+            return true;
+        }();
+        (void)s_Registered;
+    }
+
     using namespace WidgetTest;
 
     class CountingSound final : public Game::ISoundService

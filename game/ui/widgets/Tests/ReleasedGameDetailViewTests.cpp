@@ -108,7 +108,7 @@ namespace ReleasedGameDetailViewTestsFile
     TEST_F(ReleasedGameDetailViewTest, ALossIsRedWithItsCaption)
     {
         const mrt::Ref<Game::GameProject> p = Project(30, 80);
-        p->figureB = -3.5;
+        p->unitsSold = -3.5;
         view->Show(p, 0);
         EXPECT_EQ(Value(DetailRowKind::Profit), mrt::ToUtf8(Game::TextFormat::ShortNumber(-50)));
         EXPECT_EQ(view->Row(DetailRowKind::Profit)->valueText->get_Color(), view->lossColor);
@@ -116,6 +116,28 @@ namespace ReleasedGameDetailViewTestsFile
         EXPECT_EQ(Value(DetailRowKind::Units), "0");
         view->Show(Project(90, 80), 0);
         EXPECT_EQ(view->Row(DetailRowKind::Profit)->valueText->get_Color(), view->normalColor);
+    }
+
+    // The units sold are the sales card's total and the new fans those the
+    // game's weeks gained (the units row showed the fans, the fans row a
+    // counter nothing counts: always "None").
+    TEST_F(ReleasedGameDetailViewTest, TheUnitsAndFansRowsShowTheGamesSalesAndFansGained)
+    {
+        struct Case
+        {
+            double units, fans;
+            const char* unitsText;
+            const char* fansText;
+        };
+        for (const Case& c : {Case{50812.6, 388.0, "50,812", "388"}, Case{1200.0, 0.4, "1,200", "detail_no_fans"}})
+        {
+            const mrt::Ref<Game::GameProject> p = Project(100, 50);
+            p->unitsSold = c.units;
+            p->figureB = c.fans;
+            view->Show(p, 0);
+            EXPECT_EQ(Value(DetailRowKind::Units), c.unitsText) << c.units;
+            EXPECT_EQ(Value(DetailRowKind::Count), c.fansText) << c.fans;
+        }
     }
 
     TEST_F(ReleasedGameDetailViewTest, AGameReleasedThisWeekShowsItsDate)

@@ -32,6 +32,8 @@ namespace PlayerDataBuild::InGame
 
         // Picture kinds of the notification dialog, each with its tint.
         constexpr int kPictureKinds = 8;
+        // The type codes with a tile of their own in the atlas.
+        constexpr int kNotificationTypeCodes = 23;
         const Color kPictureTints[kPictureKinds] = {
             {0.20f, 0.50f, 0.85f, 1.0f}, {0.30f, 0.70f, 0.45f, 1.0f}, {0.94f, 0.69f, 0.19f, 1.0f}, {0.85f, 0.35f, 0.30f, 1.0f},
             {0.60f, 0.40f, 0.80f, 1.0f}, {0.25f, 0.70f, 0.75f, 1.0f}, {0.80f, 0.55f, 0.35f, 1.0f}, {0.55f, 0.60f, 0.65f, 1.0f},
@@ -112,8 +114,13 @@ namespace PlayerDataBuild::InGame
                 picture->body = mrt::As<Game::TypewriterText>(SceneFields::Managed(body));
                 picture->icon = mrt::As<VezozEngine::UI::Image>(SceneFields::Managed(icon));
                 pictures.push_back(picture);
-                typeSprites.push_back(GeneratedArt::FindSprite(scene.build(), kind % 2 == 0 ? "Circle" : "RoundedRect"));
             }
+
+            // The header's tile by the notification's type code: the side
+            // entry's pictogram of the same news (a plain disc or square stood
+            // there for every kind).
+            for (int code = 0; code < kNotificationTypeCodes; ++code)
+                typeSprites.push_back(GeneratedArt::FindSprite(scene.build(), ("notification_type_" + std::to_string(code)).c_str()));
 
             // Four reply places in a row across the card's foot: the shown
             // ones share its width, so two long replies each get half of it.
@@ -212,15 +219,19 @@ namespace PlayerDataBuild::InGame
             GameObject* typeObject = prefab.UIObject("TypeIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(56.0f, 56.0f)));
             MonoBehaviour* typeIcon = Widgets::Sprite(prefab, *typeObject, "Circle", kBody);
             GameObject* customObject = prefab.UIObject("CustomIcon", typeObject, RectLayout::Stretch(8.0f, 8.0f, 8.0f, 8.0f));
-            MonoBehaviour* customIcon = Widgets::Sprite(prefab, *customObject, "Circle", kEntry);
+            // A notification's own icon in its own colours (tinted the entry's
+            // colour it vanished into the entry: the news showed none).
+            MonoBehaviour* customIcon = Widgets::Sprite(prefab, *customObject, "Circle", VezozEngine::Color(1.0f, 1.0f, 1.0f, 1.0f));
             GameObject* hasIcon = prefab.UIObject("HasIcon", typeObject, RectLayout::Stretch());
             build.storedInactive.push_back(hasIcon);
             MonoBehaviour* header = nullptr;
             GameObject* headerObject = prefab.UIObject("Header", root, RectLayout::Stretch(80.0f, 8.0f, 12.0f, 8.0f));
             header = Widgets::Text(prefab, *headerObject, "", 22.0f, kBody, Widgets::kAlignLeftMiddle);
             // Two lines of the entry's height, shrunk where a header needs more
-            // (down to where a long word of the other language, "Branchen-
-            // nachrichten", fits a line of its own instead of breaking).
+            // (a long word of the other language fits a line of its own
+            // instead of breaking; the German news say "Branchen-News", which
+            // fits at full size where "Branchennachrichten" shrank under the
+            // smallest readable size).
             prefab.fields.SetBool(header, "wrap", true);
             prefab.fields.SetBool(header, "autoFit", true);
             prefab.fields.SetNumber(header, "autoFitMin", 15.0);

@@ -82,8 +82,10 @@ namespace PlayerDataBuild::InGame
             const float height = 40.0f + 84.0f * (float)buttons.size();
             GameObject* dialog = scene.UIObject(name, card, Box(0.0f, 0.0f, 420.0f, height));
             Widgets::Sprite(scene, *dialog, "RoundedRect", Color(0.09f, 0.11f, 0.15f, 1.0f), Widgets::kImageSliced);
+            // Placed by their top edges: 28 above the first and below the last
+            // (placed from 62, the last one hung over the dialog's foot).
             for (size_t i = 0; i < buttons.size(); ++i)
-                Widgets::Button(scene, dialog, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -62.0f - 84.0f * (float)i), Vector2f(360.0f, 68.0f)),
+                Widgets::Button(scene, dialog, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -28.0f - 84.0f * (float)i), Vector2f(360.0f, 68.0f)),
                                 buttons[i].first, buttons[i].second);
             // Stored shown, so that its buttons wake with the panel; the
             // panel hides it when it opens.
@@ -291,7 +293,8 @@ namespace PlayerDataBuild::InGame
         GameObject* object = nullptr;
         GameObject* card = ShadedCard(scene, canvas, "Staff Dismissal", 640.0f, 320.0f, &object);
         MonoBehaviour* question = nullptr;
-        Label(scene, card, "Question", RectLayout::Stretch(32.0f, 40.0f, 32.0f, 120.0f), "", 28.0f, kBody, &question);
+        // Above the buttons, which reach 132 up from the card's foot.
+        Label(scene, card, "Question", RectLayout::Stretch(32.0f, 148.0f, 32.0f, 32.0f), "", 28.0f, kBody, &question);
         scene.fields.SetBool(question, "wrap", true);
         GameObject* confirm =
             Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(-150.0f, 60.0f), Vector2f(260.0f, 72.0f)), "ConfirmButton", "Let go");

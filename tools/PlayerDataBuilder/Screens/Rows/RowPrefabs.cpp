@@ -11,6 +11,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "tools/PlayerDataBuilder/AnimatorAssets.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -24,6 +25,8 @@ namespace PlayerDataBuild::Rows
         const VezozEngine::Color kRowGlyph(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
         const VezozEngine::Color kRowMuted(0.78f, 0.82f, 0.90f, 1.0f);
         const VezozEngine::Color kChipFace(0.16f, 0.30f, 0.52f, 1.0f);
+        // A button inside a row stands out from the row's own face.
+        const VezozEngine::Color kBuyFace(0.15f, 0.40f, 0.72f, 1.0f);
         const VezozEngine::Color kChipMarker(0.45f, 0.85f, 0.55f, 1.0f);
 
         // A row's text takes no taps: a tap on it goes to the row's button
@@ -100,11 +103,12 @@ namespace PlayerDataBuild::Rows
             return scene.Script(*icon, GameScript("VectorImage"));
         }
 
-        // A small dot that marks a row.
+        // The tick that marks a chosen row, at its right end (a dot in the
+        // corner was a few pixels on the screen).
         GameObject* MarkerObject(SceneAuthoring& scene, GameObject* parent)
         {
-            GameObject* marker = scene.UIObject("Marker", parent, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-10.0f, -10.0f), Vector2f(12.0f, 12.0f)));
-            scene.fields.SetBool(Sprite(scene, *marker, "Circle", kChipMarker), "m_RaycastTarget", false);
+            GameObject* marker = scene.UIObject("Marker", parent, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-16.0f, 0.0f), Vector2f(24.0f, 24.0f)));
+            scene.fields.SetBool(Sprite(scene, *marker, "CheckMark", kChipMarker), "m_RaycastTarget", false);
             return marker;
         }
 
@@ -134,9 +138,16 @@ namespace PlayerDataBuild::Rows
             // The name ends before the price tag on the right; where nothing
             // stands under it, a long name takes a second line.
             MonoBehaviour* nameText =
-                RowText(scene, root, "Name", Top(60.0f, 6.0f, 210.0f, nameOnTwoLines ? 54.0f : 30.0f), caption, nameOnTwoLines ? 19.0f : 20.0f, kRowText);
+                RowText(scene, root, "Name", Top(60.0f, 6.0f, nameOnTwoLines ? 210.0f : 250.0f, nameOnTwoLines ? 54.0f : 30.0f), caption, nameOnTwoLines ? 19.0f : 20.0f, kRowText);
             if (nameOnTwoLines)
                 scene.fields.SetBool(nameText, "wrap", true);
+            else
+            {
+                // On one line a long name ("Single-Platform Support") shrinks to its box.
+                scene.fields.SetBool(nameText, "autoFit", true);
+                scene.fields.SetNumber(nameText, "autoFitMin", 16.0);
+                scene.fields.SetNumber(nameText, "autoFitMax", 20.0);
+            }
             scene.fields.SetObject(row, "nameText", nameText);
             scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, PriceTagPlace()));
             scene.fields.SetObject(row, "marker", MarkerObject(scene, root));
@@ -190,8 +201,10 @@ namespace PlayerDataBuild::Rows
         MonoBehaviour* row = RowRoot(scene, parent, layout, name, "PlatformEntryView", root);
         GameObject* icon = scene.UIObject("Icon", root, Top(12.0f, 12.0f, 64.0f, 64.0f));
         scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "platform_alt_pc", kRowGlyph));
-        scene.fields.SetObject(row, "nameText", RowText(scene, root, "Name", Top(88.0f, 8.0f, 260.0f, 32.0f), "Desktop computer", 24.0f, kRowText));
-        // Three caption-and-figure columns: units, market share, price.
+        // The name has the row's width above the columns (a long one ran past a narrower box).
+        scene.fields.SetObject(row, "nameText", RowText(scene, root, "Name", Top(88.0f, 8.0f, 500.0f, 32.0f), "Desktop computer", 24.0f, kRowText));
+        // Three caption-and-figure columns: units, market share, price; the
+        // captions at the smallest readable size in the list's scale.
         const char* const captionFields[] = {"label1Text", "label2Text", "label3Text"};
         const char* const captions[] = {"Units sold", "Market share", "Licence"};
         const char* const figureFields[] = {"figureText", "shareText", "priceText"};
@@ -200,11 +213,11 @@ namespace PlayerDataBuild::Rows
         for (int i = 0; i < 3; ++i)
         {
             GameObject* column = i == 2 ? priceBlock : scene.UIObject(i == 0 ? "Units" : "Share", root, Top(88.0f + 136.0f * i, 44.0f, 130.0f, 48.0f));
-            scene.fields.SetObject(row, captionFields[i], RowText(scene, column, "Column Caption", RowBand(0, 2), captions[i], 16.0f, kRowMuted));
+            scene.fields.SetObject(row, captionFields[i], RowText(scene, column, "Column Caption", RowBand(0, 2), captions[i], 19.0f, kRowMuted));
             scene.fields.SetObject(row, figureFields[i], RowText(scene, column, "Column Figure", RowBand(1, 2), figures[i], 20.0f, kRowText));
         }
         scene.fields.SetObject(row, "priceBlock", priceBlock);
-        scene.fields.SetObject(row, "buyButton", ButtonObject(scene, root, "BuyButton", Top(500.0f, 48.0f, 100.0f, 40.0f), nullptr, "Buy"));
+        scene.fields.SetObject(row, "buyButton", ButtonObject(scene, root, "BuyButton", Top(500.0f, 48.0f, 100.0f, 40.0f), nullptr, "Buy", &kBuyFace));
 
         MonoBehaviour* indicator = GradeIndicatorObject(scene, root, Top(88.0f, 96.0f, 240.0f, 24.0f));
         scene.fields.SetObject(row, "fitIndicator", indicator);
@@ -227,8 +240,9 @@ namespace PlayerDataBuild::Rows
         scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "topic_icon_topic_pirates", kRowGlyph));
         scene.fields.SetObject(row, "nameText", RowText(scene, root, "Name", Top(72.0f, 6.0f, 280.0f, 32.0f), "Pirates", 22.0f, kRowText));
         scene.fields.SetObject(row, "gradeIndicator", GradeIndicatorObject(scene, root, Top(72.0f, 40.0f, 240.0f, 24.0f)));
-        GameObject* lock = scene.UIObject("Lock", root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-28.0f, 0.0f), Vector2f(32.0f, 32.0f)));
-        Sprite(scene, *lock, "RoundedRect", kRowMuted, kImageSliced);
+        // A topic not yet open says so where its name would stand.
+        GameObject* lock = scene.UIObject("Lock", root, Top(72.0f, 6.0f, 400.0f, 32.0f));
+        Screens::LocalizedCaption(scene, RowText(scene, lock, "Lock Caption", RectLayout::Stretch(), "Not researched yet", 20.0f, kRowMuted), "caption_topic_locked");
         scene.fields.SetObject(row, "lockObject", lock);
         return root;
     }
@@ -312,7 +326,7 @@ namespace PlayerDataBuild::Rows
             GameObject* icon = scene.UIObject("Platform Icon", block, Left(0.0f, 48.0f, 48.0f));
             scene.fields.SetObject(row, "platformIcon", Sprite(scene, *icon, "platform_alt_pc", kRowGlyph));
             scene.fields.SetObject(row, "platformLineText", RowText(scene, block, "Platform Line", Top(56.0f, 0.0f, 120.0f, 28.0f), "Desktop", 18.0f, kRowText));
-            scene.fields.SetObject(row, "buyButton", ButtonObject(scene, block, "BuyButton", Top(180.0f, 4.0f, 96.0f, 40.0f), nullptr, "Buy"));
+            scene.fields.SetObject(row, "buyButton", ButtonObject(scene, block, "BuyButton", Top(180.0f, 4.0f, 96.0f, 40.0f), nullptr, "Buy", &kBuyFace));
             return root;
         }
 

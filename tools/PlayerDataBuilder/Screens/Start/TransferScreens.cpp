@@ -47,7 +47,13 @@ namespace PlayerDataBuild::Start
             GameObject* card = nullptr;
             MonoBehaviour* popup = ModalCard(scene, parent, "Slot Actions", 520.0f, 440.0f, "SlotActionsPopup", card);
             SceneFields& f = scene.fields;
-            f.SetObject(popup, "titleText", Text(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(440.0f, 52.0f)), 28.0f, kHeading));
+            // The title stands between the card's middle and the cross, clear of
+            // it (a long name shrinks rather than run under it).
+            MonoBehaviour* title = Text(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(320.0f, 52.0f)), 28.0f, kHeading);
+            f.SetBool(title, "autoFit", true);
+            f.SetNumber(title, "autoFitMin", 20.0);
+            f.SetNumber(title, "autoFitMax", 28.0);
+            f.SetObject(popup, "titleText", title);
             f.SetObject(popup, "exportButton", ButtonAt(scene, card, Box(0.0f, 90.0f, 380.0f, 64.0f), "ExportButton", "Move to another device"));
             f.SetObject(popup, "importButton", ButtonAt(scene, card, Box(0.0f, 10.0f, 380.0f, 64.0f), "ImportButton", "Bring a game here"));
             f.SetObject(popup, "deleteButton", ButtonAt(scene, card, Box(0.0f, -70.0f, 380.0f, 64.0f), "DeleteButton", "Delete"));

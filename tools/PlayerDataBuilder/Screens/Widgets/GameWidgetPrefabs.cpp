@@ -143,10 +143,10 @@ namespace PlayerDataBuild::Widgets
     }
 
     MonoBehaviour* ButtonObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* shape,
-                                const char* label)
+                                const char* label, const VezozEngine::Color* faceColour)
     {
         GameObject* root = scene.UIObject(name, parent, layout);
-        MonoBehaviour* face = Sprite(scene, *root, "RoundedRect", kCardBar, kImageSliced);
+        MonoBehaviour* face = Sprite(scene, *root, "RoundedRect", faceColour ? *faceColour : kCardBar, kImageSliced);
         MonoBehaviour* button = scene.Script(*root, UIScript("Button"));
         scene.fields.SetObject(button, "m_TargetGraphic", face);
         if (shape)

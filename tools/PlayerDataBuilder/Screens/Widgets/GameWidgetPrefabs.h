@@ -35,8 +35,9 @@ namespace PlayerDataBuild::Widgets
     MonoBehaviour* TextObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text,
                               float size, VezozEngine::Color color, int64_t alignment = kAlignLeftMiddle);
     // A rounded button with the game's button widget and a shape or a label, its button widget.
+    // Its face is the row's own colour (a row's whole-row button) unless one is given.
     MonoBehaviour* ButtonObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* shape,
-                                const char* label);
+                                const char* label, const VezozEngine::Color* face = nullptr);
 
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* PanelHeader(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Panel Header");
