@@ -530,6 +530,12 @@ function(vz_self_test)
   message(STATUS "include layer rules: self-test passed")
 endfunction()
 
+# The link direction check (cmake/CheckLinkLayers.cmake) reads the same
+# tables and rules: included with VZ_RULES_ONLY, this file stops here.
+if(VZ_RULES_ONLY)
+  return()
+endif()
+
 if(VZ_SELF_TEST)
   vz_self_test()
   return()

@@ -117,7 +117,6 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/ParticleSystem/ParticleSystemRegistration.h"
 #include "Runtime/Misc/PluginMessageQueue.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -580,10 +579,6 @@ namespace
         SetScriptHostHooks(ScriptHostHooks());
     }
 
-    // The particle systems' stop action destroys through the delayed calls.
-    void InstallParticleSystemHooks() { SetParticleSystemDestroyFunction(&DestroyObjectDelayed); }
-    void RemoveParticleSystemHooks() { SetParticleSystemDestroyFunction(nullptr); }
-
     // The loader of the global assets reads preload data's list.
     void InstallPreloadDataAssetList() { SetPreloadDataAssetListFunction(&ListPreloadAssets); }
     void RemovePreloadDataAssetList() { SetPreloadDataAssetListFunction(nullptr); }
@@ -806,7 +801,6 @@ namespace
         {"CreateTextureUploadPools", &CreateTextureUploadPools, kEngineStageEngine, kStepAlways, "DestroyTextureUploadPools"},
         {"CreateTextureStreamingManager", &CreateTextureStreamingManager, kEngineStageEngine, kStepAlways, "DestroyTextureStreamingManager"},
         {"InstallScriptComponentHooks", &InstallScriptComponentHooks, kEngineStageEngine, kStepAlways, "RemoveScriptComponentHooks"},
-        {"InstallParticleSystemHooks", &InstallParticleSystemHooks, kEngineStageEngine, kStepAlways, "RemoveParticleSystemHooks"},
         // Renderer types register with the transform update table in their initialisers.
         {"CreateRendererSystems", &CreateRendererSystems, kEngineStageEngine, kStepAlways, "DestroyRendererSystems"},
         {"CallStaticInitializers", &CallStaticInitializers, kEngineStageEngine, kStepAlways, "CallStaticCleanups"},
@@ -820,7 +814,8 @@ namespace
         {"FillCoreScriptingClasses", &FillProgramCoreScriptingClasses, kEngineStageEngine, kStepProgramOnly, "ReleaseCoreScriptingClasses"},
         {"InstallBeforeRenderHook", &InstallBeforeRenderHook, kEngineStageEngine, kStepAlways, "RemoveBeforeRenderHook"},
         {"InstallDirector", &InstallDirector, kEngineStageEngine, kStepAlways, "RemoveDirector"},
-        {"CreateXRRuntime", &CreateXRModuleObjects, kEngineStageEngine, kStepAlways, "DestroyXRRuntime"},
+        // The modules' process-wide objects (the XR runtime's), after the graphics.
+        {"CreateModuleObjects", &CreateModuleObjects, kEngineStageEngine, kStepAlways, "DestroyModuleObjects"},
         {"FillPlayerLoopCoreFunctions", &FillCorePlayerLoopFunctions, kEngineStageEngine, kStepAlways, "ClearPlayerLoopCoreFunctions"},
     };
 
@@ -847,12 +842,11 @@ namespace
         {"CallStaticCleanups", &CallStaticCleanups, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyRendererSystems", &DestroyRendererSystems, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveScriptComponentHooks", &RemoveScriptComponentHooks, kEngineShutdownCleanupEngine, kStepAlways},
-        {"RemoveParticleSystemHooks", &RemoveParticleSystemHooks, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupEngineModules", &CleanupModules, kEngineShutdownCleanupEngine, kStepAlways},
         {"ClearPlayerLoopCoreFunctions", &ClearCorePlayerLoopFunctions, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveBeforeRenderHook", &RemoveBeforeRenderHook, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveDirector", &RemoveDirectorPlayerLoop, kEngineShutdownCleanupEngine, kStepAlways},
-        {"DestroyXRRuntime", &DestroyXRModuleObjects, kEngineShutdownCleanupEngine, kStepAlways},
+        {"DestroyModuleObjects", &DestroyModuleObjects, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupEngineGraphics", &CleanupEngineGraphics, kEngineShutdownCleanupEngine, kStepAlways},
         {"StopBatchDeleteThread", &StopBatchDeleteThread, kEngineShutdownCleanupEngine, kStepAlways},
         {"ReleaseScreenManager", &ReleaseScreenManager, kEngineShutdownCleanupEngine, kStepAlways},

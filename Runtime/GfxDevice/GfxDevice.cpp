@@ -37,7 +37,6 @@ namespace
 #define VZ_GFX_BODY_Null VZ_GFX_BODY_Nothing
 #define VZ_GFX_BODY_Zero VZ_GFX_BODY_Nothing
 #define VZ_GFX_BODY_False VZ_GFX_BODY_Nothing
-#define VZ_GFX_BODY_Later VZ_GFX_BODY_Nothing
 #define VZ_GFX_BODY_True(result, name, params, args) \
     result GfxDevice::name params { Unused args; return true; }
 #define VZ_GFX_OPERATION(no, name, result, params, args, body, ...) VZ_GFX_BODY_##body(result, name, params, args)
@@ -50,7 +49,6 @@ namespace
 #undef VZ_GFX_BODY_Null
 #undef VZ_GFX_BODY_Zero
 #undef VZ_GFX_BODY_False
-#undef VZ_GFX_BODY_Later
 #undef VZ_GFX_BODY_True
 
 namespace

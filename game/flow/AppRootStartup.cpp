@@ -220,6 +220,7 @@ namespace Game
             engineRandom = previous->engineRandom;
         }
         Set(mrt::RefTo(this));
+        DamagedContent::SetContentDue(true);
 
         UseGameTextSerializer();
         GenericSingleton<AppRoot>::Awake();
@@ -361,7 +362,9 @@ namespace Game
             if (Container && InjectedData)
                 Container->Inject(InjectedData);
         };
-        if (!loader.LoadGameData())
+        const bool loaded = loader.LoadGameData();
+        DamagedContent::SetContentDue(false);
+        if (!loaded)
         {
             LoadError = loader.error;
             // The asset whose text did not read: its file is damaged.

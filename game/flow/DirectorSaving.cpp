@@ -46,6 +46,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/messages/SideNotificationState.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/StaffState.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/model/DirectorSeams.h"
@@ -288,6 +289,10 @@ namespace Game
 
         void ResetPerGameValues(GameDirector& d)
         {
+            // The market as the game data has it: an earlier game's yearly
+            // shows raised its platforms, a load sets its own sizes.
+            if (d.WeeklyProcessor && d.WeeklyProcessor->Platforms)
+                d.WeeklyProcessor->Platforms->RestoreDataSizes();
             if (d.ItemCatalog)
                 for (const mrt::Ref<ConfigurationItem>& area : *d.ItemCatalog->GetAllItems())
                     if (area)
@@ -297,6 +302,33 @@ namespace Game
 
     namespace
     {
+        // Saves made while a hire started in the work state of his desk's
+        // number keep him there with no such work to do (no game, research,
+        // engine or contract for it), so he never worked: he takes up idle,
+        // as a hire does now, and the next update finds him work.
+        void RepairHiresAtTheirDesksWork(GameDirector& d)
+        {
+            if (!d.Company || !d.Company->staff)
+                return;
+            for (const mrt::Ref<Character>& member : *d.Company->staff)
+            {
+                if (!member || member->state == StaffState::Idle || member->state != member->seat)
+                    continue;
+                bool workThere = true;
+                switch (member->state)
+                {
+                    case StaffState::Developing: workThere = static_cast<bool>(d.Company->currentProject); break;
+                    case StaffState::Researching: workThere = static_cast<bool>(member->assignedItem); break;
+                    case StaffState::EngineWork: workThere = static_cast<bool>(d.EngineInDevelopment); break;
+                    case StaffState::ContractWork: workThere = static_cast<bool>(d.ActiveContract); break;
+                    case StaffState::Reserved: workThere = false; break;
+                    default: break;
+                }
+                if (!workThere)
+                    member->state = StaffState::Idle;
+            }
+        }
+
         // A guid-shaped id from the engine's random, so seeded runs repeat.
         mrt::Ref<mrt::String> NewCompanyId()
         {
@@ -790,7 +822,9 @@ namespace Game
         {
             if (mrt::String::IsNullOrEmpty(text))
                 Fail("the text is empty");
-            mrt::Ref<DirectorRecord> record = jsonser::JsonConvert::DeserializeObject<DirectorRecord>(text, RecordConverters(legacy));
+            std::vector<mrt::Ref<jsonser::JsonConverter>> converters = RecordConverters(legacy);
+            converters.push_back(mrt::New<CompanyRecordReader>());
+            mrt::Ref<DirectorRecord> record = jsonser::JsonConvert::DeserializeObject<DirectorRecord>(text, converters);
             if (!record)
                 Fail("the text holds no saved game");
             return record;
@@ -916,6 +950,7 @@ namespace Game
             d.ActiveContract = r->contract;
             d.UiState = r->interfaceState ? r->interfaceState : mrt::New<Game::UiState>();
             d.RunningStaffActions = r->staffActions;
+            RepairHiresAtTheirDesksWork(d);
             d.RunInfo = r->runInfo ? r->runInfo : mrt::New<GameRunInfo>();
 
             if (r->areaValues && d.ItemCatalog)

@@ -105,6 +105,15 @@ namespace driver
                 }
         }
 
+        bool IsQueued(const Game::Company* company, const mrt::Ref<Game::Notification>& n)
+        {
+            if (company && company->notificationQueue)
+                for (const mrt::Ref<Game::Notification>& queued : *company->notificationQueue)
+                    if (queued.Get() == n.Get())
+                        return true;
+            return false;
+        }
+
         int32_t OptionCount(const Game::Notification& n)
         {
             if (n.choices && n.choices->Count() > 0)
@@ -256,7 +265,7 @@ namespace driver
 
     void DriverDialog::Show(const mrt::Ref<Game::Notification>& notification, Answer onAnswer, mrt::Function<void()> onDone)
     {
-        if (!driver || !notification || driver->HoldsNotificationForStop(notification))
+        if (!driver || !notification || driver->HoldsNotificationForStop(notification, true))
             return;
         HeadlessDriver* d = driver;
         // The game's answer comes back with the notification; a follow-up of
@@ -1867,10 +1876,22 @@ namespace driver
         {
             m_HoldsStopScreen = true;
             m_StopScreenOpenedByDecision = m_Deciding;
+            // A screen opened from a side entry holds the only reference to
+            // its notification: it waits at the front of the queue for the
+            // save, where a game continued from it finds it.
+            const auto opened = mrt::As<Game::NoticeArgs>(argument);
+            Game::Company* company = m_Director->Company.Get();
+            if (opened && opened->Notification && company && !IsQueued(company, opened->Notification))
+            {
+                if (!company->notificationQueue)
+                    company->notificationQueue = mrt::New<Game::Company::Notifications>();
+                company->notificationQueue->Insert(0, opened->Notification);
+                m_StopScreenFromSideEntry = true;
+            }
             return;
         }
         const auto notice = mrt::As<Game::NoticeArgs>(argument);
-        if (notice && HoldsNotificationForStop(notice->Notification))
+        if (notice && HoldsNotificationForStop(notice->Notification, false))
             return;
         const mrt::Ref<Game::Notification> shown = notice ? notice->Notification : nullptr;
         std::function<void()> answer = [this, stateName, argument] { AnswerState(stateName, argument); };
@@ -1887,7 +1908,7 @@ namespace driver
         m_OpenScreens.push_back({std::move(answer), 0, Held::None, shown, stateName});
     }
 
-    bool HeadlessDriver::HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification)
+    bool HeadlessDriver::HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification, bool dialog)
     {
         const int32_t replies = StopMomentReplies(m_Options);
         if (replies == 0 || m_HoldsStopScreen || !notification || OptionCount(*notification) != replies)
@@ -1901,6 +1922,12 @@ namespace driver
         company->notificationQueue->Insert(0, notification);
         m_HoldsStopScreen = true;
         m_StopScreenOpenedByDecision = m_Deciding;
+        // A dialog is open over the game where the saving run stopped: the
+        // screens after it wait for it, and a continued run opens it again
+        // from the queue's front as the frames it had left run out, not when
+        // the game next shows its queue.
+        if (dialog)
+            m_OpenScreens.push_back({[] {}, kDialogFrames, Held::StopDialog, notification, nullptr});
         return true;
     }
 
@@ -2357,6 +2384,12 @@ namespace driver
         {
             if (screen.held == Held::None || !screen.notification)
                 continue;
+            if (screen.held == Held::StopDialog)
+            {
+                // Its notification is the one at the front of the game's queue.
+                held.push_back({{"kind", "queued dialog"}, {"framesLeft", screen.framesLeft}});
+                continue;
+            }
             auto pages = mrt::New<Game::Company::Notifications>();
             for (mrt::Ref<Game::Notification> page = screen.notification; page && pages->Count() < kMaxHeldPages; page = page->next)
                 pages->Add(page);
@@ -2365,6 +2398,21 @@ namespace driver
                             {"pages", nlohmann::json::parse(jsonser::JsonConvert::SerializeObjectText(pages, converters))}});
         }
         return held;
+    }
+
+    bool HeadlessDriver::OpenDialogAgain(Game::GameUiController& ui, const mrt::Ref<Game::Notification>& n, int32_t framesLeft,
+                                         std::vector<OpenScreen>& restored)
+    {
+        // Opened again as the game opened it; the dialog then waits the
+        // frames it had left.
+        const size_t before = m_OpenScreens.size();
+        ui.OpenNotificationDialog(n, nullptr);
+        if (m_OpenScreens.size() != before + 1)
+            return false;
+        restored.push_back(std::move(m_OpenScreens.back()));
+        m_OpenScreens.pop_back();
+        restored.back().framesLeft = framesLeft;
+        return true;
     }
 
     void HeadlessDriver::RestoreHeldScreens(const nlohmann::json& held)
@@ -2379,11 +2427,26 @@ namespace driver
         for (const nlohmann::json& entry : held)
         {
             const std::string kind = entry.at("kind").get<std::string>();
-            if (kind != "side entry" && kind != "dialog")
+            if (kind != "side entry" && kind != "dialog" && kind != "queued dialog")
                 throw std::runtime_error("a held screen of an unknown kind: " + kind);
             const int32_t framesLeft = entry.at("framesLeft").get<int32_t>();
             if (framesLeft < 0 || framesLeft > kDialogFrames)
                 throw std::runtime_error("a held screen's frames are out of range: " + std::to_string(framesLeft));
+            if (kind == "queued dialog")
+            {
+                // The question the save left at the front of the queue, open
+                // again as it was when the game was saved.
+                Game::Company* company = d.Company.Get();
+                if (!company || !company->notificationQueue || company->notificationQueue->Count() == 0 || !(*company->notificationQueue)[0])
+                    throw std::runtime_error("a held dialog's notification is not at the front of the game's queue");
+                const mrt::Ref<Game::Notification> n = (*company->notificationQueue)[0];
+                if (ui && OpenDialogAgain(*ui, n, framesLeft, restored))
+                {
+                    RemoveFromQueue(company, n);
+                    dialog = true;
+                }
+                continue;
+            }
             const mrt::Ref<Game::Company::Notifications> pages =
                 jsonser::JsonConvert::DeserializeObject<Game::Company::Notifications>(mrt::String::FromUtf8(entry.at("pages").dump()), converters);
             if (!pages || pages->Count() == 0 || !(*pages)[0])
@@ -2398,20 +2461,8 @@ namespace driver
             const mrt::Ref<Game::Notification>& n = (*pages)[0];
             if (kind == "side entry")
                 restored.push_back({OpenSideEntry(this, n), framesLeft, Held::SideEntry, n, nullptr});
-            else if (ui)
-            {
-                // Opened again as the game opened it; the dialog then waits
-                // the frames it had left.
-                const size_t before = m_OpenScreens.size();
-                ui->OpenNotificationDialog(n, nullptr);
-                if (m_OpenScreens.size() == before + 1)
-                {
-                    restored.push_back(std::move(m_OpenScreens.back()));
-                    m_OpenScreens.pop_back();
-                    restored.back().framesLeft = framesLeft;
-                    dialog = true;
-                }
-            }
+            else if (ui && OpenDialogAgain(*ui, n, framesLeft, restored))
+                dialog = true;
         }
         // The dialog held the game paused; the load does not bring the pause back.
         if (dialog && !d.IsPausedByInterface)
@@ -2420,15 +2471,28 @@ namespace driver
         m_OpenScreens.insert(m_OpenScreens.begin(), std::make_move_iterator(restored.begin()), std::make_move_iterator(restored.end()));
     }
 
-    void HeadlessDriver::ShowStopScreenAgain(const mrt::Ref<mrt::String>& state)
+    void HeadlessDriver::ShowStopScreenAgain(const mrt::Ref<mrt::String>& state, bool fromSideEntry)
     {
         for (const OpenScreen& screen : m_OpenScreens)
             if (screen.state && mrt::String::Equals(screen.state, state))
                 return;
+        auto* ui = dynamic_cast<Game::GameUiController*>(m_Director->GameUiController.Get());
+        Game::Company* company = m_Director->Company.Get();
+        if (fromSideEntry)
+        {
+            // Opened again from the queue's front as its side entry opened it.
+            if (!ui || !company || !company->notificationQueue || company->notificationQueue->Count() == 0 || !(*company->notificationQueue)[0])
+                throw std::runtime_error("the notification of the screen the save stopped at is not at the front of the game's queue");
+            const mrt::Ref<Game::Notification> n = (*company->notificationQueue)[0];
+            RemoveFromQueue(company, n);
+            m_Director->PauseGame(true);
+            ui->OpenNotificationDialog(n, nullptr);
+            return;
+        }
         // The load comes back to a screen of the creation steps by itself;
         // one between games waits in the queue until the game next shows
         // it, where the saving run had it open.
-        if (auto* ui = dynamic_cast<Game::GameUiController*>(m_Director->GameUiController.Get()))
+        if (ui)
             ui->PresentQueuedNotifications(nullptr);
     }
 
@@ -2470,7 +2534,11 @@ namespace driver
         // The flow state held open for the stop: its notification waits at
         // the front of the queue.
         if (m_HoldsStopScreen && m_Options.stopAtWeek < 0 && StopMomentReplies(m_Options) == 0)
+        {
             r["stopScreen"] = m_Options.stopAt;
+            if (m_StopScreenFromSideEntry)
+                r["stopScreenFromSideEntry"] = true;
+        }
         return r.dump(1) + "\n";
     }
 
@@ -2534,7 +2602,7 @@ namespace driver
             if (r.contains("heldScreens"))
                 RestoreHeldScreens(r.at("heldScreens"));
             if (r.contains("stopScreen") && m_Director)
-                ShowStopScreenAgain(mrt::String::FromUtf8(r.at("stopScreen").get<std::string>()));
+                ShowStopScreenAgain(mrt::String::FromUtf8(r.at("stopScreen").get<std::string>()), r.value("stopScreenFromSideEntry", false));
             s_RunStartSeconds = appshell::GetClockSeconds() - r.at("runSeconds").get<double>();
             if (m_Director && r.contains("tickers"))
             {

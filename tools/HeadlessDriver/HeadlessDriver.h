@@ -33,6 +33,7 @@ namespace Game
     class ConfigurationItem;
     class Company;
     class Notification;
+    class GameUiController;
     class Candidate;
     class Character;
     class ResearchItem;
@@ -306,7 +307,10 @@ namespace driver
         {
             None,
             SideEntry,
-            Dialog
+            Dialog,
+            // The dialog of a "replies:N" stop: its notification waits at the
+            // front of the game's queue and the run ends with the save.
+            StopDialog
         };
         void OnDialog(std::function<void()> answer, Held held = Held::None, const mrt::Ref<Game::Notification>& notification = nullptr);
         void AnswerState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument);
@@ -322,7 +326,7 @@ namespace driver
         // for N replies: it stays unanswered and goes back to the front of the
         // queue (where it waited before it showed) for the run's save, so a
         // game continued from the save shows it again. True when held.
-        bool HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification);
+        bool HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification, bool dialog);
 
         int64_t Week() const;
 
@@ -350,6 +354,9 @@ namespace driver
         // Within Decide: a screen opening now was opened by a decision.
         bool m_Deciding = false;
         bool m_StopScreenOpenedByDecision = false;
+        // The stop screen was opened from a side entry: its notification was
+        // put at the front of the queue for the save.
+        bool m_StopScreenFromSideEntry = false;
         // The loaded save was made after its frame's decisions.
         bool m_FrameDecided = false;
         bool m_LabelledByStop = false;
@@ -444,8 +451,9 @@ namespace driver
         };
         nlohmann::json HeldScreens() const;
         void RestoreHeldScreens(const nlohmann::json& held);
+        bool OpenDialogAgain(Game::GameUiController& ui, const mrt::Ref<Game::Notification>& n, int32_t framesLeft, std::vector<OpenScreen>& restored);
         // The screen the saving run stopped at, open again after the load.
-        void ShowStopScreenAgain(const mrt::Ref<mrt::String>& state);
+        void ShowStopScreenAgain(const mrt::Ref<mrt::String>& state, bool fromSideEntry);
         // Longer than the game's delayed pauses (two frames).
         static constexpr int32_t kDialogFrames = 3;
         // The most of the cash a careful player spends on a stand at the yearly show.

@@ -9,6 +9,8 @@
 
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
@@ -61,7 +63,6 @@ namespace
 #define VZ_ROW_Pure(no, name, result)
 #define VZ_ROW_PureThreadable(no, name, result)
 #define VZ_ROW_Base(no, name, result)
-#define VZ_ROW_Later(no, name, result)
 #define VZ_ROW_Nothing(no, name, result) VZ_ROW(no, name, std::is_void_v<result> ? Answer::kNone : Answer::kZero)
 #define VZ_ROW_Null(no, name, result) VZ_ROW(no, name, Answer::kZero)
 #define VZ_ROW_Zero(no, name, result) VZ_ROW(no, name, Answer::kZero)
@@ -77,7 +78,6 @@ namespace
 #undef VZ_ROW_Pure
 #undef VZ_ROW_PureThreadable
 #undef VZ_ROW_Base
-#undef VZ_ROW_Later
 #undef VZ_ROW_Nothing
 #undef VZ_ROW_Null
 #undef VZ_ROW_Zero
@@ -217,6 +217,14 @@ namespace
                  d.calls.clear();
              },
              {}, nullptr},
+            {145, "RegisterNativeTexture",
+             [](RecordingGfxDevice& d) {
+                 d.RegisterNativeTexture(TextureID(4077), 0x5A17);
+                 EXPECT_EQ(GetResourceIDMap().GetResource(4077), reinterpret_cast<void*>(0x5A17));
+                 d.UnregisterNativeTexture(TextureID(4077));
+             },
+             {"RegisterNativeTexture", "UnregisterNativeTexture"},
+             [](RecordingGfxDevice&) { EXPECT_EQ(GetResourceIDMap().GetResource(4077), nullptr) << "the pair goes again"; }},
             {158, "CreateTexture2DStorage",
              [](RecordingGfxDevice& d) {
                  const GfxTextureStorageResult r = d.CreateTexture2DStorage(TextureID(3), 64, 64, 4, 0);
@@ -300,6 +308,64 @@ TEST(GfxDeviceBaseBodies, BodiesDoWhatTheyAreFor)
         EXPECT_EQ(device.Names(), row.calls);
         if (row.check)
             row.check(device);
+    }
+}
+
+namespace
+{
+    // Colour targets 0 and 1 as a device answers them.
+    struct TargetsDevice : CleanDevice
+    {
+        RenderSurfaceBase* colors[2] = {};
+        RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override
+        {
+            RecordingGfxDevice::GetActiveRenderColorSurface(index);
+            return index >= 0 && index < 2 ? colors[index] : nullptr;
+        }
+    };
+}
+
+// The active target's width, height and back-buffer flag are colour target
+// 0's, asked of the device; without it they are 0, 0 and false, whatever
+// target 1 is.
+TEST(GfxDeviceBaseBodies, ActiveTargetQueriesReadColourTargetZero)
+{
+    RenderSurfaceBase plain{}, backBuffer{};
+    plain.width = 64;
+    plain.height = 32;
+    backBuffer.width = 128;
+    backBuffer.height = 16;
+    backBuffer.backBuffer = 1;
+    const struct
+    {
+        const char* name;
+        RenderSurfaceBase* colors[2];
+        int32_t width, height;
+        bool isBackBuffer;
+    } cases[] = {
+        {"no target", {nullptr, nullptr}, 0, 0, false},
+        {"a surface before the back buffer", {&plain, &backBuffer}, 64, 32, false},
+        {"the back buffer", {&backBuffer, nullptr}, 128, 16, true},
+        {"the back buffer as target 1 only", {nullptr, &backBuffer}, 0, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        TargetsDevice device;
+        device.colors[0] = c.colors[0];
+        device.colors[1] = c.colors[1];
+        EXPECT_EQ(device.GetActiveRenderTargetWidth(), c.width) << c.name;
+        EXPECT_EQ(device.GetActiveRenderTargetHeight(), c.height) << c.name;
+        EXPECT_EQ(device.IsActiveRenderTargetBackBuffer(), c.isBackBuffer) << c.name;
+        const std::vector<std::string> asked = {"GetActiveRenderTargetWidth", "GetActiveRenderColorSurface", "GetActiveRenderTargetHeight",
+                                                "GetActiveRenderColorSurface", "IsActiveRenderTargetBackBuffer", "GetActiveRenderColorSurface"};
+        EXPECT_EQ(device.Names(), asked) << c.name;
+        for (const RecordingGfxDevice::Call& call : device.calls)
+        {
+            if (std::string(call.name) == "GetActiveRenderColorSurface")
+            {
+                EXPECT_EQ(call.arguments, "0") << c.name;
+            }
+        }
     }
 }
 

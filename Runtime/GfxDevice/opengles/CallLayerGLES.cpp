@@ -767,6 +767,15 @@ bool CheckGLErrors(CallLayerGLES& layer, const char* prefix, const char* file, i
     return clean;
 }
 
+void DrainGLErrors(CallLayerGLES& layer)
+{
+    if (layer.api.glGetError == nullptr)
+        return;
+    for (int pending = 0; pending < 8 && layer.api.glGetError() != GL_NO_ERROR; ++pending)
+    {
+    }
+}
+
 bool GlesHasExtension(CallLayerGLES& layer, const char* name)
 {
     return GlesHasExtension(layer.api, layer.Caps().gles.glesLevel, name);
