@@ -1,7 +1,7 @@
 #pragma once
 
 // The vertex and matrix kernels fuse their products with std::fmaf exactly
-// where their results are specified to fuse. Each kernel is built twice, for
+// where their results are meant to fuse. Each kernel is built twice, for
 // processors with fused multiply-add and for those without, and the loader
 // picks one, so the fused steps are single instructions where the processor
 // has them and stay correct (if slower) where it has not.

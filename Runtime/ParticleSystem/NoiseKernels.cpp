@@ -473,7 +473,7 @@ namespace
 constexpr std::uint32_t kStrengthSalt = 0x3EDCBA94u;
 constexpr std::uint32_t kPositionAmountSalt = 0xB77CE39Au;
 constexpr std::uint32_t kRotationAmountSalt = 0xA92BEDCBu;
-// pi / 360 as specified for the rotation (half the degree factor).
+// pi / 360 for the rotation: half the degree factor.
 constexpr float kRotationFactor = 0.008726646f;
 
 thread_local std::uint32_t t_LastJobCount = 0;

@@ -6,6 +6,10 @@
 //     (open screens, a new game, the next project, vacations and staff)
 //   choices: the next game's creation, dialog answers, interviews, closing
 //     notifications, the game's states
+//   the driver's record of a save: the office figures' playback and the
+//     point bubbles in flight, kept beside the slot and restored with it
+//   the dialogs and side entries the driver holds: their pages off the queue,
+//     the stop moment's screen shown again, the driver's state record
 //   run set-up: seeding the random sources, the game clock, the company record's hash
 
 #include "tools/HeadlessDriver/HeadlessDriver.h"

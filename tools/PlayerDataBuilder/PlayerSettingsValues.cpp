@@ -4,12 +4,11 @@
 
 namespace PlayerDataBuild
 {
-    // The game's Parts leave orientation and version open. The office view and
-    // the panels are laid out wide, so the game runs in landscape: automatic
-    // rotation (4) between the two landscape sides only. The bundle version
-    // keeps its Reset value "1.0", the first release. The engine splash is off:
-    // the game shows its own start screen. The screens are laid out for a
-    // 16:9 screen of 1280 x 720.
+    // The office view and the panels are laid out wide, so the game runs in
+    // landscape: automatic rotation (4) between the two landscape sides only.
+    // The bundle version keeps its Reset value "1.0", the first release. The
+    // engine splash is off: the game shows its own start screen. The screens
+    // are laid out for a 16:9 screen of 1280 x 720.
     void SetPlayerSettings(PlayerSettings& settings)
     {
         settings.defaultScreenWidth = kGameScreenWidth;

@@ -58,8 +58,8 @@ namespace
     };
 
     // The first `count` candidates' levels, specials and the rejects before
-    // each, walked through the seed as the draws are specified (no
-    // specialisation, company without the even name sets).
+    // each, walked through the seed in the order the candidate search draws
+    // (no specialisation, company without the even name sets).
     std::vector<Expected> Walk(int32_t seed, double q, int count, double boost)
     {
         const mrt::Ref<Game::MersenneTwister> generator = mrt::New<Game::MersenneTwister>(seed);
