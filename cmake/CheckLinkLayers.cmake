@@ -45,8 +45,9 @@ include("${CMAKE_CURRENT_LIST_DIR}/CheckIncludeLayers.cmake")
 # space-separated files or folders (ending in /) of the tree; the symbols a
 # regular expression over the demangled name (empty: any). A call up matches
 # a row when its caller and one of its definers match and its name does. A
-# row that no call needs any more is an error, so the table cannot go stale.
-# (No ";" in a row: CMake would split it.)
+# row that no call needs any more is an error in a build whose files compile
+# on their own, so the table cannot go stale (a batched build may resolve a
+# row's calls inside a batch). (No ";" in a row: CMake would split it.)
 #
 # An include let through by the include check's exceptions is a call let
 # through too: the including file (any file, for an included header, whose
@@ -161,6 +162,7 @@ file(MAKE_DIRECTORY "${work}")
 set(table "")
 set(object_count 0)
 set(single_sources "")
+set(read_batches OFF)
 foreach(object IN LISTS object_files)
   # <layer's object folder>/<source>.o, or .../Unity/<batch>.o
   if(NOT object MATCHES "^(.*/[^/]+\\.dir)/(.+)$")
@@ -171,6 +173,7 @@ foreach(object IN LISTS object_files)
   string(REGEX REPLACE "^(\\./)+" "" rel "${CMAKE_MATCH_2}")
   set(sources "")
   if(rel MATCHES "^Unity/(.*)\\.o$")
+    set(read_batches ON)
     set(batch "${dir}/Unity/${CMAKE_MATCH_1}")
     if(NOT EXISTS "${batch}")
       message(FATAL_ERROR "CheckLinkLayers: ${rel} has no batch file ${batch}")
@@ -369,7 +372,11 @@ if(NOT VZ_QUIET)
   endforeach()
 endif()
 list(REMOVE_DUPLICATES used)
-if(NOT VZ_PLANTED)
+# In a batched build a call can be resolved inside whichever batch its
+# caller and its definition happen to share, and which files share one
+# shifts with every file added: a row looks unused there by chance. Rows
+# are judged stale only where every file compiles on its own.
+if(NOT VZ_PLANTED AND NOT read_batches)
   foreach(row IN LISTS VZ_CALL_EXCEPTIONS)
     if(row IN_LIST used)
       continue()
