@@ -103,6 +103,20 @@ TSAN_TESTS += Platform_AudioKit_Tests
 TSAN_TESTS += Modules_VezozAnalytics_ContinuousEvent_Tests PlatformDependent_iPhonePlayer_Bindings_Tests \
 	Platform_NativeServices_Tests Runtime_2D_Common_Tests Runtime_Camera_RenderLoops_Tests Runtime_Director_Core_Tests \
 	Runtime_Export_Tests PlatformDependent_iPhonePlayer_Web_Tests Platform_AppShell_Tests
+# The loopback server's threads the analytics core, the remote settings
+# (and their cloud job queue's worker), the telemetry uploads, the privacy
+# page and the game's web transport answer from.
+TSAN_TESTS += Modules_PerformanceReporting_Tests Modules_VezozAnalytics_RemoteSettings_Tests \
+	managed_common_framework_Telemetry_Tests managed_engine_DataPrivacy_Tests game_services_web_Tests
+# The social kit's worker under the game-centre glue and the game's social
+# seam; the media kit's queues and timers.
+TSAN_TESTS += managed_engine_GameCenter_Tests game_services_social_Tests Platform_MediaKit_Tests
+# The save store's writer thread behind deferred writes.
+TSAN_TESTS += game_model_data_Tests
+# Job forms: the 2D contact messages and the transform change gathering.
+TSAN_TESTS += Modules_Physics2D_Tests Runtime_Transform_Tests
+# The screenshot store thread.
+TSAN_TESTS += Modules_ScreenCapture_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # -O1 and line tables only: instrumented code at -O2 takes over twice as
@@ -194,7 +208,8 @@ fuzz:
 # A sanitizer report ends its program (halt_on_error); every program runs,
 # and the target fails when any of them did. Each repeat is a fresh process:
 # tests may count on the state a program starts with, which an in-process
-# repeat would not give them.
+# repeat would not give them. The silent audio driver, as make test gives
+# it: a player a test starts must log no missing sound card.
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=thread -DVZ_BENCH=OFF -DVZ_JUMBO=$(JUMBO) $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target $(TSAN_TESTS)
@@ -203,6 +218,7 @@ tsan: deps
 		for i in $$(seq $(TSAN_REPEAT)); do \
 			echo "== $$t ($$i)"; \
 			TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp $(TSAN_OPTIONS)" \
+			SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy} \
 				$(TSAN_BUILD_DIR)/$$t || { failed="$$failed $$t"; break; }; \
 		done; \
 	done; \
