@@ -25,6 +25,8 @@ namespace Game
         RegisterDirectorSeamClasses(a);
         a.Register<GameConfig>("Game", "GameConfig");
         a.Register<LanguageEntry>("Game", "LanguageEntry");
+        a.Register<CategoryIconEntry>("Game", "CategoryIconEntry");
+        a.Register<KindIconEntry>("Game", "KindIconEntry");
         RegisterWeeklyProcessorClasses(a);
         RegisterGameCreationClasses(a);
         RegisterCommandRecordClasses(a);

@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "game/foundation/core/SpriteIds.h"
 #include "game/model/staff/StaffViews.h"
 
 namespace Game
@@ -23,16 +24,6 @@ namespace Game
     class Notification;
     class ResearchItem;
     class StaffActionCallbacks;
-
-    // The group enumeration whose member names the group keys carry.
-    enum class StaffActionGroup : int32_t
-    {
-        Basics = 0,
-        Specialty = 1,
-        Lab = 2,
-        Research = 3,
-        Training = 4,
-    };
 
     class StaffActionCatalog final : public VezozEngine::ScriptableObject
     {

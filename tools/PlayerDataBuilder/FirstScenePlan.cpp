@@ -14,6 +14,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "game/GameAssembly.h"
 #include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/SpriteIds.h"
 #include "game/model/company/OfficeTable.h"
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/engine/JSONSerialize/JsonUtility.h"
@@ -215,6 +216,19 @@ namespace PlayerDataBuild
             fields.SetObjects(config, "PrefixedSprites", platforms);
             fields.SetObjects(config, "CleanNameSprites", medals);
             fields.SetObjects(config, "NumberedSprites", faces);
+            // Research categories by their glyphs; the staff action groups
+            // have no art of their own yet, so their entries hold no sprite.
+            std::vector<mrt::Ref<mrt::Object>> categoryIcons, groupIcons;
+            for (const Game::ResearchCategory category : Game::kResearchCategories)
+            {
+                const int32_t id = static_cast<int32_t>(category);
+                const mrt::Ref<mrt::Object> sprite = SceneFields::Managed(GeneratedArt::FindSprite(build, GeneratedArt::CategoryIconName(id).c_str()));
+                categoryIcons.push_back(mrt::New<Game::CategoryIconEntry>(id, mrt::As<VezozEngine::Sprite>(sprite)));
+            }
+            for (const Game::StaffActionGroup group : Game::kStaffActionGroups)
+                groupIcons.push_back(mrt::New<Game::KindIconEntry>(static_cast<int32_t>(group), nullptr));
+            fields.SetManagedList(config, "IdSpritesA", categoryIcons);
+            fields.SetManagedList(config, "IdSpritesB", groupIcons);
             // A chosen row warms to yellow; the target groups' badges read
             // white, yellow and red on the dark cards.
             fields.SetColor(config, "SelectedColour", VezozEngine::Color(1.0f, 0.85f, 0.4f, 1.0f));

@@ -1,5 +1,6 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 
+#include "game/foundation/core/SpriteIds.h"
 #include "game/ui/office/OfficeTexts.h"
 
 #include <algorithm>
@@ -235,12 +236,8 @@ namespace PlayerDataBuild::GeneratedArt
             {"hall_of_fame", 1}, {"fresh_start", 8}, {"night_owl", 8}, {"speed_demon", 1},
         };
 
-        // The research categories by number (the registry's category numbers).
-        const int kResearchCategories[] = {0, 2, 3, 4, 5, 6, 7, 9, 10, 11};
-
         std::string TopicIconName(const char* id) { return std::string("topic_icon_") + id; }
         std::string AchievementIconName(const char* id) { return std::string("achievement_icon_") + id; }
-        std::string CategoryIconName(int category) { return "category_icon_" + std::to_string(category); }
 
         // A regular polygon of n corners around (cx, cy), the first at the top.
         Inside IconRegular(int n, float cx, float cy, float r)
@@ -957,9 +954,9 @@ namespace PlayerDataBuild::GeneratedArt
                 if (name == AchievementIconName(glyph.id))
                     return scaled(AchievementInside(glyph.group, place[glyph.group]));
             }
-            for (int category : kResearchCategories)
-                if (name == CategoryIconName(category))
-                    return scaled(Tiled(CategoryInside(category)));
+            for (Game::ResearchCategory category : Game::kResearchCategories)
+                if (name == CategoryIconName(static_cast<int32_t>(category)))
+                    return scaled(Tiled(CategoryInside(static_cast<int32_t>(category))));
             int places[128] = {};
             for (const ResearchGlyph& glyph : kResearchGlyphs)
             {
@@ -1021,8 +1018,8 @@ namespace PlayerDataBuild::GeneratedArt
                 icons.push_back({glyph.name, 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
             // The list rows' glyphs, 48 x 48: categories, topics, achievements.
             static std::vector<std::string> s_Names;
-            for (int category : kResearchCategories)
-                s_Names.push_back(CategoryIconName(category));
+            for (Game::ResearchCategory category : Game::kResearchCategories)
+                s_Names.push_back(CategoryIconName(static_cast<int32_t>(category)));
             for (const char* id : kTopicIds)
                 s_Names.push_back(TopicIconName(id));
             for (const AchievementGlyph& glyph : kAchievementGlyphs)
@@ -1218,6 +1215,8 @@ namespace PlayerDataBuild::GeneratedArt
             return layers;
         }
     }
+
+    std::string CategoryIconName(int32_t category) { return "category_icon_" + std::to_string(category); }
 
     std::string FaceName(int32_t look, bool busy) { return std::string(busy ? "face_busy_" : "face_") + std::to_string(look); }
 

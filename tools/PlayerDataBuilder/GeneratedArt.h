@@ -130,6 +130,8 @@ namespace PlayerDataBuild
         inline constexpr int32_t kFaceSide = 64;
         inline constexpr int32_t kFaceLooks = 13;
         std::string FaceName(int32_t look, bool busy);
+        // A research category's list-row glyph, by the category's value.
+        std::string CategoryIconName(int32_t category);
         // A face's pixels, rows from the bottom.
         std::vector<ColorRGBA32> DrawFace(int32_t look, bool busy);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/foundation/core/GenericHelpers.h"
+#include "game/foundation/core/SpriteIds.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game
@@ -10,6 +11,7 @@ namespace Game
     GameConfig::GameConfig()
         : PreloadListA(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()), PreloadListB(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()),
           TextInputLimits(mrt::New<mrt::List<int32_t>>()), NamedSpritesA(mrt::New<Sprites>()), NamedSpritesB(mrt::New<Sprites>()),
+          IdSpritesA(mrt::New<CategoryIcons>()), IdSpritesB(mrt::New<KindIcons>()), IdSpritesC(mrt::New<KindIcons>()),
           FileSprites(mrt::New<Sprites>()), PrefixedSprites(mrt::New<Sprites>()), CleanNameSprites(mrt::New<Sprites>()),
           NumberedSprites(mrt::New<Sprites>()), TargetGroupColours(mrt::New<mrt::List<VezozEngine::Color>>()),
           Languages(mrt::New<mrt::List<mrt::Ref<LanguageEntry>>>())
@@ -22,6 +24,20 @@ namespace Game
         Languages->Add(mrt::New<LanguageEntry>(15, mrt::Str("Deutsch")));
         for (int32_t limit : {64, 20, 20, 35, 20, 20})
             TextInputLimits->Add(limit);
+    }
+
+    void CategoryIconEntry::Bind(mrt::ClassBuilder<CategoryIconEntry>& c)
+    {
+        c.Serializable();
+        c.Field("id", &CategoryIconEntry::id);
+        c.Field("sprite", &CategoryIconEntry::sprite);
+    }
+
+    void KindIconEntry::Bind(mrt::ClassBuilder<KindIconEntry>& c)
+    {
+        c.Serializable();
+        c.Field("id", &KindIconEntry::id);
+        c.Field("sprite", &KindIconEntry::sprite);
     }
 
     void LanguageEntry::Bind(mrt::ClassBuilder<LanguageEntry>& c)
@@ -144,6 +160,58 @@ namespace Game
             Index();
     }
 
+    namespace
+    {
+        // The first entry of the id, or null.
+        template <class Entry> mrt::Ref<Entry> FirstOfId(const mrt::Ref<mrt::List<mrt::Ref<Entry>>>& list, int32_t id)
+        {
+            if (list)
+                for (const mrt::Ref<Entry>& entry : *list)
+                    if (entry && entry->id == id)
+                        return entry;
+            return nullptr;
+        }
+
+        template <class Entry> mrt::Ref<VezozEngine::Sprite> SpriteOf(const mrt::Ref<Entry>& entry)
+        {
+            return entry && VezozEngine::Object::op_Implicit(entry->sprite) ? entry->sprite : nullptr;
+        }
+
+        template <class Entry, class Value, size_t N>
+        void FillWhenEmpty(const mrt::Ref<mrt::List<mrt::Ref<Entry>>>& list, const Value (&values)[N])
+        {
+            if (list && list->Count() == 0)
+                for (Value value : values)
+                    list->Add(mrt::New<Entry>(static_cast<int32_t>(value), nullptr));
+        }
+
+        mrt::Ref<mrt::String> Decimal(int32_t number) { return mrt::Str(std::to_string(number)); }
+    }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindById(int32_t id) { return SpriteOf(FirstOfId(IdSpritesA, id)); }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindByIdB(int32_t id) { return SpriteOf(FirstOfId(IdSpritesB, id)); }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindByIdC(int32_t id)
+    {
+        const mrt::Ref<KindIconEntry> entry = FirstOfId(IdSpritesC, id);
+        if (!entry)
+        {
+            Log()->Error(mrt::Str(kNoIdEntryError) + Decimal(id) + mrt::Str(kNoIdEntryErrorEnd));
+            return nullptr;
+        }
+        if (mrt::Ref<VezozEngine::Sprite> sprite = SpriteOf(entry))
+            return sprite;
+        Log()->Error(mrt::Str(kIdSpriteMissingError) + Decimal(id));
+        return nullptr;
+    }
+
+    void GameConfig::FillIdLists()
+    {
+        FillWhenEmpty(IdSpritesA, kResearchCategories);
+        FillWhenEmpty(IdSpritesB, kStaffActionGroups);
+    }
+
     mrt::Ref<VezozEngine::Sprite> GameConfig::FindSprite(const mrt::Ref<mrt::String>& name)
     {
         if (mrt::String::IsNullOrEmpty(name))
@@ -244,6 +312,9 @@ namespace Game
     {
         c.Field("NamedSpritesA", &GameConfig::NamedSpritesA);
         c.Field("NamedSpritesB", &GameConfig::NamedSpritesB);
+        c.Field("IdSpritesA", &GameConfig::IdSpritesA);
+        c.Field("IdSpritesB", &GameConfig::IdSpritesB);
+        c.Field("IdSpritesC", &GameConfig::IdSpritesC);
         c.Field("FileSprites", &GameConfig::FileSprites);
         c.Field("PrefixedSprites", &GameConfig::PrefixedSprites);
         c.Field("CleanNameSprites", &GameConfig::CleanNameSprites);
@@ -251,6 +322,7 @@ namespace Game
         c.Field("SelectedColour", &GameConfig::SelectedColour);
         c.Field("TargetGroupColours", &GameConfig::TargetGroupColours);
         c.Method("Awake", &GameConfig::Awake);
+        c.Method("FillIdLists", &GameConfig::FillIdLists);
         c.Field("DataRegistryJson", &GameConfig::DataRegistryJson);
         c.Field("SecondaryDataJson", &GameConfig::SecondaryDataJson);
         c.Field("InjectedDataJson", &GameConfig::InjectedDataJson);

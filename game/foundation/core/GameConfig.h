@@ -31,11 +31,38 @@ namespace Game
         static void Bind(mrt::ClassBuilder<LanguageEntry>& c);
     };
 
+    // The sprite of a research category (by its value).
+    class CategoryIconEntry final : public mrt::Object
+    {
+        MRT_CLASS(CategoryIconEntry, mrt::Object)
+    public:
+        CategoryIconEntry() = default;
+        CategoryIconEntry(int32_t id, mrt::Ref<VezozEngine::Sprite> sprite) : id(id), sprite(std::move(sprite)) {}
+        int32_t id = 0;
+        mrt::Ref<VezozEngine::Sprite> sprite;
+        static void Bind(mrt::ClassBuilder<CategoryIconEntry>& c);
+    };
+
+    // The sprite of an icon kind by its value: a staff action group, or an
+    // id of the third list.
+    class KindIconEntry final : public mrt::Object
+    {
+        MRT_CLASS(KindIconEntry, mrt::Object)
+    public:
+        KindIconEntry() = default;
+        KindIconEntry(int32_t id, mrt::Ref<VezozEngine::Sprite> sprite) : id(id), sprite(std::move(sprite)) {}
+        int32_t id = 0;
+        mrt::Ref<VezozEngine::Sprite> sprite;
+        static void Bind(mrt::ClassBuilder<KindIconEntry>& c);
+    };
+
     class GameConfig final : public TallowinCommonCore::CommonBehaviour
     {
         MRT_CLASS(GameConfig, TallowinCommonCore::CommonBehaviour)
     public:
         using Sprites = mrt::List<mrt::Ref<VezozEngine::Sprite>>;
+        using CategoryIcons = mrt::List<mrt::Ref<CategoryIconEntry>>;
+        using KindIcons = mrt::List<mrt::Ref<KindIconEntry>>;
         using SpriteIndex = mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<VezozEngine::Sprite>>;
 
         static constexpr const char16_t* kFileSpritePrefix = u"file_";
@@ -67,6 +94,9 @@ namespace Game
         // The catalogues' names in the reports of a missing entry.
         static constexpr const char16_t* kNamedSpritesALabel = u"NamedSpritesA";
         static constexpr const char16_t* kNamedSpritesBLabel = u"NamedSpritesB";
+        static constexpr const char* kNoIdEntryError = "GameConfig: no entry for the id ";
+        static constexpr const char* kNoIdEntryErrorEnd = " in IdSpritesC";
+        static constexpr const char* kIdSpriteMissingError = "GameConfig: IdSpritesC has no sprite for the id ";
         static constexpr const char* kIconMissingError = "GameConfig: no icon named ";
         static constexpr const char* kIconMissingErrorEnd = " in the icon catalogue";
         static constexpr const char* kNoRecordError = "GameConfig: no record to find an icon for";
@@ -177,6 +207,11 @@ namespace Game
         // when the component wakes; the other lists are searched.
         mrt::Ref<Sprites> NamedSpritesA;
         mrt::Ref<Sprites> NamedSpritesB;
+        // By id: a research category's glyph, a staff action group's glyph,
+        // and the third list's.
+        mrt::Ref<CategoryIcons> IdSpritesA;
+        mrt::Ref<KindIcons> IdSpritesB;
+        mrt::Ref<KindIcons> IdSpritesC;
         mrt::Ref<Sprites> FileSprites;
         mrt::Ref<Sprites> PrefixedSprites;
         mrt::Ref<Sprites> CleanNameSprites;
@@ -193,6 +228,17 @@ namespace Game
         void Awake();
         // The settings that woke last and still live, or null.
         static mrt::Ref<GameConfig> Current();
+
+        // The sprite of the first entry of the id; null when none (every
+        // value of the list's enumeration is expected to have an entry).
+        mrt::Ref<VezozEngine::Sprite> FindById(int32_t id);
+        mrt::Ref<VezozEngine::Sprite> FindByIdB(int32_t id);
+        // Null, with an error, for an id without an entry or without a sprite.
+        mrt::Ref<VezozEngine::Sprite> FindByIdC(int32_t id);
+        // Gives an empty first list one entry per research category and an
+        // empty second list one per staff action group, in value order,
+        // without sprites; lists that hold entries are kept.
+        void FillIdLists();
 
         // Null for a null or empty name, or one the catalogue lacks.
         mrt::Ref<VezozEngine::Sprite> FindSprite(const mrt::Ref<mrt::String>& name);

@@ -18,26 +18,13 @@
 #include "game/model/data/Topic.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "game/foundation/core/SpriteIds.h"
 #include "game/model/messages/NotificationType.h"
 
 namespace Game
 {
     class Company;
     class ExperienceLevels;
-
-    enum class ResearchCategory : int32_t
-    {
-        Graphics = 0,
-        Sound = 2,
-        GameDesign = 3,
-        StoryTelling = 4,
-        None = 5,
-        EngineTech = 6,
-        ArtificialIntelligence = 7,
-        PlatformSupport = 9,
-        MarketReach = 10,
-        HardwareLab = 11,
-    };
 
     class GameDataRegistry final : public VezozEngine::ScriptableObject
     {

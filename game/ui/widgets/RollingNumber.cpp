@@ -469,27 +469,11 @@ namespace Game
         c.Method("Update", &ElapsedTimeReporter::Update);
     }
 
-    void CategoryIconEntry::Bind(mrt::ClassBuilder<CategoryIconEntry>& c)
-    {
-        c.Serializable();
-        c.Field("id", &CategoryIconEntry::id);
-        c.Field("sprite", &CategoryIconEntry::sprite);
-    }
-
-    void KindIconEntry::Bind(mrt::ClassBuilder<KindIconEntry>& c)
-    {
-        c.Serializable();
-        c.Field("id", &KindIconEntry::id);
-        c.Field("sprite", &KindIconEntry::sprite);
-    }
-
     void RegisterRollingNumberClasses(mrt::Assembly& a)
     {
         a.Register<RollingDigit>("Game", "RollingDigit");
         a.Register<RollingNumber>("Game", "RollingNumber");
         a.Register<ElapsedTimeReporter>("Game", "ElapsedTimeReporter");
         a.Register<ElapsedTimeReporter::ElapsedEvent>("Game", "ElapsedTimeReporter/ElapsedEvent").Serializable();
-        a.Register<CategoryIconEntry>("Game", "CategoryIconEntry");
-        a.Register<KindIconEntry>("Game", "KindIconEntry");
     }
 }

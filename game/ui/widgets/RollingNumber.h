@@ -143,29 +143,5 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ElapsedTimeReporter>& c);
     };
 
-    // The sprite of a research category.
-    class CategoryIconEntry final : public mrt::Object
-    {
-        MRT_CLASS(CategoryIconEntry, mrt::Object)
-    public:
-        CategoryIconEntry() = default;
-        CategoryIconEntry(int32_t id, mrt::Ref<VezozEngine::Sprite> sprite) : id(id), sprite(std::move(sprite)) {}
-        int32_t id = 0;
-        mrt::Ref<VezozEngine::Sprite> sprite;
-        static void Bind(mrt::ClassBuilder<CategoryIconEntry>& c);
-    };
-
-    // The sprite of a notice kind.
-    class KindIconEntry final : public mrt::Object
-    {
-        MRT_CLASS(KindIconEntry, mrt::Object)
-    public:
-        KindIconEntry() = default;
-        KindIconEntry(int32_t id, mrt::Ref<VezozEngine::Sprite> sprite) : id(id), sprite(std::move(sprite)) {}
-        int32_t id = 0;
-        mrt::Ref<VezozEngine::Sprite> sprite;
-        static void Bind(mrt::ClassBuilder<KindIconEntry>& c);
-    };
-
     void RegisterRollingNumberClasses(mrt::Assembly& assembly);
 }

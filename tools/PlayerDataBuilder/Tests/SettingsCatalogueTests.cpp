@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/SpriteIds.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
@@ -54,6 +56,27 @@ namespace SettingsCatalogueTestsFile
         EXPECT_EQ(settings->SelectedColour, VE::Color(1.0f, 0.85f, 0.4f, 1.0f)) << "the scene's selection colour";
         ASSERT_EQ(settings->TargetGroupColours->Count(), GameConfig::kTargetGroupCount);
         EXPECT_EQ(settings->GetAudienceColour(mrt::Str("mature")), VE::Color(1, 0, 0, 1));
+    }
+
+    // The id lists: every research category has its glyph; every staff
+    // action group has its entry, none a glyph yet.
+    TEST_F(SettingsCatalogue, TheIdListsHoldAnEntryForEveryValue)
+    {
+        const mrt::Ref<GameConfig> settings = Game::RunningGame::Settings();
+        ASSERT_TRUE(settings);
+        ASSERT_EQ(settings->IdSpritesA->Count(), static_cast<int32_t>(std::size(Game::kResearchCategories)));
+        for (const Game::ResearchCategory category : Game::kResearchCategories)
+        {
+            const int32_t id = static_cast<int32_t>(category);
+            EXPECT_EQ(NameOf(settings->FindById(id)), "category_icon_" + std::to_string(id));
+        }
+        ASSERT_EQ(settings->IdSpritesB->Count(), static_cast<int32_t>(std::size(Game::kStaffActionGroups)));
+        for (int32_t i = 0; i < settings->IdSpritesB->Count(); ++i)
+        {
+            EXPECT_EQ((*settings->IdSpritesB)[i]->id, static_cast<int32_t>(Game::kStaffActionGroups[i])) << i;
+            EXPECT_FALSE((*settings->IdSpritesB)[i]->sprite) << i;
+        }
+        EXPECT_EQ(settings->IdSpritesC->Count(), 0);
     }
 
     // A member's face comes from the settings' faces even through a lookup

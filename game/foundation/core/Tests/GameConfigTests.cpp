@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/SpriteIds.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/data/Topic.h"
@@ -175,6 +176,90 @@ TEST_F(GameConfigLookupTest, KindIconsAndTargetGroupColours)
     EXPECT_EQ(config->GetAudienceColour(nullptr), VE::Color(1, 1, 1, 1));
     EXPECT_EQ(Errors(), 4);
     EXPECT_EQ(mrt::New<GameConfig>()->SelectedColour, VE::Color(0, 1, 0, 1));
+}
+
+// The id lists answer the first entry of an id; the first two stay quiet on a
+// miss, the third reports an id without an entry and an entry without a
+// sprite apart.
+TEST_F(GameConfigLookupTest, IdListsAnswerTheFirstEntryOfAnId)
+{
+    const mrt::Ref<GameConfig> config = Config({});
+    const auto first = Named("first");
+    const auto second = Named("second");
+    using Game::CategoryIconEntry;
+    using Game::KindIconEntry;
+    for (const auto& [id, sprite] : {std::pair{3, first}, {3, second}, {5, mrt::Ref<VE::Sprite>()}, {0, second}})
+    {
+        config->IdSpritesA->Add(mrt::New<CategoryIconEntry>(id, sprite));
+        config->IdSpritesB->Add(mrt::New<KindIconEntry>(id, sprite));
+        config->IdSpritesC->Add(mrt::New<KindIconEntry>(id, sprite));
+    }
+    config->IdSpritesA->Insert(0, nullptr);
+    config->IdSpritesB->Insert(0, nullptr);
+    config->IdSpritesC->Insert(0, nullptr);
+    struct Case
+    {
+        int32_t id;
+        VE::Sprite* sprite;
+        int errors;  // of the third list
+    };
+    const Case cases[] = {{3, first.Get(), 0}, {0, second.Get(), 0}, {5, nullptr, 1}, {4, nullptr, 1}, {-3, nullptr, 1}};
+    for (const Case& c : cases)
+    {
+        const int before = Errors();
+        EXPECT_EQ(config->FindById(c.id).Get(), c.sprite) << c.id;
+        EXPECT_EQ(config->FindByIdB(c.id).Get(), c.sprite) << c.id;
+        EXPECT_EQ(Errors(), before) << c.id;
+        EXPECT_EQ(config->FindByIdC(c.id).Get(), c.sprite) << c.id;
+        EXPECT_EQ(Errors(), before + c.errors) << c.id;
+    }
+    // The lists are apart: an id only the third list holds.
+    config->IdSpritesC->Add(mrt::New<KindIconEntry>(8, first));
+    EXPECT_FALSE(config->FindById(8));
+    EXPECT_FALSE(config->FindByIdB(8));
+    EXPECT_EQ(config->FindByIdC(8).Get(), first.Get());
+}
+
+// Empty first and second lists get one entry per value of their enumeration,
+// in value order, without sprites; a list that holds entries, and the third
+// list, are kept as they are, and a second fill changes nothing.
+TEST_F(GameConfigLookupTest, FillIdListsGivesEmptyListsEveryValue)
+{
+    const auto kept = Named("kept");
+    const auto ids = [](const auto& list) {
+        std::vector<int32_t> out;
+        for (const auto& entry : *list)
+        {
+            out.push_back(entry->id);
+            EXPECT_FALSE(entry->sprite) << entry->id;
+        }
+        return out;
+    };
+    const std::vector<int32_t> categories = {0, 2, 3, 4, 5, 6, 7, 9, 10, 11};
+    const std::vector<int32_t> groups = {0, 1, 2, 3, 4};
+
+    const mrt::Ref<GameConfig> empty = Config({});
+    empty->FillIdLists();
+    empty->FillIdLists();
+    EXPECT_EQ(ids(empty->IdSpritesA), categories);
+    EXPECT_EQ(ids(empty->IdSpritesB), groups);
+    EXPECT_EQ(empty->IdSpritesC->Count(), 0);
+    EXPECT_FALSE(empty->FindById(static_cast<int32_t>(Game::ResearchCategory::HardwareLab)));
+
+    const mrt::Ref<GameConfig> filled = Config({});
+    filled->IdSpritesA->Add(mrt::New<Game::CategoryIconEntry>(7, kept));
+    filled->IdSpritesB->Add(mrt::New<Game::KindIconEntry>(2, kept));
+    const mrt::Ref<GameConfig> half = Config({});
+    half->IdSpritesA->Add(mrt::New<Game::CategoryIconEntry>(7, kept));
+    filled->FillIdLists();
+    half->FillIdLists();
+    EXPECT_EQ(filled->IdSpritesA->Count(), 1);
+    EXPECT_EQ(filled->IdSpritesB->Count(), 1);
+    EXPECT_EQ(filled->FindById(7).Get(), kept.Get());
+    EXPECT_EQ(filled->FindByIdB(2).Get(), kept.Get());
+    EXPECT_EQ(half->IdSpritesA->Count(), 1) << "each list is filled on its own";
+    EXPECT_EQ(ids(half->IdSpritesB), groups);
+    EXPECT_EQ(Errors(), 0);
 }
 
 }  // namespace GameConfigTestsFile
