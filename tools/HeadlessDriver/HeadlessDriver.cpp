@@ -1638,6 +1638,9 @@ namespace driver
             p.categoryText = choice.size;
         if (!locks.TextALocked)
             p.audienceText = choice.audience;
+        // What the creation panel's start records: the release report's
+        // novelty bonuses and the reviews read it.
+        p.MarkNovelty(company);
     }
 
     int32_t HeadlessDriver::ChooseAnswer(const Game::Notification& notification)
@@ -2034,6 +2037,7 @@ namespace driver
         if (!awards->levels)
             return;
         awards->Prepare();
+        Game::ReleaseReportPanel::ShowReportHint(m_Director.Get());
         Game::ReleaseAwards::ApplyAwards(awards->allAwards);
         Game::ReleaseReportPanel::ScheduleAwardNotices(*m_Director->Company, *awards);
     }
