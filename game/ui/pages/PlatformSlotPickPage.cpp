@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/flow/GameDirector.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/root/AppRoot.h"
+#include "game/model/root/TutorialHints.h"
 #include "game/rules/PlatformCatalog.h"
-#include "game/rules/TutorialController.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageClasses.h"
 #include "game/ui/pages/PageTexts.h"
@@ -77,14 +76,14 @@ namespace Game
 
     void PlatformSlotPickPage::ShowPlatformHint()
     {
-        const mrt::Ref<GameDirector> game = mrt::As<GameDirector>(director);
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
-        if (!game || !game->Tutorial || !catalog || !company)
+        if (!root || !root->tutorial || !catalog || !company)
             return;
         // With a choice of platforms: how their players differ; with one
         // licence only: how to get another.
         const bool choice = catalog->GetAvailablePlatforms(company.Get())->Count() > 1;
-        game->Tutorial->ShowHintNumber(choice ? kChoiceHint : kLicenceHint);
+        root->tutorial->ShowHint(mrt::Str(choice ? kChoiceHint : kLicenceHint), 0);
     }
 
     void PlatformSlotPickPage::OnPlatformChosen(const mrt::Ref<PlatformEntryView>& entry)

@@ -48,8 +48,8 @@ namespace Game
         // slot's own platform among them.
         mrt::Ref<Platforms> Candidates();
         // The page's tutorial hint, by whether the company has a choice.
-        static constexpr int32_t kChoiceHint = 34;
-        static constexpr int32_t kLicenceHint = 35;
+        static constexpr const char16_t* kChoiceHint = u"hint34";
+        static constexpr const char16_t* kLicenceHint = u"hint35";
         void ShowPlatformHint();
         void OnSelected() override;
         void OnPlatformChosen(const mrt::Ref<PlatformEntryView>& entry);
