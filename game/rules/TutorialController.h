@@ -163,6 +163,13 @@ namespace Game
         MRT_CLASS(TutorialLink, ITutorialHints)
     public:
         mrt::WeakRef<TutorialController> controller;
+        // The controller behind a seam: the seam itself or the one its link holds.
+        static mrt::Ref<TutorialController> ControllerOf(const mrt::Ref<ITutorialHints>& hints)
+        {
+            if (const mrt::Ref<TutorialLink> link = mrt::As<TutorialLink>(hints))
+                return link->controller.Lock();
+            return mrt::As<TutorialController>(hints);
+        }
         void ShowHint(const mrt::Ref<mrt::String>& hintId, double delayWeeks) override
         {
             if (const mrt::Ref<TutorialController> c = controller.Lock())
