@@ -95,6 +95,14 @@ TSAN_TESTS += Modules_VezozWebRequest_Tests Modules_VezozWebRequest_Tls_Tests Mo
 TSAN_TESTS += Runtime_Dynamics_Tests Platform_Physics3D_Tests
 # The audio kit's render thread.
 TSAN_TESTS += Platform_AudioKit_Tests
+# The programs whose tests start threads of their own: the continuous
+# events' sampling, the shell's bindings called from workers, the native
+# services' answers on their queue, the sprite and render-loop jobs, the
+# director's graph on job workers, the exported bindings from threads, the
+# URL connection's queue and the shell's URL opening.
+TSAN_TESTS += Modules_VezozAnalytics_ContinuousEvent_Tests PlatformDependent_iPhonePlayer_Bindings_Tests \
+	Platform_NativeServices_Tests Runtime_2D_Common_Tests Runtime_Camera_RenderLoops_Tests Runtime_Director_Core_Tests \
+	Runtime_Export_Tests PlatformDependent_iPhonePlayer_Web_Tests Platform_AppShell_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # -O1 and line tables only: instrumented code at -O2 takes over twice as

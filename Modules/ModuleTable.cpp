@@ -37,6 +37,7 @@
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
@@ -77,6 +78,10 @@ namespace
         RegisterParticleSystemType();
         RegisterParticleSystemRendererType();
     }
+
+    // The particle systems' stop action destroys through the delayed calls.
+    void InstallParticleSystemModuleHooks() { SetParticleSystemDestroyFunction(&DestroyObjectDelayed); }
+    void RemoveParticleSystemModuleHooks() { SetParticleSystemDestroyFunction(nullptr); }
 
     void RegisterPhysics2DModuleTypes()
     {
@@ -120,10 +125,14 @@ namespace
         RegisterAnimationModule();
     }
 
-    // The analytics module's hooks go in with its registration.
+    // The analytics module's hooks go in with its registration (its start
+    // runs in the init pass, before the rows' hooks are installed), with
+    // the internal calls of the classes it defines; they come out at the
+    // row's removal, after the clean-up pass has run the module's clean-up.
     void RegisterAnalyticsModuleWithHooks()
     {
         InstallAnalyticsModuleHooks();
+        RegisterAnalyticsBindings();
         RegisterVezozAnalyticsModule();
     }
 
@@ -137,28 +146,30 @@ namespace
     }
 
     const EngineModuleRow kEngineModules[] = {
-        // name, types, life cycle, hooks, their removal
-        {"Animation", &RegisterAnimationModuleTypes, &RegisterAnimationModuleWithBindings, nullptr, nullptr},
-        {"Audio", &RegisterAudioModuleTypes, &RegisterAudioModule, nullptr, nullptr},
-        {"AssetBundle", &RegisterAssetBundleModuleTypes, &RegisterAssetBundleModule, nullptr, nullptr},
-        // The particle system's life cycle is the engine's start-up rows'.
-        {"ParticleSystem", &RegisterParticleSystemModuleTypes, nullptr, nullptr, nullptr},
-        {"JSONSerialize", nullptr, &JsonSerializeModuleRegistration, nullptr, nullptr},
-        {"UI", &RegisterUIModuleTypes, &RegisterUIModule, nullptr, nullptr},
+        // name, types, life cycle, hooks, their removal, objects, their destruction
+        {"Animation", &RegisterAnimationModuleTypes, &RegisterAnimationModuleWithBindings, nullptr, nullptr, nullptr, nullptr},
+        {"Audio", &RegisterAudioModuleTypes, &RegisterAudioModule, nullptr, nullptr, nullptr, nullptr},
+        {"AssetBundle", &RegisterAssetBundleModuleTypes, &RegisterAssetBundleModule, nullptr, nullptr, nullptr, nullptr},
+        // The particle system's life cycle is its types' start-up and clean-up.
+        {"ParticleSystem", &RegisterParticleSystemModuleTypes, nullptr, &InstallParticleSystemModuleHooks,
+         &RemoveParticleSystemModuleHooks, nullptr, nullptr},
+        {"JSONSerialize", nullptr, &JsonSerializeModuleRegistration, nullptr, nullptr, nullptr, nullptr},
+        {"UI", &RegisterUIModuleTypes, &RegisterUIModule, nullptr, nullptr, nullptr, nullptr},
         {"TextRendering", &RegisterTextRenderingModuleTypes, &TextRendering::RegisterTextRenderingModule,
-         &InstallTextRenderingModuleHooks, &RemoveTextRenderingModuleHooks},
-        {"IMGUI", nullptr, &RegisterIMGUIModule, nullptr, nullptr},
-        {"ImageConversion", nullptr, &RegisterImageConversionModule, nullptr, nullptr},
-        {"ScreenCapture", nullptr, &RegisterScreenCaptureModule, nullptr, nullptr},
-        {"Physics2D", &RegisterPhysics2DModuleTypes, &RegisterPhysics2DModule, nullptr, nullptr},
-        {"Physics", &RegisterPhysicsManagerType, &RegisterPhysicsModule, nullptr, nullptr},
-        {"CrashReporting", nullptr, &RegisterCrashReportingModule, nullptr, nullptr},
-        {"VezozConnect", &RegisterVezozConnectModuleTypes, &RegisterVezozConnectModule, nullptr, nullptr},
-        {"VezozAnalytics", nullptr, &RegisterAnalyticsModuleWithHooks, nullptr, nullptr},
-        {"PerformanceReporting", nullptr, &RegisterPerformanceReportingModule, nullptr, nullptr},
-        {"VezozWebRequest", nullptr, &RegisterVezozWebRequestModule, nullptr, nullptr},
-        {"TLS", nullptr, &RegisterTlsModule, nullptr, nullptr},
-        {"GameCenter", nullptr, &RegisterGameCenterModule, nullptr, nullptr},
+         &InstallTextRenderingModuleHooks, &RemoveTextRenderingModuleHooks, nullptr, nullptr},
+        {"IMGUI", nullptr, &RegisterIMGUIModule, nullptr, nullptr, nullptr, nullptr},
+        {"ImageConversion", nullptr, &RegisterImageConversionModule, nullptr, nullptr, nullptr, nullptr},
+        {"ScreenCapture", nullptr, &RegisterScreenCaptureModule, nullptr, nullptr, nullptr, nullptr},
+        {"Physics2D", &RegisterPhysics2DModuleTypes, &RegisterPhysics2DModule, nullptr, nullptr, nullptr, nullptr},
+        {"Physics", &RegisterPhysicsManagerType, &RegisterPhysicsModule, nullptr, nullptr, nullptr, nullptr},
+        {"CrashReporting", nullptr, &RegisterCrashReportingModule, nullptr, nullptr, nullptr, nullptr},
+        {"VezozConnect", &RegisterVezozConnectModuleTypes, &RegisterVezozConnectModule, nullptr, nullptr, nullptr, nullptr},
+        {"VezozAnalytics", nullptr, &RegisterAnalyticsModuleWithHooks, nullptr, &RemoveAnalyticsModuleHooks, nullptr, nullptr},
+        {"PerformanceReporting", nullptr, &RegisterPerformanceReportingModule, nullptr, nullptr, nullptr, nullptr},
+        {"VezozWebRequest", nullptr, &RegisterVezozWebRequestModule, nullptr, nullptr, nullptr, nullptr},
+        {"TLS", nullptr, &RegisterTlsModule, nullptr, nullptr, nullptr, nullptr},
+        {"GameCenter", nullptr, &RegisterGameCenterModule, nullptr, nullptr, nullptr, nullptr},
+        {"XR", nullptr, nullptr, nullptr, nullptr, &CreateXRRuntime, &DestroyXRRuntime},
     };
     constexpr size_t kEngineModuleCount = sizeof(kEngineModules) / sizeof(kEngineModules[0]);
 }
@@ -169,40 +180,28 @@ const EngineModuleRow* GetEngineModuleRows(size_t& count)
     return kEngineModules;
 }
 
-void RegisterModuleTypes()
+namespace
 {
-    for (const EngineModuleRow& row : kEngineModules)
-        if (row.registerTypes != nullptr)
-            row.registerTypes();
+    // One entry of every row that has it, in the table's order or, on the
+    // way down, in the reverse one.
+    using RowEntry = void (*EngineModuleRow::*)();
+    void RunRows(RowEntry entry)
+    {
+        for (const EngineModuleRow& row : kEngineModules)
+            if (row.*entry != nullptr)
+                (row.*entry)();
+    }
+    void RunRowsInReverse(RowEntry entry)
+    {
+        for (size_t i = kEngineModuleCount; i-- > 0;)
+            if (kEngineModules[i].*entry != nullptr)
+                (kEngineModules[i].*entry)();
+    }
 }
 
-void RegisterStaticModules()
-{
-    for (const EngineModuleRow& row : kEngineModules)
-        if (row.registerLifecycle != nullptr)
-            row.registerLifecycle();
-}
-
-void InstallModuleHooks()
-{
-    for (const EngineModuleRow& row : kEngineModules)
-        if (row.installHooks != nullptr)
-            row.installHooks();
-}
-
-void RemoveModuleHooks()
-{
-    for (size_t i = kEngineModuleCount; i-- > 0;)
-        if (kEngineModules[i].removeHooks != nullptr)
-            kEngineModules[i].removeHooks();
-}
-
-void CreateXRModuleObjects()
-{
-    CreateXRRuntime();
-}
-
-void DestroyXRModuleObjects()
-{
-    DestroyXRRuntime();
-}
+void RegisterModuleTypes() { RunRows(&EngineModuleRow::registerTypes); }
+void RegisterStaticModules() { RunRows(&EngineModuleRow::registerLifecycle); }
+void InstallModuleHooks() { RunRows(&EngineModuleRow::installHooks); }
+void RemoveModuleHooks() { RunRowsInReverse(&EngineModuleRow::removeHooks); }
+void CreateModuleObjects() { RunRows(&EngineModuleRow::createObjects); }
+void DestroyModuleObjects() { RunRowsInReverse(&EngineModuleRow::destroyObjects); }

@@ -10,9 +10,9 @@
 // classes carry), its native types (registered with the engine's own before
 // the types are numbered; the numbers follow the class tree and the
 // persistent ids, so where a module registers changes none), its life cycle
-// (its native-type pairs and its initialise and clean-up callbacks) and its
-// cross-area hooks with their mirror on the way down. An entry a module does
-// not need is null.
+// (its native-type pairs and its initialise and clean-up callbacks), its
+// cross-area hooks with their mirror on the way down, and its process-wide
+// objects with their destruction. An entry a module does not need is null.
 struct EngineModuleRow
 {
     const char* name;
@@ -20,6 +20,8 @@ struct EngineModuleRow
     void (*registerLifecycle)();
     void (*installHooks)();
     void (*removeHooks)();
+    void (*createObjects)();
+    void (*destroyObjects)();
 };
 
 const EngineModuleRow* GetEngineModuleRows(size_t& count);
@@ -32,6 +34,8 @@ void RegisterStaticModules();
 void InstallModuleHooks();
 void RemoveModuleHooks();
 
-// The XR module's process-wide objects (Modules/XR/XRModule.h).
-void CreateXRModuleObjects();
-void DestroyXRModuleObjects();
+// Every row's process-wide objects in the table's order, made by the
+// start-up once the engine's graphics are up; their destruction, at the
+// engine's clean-up, in the reverse one.
+void CreateModuleObjects();
+void DestroyModuleObjects();

@@ -51,6 +51,9 @@ cmake_minimum_required(VERSION 3.25)
 
 if(NOT VZ_SOURCE_DIR)
   get_filename_component(VZ_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+else()
+  # A folder given relative to where the check is run from.
+  get_filename_component(VZ_SOURCE_DIR "${VZ_SOURCE_DIR}" ABSOLUTE)
 endif()
 
 # Platform layers that are built on the managed runtime.
@@ -526,6 +529,12 @@ function(vz_self_test)
   endif()
   message(STATUS "include layer rules: self-test passed")
 endfunction()
+
+# The link direction check (cmake/CheckLinkLayers.cmake) reads the same
+# tables and rules: included with VZ_RULES_ONLY, this file stops here.
+if(VZ_RULES_ONLY)
+  return()
+endif()
 
 if(VZ_SELF_TEST)
   vz_self_test()

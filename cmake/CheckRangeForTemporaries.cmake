@@ -21,6 +21,9 @@ cmake_minimum_required(VERSION 3.25)
 
 if(NOT VZ_SOURCE_DIR)
   get_filename_component(VZ_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+else()
+  # A folder given relative to where the check is run from.
+  get_filename_component(VZ_SOURCE_DIR "${VZ_SOURCE_DIR}" ABSOLUTE)
 endif()
 
 # "<called name>|<reason>": every function of that name in the tree returns

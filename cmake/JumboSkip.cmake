@@ -29,6 +29,7 @@ set(VZ_JUMBO_SKIP
   PlatformDependent/iPhonePlayer/RenderSurfaceBridge.cpp   # calls GL directly; the device header before it turns the prototypes off
   Runtime/2D/SpriteAtlas/SpriteAtlasManager.cpp            # file-local s_Manager, as in another file
   Runtime/Allocator/DebugAllocator.cpp                     # file-local RoundUp, as in another file
+  Runtime/Allocator/NewDelete.cpp                          # the replaced global new and delete: in a batch the compiler may inline one of them into its neighbours while a sanitizer's runtime keeps the other
   Runtime/Animation/humanoid/HumanPoseOps.cpp              # file-local Lerp and Identity, and the fast-maths names in use
   Runtime/Animation/humanoid/SkeletonPoseOps.cpp           # file-local AlignUp and Parent, and the fast-maths names in use
   Runtime/BaseClasses/BaseObject.cpp                       # file-local s_RegistryMutex, as in another file

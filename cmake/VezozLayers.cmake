@@ -159,7 +159,8 @@ function(vz_layer name)
 
   # The shared GoogleTest environment that starts the engine for the test
   # programs of the engine and the layers above it.
-  if(VZ_TESTS AND name STREQUAL "vz_engine" AND NOT TARGET vz_test_environment)
+  # (The benchmarks that run inside a test take it too.)
+  if((VZ_TESTS OR VZ_BENCH) AND name STREQUAL "vz_engine" AND NOT TARGET vz_test_environment)
     add_library(vz_test_environment OBJECT "${CMAKE_SOURCE_DIR}/testing/EngineTestEnvironment.cpp")
     target_link_libraries(vz_test_environment PUBLIC ${name} GTest::gtest)
   endif()
@@ -363,6 +364,15 @@ function(vz_benchmarks)
       set(VZ_BENCH_TARGET bench_${bn})
       include("${CMAKE_SOURCE_DIR}/bench/${bn}.cmake")
     endif()
+    # A benchmark links only our libraries that this configuration makes: a
+    # name of ours that is no target here (one made only with the tests, say)
+    # would reach the linker as a missing library.
+    get_target_property(linked bench_${bn} LINK_LIBRARIES)
+    foreach(lib IN LISTS linked)
+      if(lib MATCHES "^vz_" AND NOT TARGET ${lib})
+        message(FATAL_ERROR "bench_${bn} links ${lib}, which this configuration does not make")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 

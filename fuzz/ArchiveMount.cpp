@@ -11,6 +11,7 @@
 #include "Runtime/File/ArchiveFileSystem.h"
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/File/PlayerData.h"
 #include "Runtime/Logging/LogSystem.h"
 
 static bool Quiet(int, const char*, va_list) { return false; }
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         writer.Close();
     }
 
+    // Start-up's check of the player data archive reads every block back.
+    (void)DiagnosePlayerDataArchive(core::string(path));
     ArchiveFileSystem archives(kMemFile, "mem:/fuzz");
     if (archives.MountArchive(path, nullptr))
     {

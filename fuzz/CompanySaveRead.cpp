@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GameProgram::StartQuietEngineWithGame();
     ModelTest::World world;
     AddItems(world);
-    jsonser::JsonSerializer json;
+    // Read as a saved game's company is: a record of the earlier form has its name key taken into the lookup.
+    jsonser::JsonSerializer json({mrt::Ref<jsonser::JsonConverter>(mrt::New<Game::CompanyRecordReader>())});
     mrt::Ref<Game::CompanySaveRecord> record;
     try
     {

@@ -229,7 +229,11 @@ void CreateTargetSurfaceGLES(VezozDisplaySurfaceGLES* s)
         appshell::Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         appshell::Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         appshell::Gl().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        appshell::Gl().TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)s->targetWidth, (GLsizei)s->targetHeight, 0, GL_RGBA,
+        // The engine is told the target is RGBA8 (colorFormat): on ES 3 the
+        // texture is made in that sized format, or texel copies between it
+        // and the engine's RGBA8 textures are refused as a format mismatch.
+        const GLint internalFormat = IsApi3(s) ? GL_RGBA8 : GL_RGBA;
+        appshell::Gl().TexImage2D(GL_TEXTURE_2D, 0, internalFormat, (GLsizei)s->targetWidth, (GLsizei)s->targetHeight, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, nullptr);
         appshell::Gl().GenFramebuffers(1, &s->targetFB);
         IosPlayerGlesBindFramebufferTarget(0, s->targetFB);

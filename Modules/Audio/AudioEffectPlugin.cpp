@@ -41,13 +41,17 @@ namespace
         return static_cast<EffectInstance*>(userData);
     }
 
+    // Runs on the mixer thread while the main thread updates the shared
+    // state every frame: each field is read whole, atomically (the record's
+    // layout is the plug-in interface's, so its fields stay plain).
     void Refresh(AudioEffectState& s)
     {
         const AudioState& a = g_AudioState;
-        s.flags = (s.flags & ~uint32_t(kAudioEffectStatePlaying | kAudioEffectStatePaused)) | (a.flags & (kAudioEffectStatePlaying | kAudioEffectStatePaused));
-        s.currentDSPTick = a.dspTick;
-        s.sampleRate = a.sampleRate;
-        s.dspBufferSize = a.dspBufferLength;
+        const uint32_t flags = __atomic_load_n(&a.flags, __ATOMIC_RELAXED);
+        s.flags = (s.flags & ~uint32_t(kAudioEffectStatePlaying | kAudioEffectStatePaused)) | (flags & (kAudioEffectStatePlaying | kAudioEffectStatePaused));
+        s.currentDSPTick = __atomic_load_n(&a.dspTick, __ATOMIC_RELAXED);
+        s.sampleRate = __atomic_load_n(&a.sampleRate, __ATOMIC_RELAXED);
+        s.dspBufferSize = __atomic_load_n(&a.dspBufferLength, __ATOMIC_RELAXED);
     }
 
     // A definition's non-zero answer reaches the kit as "unsupported".

@@ -334,6 +334,7 @@ void InitGUIManager()
     if (s_Module != nullptr)
         return;
     RegisterIMGUIBindings();
+    SetBehaviourGUIStateRelease(&ReleaseBehaviourGUIState);
     s_Module = new IMGUIModule();
     SetIMGUIModule(s_Module);
     SetPlayerLoopDisplayHook(kHookDisplayGUI, &RepaintDisplayHook);

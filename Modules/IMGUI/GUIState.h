@@ -124,3 +124,7 @@ bool IsFocusTypeFocusable(int32_t focusType);
 // The event's type as controls see it, against its display's state.
 int32_t GetEventType(const InputEvent& event);
 int32_t GetEventTypeForControl(const InputEvent& event, int32_t controlID);
+
+// Frees what the GUI keeps in a script behaviour's state block; the block
+// itself stays. Handed to the engine as the GUI starts.
+void ReleaseBehaviourGUIState(void* block);

@@ -353,8 +353,9 @@ void RegisterIMGUIBindings()
 {
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/IMGUIModule.inc"
 #include "Runtime/Scripting/InternalCallRegistration.h"
-    // Also with the core module's calls: the same functions again, for a
-    // start without the core registration (tests).
+    // GUIUtility's calls, some of them defined by the engine's input
+    // bindings, come with this module rather than the core's list: most of
+    // them are this module's.
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/GUIUtility.icalls.inc"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 }

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -251,6 +252,37 @@ namespace
     }
 }
 
+namespace
+{
+    // Huffman-coded data spends at least one bit on every 8 x 8 block of
+    // every component: a sequential scan codes each block's DC difference
+    // and its end of block, a progressive one's first DC scan each block's
+    // DC difference. A file too short for that declares a size its bytes
+    // cannot hold, and decoding it would fill a whole image from nothing.
+    // Arithmetic coding can spend less than a bit on a block, so only a
+    // Huffman-coded file is judged by its length.
+    bool JpegSizeWithinReach(const jpeg_decompress_struct& cinfo, size_t inputBytes)
+    {
+        if (cinfo.arith_code || cinfo.num_components <= 0 || cinfo.comp_info == nullptr)
+            return true;
+        int maxH = 1, maxV = 1;
+        for (int c = 0; c < cinfo.num_components; ++c)
+        {
+            maxH = std::max(maxH, cinfo.comp_info[c].h_samp_factor);
+            maxV = std::max(maxV, cinfo.comp_info[c].v_samp_factor);
+        }
+        uint64_t fewestBlocks = UINT64_MAX;
+        for (int c = 0; c < cinfo.num_components; ++c)
+        {
+            const jpeg_component_info& component = cinfo.comp_info[c];
+            const uint64_t width = ((uint64_t)cinfo.image_width * (uint64_t)component.h_samp_factor + (uint64_t)maxH - 1) / (uint64_t)maxH;
+            const uint64_t height = ((uint64_t)cinfo.image_height * (uint64_t)component.v_samp_factor + (uint64_t)maxV - 1) / (uint64_t)maxV;
+            fewestBlocks = std::min(fewestBlocks, ((width + 7) / 8) * ((height + 7) / 8));
+        }
+        return (uint64_t)inputBytes * 8u >= fewestBlocks;
+    }
+}
+
 JpegDecoder::~JpegDecoder()
 {
     Release();
@@ -294,7 +326,7 @@ void JpegDecoder::ReadHeader()
     }
     m_Width = s.cinfo.image_width;
     m_Height = s.cinfo.image_height;
-    if (HeaderTooLarge())
+    if (HeaderTooLarge() || (m_InputBytes != SIZE_MAX && !JpegSizeWithinReach(s.cinfo, m_InputBytes)))
     {
         Release();
         Fail();

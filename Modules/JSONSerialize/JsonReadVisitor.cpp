@@ -55,6 +55,50 @@ namespace
         JsonReadDocument& m_Document;
     };
 
+    // The parser's streams, as the library's, with their white-space skip
+    // kept in line at each of the parser's calls: it is the parser's most
+    // frequent loop, and the compiler stopped inlining the library's
+    // generic skip as the parser's instantiation grew. The overloads below
+    // are found for these types alone, ahead of the library's template.
+    struct ParseStream : rapidjson::StringStream
+    {
+        using rapidjson::StringStream::StringStream;
+    };
+    struct InsituParseStream : rapidjson::InsituStringStream
+    {
+        using rapidjson::InsituStringStream::InsituStringStream;
+    };
+
+    template<class Stream>
+    [[gnu::always_inline]] inline void SkipJsonWhitespace(Stream& stream)
+    {
+        auto* p = stream.src_;
+        while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')
+            ++p;
+        stream.src_ = p;
+    }
+    [[gnu::always_inline]] inline void SkipWhitespace(ParseStream& stream) { SkipJsonWhitespace(stream); }
+    [[gnu::always_inline]] inline void SkipWhitespace(InsituParseStream& stream) { SkipJsonWhitespace(stream); }
+}
+
+namespace rapidjson
+{
+    // The library copies its string streams into locals while it parses;
+    // these are string streams too.
+    template<>
+    struct StreamTraits<ParseStream>
+    {
+        enum { copyOptimization = 1 };
+    };
+    template<>
+    struct StreamTraits<InsituParseStream>
+    {
+        enum { copyOptimization = 1 };
+    };
+}
+
+namespace
+{
     template<unsigned Flags, class Stream>
     struct DocumentParse
     {
@@ -128,17 +172,28 @@ JsonNumber JsonNumberFromText(const char* text, size_t length)
                              : (minus ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
         return n;
     }
-    bool integer = true;
-    for (const char* p = digits; p != end; ++p)
-        if (*p < '0' || *p > '9')
-            integer = false;
+    // Digits only make an integer; up to 19 of them cannot pass 64 bits, so
+    // they are summed as they are checked, and only longer runs go to the
+    // library's conversion, which knows where 64 bits end.
+    bool integer = digits != end;
+    uint64_t magnitude = 0;
+    for (const char* p = digits; p != end && integer; ++p)
+    {
+        const unsigned digit = (unsigned)(unsigned char)*p - (unsigned)'0';
+        integer = digit <= 9;
+        magnitude = magnitude * 10u + digit;
+    }
+    bool fits = integer;
+    if (integer && end - digits > 19)
+    {
+        const std::from_chars_result r = std::from_chars(digits, end, magnitude);
+        fits = r.ec == std::errc() && r.ptr == end;
+    }
     if (integer)
     {
         // The kinds the parser itself gives integers: 32 bits where they
         // fit, else 64, else a double.
-        uint64_t magnitude = 0;
-        const std::from_chars_result r = std::from_chars(digits, end, magnitude);
-        if (r.ec == std::errc() && r.ptr == end)
+        if (fits)
         {
             if (!minus && magnitude <= 0xFFFFFFFFull)
             {
@@ -210,14 +265,14 @@ JsonReadVisitor::JsonReadVisitor(const char* text, uint32_t flags, MemLabelId la
     m_ElementCounters.push_back(0);
     if (inSitu)
     {
-        rapidjson::InsituStringStream stream(const_cast<char*>(text != nullptr ? text : ""));
-        DocumentParse<kParseFlags | rapidjson::kParseInsituFlag, rapidjson::InsituStringStream> parse{stream, m_ParseResult};
+        InsituParseStream stream(const_cast<char*>(text != nullptr ? text : ""));
+        DocumentParse<kParseFlags | rapidjson::kParseInsituFlag, InsituParseStream> parse{stream, m_ParseResult};
         m_Document.Populate(parse);
     }
     else
     {
-        rapidjson::StringStream stream(text != nullptr ? text : "");
-        DocumentParse<kParseFlags, rapidjson::StringStream> parse{stream, m_ParseResult};
+        ParseStream stream(text != nullptr ? text : "");
+        DocumentParse<kParseFlags, ParseStream> parse{stream, m_ParseResult};
         m_Document.Populate(parse);
     }
     m_CurrentNode = &m_Document;

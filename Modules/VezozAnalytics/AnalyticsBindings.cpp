@@ -6,6 +6,7 @@
 #include "Modules/VezozAnalytics/UserCustomEvent.h"
 #include "Runtime/BaseClasses/IVezozAnalytics.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Analytics.icalls.inc"
@@ -159,4 +160,16 @@ bool CustomEventDataBindings::AddDouble(mrt::Object* self, mrt::String* key, dou
 void RemoteConfigSettingsBindings::Internal_Destroy(void* settings)
 {
     RemoteSettingsObject::Destroy(static_cast<RemoteSettingsObject*>(settings));
+}
+
+void RegisterAnalyticsBindings()
+{
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Analytics.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/AnalyticsSessionInfo.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/CustomEventData.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/RemoteConfigSettings.icalls.inc"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 }

@@ -191,6 +191,12 @@ namespace appshell
         // Storage of the layer's own goes; the new one is the caller's.
         if (!layer->m_External && layer->m_Renderbuffer != renderbuffer)
             layer->Release();
+        // Errors an earlier call left in the context are not this call's:
+        // read them away first, or a storage given would count as refused
+        // and the layer would show nothing from then on.
+        for (int pending = 0; pending < 8 && Gl().GetError() != GL_NO_ERROR; ++pending)
+        {
+        }
         Gl().RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
         if (Gl().GetError() != GL_NO_ERROR)
             return false;

@@ -176,6 +176,11 @@ namespace appshell
         return true;
     }
 
+    namespace
+    {
+        std::atomic<WindowBackend::OffscreenEndGate> s_OffscreenEndGate{nullptr};
+    }
+
     void WindowBackend::SetOffscreenCapture(int frames, const std::string& pngPath)
     {
         m_CaptureFrames = frames;
@@ -870,6 +875,16 @@ namespace appshell
         const bool engineFrame = m_LayerPresented.exchange(false, std::memory_order_acq_rel);
         if (!engineFrame)
             Present();
+        if (m_HeldFrames >= 0)
+        {
+            const OffscreenEndGate gate = s_OffscreenEndGate.load();
+            if (!gate || gate() || ++m_HeldFrames > kMaxHeldFrames)
+            {
+                m_HeldFrames = -1;
+                loop.Terminate();
+            }
+            return;
+        }
         if (!m_Offscreen || m_CaptureFrames <= 0 || !engineFrame || ++m_PresentedFrames < m_CaptureFrames)
             return;
         m_CaptureFrames = 0;
@@ -877,9 +892,21 @@ namespace appshell
         {
             std::fprintf(stderr, "The offscreen frame cannot be written to %s\n", m_CapturePath.c_str());
             m_CaptureFailed = true;
+            loop.Terminate();
+            return;
+        }
+        // The capture is the frame asked for; the run goes on while the
+        // gate holds it (frames the player's start-up still needs).
+        const OffscreenEndGate gate = s_OffscreenEndGate.load();
+        if (gate && !gate())
+        {
+            m_HeldFrames = 0;
+            return;
         }
         loop.Terminate();
     }
+
+    void WindowBackend::SetOffscreenEndGate(OffscreenEndGate gate) { s_OffscreenEndGate.store(gate); }
 
     bool WindowBackend::Present()
     {

@@ -51,6 +51,12 @@ namespace appshell
         // to the PNG file and the application terminates; a failed write is
         // logged and remembered.
         void SetOffscreenCapture(int frames, const std::string& pngPath);
+        // Asked at each frame once the capture is written: the run ends when
+        // it answers true (or after kMaxHeldFrames more frames). Without one
+        // the run ends with the capture.
+        using OffscreenEndGate = bool (*)();
+        static void SetOffscreenEndGate(OffscreenEndGate gate);
+        static constexpr int kMaxHeldFrames = 3000;
         bool OffscreenCaptureFailed() const { return m_CaptureFailed; }
         // The last frame presented offscreen, composed now, rows from the
         // top; false without the offscreen mode.
@@ -142,6 +148,8 @@ namespace appshell
         bool m_ComposePending = false;
         int m_CaptureFrames = 0;
         int m_PresentedFrames = 0;
+        // Frames run since the capture was written while the end gate held the run.
+        int m_HeldFrames = -1;
         std::string m_CapturePath;
         bool m_CaptureFailed = false;
     };

@@ -1,5 +1,17 @@
 // The system object: its settings, outputs, recording and the test hooks.
-// Sounds, channels and the mixer have files of their own.
+// Sounds, channels and the mixer have files of their own. In this order:
+//   file-local helpers: plain file hooks, reading a sound's region, filling
+//     a sound from its bytes, names and ids, the output, channel slots
+//   a sound's samples decoded on first use, a live channel, a channel's end
+//     and the refused-call hook of the tests
+//   the system's calls: release and version; output, drivers and formats;
+//     buffers and settings; the file system and callbacks; output plug-ins;
+//     init, close and update
+//   groups, effects (created by description, type or plug-in), sounds and
+//     playing them
+//   the 3D settings and listeners, the DSP clock
+//   recording from the synthetic capture drivers, the user data
+//   the silent output's unmixed mode and the test hooks (namespace testing)
 
 #include <algorithm>
 #include <cmath>

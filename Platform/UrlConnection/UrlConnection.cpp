@@ -123,6 +123,7 @@ namespace urlconnection
         // step only from its OpenSSL flavour, so the library is in by then.
 #define VZ_SSL_FUNCTIONS(X)                                                                                            \
     X(SSL_CTX_set_cert_verify_callback)                                                                                \
+    X(SSL_CTX_set_options)                                                                                             \
     X(X509_STORE_CTX_get0_cert)                                                                                        \
     X(X509_STORE_CTX_get_error)                                                                                        \
     X(X509_STORE_CTX_set_error)                                                                                        \
@@ -275,6 +276,17 @@ namespace urlconnection
                 default: return TrustResult::kFatalFailure;
             }
         }
+
+        // The handshake's failure in words: a server that offers only versions
+        // below 1.2 is the case worth naming; otherwise the TLS library's words.
+        std::string HandshakeFailureReason(const char* libraryText)
+        {
+            const std::string text = libraryText != nullptr ? libraryText : "";
+            for (const char* versionFault : {"unsupported protocol", "wrong version number", "protocol version", "no protocols available"})
+                if (text.find(versionFault) != std::string::npos)
+                    return "the server offers no TLS version from 1.2 up";
+            return text.empty() ? "the secure connection could not be made" : "the secure connection could not be made: " + text;
+        }
     } // namespace
 
     int64_t PlatformErrorForCurl(int curlCode)
@@ -395,6 +407,8 @@ namespace urlconnection
         // The chain check's error in the last handshake (X509_V_OK when it
         // passed or a delegate accepted the chain).
         int chainError = X509_V_OK;
+        // curl's own words on the last failure, for a reason no code gives.
+        char errorText[CURL_ERROR_SIZE] = {};
         size_t bodyOffset = 0;
         uint64_t bodySent = 0;
         int socketUses = 0;
@@ -456,6 +470,7 @@ namespace urlconnection
             retryWithCredential = false;
             bodyOffset = 0;
             bodySent = 0;
+            errorText[0] = '\0';
         }
 
         bool Configure()
@@ -477,6 +492,7 @@ namespace urlconnection
             Curl().easy_setopt(easy, CURLOPT_SSLVERSION, (long)CURL_SSLVERSION_TLSv1_2);
             Curl().easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &Transfer::OnSslContext);
             Curl().easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
+            Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
             // A resumed session or a kept connection skips the chain check, so
             // nothing checked by a delegate's own rule is kept for others.
             Curl().easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
@@ -731,7 +747,13 @@ namespace urlconnection
 
         static CURLcode OnSslContext(CURL*, void* context, void* user)
         {
-            Ssl().SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(context), &Transfer::OnVerifyChain, user);
+            SSL_CTX* ssl = static_cast<SSL_CTX*>(context);
+            Ssl().SSL_CTX_set_cert_verify_callback(ssl, &Transfer::OnVerifyChain, user);
+            // A server's request for a second handshake is answered with a
+            // warning and the stream goes on: a renegotiation would swap the
+            // checked peer for one checked again mid-stream, and nothing here
+            // needs one (the engine's own TLS layer refuses it alike).
+            Ssl().SSL_CTX_set_options(ssl, SSL_OP_NO_RENEGOTIATION);
             return CURLE_OK;
         }
 
@@ -810,6 +832,7 @@ namespace urlconnection
                 case CURLE_SSL_CACERT_BADFILE: return "the trusted roots could not be read";
                 case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return "the server's key is not the one expected";
                 case CURLE_SSL_INVALIDCERTSTATUS: return "the server's certificate status is not good";
+                case CURLE_SSL_CONNECT_ERROR: return HandshakeFailureReason(errorText);
                 default: return {};
             }
         }

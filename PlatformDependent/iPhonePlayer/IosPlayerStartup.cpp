@@ -25,6 +25,8 @@
 #include "Runtime/File/FileFunctions.h"
 #include "Runtime/File/PlayerData.h"
 #include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/File/ArchiveFileSystem.h"
+#include "Runtime/File/FileEntryData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -72,13 +74,30 @@ namespace
         return s_Faults;
     }
 
+    // The mounted archive is read before the loose files: a file it holds
+    // is read from it, whatever lies beside it.
+    bool ReadFromArchive(const std::string& path)
+    {
+        GlobalFileSystem* fs = GetFileSystem();
+        ArchiveFileSystem* archive = fs ? fs->GetPlayerDataArchive() : nullptr;
+        if (!archive)
+            return false;
+        FileEntryData entry(path.c_str());
+        return archive->Exists(entry);
+    }
+
     void NoteDataFault(const std::string& path, const std::string& fault)
     {
         DataFaults& faults = GetDataFaults();
+        const bool archived = ReadFromArchive(path);
         std::lock_guard<std::mutex> hold(faults.lock);
         if (faults.folder.empty() || path.compare(0, faults.folder.size(), faults.folder) != 0)
             return;
-        const std::string line = "vezoz-player: the player data file '" + path + "' " + fault;
+        // Damage in what the archive holds is the archive's: the loose file
+        // of that name was never read.
+        const std::string line = archived ? "vezoz-player: the player data file '" + faults.folder + "data.vezoz3d' holds '" +
+                                                path.substr(faults.folder.size()) + "', which " + fault
+                                          : "vezoz-player: the player data file '" + path + "' " + fault;
         for (const std::string& known : faults.lines)
             if (known == line)
                 return;

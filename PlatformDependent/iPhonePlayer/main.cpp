@@ -1,5 +1,7 @@
 #include "Classes/ShellEngineCalls.h"
 #include "PlatformDependent/iPhonePlayer/IosPlatformServices.h"
+#include "PlatformDependent/iPhonePlayer/IosPlayer.h"
+#include "Platform/AppShell/WindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "Platform/NativeServices/ScreenRecorder.h"
 #include "Classes/VezozAppController.h"
@@ -74,6 +76,9 @@ int main(int argc, char** argv)
     SetPlayerEngineStartOptions(&s_Options);
     GameProgram::ComposePlayer(argc, argv);
     Game::DamagedContent::SetListener(&ReportDamagedContent);
+    // An offscreen capture ends the run only once the game has read the
+    // content it needs, as a run in a window or a driven one does.
+    appshell::WindowBackend::SetOffscreenEndGate([] { return IosPlayerIsFirstSceneLoaded() && !Game::DamagedContent::IsContentDue(); });
     // The player's plug-in table: the recording plug-in, over a recorder that
     // is unavailable unless "-fake-screen-recording" makes it answer.
     recordingplugin::RegisterEntryPoints();

@@ -117,7 +117,6 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/ParticleSystem/ParticleSystemRegistration.h"
 #include "Runtime/Misc/PluginMessageQueue.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -276,6 +275,14 @@ namespace
         ReleaseCoveredRunPicture();
         GetRenderBufferManager().Cleanup();
     }
+    // Every object is deleted at exit, the pool's textures too: what the grab
+    // passes and the sprite picture hold goes back first, so that none is
+    // given back after it went.
+    void ReturnHeldTemporariesBeforeObjectsGo()
+    {
+        ReleaseGrabTextures();
+        ReleaseCoveredRunPicture();
+    }
     // The temporary geometry buffers of devices without scratch memory.
     GfxBuffer* GetTempGfxBuffer(uint64_t size, uint32_t usageFlags, uint32_t stride)
     {
@@ -301,11 +308,13 @@ namespace
         GetGfxDeviceModuleSlots().releaseTempBuffer = &ReleaseTempGfxBuffer;
         GetSceneLoadTimeCallbacks().Register(&CollectTemporariesAfterSceneLoad);
         GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Register(&EmptyTemporariesForUnload);
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&ReturnHeldTemporariesBeforeObjectsGo);
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Register(&FlushAsyncReadbacks);
     }
     void RemoveRenderTextureServices()
     {
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Unregister(&FlushAsyncReadbacks);
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&ReturnHeldTemporariesBeforeObjectsGo);
         GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Unregister(&EmptyTemporariesForUnload);
         GetSceneLoadTimeCallbacks().Unregister(&CollectTemporariesAfterSceneLoad);
         // This frame's temporary geometry buffers go back before the pool goes.
@@ -570,10 +579,6 @@ namespace
         SetScriptHostHooks(ScriptHostHooks());
     }
 
-    // The particle systems' stop action destroys through the delayed calls.
-    void InstallParticleSystemHooks() { SetParticleSystemDestroyFunction(&DestroyObjectDelayed); }
-    void RemoveParticleSystemHooks() { SetParticleSystemDestroyFunction(nullptr); }
-
     // The loader of the global assets reads preload data's list.
     void InstallPreloadDataAssetList() { SetPreloadDataAssetListFunction(&ListPreloadAssets); }
     void RemovePreloadDataAssetList() { SetPreloadDataAssetListFunction(nullptr); }
@@ -796,7 +801,6 @@ namespace
         {"CreateTextureUploadPools", &CreateTextureUploadPools, kEngineStageEngine, kStepAlways, "DestroyTextureUploadPools"},
         {"CreateTextureStreamingManager", &CreateTextureStreamingManager, kEngineStageEngine, kStepAlways, "DestroyTextureStreamingManager"},
         {"InstallScriptComponentHooks", &InstallScriptComponentHooks, kEngineStageEngine, kStepAlways, "RemoveScriptComponentHooks"},
-        {"InstallParticleSystemHooks", &InstallParticleSystemHooks, kEngineStageEngine, kStepAlways, "RemoveParticleSystemHooks"},
         // Renderer types register with the transform update table in their initialisers.
         {"CreateRendererSystems", &CreateRendererSystems, kEngineStageEngine, kStepAlways, "DestroyRendererSystems"},
         {"CallStaticInitializers", &CallStaticInitializers, kEngineStageEngine, kStepAlways, "CallStaticCleanups"},
@@ -810,7 +814,8 @@ namespace
         {"FillCoreScriptingClasses", &FillProgramCoreScriptingClasses, kEngineStageEngine, kStepProgramOnly, "ReleaseCoreScriptingClasses"},
         {"InstallBeforeRenderHook", &InstallBeforeRenderHook, kEngineStageEngine, kStepAlways, "RemoveBeforeRenderHook"},
         {"InstallDirector", &InstallDirector, kEngineStageEngine, kStepAlways, "RemoveDirector"},
-        {"CreateXRRuntime", &CreateXRModuleObjects, kEngineStageEngine, kStepAlways, "DestroyXRRuntime"},
+        // The modules' process-wide objects (the XR runtime's), after the graphics.
+        {"CreateModuleObjects", &CreateModuleObjects, kEngineStageEngine, kStepAlways, "DestroyModuleObjects"},
         {"FillPlayerLoopCoreFunctions", &FillCorePlayerLoopFunctions, kEngineStageEngine, kStepAlways, "ClearPlayerLoopCoreFunctions"},
     };
 
@@ -837,12 +842,11 @@ namespace
         {"CallStaticCleanups", &CallStaticCleanups, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyRendererSystems", &DestroyRendererSystems, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveScriptComponentHooks", &RemoveScriptComponentHooks, kEngineShutdownCleanupEngine, kStepAlways},
-        {"RemoveParticleSystemHooks", &RemoveParticleSystemHooks, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupEngineModules", &CleanupModules, kEngineShutdownCleanupEngine, kStepAlways},
         {"ClearPlayerLoopCoreFunctions", &ClearCorePlayerLoopFunctions, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveBeforeRenderHook", &RemoveBeforeRenderHook, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveDirector", &RemoveDirectorPlayerLoop, kEngineShutdownCleanupEngine, kStepAlways},
-        {"DestroyXRRuntime", &DestroyXRModuleObjects, kEngineShutdownCleanupEngine, kStepAlways},
+        {"DestroyModuleObjects", &DestroyModuleObjects, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupEngineGraphics", &CleanupEngineGraphics, kEngineShutdownCleanupEngine, kStepAlways},
         {"StopBatchDeleteThread", &StopBatchDeleteThread, kEngineShutdownCleanupEngine, kStepAlways},
         {"ReleaseScreenManager", &ReleaseScreenManager, kEngineShutdownCleanupEngine, kStepAlways},

@@ -122,6 +122,8 @@ public:
 
     const ArchiveHeader& GetHeader() const { return m_Header; }
     const dynamic_array<ArchiveStorageBlock>& GetBlocks() const { return m_Blocks; }
+    // The block info's 16 leading bytes (ArchiveContentHash.h).
+    const uint8_t* GetBlocksInfoHash() const { return m_BlocksInfoHash; }
     const dynamic_array<ArchiveNode>& GetNodes() const { return m_Nodes; }
     bool IsDirectoryLoaded() const { return m_DirectoryLoaded; }
     uint64_t GetDataOffset() const { return m_DataOffset; }

@@ -1,8 +1,11 @@
 #include "Runtime/File/PlayerData.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
+#include "Runtime/File/ArchiveContentHash.h"
 #include "Runtime/File/ArchiveMemory.h"
 #include "Runtime/File/ArchiveStorageReader.h"
 #include "Runtime/File/FileFunctions.h"
@@ -46,6 +49,43 @@ bool MountPlayerDataArchiveIn(const core::string& dataFolder)
     return fs->MountPlayerDataArchive(dataFolder.c_str(), archive.c_str());
 }
 
+namespace
+{
+    // Every block read back, and the data against the hash it was written
+    // with: a file served from a damaged block would otherwise be read as
+    // whatever its bytes now say, or not at all, long after start-up.
+    core::string DiagnoseArchiveData(ArchiveStorageReader& reader)
+    {
+        uint64_t size = 0;
+        for (const ArchiveStorageBlock& block : reader.GetBlocks())
+            size += block.uncompressedSize;
+        constexpr uint64_t kStep = 1024 * 1024;
+        dynamic_array<uint8_t> buffer(kMemTempAlloc);
+        buffer.resize_uninitialized((size_t)std::min<uint64_t>(size, kStep));
+        ArchiveContentHash hash;
+        char text[160];
+        for (uint64_t at = 0; at < size; at += kStep)
+        {
+            const uint64_t count = std::min<uint64_t>(kStep, size - at);
+            uint64_t read = 0;
+            if (!reader.Read(at, count, buffer.data(), &read) || read != count)
+            {
+                std::snprintf(text, sizeof text, "has a damaged data block (its data from byte %llu on does not read)", (unsigned long long)at);
+                return core::string(text);
+            }
+            hash.Add(buffer.data(), (size_t)count);
+        }
+        const uint8_t* written = reader.GetBlocksInfoHash();
+        if (ArchiveContentHash::IsNone(written))
+            return core::string();
+        uint8_t found[16];
+        hash.Final(found);
+        if (std::memcmp(found, written, sizeof found) != 0)
+            return core::string("has a damaged data block (the data of its blocks is not what the archive was written with)");
+        return core::string();
+    }
+}
+
 core::string DiagnosePlayerDataArchive(const core::string& archivePath)
 {
     FileEntryData entry(archivePath.c_str());
@@ -59,8 +99,9 @@ core::string DiagnosePlayerDataArchive(const core::string& archivePath)
     // decode); -1: not a header of an archive.
     const int opened = reader->Open(entry, 0, true, false);
     const uint64_t total = reader->GetHeader().size;
-    reader->Release();
     char text[160];
+    const core::string damagedData = opened == 0 && total == length ? DiagnoseArchiveData(*reader) : core::string();
+    reader->Release();
     if (opened == -1)
         return core::string("has a damaged header");
     // The header names the archive's total size: more than the file holds
@@ -81,7 +122,7 @@ core::string DiagnosePlayerDataArchive(const core::string& archivePath)
     }
     if (opened != 0)
         return core::string("has a damaged block table");
-    return core::string();
+    return damagedData;
 }
 
 PlayerDataFaultObserver SetPlayerDataFaultObserver(PlayerDataFaultObserver observer)

@@ -14,9 +14,11 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ScriptingGraphicsCaps.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Misc/PlayerFacts.h"
 
 namespace
 {
@@ -35,7 +37,6 @@ namespace
 #define VZ_GFX_BODY_Null VZ_GFX_BODY_Nothing
 #define VZ_GFX_BODY_Zero VZ_GFX_BODY_Nothing
 #define VZ_GFX_BODY_False VZ_GFX_BODY_Nothing
-#define VZ_GFX_BODY_Later VZ_GFX_BODY_Nothing
 #define VZ_GFX_BODY_True(result, name, params, args) \
     result GfxDevice::name params { Unused args; return true; }
 #define VZ_GFX_OPERATION(no, name, result, params, args, body, ...) VZ_GFX_BODY_##body(result, name, params, args)
@@ -48,7 +49,6 @@ namespace
 #undef VZ_GFX_BODY_Null
 #undef VZ_GFX_BODY_Zero
 #undef VZ_GFX_BODY_False
-#undef VZ_GFX_BODY_Later
 #undef VZ_GFX_BODY_True
 
 namespace
@@ -639,6 +639,42 @@ void GfxDevice::InvokePluginEvent(GfxPluginEventFunc function, int32_t eventId)
     BeforePluginEvent();
     function(eventId);
     AfterPluginEvent();
+}
+
+// Each plug-in's callback is bracketed like a plug-in event, so that what
+// it changed of the API's state is applied again before the next draw.
+void GfxDevice::RunPluginRenderCallbacks(int32_t eventData)
+{
+    GfxDevice* real = GetRealGfxDevicePtr();
+    if (real == nullptr)
+        return;
+    struct Call
+    {
+        GfxDevice* device;
+        int32_t eventData;
+    } call{real, eventData};
+    ForEachRenderingPlugin(
+        [](const RenderingPlugin& plugin, void* context) {
+            if (plugin.render == nullptr)
+                return;
+            const Call& c = *static_cast<const Call*>(context);
+            c.device->BeforePluginEvent();
+            plugin.render(c.eventData);
+            c.device->AfterPluginEvent();
+        },
+        &call);
+}
+
+// The default formats are graphics formats the device chose when it filled
+// the capabilities; callers ask for render-texture formats.
+int32_t GfxDevice::GetDefaultRenderTextureFormat()
+{
+    return ScriptingGraphicsCaps::GraphicsFormatToRenderTextureFormat(GetGraphicsCaps().defaultFormats[1]);
+}
+
+int32_t GfxDevice::GetDefaultHDRRenderTextureFormat()
+{
+    return ScriptingGraphicsCaps::GraphicsFormatToRenderTextureFormat(GetGraphicsCaps().defaultFormats[2]);
 }
 
 void GfxDevice::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)

@@ -108,7 +108,6 @@ public:
 #define VZ_GFX_DECLARE_False
 #define VZ_GFX_DECLARE_True
 #define VZ_GFX_DECLARE_Base
-#define VZ_GFX_DECLARE_Later
 #define VZ_GFX_OPERATION(no, name, result, params, args, body, ...) virtual result name params VZ_GFX_DECLARE_##body;
 #include "Runtime/GfxDevice/GfxDeviceOperations.inc"
 #undef VZ_GFX_OPERATION
@@ -120,7 +119,6 @@ public:
 #undef VZ_GFX_DECLARE_False
 #undef VZ_GFX_DECLARE_True
 #undef VZ_GFX_DECLARE_Base
-#undef VZ_GFX_DECLARE_Later
 
     // Sets one loose uniform of a compute program. Only the devices that
     // install a target have such uniforms; on the others nothing happens.

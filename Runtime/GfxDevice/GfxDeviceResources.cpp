@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/GfxDevice/ScaledSurfaceRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
@@ -233,6 +234,18 @@ void GfxDevice::FreeTextureID(TextureID texture)
     if (texture.m_ID == 0)
         return;
     GetTextureIDPool().Free(texture);
+}
+
+// A texture made over a native one: the pair goes into the texture
+// resource map (the devices that keep records of their own replace both).
+void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)
+{
+    GetResourceIDMap().UpdateResource(texture.m_ID, reinterpret_cast<void*>(nativeTexture));
+}
+
+void GfxDevice::UnregisterNativeTexture(TextureID texture)
+{
+    GetResourceIDMap().UpdateResource(texture.m_ID, nullptr);
 }
 
 TextureID GfxDevice::AllocateOwnedTextureID()

@@ -364,6 +364,26 @@ void GfxDevice::EndRenderPass()
     }
 }
 
+// The size and kind of the target are colour target 0's, whatever the
+// targets after it are.
+int32_t GfxDevice::GetActiveRenderTargetWidth()
+{
+    const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    return color != nullptr ? color->width : 0;
+}
+
+int32_t GfxDevice::GetActiveRenderTargetHeight()
+{
+    const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    return color != nullptr ? color->height : 0;
+}
+
+bool GfxDevice::IsActiveRenderTargetBackBuffer()
+{
+    const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    return color != nullptr && color->backBuffer != 0;
+}
+
 int32_t GfxDevice::GetActiveRenderTargets(RenderSurfaceBase** outColors, RenderSurfaceBase** outDepth)
 {
     const int32_t count = GetActiveRenderTargetCount();

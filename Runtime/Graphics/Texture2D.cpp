@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "Runtime/File/FileFunctions.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -561,6 +562,7 @@ void Texture2D::UploadToGPU()
 void Texture2D::NoteUploadedOpacity(bool deviceTakesOwnSize)
 {
     ++m_UploadedTexelsVersion;
+    m_OpacityMapsPending.store(false, std::memory_order_relaxed);
     m_OpaqueTexels.clear_dealloc();
     m_SameAsLeftTexels.clear_dealloc();
     m_SameAsBelowTexels.clear_dealloc();
@@ -569,14 +571,43 @@ void Texture2D::NoteUploadedOpacity(bool deviceTakesOwnSize)
     // that what a sampler reads is exactly the first image's texels.
     const int32_t format = m_TexData->m_Format;
     constexpr int32_t kFormatARGB32 = 5, kFormatRGBA32 = 4;
-    const int32_t alphaByte = format == kFormatRGBA32 ? 3 : format == kFormatARGB32 ? 0 : -1;
-    if (!deviceTakesOwnSize || alphaByte < 0 || std::max(m_TexData->m_MipCount, 1) != 1 || std::max(m_TexData->m_ImageCount, 1) != 1 ||
-        m_TexData->m_Width != m_Width || m_TexData->m_Height != m_Height || m_Width <= 0 || m_Height <= 0 ||
-        uint64_t(m_Width) * uint64_t(m_Height) > (uint64_t(1) << 24))
+    if (!deviceTakesOwnSize || (format != kFormatRGBA32 && format != kFormatARGB32) || std::max(m_TexData->m_MipCount, 1) != 1 ||
+        std::max(m_TexData->m_ImageCount, 1) != 1 || m_TexData->m_Width != m_Width || m_TexData->m_Height != m_Height ||
+        m_Width <= 0 || m_Height <= 0 || uint64_t(m_Width) * uint64_t(m_Height) > (uint64_t(1) << 24))
         return;
+    if (m_TexData->GetImage(0) == nullptr || m_TexData->m_ImageSize < uint64_t(m_Width) * uint64_t(m_Height) * 4u)
+        return;
+    // Most uploads are never asked about (a script's texture written every
+    // frame, an image loaded for a material): the walk waits for a question.
+    // Data that goes with the upload is walked now, while it is here.
+    if (!m_IsReadable)
+    {
+        MakeUploadedOpacityMaps();
+        return;
+    }
+    m_OpacityImageChange = m_ImageChangeCount;
+    m_OpacityMapsPending.store(true, std::memory_order_release);
+}
+
+void Texture2D::MakePendingOpacityMaps()
+{
+    // Asked from the renderers, perhaps from several threads at once.
+    static std::mutex s_Lock;
+    std::lock_guard<std::mutex> lock(s_Lock);
+    if (!m_OpacityMapsPending.load(std::memory_order_acquire))
+        return;
+    // Written since its upload: what the device samples is no longer here.
+    if (m_TexData != nullptr && m_ImageChangeCount == m_OpacityImageChange && m_TexData->GetImage(0) != nullptr &&
+        m_TexData->m_Width == m_Width && m_TexData->m_Height == m_Height)
+        MakeUploadedOpacityMaps();
+    m_OpacityMapsPending.store(false, std::memory_order_release);
+}
+
+void Texture2D::MakeUploadedOpacityMaps()
+{
+    // RGBA32 (4) keeps alpha in its last byte, ARGB32 (5) in its first.
+    const int32_t alphaByte = m_TexData->m_Format == 4 ? 3 : 0;
     const uint8_t* pixels = m_TexData->GetImage(0);
-    if (pixels == nullptr || m_TexData->m_ImageSize < uint64_t(m_Width) * uint64_t(m_Height) * 4u)
-        return;
     m_OpaqueRowWords = (m_Width + 63) / 64;
     m_OpaqueWidth = m_Width;
     m_OpaqueHeight = m_Height;
@@ -625,6 +656,7 @@ bool Texture2D::AreUploadedTexelsOpaque(int32_t x0, int32_t y0, int32_t x1, int3
 
 bool Texture2D::HoldsTexelRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const
 {
+    EnsureUploadedOpacityMaps();
     return m_OpaqueRowWords != 0 && x0 >= 0 && y0 >= 0 && x0 <= x1 && y0 <= y1 && x1 < m_OpaqueWidth && y1 < m_OpaqueHeight;
 }
 

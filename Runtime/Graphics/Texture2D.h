@@ -6,6 +6,8 @@
 // decompressed on upload, and its serialized form with the image data
 // inline or in a resource file.
 
+#include <atomic>
+
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -207,7 +209,20 @@ protected:
     // One bit a texel, rows of m_OpaqueRowWords words, of the pixels of the
     // last upload: opaque, equal to the texel on its left, equal to the one
     // below it (the row before). Empty when not known.
+    // The maps are made when first asked for, from the texture's own data,
+    // if it has not changed since the upload (a texture whose data goes with
+    // the upload has them made at once); a texture written again before
+    // anyone asked answers "not known" (false) until its next upload.
     void NoteUploadedOpacity(bool deviceTakesOwnSize);
+    void MakeUploadedOpacityMaps();
+    void EnsureUploadedOpacityMaps() const
+    {
+        if (m_OpacityMapsPending.load(std::memory_order_acquire))
+            const_cast<Texture2D*>(this)->MakePendingOpacityMaps();
+    }
+    void MakePendingOpacityMaps();
+    std::atomic<bool> m_OpacityMapsPending{false};
+    int32_t m_OpacityImageChange = 0;
     bool HoldsTexelRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
     // The rectangle lies within the texture (HoldsTexelRect); an empty one holds.
     bool AllTexelBits(const dynamic_array<uint64_t>& bits, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;

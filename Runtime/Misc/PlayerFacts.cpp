@@ -1,11 +1,13 @@
 #include "Runtime/Misc/PlayerFacts.h"
 
 #include <atomic>
+#include <mutex>
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 
 namespace
@@ -14,6 +16,15 @@ namespace
     std::atomic<int32_t> s_TargetFrameRate{-1};
     FrameRateChangedFunction s_FrameRateChanged = nullptr;
     std::atomic<int32_t> s_LastRenderer{-1};
+
+    std::mutex s_RenderingPluginsLock;
+    dynamic_array<RenderingPlugin>& RenderingPlugins()
+    {
+        // Kept to the end of the process: a device may still go during exit.
+        static dynamic_array<RenderingPlugin>* s_List =
+            new (AllocateWithLabel(sizeof(dynamic_array<RenderingPlugin>), kMemRenderer, 8)) dynamic_array<RenderingPlugin>(kMemRenderer);
+        return *s_List;
+    }
 
     const char* const kLanguageCodes[] = {
         "af", "ar", "eu", "be", "bg", "ca", "zh", "cs", "da", "nl", "en", "et", "fo", "fi",
@@ -167,6 +178,37 @@ void SendGraphicsDeviceEvent(void* deviceInterfaces, int32_t renderer, int32_t e
     if (event == kGfxDeviceEventInitialize)
         s_LastRenderer.store(renderer);
     GetGlobalCallbacks().Get<kGlobalCallbackGraphicsDeviceEvent>().Invoke(event);
+    ForEachRenderingPlugin(
+        [](const RenderingPlugin& plugin, void* context) {
+            if (plugin.deviceEvent != nullptr)
+                plugin.deviceEvent(*static_cast<const int32_t*>(context));
+        },
+        &event);
+}
+
+void AddRenderingPlugin(const RenderingPlugin& plugin)
+{
+    std::lock_guard<std::mutex> lock(s_RenderingPluginsLock);
+    RenderingPlugins().push_back(plugin);
+}
+
+void ClearRenderingPlugins()
+{
+    std::lock_guard<std::mutex> lock(s_RenderingPluginsLock);
+    RenderingPlugins().clear_dealloc();
+}
+
+void ForEachRenderingPlugin(void (*visit)(const RenderingPlugin& plugin, void* context), void* context)
+{
+    dynamic_array<RenderingPlugin> plugins(kMemTempAlloc);
+    {
+        std::lock_guard<std::mutex> lock(s_RenderingPluginsLock);
+        if (RenderingPlugins().empty())
+            return;
+        plugins.assign(RenderingPlugins().begin(), RenderingPlugins().end());
+    }
+    for (const RenderingPlugin& plugin : plugins)
+        visit(plugin, context);
 }
 
 int32_t GetLastInitializedRenderer()

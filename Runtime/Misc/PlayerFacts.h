@@ -53,7 +53,25 @@ enum GfxDeviceEventType : int32_t
 };
 
 // Devices send 0 when created and 1 when destroyed. Records the renderer of
-// the last initialisation and invokes the graphics-device-event list.
+// the last initialisation, invokes the graphics-device-event list and hands
+// the event to every rendering plug-in that takes device events.
 void SendGraphicsDeviceEvent(void* deviceInterfaces, int32_t renderer, int32_t event);
+
+// A native rendering plug-in: a function for device events and a render
+// callback (what GfxDevice::RunPluginRenderCallbacks calls with its event
+// data), either of which may be missing. The list is empty unless a plug-in
+// is added; any thread may read it while the main thread changes it.
+typedef void (*RenderingPluginDeviceEventFunc)(int32_t eventType);
+typedef void (*RenderingPluginRenderFunc)(int32_t eventData);
+struct RenderingPlugin
+{
+    RenderingPluginDeviceEventFunc deviceEvent = nullptr;
+    RenderingPluginRenderFunc render = nullptr;
+};
+void AddRenderingPlugin(const RenderingPlugin& plugin);
+void ClearRenderingPlugins();
+// Calls visit with every plug-in in the order they were added. The list is
+// copied first: a callback may add or clear plug-ins.
+void ForEachRenderingPlugin(void (*visit)(const RenderingPlugin& plugin, void* context), void* context);
 // -1 before the first initialisation event.
 int32_t GetLastInitializedRenderer();

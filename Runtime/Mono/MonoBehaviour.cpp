@@ -9,6 +9,8 @@
 //   the hooks it lends the object model and the loader, class set-up, creation and registration
 
 #include "Runtime/Mono/MonoBehaviour.h"
+
+#include <atomic>
 #include "Runtime/Mono/BehaviourGUIState.h"
 
 
@@ -167,6 +169,23 @@ MonoBehaviour::MonoBehaviour(MemLabelId label)
 {
 }
 
+namespace
+{
+    // Set once by the GUI module as it starts and kept: the blocks it filled
+    // may outlive the module's own shut-down.
+    std::atomic<BehaviourGUIStateRelease> s_GUIStateRelease{nullptr};
+}
+
+void SetBehaviourGUIStateRelease(BehaviourGUIStateRelease release)
+{
+    s_GUIStateRelease.store(release, std::memory_order_release);
+}
+
+BehaviourGUIStateRelease GetBehaviourGUIStateRelease()
+{
+    return s_GUIStateRelease.load(std::memory_order_acquire);
+}
+
 MonoBehaviour::~MonoBehaviour()
 {
     m_UpdateNode.RemoveFromList();
@@ -177,7 +196,8 @@ MonoBehaviour::~MonoBehaviour()
     // The module owns the state's contents; the behaviour only holds the record.
     if (m_GUIState != nullptr)
     {
-        ReleaseBehaviourGUIState(m_GUIState);
+        if (BehaviourGUIStateRelease release = GetBehaviourGUIStateRelease())
+            release(m_GUIState);
         FreeWithLabel(m_GUIState, kMemBaseObject);
     }
 }

@@ -28,6 +28,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Flow/SceneStartup.h"
@@ -219,6 +220,7 @@ namespace Game
             engineRandom = previous->engineRandom;
         }
         Set(mrt::RefTo(this));
+        DamagedContent::SetContentDue(true);
 
         UseGameTextSerializer();
         GenericSingleton<AppRoot>::Awake();
@@ -360,7 +362,9 @@ namespace Game
             if (Container && InjectedData)
                 Container->Inject(InjectedData);
         };
-        if (!loader.LoadGameData())
+        const bool loaded = loader.LoadGameData();
+        DamagedContent::SetContentDue(false);
+        if (!loaded)
         {
             LoadError = loader.error;
             // The asset whose text did not read: its file is damaged.
@@ -398,7 +402,22 @@ namespace Game
 
     void AppRoot::WireRegistry(const GameDataSnapshot& snapshot)
     {
-        if (!DataRegistry || !Container || !Container->HasBinding(mrt::TypeOf<ResearchRegistry>::Get()))
+        if (!DataRegistry)
+            return;
+        // The unlock pass leaves the development items, which the weekly
+        // processing offers itself, to the weekly processing.
+        const mrt::WeakRef<AppRoot> self(mrt::RefTo(this));
+        DataRegistry->handledResearchItems = [self](Company* company) -> mrt::Ref<GameDataRegistry::Items> {
+            const mrt::Ref<AppRoot> root = self.Lock();
+            if (!root || !company)
+                return nullptr;
+            mrt::Ref<WeeklyProcessor> weekly = mrt::As<WeeklyProcessor>(root->weeklyProcessor);
+            if (!weekly)
+                if (const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(root->Director))
+                    weekly = director->WeeklyProcessor;
+            return weekly && weekly->Registry ? weekly->GetDevelopmentItems(company) : nullptr;
+        };
+        if (!Container || !Container->HasBinding(mrt::TypeOf<ResearchRegistry>::Get()))
             return;
         const mrt::Ref<ResearchRegistry> rules = Container->Resolve<ResearchRegistry>();
         const auto designate = [&](char kind, auto& slots) {

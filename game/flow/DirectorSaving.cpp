@@ -44,7 +44,9 @@
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/messages/SideNotificationState.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/StaffState.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/model/DirectorSeams.h"
@@ -72,10 +74,10 @@ namespace Game
         constexpr const char* kRestoreFailed = "GameDirector: the saved game could not be restored: ";
         constexpr const char* kOldVersion = "GameDirector: a saved game of format version ";
         constexpr const char* kOldVersionTail = " is used as it stands";
-        constexpr const char* kNewerVersion = "GameDirector: the saved game is of a newer format version: ";
         constexpr const char* kNoSaveCallback = "GameDirector: saving without a company and without a callback";
         constexpr double kLoadDelayMs = 800;
         constexpr const char* kNoSlotLabel = "GameDirector: the company has no save slot to save into";
+        constexpr const char* kCheckpointCopyFailed = "GameDirector: an office checkpoint could not be saved under the company's slot: ";
 
 
 
@@ -287,6 +289,10 @@ namespace Game
 
         void ResetPerGameValues(GameDirector& d)
         {
+            // The market as the game data has it: an earlier game's yearly
+            // shows raised its platforms, a load sets its own sizes.
+            if (d.WeeklyProcessor && d.WeeklyProcessor->Platforms)
+                d.WeeklyProcessor->Platforms->RestoreDataSizes();
             if (d.ItemCatalog)
                 for (const mrt::Ref<ConfigurationItem>& area : *d.ItemCatalog->GetAllItems())
                     if (area)
@@ -296,6 +302,33 @@ namespace Game
 
     namespace
     {
+        // Saves made while a hire started in the work state of his desk's
+        // number keep him there with no such work to do (no game, research,
+        // engine or contract for it), so he never worked: he takes up idle,
+        // as a hire does now, and the next update finds him work.
+        void RepairHiresAtTheirDesksWork(GameDirector& d)
+        {
+            if (!d.Company || !d.Company->staff)
+                return;
+            for (const mrt::Ref<Character>& member : *d.Company->staff)
+            {
+                if (!member || member->state == StaffState::Idle || member->state != member->seat)
+                    continue;
+                bool workThere = true;
+                switch (member->state)
+                {
+                    case StaffState::Developing: workThere = static_cast<bool>(d.Company->currentProject); break;
+                    case StaffState::Researching: workThere = static_cast<bool>(member->assignedItem); break;
+                    case StaffState::EngineWork: workThere = static_cast<bool>(d.EngineInDevelopment); break;
+                    case StaffState::ContractWork: workThere = static_cast<bool>(d.ActiveContract); break;
+                    case StaffState::Reserved: workThere = false; break;
+                    default: break;
+                }
+                if (!workThere)
+                    member->state = StaffState::Idle;
+            }
+        }
+
         // A guid-shaped id from the engine's random, so seeded runs repeat.
         mrt::Ref<mrt::String> NewCompanyId()
         {
@@ -623,6 +656,38 @@ namespace Game
         SaveWithRatings(mrt::Str(GameDirector::kAutosaveSlot), std::move(onDone), {.flush = true, .saveRatings = true});
     }
 
+    void DirectorSaving::TakeSlot(const mrt::Ref<mrt::String>& slot)
+    {
+        if (!d.Company)
+            return;
+        const mrt::Ref<mrt::String> before = d.Company->label ? d.Company->label : mrt::String::Empty();
+        const mrt::Ref<mrt::String> after = slot ? slot : mrt::String::Empty();
+        if (mrt::String::Equals(before, after))
+            return;
+        std::vector<mrt::Ref<mrt::String>> checkpoints;
+        for (int32_t level = 1; level <= d.Company->officeLevel; ++level)
+            checkpoints.push_back(d.Company->OfficeCheckpointSlot(level));
+        d.Company->label = slot;
+        if (!d.Saves)
+            return;
+        // A checkpoint is its record and its summary, copied as they are; the
+        // copies under the old name stay (nothing saved is lost).
+        for (int32_t level = 1; level <= d.Company->officeLevel; ++level)
+        {
+            const mrt::Ref<mrt::String>& from = checkpoints[static_cast<size_t>(level - 1)];
+            const mrt::Ref<mrt::String> record = d.Saves->Read(mrt::Str(FileStore::kSlotPrefix) + from);
+            if (mrt::String::IsNullOrEmpty(record))
+                continue;
+            const mrt::Ref<mrt::String> to = d.Company->OfficeCheckpointSlot(level);
+            d.Saves->SaveSlot(to, record, [this, to](bool stored) {
+                if (!stored)
+                    d.Log->Error(mrt::Str(kCheckpointCopyFailed) + to);
+            });
+            if (const mrt::Ref<mrt::String> summary = d.Saves->Read(from); !mrt::String::IsNullOrEmpty(summary))
+                d.Saves->Write(to, summary, true);
+        }
+    }
+
     void DirectorSaving::SaveAndReload(mrt::Function<void()> onDone)
     {
         mrt::Ref<GameDirector> self(&d);
@@ -718,7 +783,17 @@ namespace Game
     void DirectorSaving::LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate)
     {
         if (!immediate && d.GameUiController)
+        {
             d.GameUiController->ShowOverlayThen({});
+            // A refused load leaves the game as it was: the cover it went
+            // behind comes down before the caller answers.
+            onError = [self = mrt::Ref<GameDirector>(&d), onError](mrt::Ref<mrt::String> message) {
+                if (self->GameUiController)
+                    self->GameUiController->HideOverlayThen({});
+                if (onError)
+                    onError(message);
+            };
+        }
         d.PauseGame(true);
         mrt::Ref<GameDirector> self(&d);
         auto load = [self, slot, onDone, onError] {
@@ -747,7 +822,9 @@ namespace Game
         {
             if (mrt::String::IsNullOrEmpty(text))
                 Fail("the text is empty");
-            mrt::Ref<DirectorRecord> record = jsonser::JsonConvert::DeserializeObject<DirectorRecord>(text, RecordConverters(legacy));
+            std::vector<mrt::Ref<jsonser::JsonConverter>> converters = RecordConverters(legacy);
+            converters.push_back(mrt::New<CompanyRecordReader>());
+            mrt::Ref<DirectorRecord> record = jsonser::JsonConvert::DeserializeObject<DirectorRecord>(text, converters);
             if (!record)
                 Fail("the text holds no saved game");
             return record;
@@ -781,7 +858,7 @@ namespace Game
         // A newer format than this game writes would be misread: refuse it before anything changes.
         if (r && r->formatVersion.hasValue && r->formatVersion.Value() > GameDirector::kRecordVersion)
         {
-            const std::string what = kNewerVersion + std::to_string(r->formatVersion.Value());
+            const std::string what = GameDirector::kNewerRecordError + std::to_string(r->formatVersion.Value());
             d.Log->Error(mrt::Str(what.c_str()));
             if (onError)
                 onError(mrt::Str(what.c_str()));
@@ -873,6 +950,7 @@ namespace Game
             d.ActiveContract = r->contract;
             d.UiState = r->interfaceState ? r->interfaceState : mrt::New<Game::UiState>();
             d.RunningStaffActions = r->staffActions;
+            RepairHiresAtTheirDesksWork(d);
             d.RunInfo = r->runInfo ? r->runInfo : mrt::New<GameRunInfo>();
 
             if (r->areaValues && d.ItemCatalog)
@@ -918,6 +996,9 @@ namespace Game
         }
         if (onDone)
             onDone();
+        // Then what the screens asked to follow a load.
+        if (d.Ui && d.Ui->AfterLoad)
+            d.Ui->AfterLoad();
     }
 
     namespace
@@ -1111,13 +1192,13 @@ namespace Game
         return latest;
     }
 
-    void DirectorSaving::ContinueLatestGame()
+    void DirectorSaving::ContinueLatestGame(LoadError onError)
     {
         const mrt::Ref<SlotSummary> slot = FindLatestSaveSlot();
         if (!slot)
             return;
         mrt::Ref<GameDirector> self(&d);
-        const auto load = [self, slot] {
+        const auto load = [self, slot, onError] {
             self->LoadGame(
                 slot->slot,
                 [self] {
@@ -1125,7 +1206,13 @@ namespace Game
                         self->Sound->Activate();
                     self->ResumeGame(true);
                 },
-                [self](mrt::Ref<mrt::String>) { self->BeginNewGame(); }, false);
+                [self, onError](mrt::Ref<mrt::String> message) {
+                    if (onError)
+                        onError(message);
+                    else
+                        self->BeginNewGame();
+                },
+                false);
         };
         if (d.GameUiController)
             d.GameUiController->ShowOverlayThen(load);
@@ -1192,6 +1279,10 @@ namespace Game
     {
         if (d.Ui)
             d.Ui->GetPanel<IGamePanel>()->ClearContent();
+        // The side bar's entries were the previous company's: the new one
+        // starts with none, and saves none of them.
+        if (const mrt::Ref<ISideNotificationStateHolder>& sideBar = AppRoot::Get()->uiStateHolder)
+            sideBar->RestoreState(nullptr);
         // A callback left by the previous game's screens must not fire in the new one.
         if (d.GameUiController)
             d.GameUiController->DropPendingCallback();

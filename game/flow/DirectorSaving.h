@@ -44,6 +44,7 @@ namespace Game
             SaveWithRatings(slot, std::move(onDone), steps.flush, steps.saveRatings);
         }
         void AutoSave(mrt::Function<void()> onDone = {});
+        void TakeSlot(const mrt::Ref<mrt::String>& slot);
         void SaveAndReload(mrt::Function<void()> onDone);
         void OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen);
         void OpenLoadSlots();
@@ -62,7 +63,7 @@ namespace Game
         mrt::Ref<mrt::String> GetLanguage();
         void SetLanguage(const mrt::Ref<mrt::String>& code);
         mrt::Ref<SlotSummary> FindLatestSaveSlot();
-        void ContinueLatestGame();
+        void ContinueLatestGame(LoadError onError);
         void ReturnToTitle();
         void SaveCurrentGame();
         void BeginNewGame(std::function<void()> started = {});

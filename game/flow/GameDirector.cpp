@@ -120,6 +120,24 @@ namespace Game
 
     bool GameDirector::HasCompanyLabel() const { return Company && Company->label && Company->label->Length() > 0; }
 
+    bool GameDirector::CareerOver() const
+    {
+        if (!Company || !Company->progress || !Company->progress->EndOfPeriodAnnounced)
+            return false;
+        const mrt::Ref<mrt::String> finalScore = mrt::Str(CompanyAnnouncements::kFollowUpHeaderKey);
+        for (const auto* list : {&Company->notificationQueue, &Company->scheduledNotifications})
+            if (*list)
+                for (const mrt::Ref<Notification>& n : **list)
+                    if (n && mrt::String::Equals(n->header, finalScore))
+                        return false;
+        return true;
+    }
+
+    bool GameDirector::CompanyOnlyInAutosave() const
+    {
+        return Company && (!HasCompanyLabel() || mrt::String::Equals(Company->label, mrt::Str(kAutosaveSlot)));
+    }
+
     mrt::Ref<UiFacade> GameDirector::GetUiFacade()
     {
         if (Views)
@@ -334,6 +352,7 @@ namespace Game
     void GameDirector::SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings) { m_Saving->SaveWithRatings(slot, onDone, flush, saveRatings); }
     void GameDirector::AutoSave(mrt::Function<void()> onDone) { m_Saving->AutoSave(onDone); }
     void GameDirector::SaveAndReload(mrt::Function<void()> onDone) { m_Saving->SaveAndReload(onDone); }
+    void GameDirector::TakeSlot(const mrt::Ref<mrt::String>& slot) { m_Saving->TakeSlot(slot); }
     void GameDirector::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen) { m_Saving->OpenSaveSlots(onChosen); }
     void GameDirector::OpenLoadSlots() { m_Saving->OpenLoadSlots(); }
     mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> GameDirector::GetSaveSlots() { return m_Saving->GetSaveSlots(); }
@@ -351,7 +370,7 @@ namespace Game
     mrt::Ref<mrt::String> GameDirector::GetLanguage() { return m_Saving->GetLanguage(); }
     void GameDirector::SetLanguage(const mrt::Ref<mrt::String>& code) { m_Saving->SetLanguage(code); }
     mrt::Ref<SlotSummary> GameDirector::FindLatestSaveSlot() { return m_Saving->FindLatestSaveSlot(); }
-    void GameDirector::ContinueLatestGame() { m_Saving->ContinueLatestGame(); }
+    void GameDirector::ContinueLatestGame(LoadError onError) { m_Saving->ContinueLatestGame(std::move(onError)); }
     void GameDirector::ReturnToTitle() { m_Saving->ReturnToTitle(); }
     void GameDirector::SaveCurrentGame() { m_Saving->SaveCurrentGame(); }
     void GameDirector::BeginNewGame(std::function<void()> started) { m_Saving->BeginNewGame(started); }

@@ -571,6 +571,19 @@ namespace Game
             SaveWithRatings(slot, std::move(onDone), steps.flush, steps.saveRatings);
         }
         void AutoSave(mrt::Function<void()> onDone = {});
+        // The slot becomes the company's own (its label). The office moves'
+        // checkpoints saved under the name it had before go with it, so the
+        // last one is found under the one name the company now has.
+        void TakeSlot(const mrt::Ref<mrt::String>& slot);
+        // True when the running company has no numbered slot of its own: the
+        // autosave is all that holds it, and a new company's autosave would
+        // take its place.
+        bool CompanyOnlyInAutosave() const;
+        // How a load of a record of a newer format than this game writes is refused (the version follows).
+        static constexpr const char* kNewerRecordError = "GameDirector: the saved game is of a newer format version: ";
+        // True once the running company's career has ended: its end is
+        // announced and its final score has been shown (no longer waiting).
+        bool CareerOver() const;
         // Saves into the autosave slot and loads it straight back.
         void SaveAndReload(mrt::Function<void()> onDone);
         // The save-slot panel in save mode (the chosen slot goes to onChosen) or in load mode; both pause the game.
@@ -602,7 +615,9 @@ namespace Game
         mrt::Ref<mrt::String> GetLanguage();
         void SetLanguage(const mrt::Ref<mrt::String>& code);
         mrt::Ref<SlotSummary> FindLatestSaveSlot();
-        void ContinueLatestGame();
+        // A refused load reaches onError with the game as it was; without one
+        // a new game is begun.
+        void ContinueLatestGame(LoadError onError = {});
         void SaveCurrentGame();
         // Set once the start screen has loaded the game data and offers to go on.
         bool StartScreenReady = false;

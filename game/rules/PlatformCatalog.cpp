@@ -338,6 +338,31 @@ namespace Game
         auto* held = static_cast<PlatformCatalog*>(target);
         held->PlatformsA = PlatformsA ? PlatformsA : mrt::New<Platforms>();
         held->PlatformsB = PlatformsB ? PlatformsB : mrt::New<Platforms>();
+        held->m_DataSizes.clear();
+        held->KeepDataSizes();
+    }
+
+    void PlatformCatalog::KeepDataSizes()
+    {
+        for (const mrt::Ref<Platforms>& list : {PlatformsA, PlatformsB})
+            if (list)
+                for (const mrt::Ref<Platform>& p : *list)
+                {
+                    if (!p || p->IsCustom)
+                        continue;
+                    bool kept = false;
+                    for (const auto& [platform, size] : m_DataSizes)
+                        kept = kept || platform.Get() == p.Get();
+                    if (!kept)
+                        m_DataSizes.emplace_back(p, p->StartSize);
+                }
+    }
+
+    void PlatformCatalog::RestoreDataSizes()
+    {
+        KeepDataSizes();
+        for (const auto& [platform, size] : m_DataSizes)
+            platform->StartSize = size;
     }
 
     void PlatformCatalog::Bind(mrt::ClassBuilder<PlatformCatalog>& c)
@@ -366,6 +391,8 @@ namespace Game
         };
         catalogue->PlatformsA = copy(PlatformsA);
         catalogue->PlatformsB = copy(PlatformsB);
+        catalogue->m_DataSizes.clear();
+        catalogue->KeepDataSizes();
     }
 
     void PlatformCatalogData::ReadFrom(PlatformCatalog*) { mrt::Throw<mrt::NotImplementedException>("The platform data is only read into a catalogue."); }

@@ -5,6 +5,7 @@
 // can use, the icon that stands for a platform at a time, and how well a
 // platform suits a game's genres and audience.
 
+#include <utility>
 #include <vector>
 
 #include "Platform/JsonSerializer/JsonConverter.h"
@@ -66,6 +67,13 @@ namespace Game
         mrt::Ref<GameGenres> Genres;
 
         mrt::Ref<Platforms> GetAllPlatforms() override;
+        // The sizes the game data gives the platforms: the yearly show raises
+        // them during a game (the company's save keeps them), and a new game
+        // or a load starts from the data's again. Kept when the data is
+        // applied; a platform listed since is kept as it stands when first
+        // met here.
+        void KeepDataSizes();
+        void RestoreDataSizes();
         double GetReleaseWeek(Platform* p);
         double GetEndWeek(Platform* p);
         mrt::Ref<mrt::String> GetIconName(Platform* p, double week);
@@ -101,6 +109,8 @@ namespace Game
         static void Bind(mrt::ClassBuilder<PlatformCatalog>& c);
 
     private:
+        friend class PlatformCatalogData;
+        std::vector<std::pair<mrt::Ref<Platform>, double>> m_DataSizes;
         Company* RunningCompany();
         double GetWeeksOf(const mrt::Ref<GameDate>& date);
         // Platform weights k, k of the rest, ..., the last taking what remains.

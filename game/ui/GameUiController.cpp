@@ -352,6 +352,14 @@ namespace Game
             const bool screen = kind != 1 && kind != 6 && kind != 13 && kind != 16 && kind != 17;
             if (screen)
                 onDone = OpenFor(n, false, std::move(onDone));
+            // The state entered below is this screen's.
+            struct Entering
+            {
+                const Notification*& slot;
+                const Notification* before;
+                Entering(const Notification*& s, const Notification* n) : slot(s), before(s) { slot = n; }
+                ~Entering() { slot = before; }
+            } entering(enteringFor, screen ? n.Get() : nullptr);
             bool pause = true;
             switch (kind)
             {
@@ -554,8 +562,36 @@ namespace Game
 
     // ---- flow states of the special kinds ----
 
+    std::vector<GameUiController::Action> GameUiController::TakeReplacedScreens()
+    {
+        std::vector<Action> carried;
+        OpenPresentation* entered = nullptr;
+        for (size_t i = 0; i < openPresentations.size();)
+        {
+            OpenPresentation& open = openPresentations[i];
+            if (open.dialog || open.notification.Get() == enteringFor)
+            {
+                if (open.notification.Get() == enteringFor)
+                    entered = &open;
+                ++i;
+                continue;
+            }
+            for (Action& w : open.waiting)
+                carried.push_back(std::move(w));
+            openPresentations.erase(openPresentations.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (entered)
+        {
+            for (Action& w : carried)
+                entered->waiting.push_back(std::move(w));
+            carried.clear();
+        }
+        return carried;
+    }
+
     void GameUiController::EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument)
     {
+        const Action replaced = Then(nullptr, TakeReplacedScreens());
         if (StateMachine)
         {
             // The change runs as a routine of the machine's behaviour.
@@ -563,12 +599,16 @@ namespace Game
                 StateMachine->ChangeState(stateName, argument);
             else if (Log)
                 Log->Warning(mrt::Str(kNoStateMachineWarning) + stateName);
+            if (replaced)
+                replaced();
             return;
         }
         if (Screens)
             Screens->EnterState(stateName, argument);
         else if (Log)
             Log->Warning(mrt::Str(kNoStateMachineWarning) + stateName);
+        if (replaced)
+            replaced();
     }
 
     void GameUiController::EnterReview(mrt::Ref<Notification> n, Action onDone)

@@ -265,6 +265,9 @@ namespace Game
             std::vector<Action> waiting;
         };
         std::vector<OpenPresentation> openPresentations;
+        // The notification whose screen is being entered (null otherwise):
+        // entering any other state replaces the screen that was open.
+        const Notification* enteringFor = nullptr;
         bool IsOpen(const Notification* n) const;
 
         // ---- notification presentation ----
@@ -396,6 +399,10 @@ namespace Game
         // Drops n's entry and returns what waited on it, or runs that.
         std::vector<Action> TakeWaiting(const Notification* n);
         void CloseFor(const Notification* n);
+        // A flow state entered in place of the open screens (one state shows
+        // at a time): their entries go, and what waited on them waits on the
+        // screen entered, or goes on when it is none.
+        std::vector<Action> TakeReplacedScreens();
         // The first queued notification not on screen (null: none, or the
         // dialog shows and a collection waits for it); an entry whose
         // notification has left the queue is dropped, and what waited on it

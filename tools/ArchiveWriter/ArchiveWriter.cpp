@@ -1,5 +1,9 @@
 #include "tools/ArchiveWriter/ArchiveWriter.h"
 
+#include <algorithm>
+
+#include "Runtime/File/ArchiveContentHash.h"
+
 #include <lz4.h>
 #include <lz4hc.h>
 
@@ -123,9 +127,11 @@ void LayOut(const std::vector<Entry>& entries, const Options& options, std::vect
     }
 }
 
-Bytes BuildVezozFS(const std::vector<Block>& blocks, const std::vector<Node>& nodes, const Options& options)
+Bytes BuildVezozFS(const std::vector<Block>& blocks, const std::vector<Node>& nodes, const Options& options, const uint8_t* contentHash)
 {
     Bytes info(16, 0);
+    if (options.contentHash && contentHash)
+        std::copy(contentHash, contentHash + 16, info.begin());
     PutU32(info, (uint32_t)blocks.size());
     for (const Block& b : blocks)
     {
@@ -209,7 +215,15 @@ Bytes WriteVezozFS(const std::vector<Entry>& entries, const Options& options)
     std::vector<Block> blocks;
     std::vector<Node> nodes;
     LayOut(entries, options, blocks, nodes);
-    return BuildVezozFS(blocks, nodes, options);
+    uint8_t hash[16] = {};
+    if (options.contentHash)
+    {
+        ArchiveContentHash content;
+        for (const Entry& e : entries)
+            content.Add(e.data.data(), e.data.size());
+        content.Final(hash);
+    }
+    return BuildVezozFS(blocks, nodes, options, hash);
 }
 
 Bytes WriteLegacyStream(const std::vector<Entry>& entries, bool web, uint32_t version, const std::string& engineVersion,

@@ -70,6 +70,9 @@ namespace ArchiveWriter
         uint32_t blocksInfoCompression = kStored;
         bool directoryInBlocksInfo = true;
         bool blocksInfoAtEnd = false;
+        // The block info leads with the hash of the archive's data
+        // (Runtime/File/ArchiveContentHash.h); zeros without it.
+        bool contentHash = false;
         bool oldWebPluginHeader = false;
         // "VezozWeb" signature with format version 6 (read as "VezozFS");
         // needs oldWebPluginHeader for a header length the reader agrees on.
@@ -87,7 +90,9 @@ namespace ArchiveWriter
     void LayOut(const std::vector<Entry>& entries, const Options& options, std::vector<Block>& blocks, std::vector<Node>& nodes);
 
     // A "VezozFS" archive of the given blocks and nodes.
-    Bytes BuildVezozFS(const std::vector<Block>& blocks, const std::vector<Node>& nodes, const Options& options);
+    // The 16 bytes of contentHash, when the options ask for it.
+    Bytes BuildVezozFS(const std::vector<Block>& blocks, const std::vector<Node>& nodes, const Options& options,
+                       const uint8_t* contentHash = nullptr);
     // LayOut and BuildVezozFS.
     Bytes WriteVezozFS(const std::vector<Entry>& entries, const Options& options = Options());
 

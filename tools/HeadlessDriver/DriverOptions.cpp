@@ -162,6 +162,9 @@ namespace driver
                 fail(!o.stopAt.empty() ? "-drive-taps does not stop at a moment: leave out -drive-stop-at"
                                        : !o.loadSlot.empty() ? "-drive-taps starts a new company: leave out -drive-load"
                                                              : "-drive-taps plays a career: leave out -drive-startup");
+            // The taps save nothing of their own: the run would end without the save.
+            else if (o.saveAtYears > 0)
+                fail("-drive-taps does not save the game: leave out -drive-save-at");
         }
         // The rounds open the screens the tapped run plays on.
         if (o.panelRounds > 0 && !o.taps)

@@ -8,7 +8,8 @@
 //   -drive-seed N             the run seed (default 1)
 //   -drive-years N            game years to play (default 30)
 //   -drive-strategy NAME      default, best-fit, worst-fit or reckless
-//   -drive-save-at N          save the game after N game years
+//   -drive-save-at N          save the game after N game years (the first moment
+//                             no screen is open then; status 1 when it is never made)
 //   -drive-save-slot NAME     the slot of that save (default "driver")
 //   -drive-stop-at MOMENT     play to a flow state's name ("ReleaseState"), a
 //                             game week (a whole number) or the first notification

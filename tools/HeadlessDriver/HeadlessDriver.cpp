@@ -101,6 +101,15 @@ namespace driver
                 }
         }
 
+        bool IsQueued(const Game::Company* company, const mrt::Ref<Game::Notification>& n)
+        {
+            if (company && company->notificationQueue)
+                for (const mrt::Ref<Game::Notification>& queued : *company->notificationQueue)
+                    if (queued.Get() == n.Get())
+                        return true;
+            return false;
+        }
+
         int32_t OptionCount(const Game::Notification& n)
         {
             if (n.choices && n.choices->Count() > 0)
@@ -173,8 +182,11 @@ namespace driver
         AppendLine(out, "years: %zu\n", years.size());
         for (const YearLine& y : years)
         {
-            AppendLine(out, "  year %d: cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d", y.year, y.cash,
-                       y.revenue, y.costs, static_cast<long long>(y.fans), y.staff, y.officeLevel);
+            AppendLine(out, "  year %d", y.year);
+            if (y.fromWeek >= 0)
+                AppendLine(out, " (from week %lld, where the run began)", static_cast<long long>(y.fromWeek));
+            AppendLine(out, ": cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d", y.cash, y.revenue, y.costs,
+                       static_cast<long long>(y.fans), y.staff, y.officeLevel);
             AppendLine(out, ", researched %d, topics %d, trainings %d, hires %d, office moves %d, contracts %d game %d work\n", y.researched,
                        y.topicsLearned, y.trainings, y.hires, y.officeMoves, y.projectContracts, y.workContracts);
         }
@@ -249,7 +261,7 @@ namespace driver
 
     void DriverDialog::Show(const mrt::Ref<Game::Notification>& notification, Answer onAnswer, mrt::Function<void()> onDone)
     {
-        if (!driver || !notification || driver->HoldsNotificationForStop(notification))
+        if (!driver || !notification || driver->HoldsNotificationForStop(notification, true))
             return;
         HeadlessDriver* d = driver;
         // The game's answer comes back with the notification; a follow-up of
@@ -381,7 +393,7 @@ namespace driver
 
     bool HeadlessDriver::IsFinished() const
     {
-        if (m_Bankrupt)
+        if (m_Bankrupt || !m_SaveError.empty())
             return true;
         if (!m_Director || !m_Director->Company || m_StartWeek < 0)
             return false;
@@ -390,9 +402,11 @@ namespace driver
         // A career whose end was announced in its last week plays on to its
         // final score, which comes within the week.
         const bool endPending = m_CareerEndWeek < 0 && m_Director->Company->progress && m_Director->Company->progress->EndOfPeriodAnnounced;
-        // The run's save, due in its last week, waits for the screens open then.
-        const bool savePending = m_Options.saveAtYears > 0 && !m_Saved;
-        return played > length || (played == length && !endPending && !savePending);
+        // The run's save, due in its last week, waits for the screens open
+        // then, past the last week if need be (SaveWhenDue bounds the wait).
+        if (m_Options.saveAtYears > 0 && !m_Saved)
+            return false;
+        return played > length || (played == length && !endPending);
     }
 
     CareerSummary HeadlessDriver::Summary() const
@@ -499,6 +513,7 @@ namespace driver
             m_YearStartResearched = researched;
             m_YearStartTopics = KnownTopicCount(*m_Director);
             m_LastOfficeLevel = c.officeLevel;
+            m_YearCounts.fromWeek = week % kWeeksPerYear != 0 ? week : -1;
             return;
         }
         // Years count from the game's start, also after a load.
@@ -591,22 +606,7 @@ namespace driver
 
         const int64_t week = Week();
 
-        // Saved from the menu as a player saves: once no screen is open over
-        // the game (a dialog's pause would not come back with the load).
-        if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear &&
-            m_OpenScreens.empty() && !d.IsPausedByInterface)
-        {
-            m_Saved = true;
-            if (beforeSave)
-                beforeSave();
-            // The driver's record holds the state as the game is saved.
-            const std::string record = StateRecord();
-            d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true, [this](mrt::Ref<mrt::String> message) {
-                m_SaveError = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
-            });
-            if (m_SaveError.empty())
-                WriteDriverRecord(m_Options.saveSlot, record, m_SaveError);
-        }
+        SaveWhenDue(week);
 
         FinishBugFixingWhenPolished();
         CountOfficeMoves();
@@ -660,6 +660,36 @@ namespace driver
             ++m_GamesStarted;
             d.SetCreationStep(2);
         }
+    }
+
+    void HeadlessDriver::SaveWhenDue(int64_t week)
+    {
+        if (m_Options.saveAtYears <= 0 || m_Saved || !m_SaveError.empty())
+            return;
+        const int64_t due = m_StartWeek + static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear;
+        if (week < due)
+            return;
+        Game::GameDirector& d = *m_Director;
+        // Saved from the menu as a player saves: once no screen is open over
+        // the game (a dialog's pause would not come back with the load). The
+        // run plays on past its last week for it, but not for ever.
+        if (!m_OpenScreens.empty() || d.IsPausedByInterface)
+        {
+            if (week > due + kSaveWaitWeeks)
+                m_SaveError = "a screen stayed open over the game from week " + std::to_string(due) + ", when the save was due, to week " +
+                              std::to_string(week) + " (the game is saved from the menu once none is open)";
+            return;
+        }
+        m_Saved = true;
+        if (beforeSave)
+            beforeSave();
+        // The driver's record holds the state as the game is saved.
+        const std::string record = StateRecord();
+        d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true, [this](mrt::Ref<mrt::String> message) {
+            m_SaveError = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
+        });
+        if (m_SaveError.empty())
+            WriteDriverRecord(m_Options.saveSlot, record, m_SaveError);
     }
 
     void HeadlessDriver::Record()
@@ -1290,6 +1320,10 @@ namespace driver
         {
             m_Bankrupt = true;
             m_BankruptWeek = static_cast<int32_t>(Week());
+            // The run ends here, so a save still to come is never made.
+            if (m_Options.saveAtYears > 0 && !m_Saved && m_SaveError.empty())
+                m_SaveError = "the company went bankrupt in week " + std::to_string(m_BankruptWeek) + ", before the save was due in week " +
+                              std::to_string(m_StartWeek + static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear);
         }
     }
 
@@ -1303,6 +1337,28 @@ namespace driver
         {
             const auto* makers = game.details ? game.details->contributions.Get() : nullptr;
             return makers && makers->Count() > 0 && makers->Count() < staffCount;
+        }
+    }
+
+    namespace
+    {
+        // What the creation panel's platform page lets a player take, the
+        // owned first: a platform that has left the market is no longer
+        // listed, and one the company does not own is taken only when the
+        // cash pays its licence.
+        std::vector<mrt::Ref<Game::Platform>> SelectablePlatforms(const Game::Company& company, Game::PlatformCatalog* catalog)
+        {
+            const auto selectable = [&](const mrt::Ref<Game::Platform>& p) {
+                const bool owned = company.ownPlatforms && company.ownPlatforms->Contains(p);
+                return (!catalog || catalog->IsOnMarket(p.Get())) && (owned || company.cash >= static_cast<double>(p->Price));
+            };
+            std::vector<mrt::Ref<Game::Platform>> platforms;
+            for (const auto& list : {company.ownPlatforms, company.availablePlatforms})
+                if (list)
+                    for (const auto& p : *list)
+                        if (p && selectable(p) && std::find(platforms.begin(), platforms.end(), p) == platforms.end())
+                            platforms.push_back(p);
+            return platforms;
         }
     }
 
@@ -1335,16 +1391,12 @@ namespace driver
                     if (t && company.HasKnownItem(t->id))
                         topics.push_back(t);
 
-        std::vector<mrt::Ref<Game::Platform>> platforms;
-        for (const auto& list : {company.ownPlatforms, company.availablePlatforms})
-            if (list)
-                for (const auto& p : *list)
-                    if (p && std::find(platforms.begin(), platforms.end(), p) == platforms.end())
-                        platforms.push_back(p);
-
         Game::PlatformCatalog* catalog = rules ? rules->Platforms.Get() : nullptr;
+        const std::vector<mrt::Ref<Game::Platform>> platforms = SelectablePlatforms(company, catalog);
+
         const bool reckless = m_Options.strategy == Strategy::Reckless;
-        const size_t platformCount = reckless ? std::min<size_t>(3, platforms.size()) : std::min<size_t>(1, platforms.size());
+        // The panel shows the second and third platform slots once more platforms are researched.
+        const size_t platformCount = std::min<size_t>(reckless && company.IsMorePlatformsUnlocked() ? 3 : 1, platforms.size());
 
         struct Candidate
         {
@@ -1823,10 +1875,22 @@ namespace driver
         {
             m_HoldsStopScreen = true;
             m_StopScreenOpenedByDecision = m_Deciding;
+            // A screen opened from a side entry holds the only reference to
+            // its notification: it waits at the front of the queue for the
+            // save, where a game continued from it finds it.
+            const auto opened = mrt::As<Game::NoticeArgs>(argument);
+            Game::Company* company = m_Director->Company.Get();
+            if (opened && opened->Notification && company && !IsQueued(company, opened->Notification))
+            {
+                if (!company->notificationQueue)
+                    company->notificationQueue = mrt::New<Game::Company::Notifications>();
+                company->notificationQueue->Insert(0, opened->Notification);
+                m_StopScreenFromSideEntry = true;
+            }
             return;
         }
         const auto notice = mrt::As<Game::NoticeArgs>(argument);
-        if (notice && HoldsNotificationForStop(notice->Notification))
+        if (notice && HoldsNotificationForStop(notice->Notification, false))
             return;
         const mrt::Ref<Game::Notification> shown = notice ? notice->Notification : nullptr;
         std::function<void()> answer = [this, stateName, argument] { AnswerState(stateName, argument); };
@@ -1843,7 +1907,7 @@ namespace driver
         m_OpenScreens.push_back({std::move(answer), 0, Held::None, shown, stateName});
     }
 
-    bool HeadlessDriver::HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification)
+    bool HeadlessDriver::HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification, bool dialog)
     {
         const int32_t replies = StopMomentReplies(m_Options);
         if (replies == 0 || m_HoldsStopScreen || !notification || OptionCount(*notification) != replies)
@@ -1857,6 +1921,12 @@ namespace driver
         company->notificationQueue->Insert(0, notification);
         m_HoldsStopScreen = true;
         m_StopScreenOpenedByDecision = m_Deciding;
+        // A dialog is open over the game where the saving run stopped: the
+        // screens after it wait for it, and a continued run opens it again
+        // from the queue's front as the frames it had left run out, not when
+        // the game next shows its queue.
+        if (dialog)
+            m_OpenScreens.push_back({[] {}, kDialogFrames, Held::StopDialog, notification, nullptr});
         return true;
     }
 
@@ -2314,6 +2384,12 @@ namespace driver
         {
             if (screen.held == Held::None || !screen.notification)
                 continue;
+            if (screen.held == Held::StopDialog)
+            {
+                // Its notification is the one at the front of the game's queue.
+                held.push_back({{"kind", "queued dialog"}, {"framesLeft", screen.framesLeft}});
+                continue;
+            }
             auto pages = mrt::New<Game::Company::Notifications>();
             for (mrt::Ref<Game::Notification> page = screen.notification; page && pages->Count() < kMaxHeldPages; page = page->next)
                 pages->Add(page);
@@ -2322,6 +2398,21 @@ namespace driver
                             {"pages", nlohmann::json::parse(jsonser::JsonConvert::SerializeObjectText(pages, converters))}});
         }
         return held;
+    }
+
+    bool HeadlessDriver::OpenDialogAgain(Game::GameUiController& ui, const mrt::Ref<Game::Notification>& n, int32_t framesLeft,
+                                         std::vector<OpenScreen>& restored)
+    {
+        // Opened again as the game opened it; the dialog then waits the
+        // frames it had left.
+        const size_t before = m_OpenScreens.size();
+        ui.OpenNotificationDialog(n, nullptr);
+        if (m_OpenScreens.size() != before + 1)
+            return false;
+        restored.push_back(std::move(m_OpenScreens.back()));
+        m_OpenScreens.pop_back();
+        restored.back().framesLeft = framesLeft;
+        return true;
     }
 
     void HeadlessDriver::RestoreHeldScreens(const nlohmann::json& held)
@@ -2336,11 +2427,26 @@ namespace driver
         for (const nlohmann::json& entry : held)
         {
             const std::string kind = entry.at("kind").get<std::string>();
-            if (kind != "side entry" && kind != "dialog")
+            if (kind != "side entry" && kind != "dialog" && kind != "queued dialog")
                 throw std::runtime_error("a held screen of an unknown kind: " + kind);
             const int32_t framesLeft = entry.at("framesLeft").get<int32_t>();
             if (framesLeft < 0 || framesLeft > kDialogFrames)
                 throw std::runtime_error("a held screen's frames are out of range: " + std::to_string(framesLeft));
+            if (kind == "queued dialog")
+            {
+                // The question the save left at the front of the queue, open
+                // again as it was when the game was saved.
+                Game::Company* company = d.Company.Get();
+                if (!company || !company->notificationQueue || company->notificationQueue->Count() == 0 || !(*company->notificationQueue)[0])
+                    throw std::runtime_error("a held dialog's notification is not at the front of the game's queue");
+                const mrt::Ref<Game::Notification> n = (*company->notificationQueue)[0];
+                if (ui && OpenDialogAgain(*ui, n, framesLeft, restored))
+                {
+                    RemoveFromQueue(company, n);
+                    dialog = true;
+                }
+                continue;
+            }
             const mrt::Ref<Game::Company::Notifications> pages =
                 jsonser::JsonConvert::DeserializeObject<Game::Company::Notifications>(mrt::String::FromUtf8(entry.at("pages").dump()), converters);
             if (!pages || pages->Count() == 0 || !(*pages)[0])
@@ -2355,20 +2461,8 @@ namespace driver
             const mrt::Ref<Game::Notification>& n = (*pages)[0];
             if (kind == "side entry")
                 restored.push_back({OpenSideEntry(this, n), framesLeft, Held::SideEntry, n, nullptr});
-            else if (ui)
-            {
-                // Opened again as the game opened it; the dialog then waits
-                // the frames it had left.
-                const size_t before = m_OpenScreens.size();
-                ui->OpenNotificationDialog(n, nullptr);
-                if (m_OpenScreens.size() == before + 1)
-                {
-                    restored.push_back(std::move(m_OpenScreens.back()));
-                    m_OpenScreens.pop_back();
-                    restored.back().framesLeft = framesLeft;
-                    dialog = true;
-                }
-            }
+            else if (ui && OpenDialogAgain(*ui, n, framesLeft, restored))
+                dialog = true;
         }
         // The dialog held the game paused; the load does not bring the pause back.
         if (dialog && !d.IsPausedByInterface)
@@ -2377,15 +2471,28 @@ namespace driver
         m_OpenScreens.insert(m_OpenScreens.begin(), std::make_move_iterator(restored.begin()), std::make_move_iterator(restored.end()));
     }
 
-    void HeadlessDriver::ShowStopScreenAgain(const mrt::Ref<mrt::String>& state)
+    void HeadlessDriver::ShowStopScreenAgain(const mrt::Ref<mrt::String>& state, bool fromSideEntry)
     {
         for (const OpenScreen& screen : m_OpenScreens)
             if (screen.state && mrt::String::Equals(screen.state, state))
                 return;
+        auto* ui = dynamic_cast<Game::GameUiController*>(m_Director->GameUiController.Get());
+        Game::Company* company = m_Director->Company.Get();
+        if (fromSideEntry)
+        {
+            // Opened again from the queue's front as its side entry opened it.
+            if (!ui || !company || !company->notificationQueue || company->notificationQueue->Count() == 0 || !(*company->notificationQueue)[0])
+                throw std::runtime_error("the notification of the screen the save stopped at is not at the front of the game's queue");
+            const mrt::Ref<Game::Notification> n = (*company->notificationQueue)[0];
+            RemoveFromQueue(company, n);
+            m_Director->PauseGame(true);
+            ui->OpenNotificationDialog(n, nullptr);
+            return;
+        }
         // The load comes back to a screen of the creation steps by itself;
         // one between games waits in the queue until the game next shows
         // it, where the saving run had it open.
-        if (auto* ui = dynamic_cast<Game::GameUiController*>(m_Director->GameUiController.Get()))
+        if (ui)
             ui->PresentQueuedNotifications(nullptr);
     }
 
@@ -2427,7 +2534,11 @@ namespace driver
         // The flow state held open for the stop: its notification waits at
         // the front of the queue.
         if (m_HoldsStopScreen && m_Options.stopAtWeek < 0 && StopMomentReplies(m_Options) == 0)
+        {
             r["stopScreen"] = m_Options.stopAt;
+            if (m_StopScreenFromSideEntry)
+                r["stopScreenFromSideEntry"] = true;
+        }
         return r.dump(1) + "\n";
     }
 
@@ -2491,7 +2602,7 @@ namespace driver
             if (r.contains("heldScreens"))
                 RestoreHeldScreens(r.at("heldScreens"));
             if (r.contains("stopScreen") && m_Director)
-                ShowStopScreenAgain(mrt::String::FromUtf8(r.at("stopScreen").get<std::string>()));
+                ShowStopScreenAgain(mrt::String::FromUtf8(r.at("stopScreen").get<std::string>()), r.value("stopScreenFromSideEntry", false));
             s_RunStartSeconds = appshell::GetClockSeconds() - r.at("runSeconds").get<double>();
             if (m_Director && r.contains("tickers"))
             {

@@ -33,6 +33,7 @@ namespace Game
     class ConfigurationItem;
     class Company;
     class Notification;
+    class GameUiController;
     class Candidate;
     class Character;
     class ResearchItem;
@@ -65,6 +66,9 @@ namespace driver
     struct YearLine
     {
         int32_t year = 0;
+        // The week the line's figures count from when the run began within
+        // the year (a load in mid-year); -1 for the whole year.
+        int64_t fromWeek = -1;
         double cash = 0;
         // The year's game sales, and everything else the cash went down by.
         double revenue = 0;
@@ -253,7 +257,8 @@ namespace driver
         void Decide();
         // The career has its length or the company went bankrupt.
         bool IsFinished() const;
-        // Why the run's save was not stored; empty while nothing failed.
+        // Why the run's save was not stored (nor ever will be: the run is
+        // then finished); empty while nothing failed.
         const std::string& SaveError() const { return m_SaveError; }
         CareerSummary Summary() const;
         // The real time of the next frame: a vacation recovers a step per
@@ -302,7 +307,10 @@ namespace driver
         {
             None,
             SideEntry,
-            Dialog
+            Dialog,
+            // The dialog of a "replies:N" stop: its notification waits at the
+            // front of the game's queue and the run ends with the save.
+            StopDialog
         };
         void OnDialog(std::function<void()> answer, Held held = Held::None, const mrt::Ref<Game::Notification>& notification = nullptr);
         void AnswerState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument);
@@ -318,7 +326,7 @@ namespace driver
         // for N replies: it stays unanswered and goes back to the front of the
         // queue (where it waited before it showed) for the run's save, so a
         // game continued from the save shows it again. True when held.
-        bool HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification);
+        bool HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification, bool dialog);
 
         int64_t Week() const;
 
@@ -346,6 +354,9 @@ namespace driver
         // Within Decide: a screen opening now was opened by a decision.
         bool m_Deciding = false;
         bool m_StopScreenOpenedByDecision = false;
+        // The stop screen was opened from a side entry: its notification was
+        // put at the front of the queue for the save.
+        bool m_StopScreenFromSideEntry = false;
         // The loaded save was made after its frame's decisions.
         bool m_FrameDecided = false;
         bool m_LabelledByStop = false;
@@ -360,6 +371,10 @@ namespace driver
         int64_t m_LastHashedWeek = -1;
         bool m_Saved = false;
         std::string m_SaveError;
+        // The run's save once its week has come and no screen is open; the
+        // reason it was not made when screens stayed open too long after.
+        void SaveWhenDue(int64_t week);
+        static constexpr int32_t kSaveWaitWeeks = 8;
         bool m_Bankrupt = false;
         int32_t m_BankruptWeek = 0;
         int32_t m_GamesStarted = 0;
@@ -436,8 +451,9 @@ namespace driver
         };
         nlohmann::json HeldScreens() const;
         void RestoreHeldScreens(const nlohmann::json& held);
+        bool OpenDialogAgain(Game::GameUiController& ui, const mrt::Ref<Game::Notification>& n, int32_t framesLeft, std::vector<OpenScreen>& restored);
         // The screen the saving run stopped at, open again after the load.
-        void ShowStopScreenAgain(const mrt::Ref<mrt::String>& state);
+        void ShowStopScreenAgain(const mrt::Ref<mrt::String>& state, bool fromSideEntry);
         // Longer than the game's delayed pauses (two frames).
         static constexpr int32_t kDialogFrames = 3;
         // The most of the cash a careful player spends on a stand at the yearly show.

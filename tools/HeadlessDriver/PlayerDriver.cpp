@@ -147,7 +147,7 @@ namespace driver
             if (director.Company && mrt::String::IsNullOrEmpty(director.Company->label))
             {
                 d.NoteLabelBeforeStop(director.Company->label);
-                director.Company->label = mrt::Str(slot);
+                director.TakeSlot(mrt::Str(slot));
             }
             // A week's stop comes after the frame's decisions, which a load
             // must not take again.

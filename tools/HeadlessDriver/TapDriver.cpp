@@ -44,6 +44,7 @@
 #include "game/ui/panels/GameEndDialog.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/NotificationDialog.h"
+#include "game/ui/pages/PlatformSlotPickPage.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/widgets/DraggableFace.h"
@@ -81,7 +82,6 @@ namespace driver
         const char* const kOfficeTap = "Main Canvas/Main Screen/OfficeTap";
         const char* const kOfficeTapName = "OfficeTap";
         const char* const kCommands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
-        const char* const kSideEntry = "Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)";
         const char* const kCreationPanel = "Dialog Canvas/Game Creation";
         const char* const kCreationCard = "Dialog Canvas/Game Creation/Card/";
         const char* const kStageCard = "Development Canvas/Development Stage/Card/";
@@ -972,6 +972,32 @@ namespace driver
         return nullptr;
     }
 
+    namespace
+    {
+        // The platform slot the creation panel is to fill now (-1: none):
+        // the first whose platform is not the chosen one; while the platform
+        // page is up, the slot it was opened for (its rows fill that slot
+        // only: the next slot's pick tapped there would take the slot's
+        // place, and the slot would flip between the two).
+        int32_t PlatformSlotToFill(const CreationChoice& choice, const Game::GameProject& project, const std::string& page)
+        {
+            const auto differs = [&](size_t slot) {
+                const Game::Platform* held = project.platforms && slot < static_cast<size_t>(project.platforms->Count())
+                                                 ? (*project.platforms)[static_cast<int32_t>(slot)].Get()
+                                                 : nullptr;
+                return slot < choice.platforms.size() && held != choice.platforms[slot].Get();
+            };
+            std::string why;
+            if (Active(page))
+                if (const auto shown = screenscript::ScriptAt<Game::PlatformSlotPickPage>(page, why))
+                    return shown->get_Slot() >= 0 && differs(static_cast<size_t>(shown->get_Slot())) ? shown->get_Slot() : -1;
+            for (size_t slot = 0; slot < choice.platforms.size(); ++slot)
+                if (differs(slot))
+                    return static_cast<int32_t>(slot);
+            return -1;
+        }
+    }
+
     TapDriver::Want TapDriver::DecideCreation()
     {
         Want want;
@@ -1018,15 +1044,7 @@ namespace driver
         }
         const mrt::Ref<Game::ContractLocks> none = mrt::New<Game::ContractLocks>();
         const Game::ContractLocks& locks = project->details && project->details->ContractLocks ? *project->details->ContractLocks : *none;
-        const auto platformAt = [&](int32_t slot) -> mrt::Ref<Game::Platform> {
-            return project->platforms && slot < project->platforms->Count() ? (*project->platforms)[slot] : nullptr;
-        };
-        // The first platform slot whose platform is not the chosen one.
-        int32_t platformSlot = -1;
-        if (!locks.PlatformLocked)
-            for (size_t slot = 0; slot < choice.platforms.size() && platformSlot < 0; ++slot)
-                if (platformAt(static_cast<int32_t>(slot)).Get() != choice.platforms[slot].Get())
-                    platformSlot = static_cast<int32_t>(slot);
+        const int32_t platformSlot = locks.PlatformLocked ? -1 : PlatformSlotToFill(choice, *project, choices + "Platform Page");
 
         // A pick page: the row of the chosen entry, then back home.
         struct Page
@@ -1181,6 +1199,47 @@ namespace driver
         return want;
     }
 
+    bool TapDriver::SideEntryTap(Want& want)
+    {
+        // First an entry that asks for a reply (one left to leave the bar
+        // unopened takes its default answer), then the one that has waited
+        // longest: the newest stands on top and would always be opened
+        // first, the older ones left to time out or be pushed out. Each is
+        // tapped where it takes the tap, not while it slides in from beside
+        // the screen.
+        std::string why;
+        const auto bar = screenscript::ScriptAt<Game::SideNotificationBar>(kSideBar, why);
+        if (!bar)
+            return false;
+        for (const bool asking : {true, false})
+            for (const mrt::Ref<Game::SideNotificationEntry>& entry : bar->Visible())
+            {
+                const Game::Notification* n = entry ? entry->notification.Get() : nullptr;
+                if (!n || !entry->isLive || entry->isLeaving || !entry->tapHandler || (n->choices && n->choices->Count() > 1) != asking)
+                    continue;
+                const mrt::Ref<VezozEngine::GameObject> managed = entry->get_gameObject();
+                GameObject* object = managed ? static_cast<GameObject*>(managed->GetCachedPtr()) : nullptr;
+                Vector3f pixels;
+                appshell::Point point;
+                if (!object || !screenscript::ScreenPointOf(*object, pixels, why))
+                    continue;
+                const std::string hit = FirstHitAt(pixels.x, pixels.y);
+                if (hit.empty() || !screenscript::WindowPointOfPixels(pixels, point, why))
+                    continue;
+                if (Trace())
+                    std::fprintf(stderr, "taps: the tap at %.0f,%.0f meets %s, on the entry of %s\n", pixels.x, pixels.y, hit.c_str(), IdText(n->header).c_str());
+                m_OpenedNotification = entry->notification;
+                want.wait = false;
+                want.atPoint = true;
+                want.path.clear();
+                want.x = point.x;
+                want.y = point.y;
+                want.button = "the side entry";
+                return true;
+            }
+        return false;
+    }
+
     TapDriver::Want TapDriver::DecideInGame()
     {
         Want want;
@@ -1203,16 +1262,8 @@ namespace driver
         m_OfficeTapOut = false;
 
         // A notification waiting in the side bar is opened, as a player reads it.
-        if (!menuOpen && Active(kSideEntry))
-        {
-            std::string why;
-            if (const auto entry = screenscript::ScriptAt<Game::SideNotificationEntry>(kSideEntry, why))
-                m_OpenedNotification = entry->notification;
-            want.wait = false;
-            want.button = "the side entry";
-            want.path = kSideEntry;
+        if (!menuOpen && SideEntryTap(want))
             return want;
-        }
         if (m_Polished && !menuOpen)
         {
             want.wait = false;

@@ -97,6 +97,8 @@ namespace driver
         // hold it once it is filled.
         Want PickFromSections(const std::string& screen, const std::string& card, const std::string& page, const std::string& id, bool& tapped);
         Want OfficeTap(Want want) const;
+        // The side entry to open now, tapped where it shows; false for none.
+        bool SideEntryTap(Want& want);
         // A tap on a member's figure in the office, where the office hears
         // it: Covered when each point that shows him lies under another
         // object, Unseen when no point shows him.

@@ -5,7 +5,7 @@
 
 namespace PlayerDataBuild
 {
-    // Every file in build order, LZ4 blocks; serialized files are marked so
+    // Every file in build order, LZ4 blocks and the data's hash; serialized files are marked so
     // (not "boot.config", which is read before the archive is mounted and
     // stays loose as well, nor the sound clips' resource file).
     std::vector<uint8_t> WriteArchive(const std::vector<PlayerDataFile>& files)
@@ -22,6 +22,8 @@ namespace PlayerDataBuild
         }
         ArchiveWriter::Options options;
         options.blockCompression = ArchiveWriter::kLz4;
+        // Start-up reads the archive whole against it.
+        options.contentHash = true;
         return ArchiveWriter::WriteVezozFS(entries, options);
     }
 }

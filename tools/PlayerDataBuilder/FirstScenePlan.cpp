@@ -7,15 +7,18 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
 #include "game/GameAssembly.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/company/OfficeTable.h"
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/engine/JSONSerialize/JsonUtility.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "game/model/root/AppRoot.h"
 
@@ -186,12 +189,49 @@ namespace PlayerDataBuild
         }
     }
 
+    namespace
+    {
+        // The settings' sprite catalogue, from the generated art: every icon by
+        // name (as sprite and as icon), the platforms' glyphs by platform name,
+        // the achievements' medals by their clean names, the faces by look.
+        void PlanSpriteCatalogue(const Build& build, SceneFields& fields, MonoBehaviour* config)
+        {
+            std::vector<Object*> named, platforms, medals, faces;
+            for (const GeneratedArt::Shape& shape : GeneratedArt::Icons())
+            {
+                const std::string name = shape.name;
+                Object* sprite = GeneratedArt::FindSprite(build, shape.name);
+                named.push_back(sprite);
+                if (name.rfind("platform_", 0) == 0)
+                    platforms.push_back(sprite);
+                if (name.rfind("achievement_icon_", 0) == 0)
+                    medals.push_back(sprite);
+            }
+            for (const bool busy : {false, true})
+                for (int32_t look = 0; look < GeneratedArt::kFaceLooks; ++look)
+                    faces.push_back(GeneratedArt::FindSprite(build, GeneratedArt::FaceName(look, busy).c_str()));
+            fields.SetObjects(config, "NamedSpritesA", named);
+            fields.SetObjects(config, "NamedSpritesB", named);
+            fields.SetObjects(config, "PrefixedSprites", platforms);
+            fields.SetObjects(config, "CleanNameSprites", medals);
+            fields.SetObjects(config, "NumberedSprites", faces);
+            // A chosen row warms to yellow; the target groups' badges read
+            // white, yellow and red on the dark cards.
+            fields.SetColor(config, "SelectedColour", VezozEngine::Color(1.0f, 0.85f, 0.4f, 1.0f));
+            std::vector<VezozEngine::Color> groups;
+            for (int32_t i = 0; i < Game::GameConfig::kTargetGroupCount; ++i)
+                groups.push_back(Game::GameConfig::DefaultTargetGroupColour(i));
+            fields.SetColors(config, "TargetGroupColours", groups);
+        }
+    }
+
     // Objects from local id 1 in the order of SceneObjects, each game object
     // followed by its transform and then its script components, then the
     // render and lightmap settings and the office camera. Shared
     // assets from local id 2: the game-data texts in file-name order, the twelve
     // settings assets in the installer's order, then the
     // "GameSettingsInstaller" asset.
+
     bool PlanFirstScene(Build& build, std::string& error)
     {
         std::vector<std::string> applied;
@@ -243,6 +283,7 @@ namespace PlayerDataBuild
         fields.SetObject(config, "SecondaryDataJson", texts, "SecondaryData");
         fields.SetObject(config, "InjectedDataJson", texts, "InjectedData");
         fields.SetObject(config, "MessageCatalogJson", texts, "MessageCatalog");
+        PlanSpriteCatalogue(build, fields, config);
         fields.SetObject(components["GameSound"], "itemTable", texts, "SoundItems");
         fields.SetText(components["AppRoot"], "uiRootName", "AppRoot");
         fields.SetList(components["SceneContext"], "installers",

@@ -4,6 +4,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/messages/SideNotificationState.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/lists/AchievementViews.h"
@@ -38,6 +39,18 @@ namespace screenscript
     const std::vector<NamedValue>& EventValueTable()
     {
         static const std::vector<NamedValue> s_Table = {
+            // The side bar's entries, shown and waiting, as a save would keep them.
+            {"side-entries", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::SideNotificationState> state = root && root->uiStateHolder ? root->uiStateHolder->CaptureState() : nullptr;
+                 if (!state)
+                 {
+                     why = "no side bar";
+                     return std::nullopt;
+                 }
+                 return NumberValue((state->entries ? state->entries->Count() : 0) + (state->queue ? state->queue->Count() : 0));
+             }},
             // The offers the company has turned down (-1 before the first question).
             {"refusals", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
@@ -86,10 +87,25 @@ namespace screenscript
             why = "input needs a window or -offscreen";
             return false;
         }
+        // The engine's screen is the size the game renders at, which a
+        // resized window stretches over its own: the point is where the
+        // window's touch lands on that pixel (the player's touch mapping
+        // turned around).
         const appshell::Size bounds = appshell::GetMainScreen().GetBoundsSize();
-        const double scale = bounds.width > 0 ? backend->GetPixelWidth() / bounds.width : 1.0;
-        out.x = pixels.x / scale;
-        out.y = (backend->GetPixelHeight() - pixels.y) / scale;
+        const ScreenManager* screen = GetScreenManagerPtr();
+        double width = screen != nullptr ? screen->GetWidth() : 0.0, height = screen != nullptr ? screen->GetHeight() : 0.0;
+        if (width <= 0 || height <= 0)
+        {
+            width = backend->GetPixelWidth();
+            height = backend->GetPixelHeight();
+        }
+        if (width <= 0 || height <= 0 || bounds.width <= 0 || bounds.height <= 0)
+        {
+            why = "the screen has no size";
+            return false;
+        }
+        out.x = pixels.x * bounds.width / width;
+        out.y = (height - pixels.y) * bounds.height / height;
         return true;
     }
 

@@ -1,4 +1,4 @@
-#include <GLES3/gl3.h>
+#include <GLES3/gl32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +169,7 @@ TEST_F(GlesSurfaceTest, PresentResolvesCopiesAndDiscardsAsTheSurfaceNeeds)
         {"display-msaa-small-target", Params(4, 32, 32), true, true,
          {discardReadDepth, {"blit", GL_COLOR_BUFFER_BIT, {32, 32, 32, 32, GL_NEAREST}}, discardReadAll, discardTarget,
           discardSystem}},
+        {"display-small-target", Params(1, 32, 32), false, true, {discardTarget, discardSystem}},
     };
     for (const auto& c : cases)
     {
@@ -186,6 +187,22 @@ TEST_F(GlesSurfaceTest, PresentResolvesCopiesAndDiscardsAsTheSurfaceNeeds)
         const uint32_t renderedInto = c.msaa ? s->msaaFB : c.target ? s->targetFB : s->systemFB;
         EXPECT_EQ(engine->framebuffer, renderedInto) << c.name;
         EXPECT_EQ(engine->desc.width, (int32_t)s->targetWidth) << c.name;
+        if (c.target)
+        {
+            // The engine takes the target for the RGBA8 it is told: its
+            // texels copy to and from the engine's RGBA8 textures.
+            appshell::GLContextGuard current(s->context);
+            GLuint picture = 0;
+            glGenTextures(1, &picture);
+            glBindTexture(GL_TEXTURE_2D, picture);
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 32, 32);
+            while (glGetError() != GL_NO_ERROR)
+            {
+            }
+            glCopyImageSubData(s->targetColorTexture, GL_TEXTURE_2D, 0, 0, 0, 0, picture, GL_TEXTURE_2D, 0, 0, 0, 0, 32, 32, 1);
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << c.name << ": the target's texels do not copy";
+            glDeleteTextures(1, &picture);
+        }
 
         {
             appshell::GLContextGuard current(s->context);
@@ -201,7 +218,8 @@ TEST_F(GlesSurfaceTest, PresentResolvesCopiesAndDiscardsAsTheSurfaceNeeds)
         EXPECT_EQ(GetRecordingEngineCalls().displayCopies.size(), c.target ? 1u : 0u) << c.name;
         if (c.target)
         {
-            EXPECT_EQ(GetRecordingEngineCalls().displayCopies[0].first, s->resolvedColorBuffer) << c.name;
+            // The resolved picture, or the target itself without samples.
+            EXPECT_EQ(GetRecordingEngineCalls().displayCopies[0].first, c.msaa ? s->resolvedColorBuffer : s->engineColorBuffer) << c.name;
         }
         EXPECT_EQ(m_View->GetDrawableLayer().GetPresentCount(), presents + 1) << c.name;
 

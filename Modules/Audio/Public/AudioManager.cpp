@@ -287,11 +287,11 @@ bool AudioManager::InitFMOD(int outputType)
     AudioState& state = GetAudioState();
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
-    state.sampleRate = unsigned(rate);
+    __atomic_store_n(&state.sampleRate, unsigned(rate), __ATOMIC_RELAXED);
     unsigned length = 0;
     int count = 0;
     m_FMODSystem->getDSPBufferSize(&length, &count);
-    state.dspBufferLength = length;
+    __atomic_store_n(&state.dspBufferLength, length, __ATOMIC_RELAXED);
     unsigned high = 0, low = 0;
     m_FMODSystem->getDSPClock(&high, &low);
     __atomic_store_n(&state.dspTick, (uint64_t(high) << 32) | low, __ATOMIC_RELAXED);

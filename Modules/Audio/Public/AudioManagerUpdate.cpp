@@ -95,11 +95,12 @@ void AudioManager::Update()
     AudioState& state = GetAudioState();
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
-    state.sampleRate = unsigned(rate);
-    unsigned flags = (state.flags & ~2u) | 1u;
+    // The mixer thread reads these while effects run (AudioEffectPlugin.cpp).
+    __atomic_store_n(&state.sampleRate, unsigned(rate), __ATOMIC_RELAXED);
+    unsigned flags = (__atomic_load_n(&state.flags, __ATOMIC_RELAXED) & ~2u) | 1u;
     if (GetPlayerPauseState() != 0)
         flags |= 2u;
-    state.flags = flags;
+    __atomic_store_n(&state.flags, flags, __ATOMIC_RELAXED);
 
     AudioCustomFilter::RefreshAllOwnerEnabled();
     VZ_AUDIOKIT_CHECKED(kUpdateFile, 1012, m_FMODSystem->update());

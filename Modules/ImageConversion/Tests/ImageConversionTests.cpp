@@ -357,6 +357,48 @@ TEST_F(ImageConversionTest, APngTooShortForItsDeclaredSizeIsRefusedBeforeAnythin
     EXPECT_EQ(PixelFromTop(t, 1023, 1023), (Rgba{0x7F, 0x7F, 0x7F, 0x7F}));
 }
 
+namespace
+{
+    // The JPEG with its frame header's height and width replaced.
+    std::vector<uint8_t> WithDeclaredJpegSize(std::vector<uint8_t> bytes, uint16_t width, uint16_t height)
+    {
+        for (size_t i = 0; i + 8 < bytes.size(); ++i)
+            if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2))
+            {
+                bytes[i + 5] = (uint8_t)(height >> 8);
+                bytes[i + 6] = (uint8_t)height;
+                bytes[i + 7] = (uint8_t)(width >> 8);
+                bytes[i + 8] = (uint8_t)width;
+                break;
+            }
+        return bytes;
+    }
+}
+
+TEST_F(ImageConversionTest, AJpegTooShortForItsDeclaredSizeIsRefusedBeforeAnythingIsSized)
+{
+    // A few hundred bytes that declare 8280 x 2072: the image's 268,065
+    // blocks need at least one bit each, which the bytes do not have.
+    for (bool progressive : {false, true})
+    {
+        const std::vector<uint8_t> huge =
+            WithDeclaredJpegSize(MakeJpeg(16, 16, 1, Gradient(16, 16, 1), progressive), 8280, 2072);
+        ASSERT_LT(huge.size(), 1024u);
+        const PeakGrowth peak;
+        Texture2D& t = *NewTexture();
+        EXPECT_TRUE(LoadImage(t, huge.data(), huge.size(), 0, false)) << progressive;
+        EXPECT_TRUE(IsPlaceholder(t)) << progressive;
+        EXPECT_LT(peak.Bytes(), 16u << 20) << progressive;
+    }
+    // One colour at the same size is a small file that holds its blocks.
+    const std::vector<uint8_t> flat = MakeJpeg(2048, 1024, 1, std::vector<uint8_t>(2048 * 1024, 0x40), false);
+    ASSERT_LT(flat.size(), (size_t)2048 * 1024 / 20) << "a highly compressed file";
+    Texture2D& t = *NewTexture();
+    ASSERT_TRUE(LoadImage(t, flat.data(), flat.size(), 0, false));
+    EXPECT_FALSE(IsPlaceholder(t));
+    EXPECT_EQ(t.GetDataWidth(), 2048);
+}
+
 TEST_F(ImageConversionTest, CmykAndYcckJpegsGiveTheColoursOfTheirInks)
 {
     // ImageMagick's CMYK file (Adobe's inverted inks) and the colours it

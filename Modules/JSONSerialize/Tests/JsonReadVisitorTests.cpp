@@ -363,3 +363,33 @@ TEST(JsonReadVisitorTests, IntegerTextsKeepTheNarrowestRepresentation)
         EXPECT_NE(visitor.GetParseError(), 0) << bad;
     }
 }
+
+// Up to 19 digits are summed as they are read, longer ones converted by the
+// library, which knows where 64 bits end: both sides of that line.
+TEST(JsonReadVisitorTests, IntegersOnBothSidesOfNineteenDigits)
+{
+    using K = JsonNumber::Kind;
+    const struct
+    {
+        const char* text;
+        K kind;
+        uint64_t magnitude;
+    } cases[] = {
+        {"9999999999999999999", K::kUint64, 9999999999999999999ull},
+        {"-999999999999999999", K::kInt64, 999999999999999999ull},
+        {"10000000000000000000", K::kUint64, 10000000000000000000ull},
+        {"-9223372036854775809", K::kDouble, 0},
+        {"99999999999999999999", K::kDouble, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const JsonNumber n = JsonNumberFromText(c.text, std::strlen(c.text));
+        EXPECT_EQ(n.kind, c.kind) << c.text;
+        if (c.kind == K::kUint64)
+            EXPECT_EQ(n.u64, c.magnitude) << c.text;
+        else if (c.kind == K::kInt64)
+            EXPECT_EQ(n.i64, -(int64_t)c.magnitude) << c.text;
+        else
+            EXPECT_EQ(n.d, std::strtod(c.text, nullptr)) << c.text;
+    }
+}

@@ -213,3 +213,8 @@ void InstallAnalyticsModuleHooks()
     hooks.cleanup = &StopAnalyticsServices;
     SetAnalyticsModuleHooks(hooks);
 }
+
+void RemoveAnalyticsModuleHooks()
+{
+    SetAnalyticsModuleHooks(AnalyticsModuleHooks{});
+}

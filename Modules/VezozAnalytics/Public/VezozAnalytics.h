@@ -59,3 +59,7 @@ void StartAnalyticsServices();
 void StopAnalyticsServices();
 // Gives the connect module's analytics start-up and clean-up these steps.
 void InstallAnalyticsModuleHooks();
+// Takes the hooks out again, once the module's clean-up has run.
+void RemoveAnalyticsModuleHooks();
+// The internal calls of the managed analytics classes, which this module defines.
+void RegisterAnalyticsBindings();

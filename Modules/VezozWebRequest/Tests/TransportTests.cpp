@@ -18,51 +18,6 @@ namespace
 {
     namespace fs = std::filesystem;
 
-    // The player's folders moved under one scratch folder, with a file
-    // outside them to prove it stays unread.
-    class ScratchFolders final : public PlatformFolders
-    {
-    public:
-        ScratchFolders()
-        {
-            root = fs::temp_directory_path() / ("vz-webrequest-" + std::to_string(::getpid()));
-            fs::create_directories(root / "bundle");
-            fs::create_directories(root / "documents");
-            fs::create_directories(root / "caches");
-            fs::create_directories(root / "outside");
-            SetPlatformFolders(this);
-        }
-        ~ScratchFolders() override
-        {
-            SetPlatformFolders(nullptr);
-            std::error_code ignored;
-            fs::remove_all(root, ignored);
-        }
-
-        core::string GetBundlePath() override { return Folder("bundle"); }
-        core::string GetDocumentsPath() override { return Folder("documents"); }
-        core::string GetLibraryPath() override { return Folder("library"); }
-        core::string GetCachesPath() override { return Folder("caches"); }
-        bool SetExcludeFromBackup(const char*, bool) override { return true; }
-
-        std::string Write(const char* relative, size_t size)
-        {
-            const fs::path path = root / relative;
-            std::vector<char> bytes(size);
-            for (size_t i = 0; i < size; ++i)
-                bytes[i] = (char)('a' + i % 26);
-            FILE* f = std::fopen(path.c_str(), "wb");
-            std::fwrite(bytes.data(), 1, size, f);
-            std::fclose(f);
-            return path.string();
-        }
-
-        fs::path root;
-
-    private:
-        core::string Folder(const char* name) { return core::string((root / name).string()); }
-    };
-
     // Records the size of each piece it is given, accepting up to a limit.
     class PieceRecorder final : public DownloadHandler
     {
@@ -146,7 +101,7 @@ TEST(WebRequestUrls, FileUrlToPathAndMediaUrls)
 
 TEST(TransportVFS, ReadsAFileInPiecesOf32KiB)
 {
-    ScratchFolders folders;
+    webrequesttest::ScratchFolders folders;
     const std::string path = folders.Write("documents/large.bin", 100000);
     const std::string urls[] = {"file://" + path, "file://localhost" + path, "FILE://LocalHost" + path};
     for (const std::string& url : urls)
@@ -170,7 +125,7 @@ TEST(TransportVFS, ReadsAFileInPiecesOf32KiB)
 
 TEST(TransportVFS, FailuresAnswerLikeTheServerWould)
 {
-    ScratchFolders folders;
+    webrequesttest::ScratchFolders folders;
     const std::string inside = folders.Write("caches/small.txt", 10);
     const std::string outside = folders.Write("outside/secret.txt", 10);
     const std::string bundled = folders.Write("bundle/Data.txt", 10);
@@ -211,7 +166,7 @@ TEST(TransportVFS, FailuresAnswerLikeTheServerWould)
 
 TEST(TransportVFS, AHandlerThatRefusesBytesAborts)
 {
-    ScratchFolders folders;
+    webrequesttest::ScratchFolders folders;
     const std::string large = folders.Write("documents/large.bin", 100000);
     const std::string small = folders.Write("documents/small.bin", 100);
     for (const std::string& path : {large, small})
@@ -234,7 +189,7 @@ TEST(TransportVFS, AHandlerThatRefusesBytesAborts)
 
 TEST(TransportVFS, AFileRequestEndsInTheStateOfItsAnswer)
 {
-    ScratchFolders folders;
+    webrequesttest::ScratchFolders folders;
     const std::string path = folders.Write("documents/save.txt", 40000);
     const struct
     {

@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <string>
+#include <cstdio>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequestScriptingClasses.h"
@@ -89,5 +92,35 @@ namespace webrequesttest
         SetScriptingLoadedAssemblies(s_List);
         // The module's class table may have been filled before.
         FillVezozWebRequestScriptingClasses();
+    }
+
+    ScratchFolders::ScratchFolders()
+    {
+        namespace fs = std::filesystem;
+        root = fs::temp_directory_path() / ("vz-webrequest-" + std::to_string(::getpid()));
+        fs::create_directories(root / "bundle");
+        fs::create_directories(root / "documents");
+        fs::create_directories(root / "caches");
+        fs::create_directories(root / "outside");
+        SetPlatformFolders(this);
+    }
+
+    ScratchFolders::~ScratchFolders()
+    {
+        SetPlatformFolders(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    std::string ScratchFolders::Write(const char* relative, size_t size)
+    {
+        const std::filesystem::path path = root / relative;
+        std::vector<char> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = (char)('a' + i % 26);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, size, f);
+        std::fclose(f);
+        return path.string();
     }
 } // namespace webrequesttest

@@ -5,10 +5,12 @@
 // while Throws() is set, it throws.
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Runtime/File/PlatformFolders.h"
 #include "Runtime/Logging/LogSystem.h"
 
 class VezozWebRequest;
@@ -51,5 +53,28 @@ namespace webrequesttest
         }
         std::mutex lock;
         std::vector<std::string> messages;
+    };
+    // The player's folders moved under one scratch folder of this process
+    // (bundle, documents and caches made; the library folder is not), with
+    // a folder "outside" beside them to prove a file there stays unread.
+    class ScratchFolders final : public PlatformFolders
+    {
+    public:
+        ScratchFolders();
+        ~ScratchFolders() override;
+
+        core::string GetBundlePath() override { return Folder("bundle"); }
+        core::string GetDocumentsPath() override { return Folder("documents"); }
+        core::string GetLibraryPath() override { return Folder("library"); }
+        core::string GetCachesPath() override { return Folder("caches"); }
+        bool SetExcludeFromBackup(const char*, bool) override { return true; }
+
+        // Writes size letters at the path below the root; answers the full path.
+        std::string Write(const char* relative, size_t size);
+
+        std::filesystem::path root;
+
+    private:
+        core::string Folder(const char* name) { return core::string((root / name).string()); }
     };
 } // namespace webrequesttest

@@ -320,6 +320,18 @@ TEST(DrawableLayer, StorageFromAContextIsTheCallersAndPresentsThroughTheHook)
             EXPECT_EQ(layer.GetRenderbuffer(), 0u);
             EXPECT_FALSE(context->PresentRenderbuffer()) << "no layer shows the renderbuffer any more";
             ASSERT_TRUE(context->RenderbufferStorageFromDrawable(&layer));
+
+            // An error an earlier call left in the context (the engine's, on
+            // a shared context) is not the storage's: the storage is given
+            // and shown, at the new size.
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            layer.SetDrawableSize(20, 12);
+            ASSERT_TRUE(context->RenderbufferStorageFromDrawable(nullptr));
+            EXPECT_TRUE(context->RenderbufferStorageFromDrawable(&layer)) << "a pending error taken as the storage's own";
+            EXPECT_EQ(layer.GetRenderbuffer(), renderbuffer);
+            EXPECT_EQ(layer.GetWidth(), 20);
+            EXPECT_TRUE(context->PresentRenderbuffer());
         }
         EXPECT_FALSE(context->RenderbufferStorageFromDrawable(&layer)) << "only the current context gives storage";
         GLContextGuard guard(context);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "Platform/AudioKit/Tests/KitFixture.h"
@@ -424,12 +425,16 @@ namespace audiokit::tests::ChannelTestsFile
 {
 namespace
 {
+// The hooks are called from the mixer thread as well as the test's: the
+// counts are kept under one lock.
+std::mutex g_CountLock;
 std::map<unsigned, int> g_Live;     // allocations not yet freed, by type
 std::map<unsigned, int> g_Allocs;   // allocations made, by type
 std::map<void*, unsigned> g_TypeOf; // the type each was made with
 void* CountingAlloc(unsigned size, unsigned type)
 {
     void* p = std::malloc(size);
+    std::lock_guard<std::mutex> lock(g_CountLock);
     ++g_Live[type];
     ++g_Allocs[type];
     g_TypeOf[p] = type;
@@ -437,16 +442,42 @@ void* CountingAlloc(unsigned size, unsigned type)
 }
 void CountingFree(void* p, unsigned type)
 {
-    EXPECT_EQ(g_TypeOf[p], type) << "freed with the type it was made with";
-    g_TypeOf.erase(p);
-    --g_Live[type];
+    {
+        std::lock_guard<std::mutex> lock(g_CountLock);
+        EXPECT_EQ(g_TypeOf[p], type) << "freed with the type it was made with";
+        g_TypeOf.erase(p);
+        --g_Live[type];
+    }
     std::free(p);
+}
+
+// A count read under the lock, as the mixer thread may be counting.
+int Allocs(unsigned type)
+{
+    std::lock_guard<std::mutex> lock(g_CountLock);
+    return g_Allocs[type];
+}
+int Live(unsigned type)
+{
+    std::lock_guard<std::mutex> lock(g_CountLock);
+    return g_Live[type];
+}
+void ClearCounts()
+{
+    std::lock_guard<std::mutex> lock(g_CountLock);
+    g_Live.clear();
+    g_Allocs.clear();
+}
+// Every type's live count, once the system is released.
+std::map<unsigned, int> LiveCounts()
+{
+    std::lock_guard<std::mutex> lock(g_CountLock);
+    return g_Live;
 }
 
 TEST(AudioKitMemory, SampleAndEffectBuffersComeFromTheHooksByType)
 {
-    g_Live.clear();
-    g_Allocs.clear();
+    ClearCounts();
     ASSERT_EQ(Memory_Initialize(&CountingAlloc, nullptr, &CountingFree, kMemoryAll), kOk);
     System* s = nullptr;
     ASSERT_EQ(System_Create(&s), kOk);
@@ -455,18 +486,18 @@ TEST(AudioKitMemory, SampleAndEffectBuffersComeFromTheHooksByType)
     Sound* sound = nullptr;
     ASSERT_EQ(s->createSound(ClipFile("mem.vzpcm", Constant(100, 0.5f)).c_str(), 0, nullptr, &sound), kOk);
     // The file's samples as they are; floats only once the sound plays.
-    EXPECT_EQ(g_Allocs[kMemorySample], 1);
-    EXPECT_EQ(g_Live[kMemorySample], 1);
+    EXPECT_EQ(Allocs(kMemorySample), 1);
+    EXPECT_EQ(Live(kMemorySample), 1);
     Channel* c = nullptr;
     ASSERT_EQ(s->playSound(kChannelFree, sound, false, &c), kOk);
-    EXPECT_EQ(g_Allocs[kMemorySample], 2);
-    EXPECT_EQ(g_Live[kMemorySample], 1) << "the encoded bytes let go once decoded";
+    EXPECT_EQ(Allocs(kMemorySample), 2);
+    EXPECT_EQ(Live(kMemorySample), 1) << "the encoded bytes let go once decoded";
     float out[64];
     ASSERT_EQ(testing::MixManual(s, out, 32), kOk);
-    EXPECT_GT(g_Allocs[kMemoryDSP], 0);
-    EXPECT_GT(g_Allocs[kMemoryObject], 0);
+    EXPECT_GT(Allocs(kMemoryDSP), 0);
+    EXPECT_GT(Allocs(kMemoryObject), 0);
     ASSERT_EQ(s->release(), kOk);
-    for (const auto& [type, live] : g_Live)
+    for (const auto& [type, live] : LiveCounts())
         EXPECT_EQ(live, 0) << "type " << type << " all freed";
     ASSERT_EQ(Memory_Initialize(nullptr, nullptr, nullptr, 0), kOk);
     EXPECT_EQ(Memory_Initialize(&CountingAlloc, nullptr, nullptr, kMemoryAll), kErrInvalidParam);
@@ -474,8 +505,7 @@ TEST(AudioKitMemory, SampleAndEffectBuffersComeFromTheHooksByType)
 
 TEST(AudioKitMemory, OnTheSilentOutputASoundReadsItsSamplesFromItsFileWhenFirstDecoded)
 {
-    g_Live.clear();
-    g_Allocs.clear();
+    ClearCounts();
     ASSERT_EQ(Memory_Initialize(&CountingAlloc, nullptr, &CountingFree, kMemoryAll), kOk);
     System* s = nullptr;
     ASSERT_EQ(System_Create(&s), kOk);
@@ -495,7 +525,7 @@ TEST(AudioKitMemory, OnTheSilentOutputASoundReadsItsSamplesFromItsFileWhenFirstD
 
     Sound* kept = nullptr;
     ASSERT_EQ(s->createSound(path.c_str(), kModeCreateSample, &ex, &kept), kOk);
-    EXPECT_EQ(g_Live[kMemorySample], 0) << "no sample bytes held before they are asked for";
+    EXPECT_EQ(Live(kMemorySample), 0) << "no sample bytes held before they are asked for";
     unsigned frames = 0;
     ASSERT_EQ(kept->getLength(&frames, kTimeUnitPcm), kOk);
     EXPECT_EQ(frames, 500u);
@@ -516,7 +546,7 @@ TEST(AudioKitMemory, OnTheSilentOutputASoundReadsItsSamplesFromItsFileWhenFirstD
     EXPECT_NE(s->playSound(kChannelFree, gone, false, &none), kOk);
     EXPECT_EQ(none, nullptr);
     ASSERT_EQ(s->release(), kOk);
-    for (const auto& [type, live] : g_Live)
+    for (const auto& [type, live] : LiveCounts())
         EXPECT_EQ(live, 0) << "type " << type << " all freed";
     ASSERT_EQ(Memory_Initialize(nullptr, nullptr, nullptr, 0), kOk);
 }

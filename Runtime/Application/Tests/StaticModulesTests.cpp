@@ -15,6 +15,8 @@
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Modules/ModuleTable.h"
 #include "Runtime/Application/EngineStartup.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemRegistration.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/UIModuleRegistration.h"
@@ -146,4 +148,21 @@ TEST(EngineModuleRows, EveryModuleClassComesFromTheRowOfItsModule)
     EXPECT_EQ(modulesSeen, rowsWithTypes);
     if (ownRegistry)
         DestroyTypeRegistry();
+}
+
+// The particle system registers from its row alone: its types there, and
+// its hooks with the other rows' (in from the hook step of the start, out at
+// the final clean-up), so while an engine runs a system's "destroy" stop
+// action goes through the delayed calls, and after it nothing is left in.
+TEST(EngineModuleRows, TheParticleRowHandsTheSystemsTheDelayedDestructionWhileTheEngineRuns)
+{
+    const EngineStartOptions options;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(StartEngine(options));
+        EXPECT_EQ(GetParticleSystemDestroyFunction(), &DestroyObjectDelayed);
+        StopEngine();
+        EXPECT_EQ(GetParticleSystemDestroyFunction(), nullptr);
+    }
 }

@@ -486,6 +486,10 @@ void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& m
         SetDeferredLightParameters(global, data, light.position, light.range, direction, ColorRGBAf(c.x, c.y, c.z, c.w),
                                    draw.asQuad);
         SetDeferredLightCookie(global, light);
+        // A flipped projection turns the quad's winding over: its back-face
+        // culling would drop the whole light.
+        if (draw.asQuad && device.GetInvertProjectionFlag())
+            device.SetForceCullMode(0);
         if (draw.asQuad)
             LoadViewportProjection(device, camera);
         const int32_t channels = ApplyBuiltinPass(material, lightPass, global);
@@ -497,6 +501,7 @@ void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& m
             else
                 DrawMeshImmediate(uint32_t(channels), *volume, volumeMatrix, -1);
         }
+        device.SetForceCullMode(-1);
         if (releaseShadow != nullptr)
             GetRenderBufferManager().textures.ReleaseTempBuffer(releaseShadow);
     }

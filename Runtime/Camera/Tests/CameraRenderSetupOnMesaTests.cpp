@@ -304,6 +304,77 @@ protected:
         return Pixels(image.GetImageData(), image.GetImageData() + kSize * kSize * 4);
     }
 
+    // The scene of the sprite-run pictures: two sprites of one texel colour,
+    // tinted, over a solid clear, seen by an orthographic camera of size 1
+    // ten units away into a target without depth, with dynamic batching on.
+    struct SpriteRunScene
+    {
+        BuildSettings* build = nullptr;
+        Object* previousBuild = nullptr;
+        RenderTexture* target = nullptr;
+        Camera* camera = nullptr;
+        Texture2D* texture = nullptr;
+        Sprite* sprite = nullptr;
+        SpriteRenderer* renderers[2] = {};
+        std::vector<GameObject*> objects;
+    };
+    SpriteRunScene BeginSpriteRun(const ColorRGBAf& background, const uint8_t (&texel)[3], const ColorRGBAf (&tints)[2])
+    {
+        SpriteRunScene scene;
+        scene.build = CreateObjectOfType<BuildSettings>(kMemManager);
+        scene.build->enableDynamicBatching = true;
+        scene.previousBuild = GetManagerFromSlotOrNull(kBuildSettingsSlot);
+        SetManagerInSlot(kBuildSettingsSlot, scene.build);
+        scene.target = NewTarget(kSize);
+        scene.target->Release();
+        scene.target->SetDepthFormat(0);
+        EXPECT_TRUE(scene.target->Create());
+        scene.camera = NewCamera(scene.target);
+        scene.camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+        scene.camera->SetOrthographic(true);
+        scene.camera->SetOrthographicSize(1.0f);
+        scene.camera->SetClearFlags(kCameraClearSolidColor);
+        scene.camera->SetBackgroundColor(background);
+        scene.texture = SolidTexture(texel[0], texel[1], texel[2]);
+        scene.sprite = Sprite::Create(scene.texture, Rectf(0, 0, 2, 2), Vector2f(0, 0), 1.0f, 0, 0, Vector4f(0, 0, 0, 0), false);
+        Material* material = NewMaterial("Vezoz/Sprite");
+        for (int i = 0; i < 2; ++i)
+        {
+            GameObject* go = CreateGameObjectWithComponents("Sprite", "Transform", "SpriteRenderer", nullptr);
+            go->QueryTransform()->SetPosition(i == 0 ? Vector3f(-1, -1, 0) : Vector3f(-0.5f, -0.5f, 0));
+            go->QueryTransform()->SetLocalScale(i == 0 ? Vector3f(0.75f, 1, 1) : Vector3f(0.5f, 0.5f, 1));
+            SpriteRenderer* renderer = go->QueryComponent<SpriteRenderer>();
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(material->GetInstanceID(), 0);
+            renderer->SetSprite(scene.sprite->GetInstanceID());
+            renderer->SetColor(tints[i]);
+            renderer->SetSortingOrder(i);
+            scene.renderers[i] = renderer;
+            scene.objects.push_back(go);
+        }
+        return scene;
+    }
+    // The vertices batched for one frame of the scene, and its pixels.
+    uint64_t DrawSpriteRunFrame(const SpriteRunScene& scene, Pixels& pixels)
+    {
+        const uint64_t before = Device().GetFrameStats().dynamicBatchedVertices;
+        GetRenderManager().RenderTextureCameras();
+        const uint64_t batched = Device().GetFrameStats().dynamicBatchedVertices - before;
+        RenderTexture::SetActive(scene.target);
+        pixels = Read();
+        RenderTexture::SetActive(nullptr);
+        return batched;
+    }
+    void EndSpriteRun(SpriteRunScene& scene)
+    {
+        for (GameObject* go : scene.objects)
+            DestroyObjectHighLevel(go, true);
+        scene.camera->SetTargetTexture(0);
+        DestroySingleObject(scene.sprite);
+        SetManagerInSlot(kBuildSettingsSlot, scene.previousBuild);
+        DestroySingleObject(scene.build);
+    }
+
     static Pixels Picture(const std::function<void(int, int, unsigned char*)>& texel)
     {
         Pixels out((size_t)kSize * kSize * 4);
@@ -1062,54 +1133,18 @@ TEST_F(CameraOnMesa, StackedSpritesDrawTheSamePictureWithTheirHiddenPartsCutAway
 // picture.
 TEST_F(CameraOnMesa, AnUnchangedSpriteRunOverTheClearIsCopiedFromItsPicture)
 {
-    BuildSettings* build = CreateObjectOfType<BuildSettings>(kMemManager);
-    build->enableDynamicBatching = true;
-    Object* previousBuild = GetManagerFromSlotOrNull(kBuildSettingsSlot);
-    SetManagerInSlot(kBuildSettingsSlot, build);
-    RenderTexture* target = NewTarget(kSize);
-    target->Release();
-    target->SetDepthFormat(0);
-    ASSERT_TRUE(target->Create());
-    Camera* camera = NewCamera(target);
-    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -10));
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(1.0f);
-    camera->SetClearFlags(kCameraClearSolidColor);
     float background[3] = {0.0f, 0.0f, 0.5f};
-    camera->SetBackgroundColor(ColorRGBAf(background[0], background[1], background[2], 1));
     uint8_t texel[3] = {255, 255, 255};
-    Texture2D* texture = SolidTexture(texel[0], texel[1], texel[2]);
-    Sprite* sprite = Sprite::Create(texture, Rectf(0, 0, 2, 2), Vector2f(0, 0), 1.0f, 0, 0, Vector4f(0, 0, 0, 0), false);
-    Material* material = NewMaterial("Vezoz/Sprite");
     float wall[3] = {0.2f, 0.4f, 0.6f};
     float square[3] = {0.8f, 0.1f, 0.3f};
     int squareX = 16;
-    SpriteRenderer* renderers[2] = {};
-    std::vector<GameObject*> objects;
-    for (int i = 0; i < 2; ++i)
-    {
-        GameObject* go = CreateGameObjectWithComponents("Sprite", "Transform", "SpriteRenderer", nullptr);
-        go->QueryTransform()->SetPosition(i == 0 ? Vector3f(-1, -1, 0) : Vector3f(-0.5f, -0.5f, 0));
-        go->QueryTransform()->SetLocalScale(i == 0 ? Vector3f(0.75f, 1, 1) : Vector3f(0.5f, 0.5f, 1));
-        renderers[i] = go->QueryComponent<SpriteRenderer>();
-        renderers[i]->SetMaterialCount(1);
-        renderers[i]->SetMaterial(material->GetInstanceID(), 0);
-        renderers[i]->SetSprite(sprite->GetInstanceID());
-        const float* color = i == 0 ? wall : square;
-        renderers[i]->SetColor(ColorRGBAf(color[0], color[1], color[2], 1));
-        renderers[i]->SetSortingOrder(i);
-        objects.push_back(go);
-    }
-    // The vertices batched for the frame and its pixels.
-    auto frame = [&](Pixels& pixels) {
-        const uint64_t before = Device().GetFrameStats().dynamicBatchedVertices;
-        GetRenderManager().RenderTextureCameras();
-        const uint64_t batched = Device().GetFrameStats().dynamicBatchedVertices - before;
-        RenderTexture::SetActive(target);
-        pixels = Read();
-        RenderTexture::SetActive(nullptr);
-        return batched;
-    };
+    SpriteRunScene scene = BeginSpriteRun(ColorRGBAf(background[0], background[1], background[2], 1), texel,
+                                          {ColorRGBAf(wall[0], wall[1], wall[2], 1), ColorRGBAf(square[0], square[1], square[2], 1)});
+    Camera* camera = scene.camera;
+    Texture2D* texture = scene.texture;
+    SpriteRenderer* const* renderers = scene.renderers;
+    const std::vector<GameObject*>& objects = scene.objects;
+    auto frame = [&](Pixels& pixels) { return DrawSpriteRunFrame(scene, pixels); };
     auto expected = [&](const Pixels& got) {
         auto edge = [&](int v) { return v == 47 || v == 48 || v == squareX - 1 || v == squareX || v == squareX + 31 || v == squareX + 32; };
         return Picture([&](int x, int y, unsigned char* p) {
@@ -1185,12 +1220,55 @@ TEST_F(CameraOnMesa, AnUnchangedSpriteRunOverTheClearIsCopiedFromItsPicture)
         Pixels pixels;
         EXPECT_GT(frame(pixels), 0u) << "a camera that clears nothing, frame " << i;
     }
-    for (GameObject* go : objects)
-        DestroyObjectHighLevel(go, true);
-    camera->SetTargetTexture(0);
-    DestroySingleObject(sprite);
-    SetManagerInSlot(kBuildSettingsSlot, previousBuild);
-    DestroySingleObject(build);
+    EndSpriteRun(scene);
+}
+
+// The picture of a sprite run holds a pooled texture, which can go while it
+// is held (at exit every object goes before the device does): the picture
+// then lets go of it, the run is drawn again and pictured anew, and letting
+// go of the picture touches nothing that went.
+TEST_F(CameraOnMesa, ASpriteRunsPictureWhoseTextureWentDrawsTheRunAgain)
+{
+    SpriteRunScene scene =
+        BeginSpriteRun(ColorRGBAf(0.0f, 0.0f, 0.5f, 1), {255, 255, 255}, {ColorRGBAf(0.2f, 0.4f, 0.6f, 1), ColorRGBAf(0.8f, 0.1f, 0.3f, 1)});
+    auto frame = [&](Pixels& pixels) { return DrawSpriteRunFrame(scene, pixels); };
+    // The pooled texture the picture holds: the one of its name that is lent.
+    auto held = [] {
+        dynamic_array<Object*> textures(kMemTempAlloc);
+        Object::FindObjectsOfType(RenderTexture::GetTypeStatic(), textures, true);
+        for (Object* object : textures)
+        {
+            RenderTexture* t = static_cast<RenderTexture*>(object);
+            const std::vector<RenderTexture*> free = GetRenderBufferManager().textures.GetFreeTextures(t->GetDesc());
+            if (std::string(t->GetName()) == "Covered Sprite Run" && std::find(free.begin(), free.end(), t) == free.end())
+                return t;
+        }
+        return static_cast<RenderTexture*>(nullptr);
+    };
+
+    Pixels first, second, third;
+    EXPECT_GT(frame(first), 0u);
+    EXPECT_GT(frame(second), 0u);
+    EXPECT_EQ(frame(third), 0u) << "copied from the picture";
+    RenderTexture* picture = held();
+    ASSERT_NE(picture, nullptr);
+
+    DestroySingleObject(picture);
+    // The same run came the frame before: the frame that draws it again
+    // takes its picture again too.
+    Pixels again[2];
+    EXPECT_GT(frame(again[0]), 0u) << "the picture went: the run is drawn";
+    EXPECT_EQ(frame(again[1]), 0u) << "and copied from a new picture";
+    for (const Pixels& pixels : again)
+        EXPECT_TRUE(pixels == first);
+    ASSERT_NE(held(), nullptr);
+
+    DestroySingleObject(held());
+    GfxLogCapture log;
+    ReleaseCoveredRunPicture();
+    EXPECT_EQ(log.messages, std::vector<std::string>{});
+    EXPECT_EQ(held(), nullptr);
+    EndSpriteRun(scene);
 }
 
 // An opaque unlit cube half behind a transparent quad of alpha 0.5, seen by

@@ -1,18 +1,26 @@
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
@@ -119,6 +127,118 @@ namespace PlayerPicturesTestsFile
         const std::string scriptPath = bundle + "/window.sh";
         std::ofstream(scriptPath) << script.str();
         return std::system(("sh '" + scriptPath + "'").c_str()) == 0 && ReadPicture(png, shot);
+    }
+
+    // The X client calls that resize a window as a user's window manager
+    // would, taken from the X library at run time: its header's macros
+    // would reach every test file of this program.
+    class XClient
+    {
+    public:
+        XClient()
+        {
+            m_Library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+            if (m_Library == nullptr)
+                return;
+            m_Open = reinterpret_cast<void* (*)(const char*)>(dlsym(m_Library, "XOpenDisplay"));
+            m_Close = reinterpret_cast<int (*)(void*)>(dlsym(m_Library, "XCloseDisplay"));
+            m_MoveResize = reinterpret_cast<int (*)(void*, unsigned long, int, int, unsigned, unsigned)>(dlsym(m_Library, "XMoveResizeWindow"));
+            m_Sync = reinterpret_cast<int (*)(void*, int)>(dlsym(m_Library, "XSync"));
+            if (m_Open != nullptr && m_Close != nullptr && m_MoveResize != nullptr && m_Sync != nullptr)
+                m_Display = m_Open(nullptr);
+        }
+        ~XClient()
+        {
+            if (m_Display != nullptr)
+                m_Close(m_Display);
+            if (m_Library != nullptr)
+                dlclose(m_Library);
+        }
+        XClient(const XClient&) = delete;
+        XClient& operator=(const XClient&) = delete;
+        bool Ok() const { return m_Display != nullptr; }
+        void MoveResize(unsigned long window, int x, int y, int width, int height)
+        {
+            m_MoveResize(m_Display, window, x, y, (unsigned)width, (unsigned)height);
+            m_Sync(m_Display, 0);
+        }
+
+    private:
+        void* m_Library = nullptr;
+        void* m_Display = nullptr;
+        void* (*m_Open)(const char*) = nullptr;
+        int (*m_Close)(void*) = nullptr;
+        int (*m_MoveResize)(void*, unsigned long, int, int, unsigned, unsigned) = nullptr;
+        int (*m_Sync)(void*, int) = nullptr;
+    };
+
+    // The X screen's size; false when it cannot be read.
+    bool XScreenSize(int& width, int& height)
+    {
+        FILE* pipe = popen("xwininfo -root | awk '/Width:|Height:/ {print $NF}'", "r");
+        if (pipe == nullptr)
+            return false;
+        const bool read = std::fscanf(pipe, "%d %d", &width, &height) == 2;
+        pclose(pipe);
+        return read;
+    }
+
+    // The player's window on the X server, by the name it is shown under; 0
+    // when there is none. Its position and size come through the out values.
+    unsigned long FindPlayerWindow(int& x, int& y, int& width, int& height)
+    {
+        FILE* pipe = popen("id=$(xwininfo -root -tree | awk '/\"Vezoz Player\"/ {print $1; exit}'); [ -n \"$id\" ] && "
+                           "echo $id $(xwininfo -id $id | awk '/Absolute upper-left|Width:|Height:/ {print $NF}')",
+                           "r");
+        if (pipe == nullptr)
+            return 0;
+        char id[64] = {};
+        const bool read = std::fscanf(pipe, "%63s %d %d %d %d", id, &x, &y, &width, &height) == 5;
+        pclose(pipe);
+        return read ? std::strtoul(id, nullptr, 0) : 0;
+    }
+
+    // The window's part of the screen through xwd and netpbm (the window
+    // itself has an alpha visual netpbm misreads).
+    bool ShootWindow(const std::string& png, int x, int y, int width, int height, Picture& shot)
+    {
+        const std::string command = "xwd -silent -root | xwdtopnm 2>/dev/null | pnmcut " + std::to_string(x) + " " + std::to_string(y) + " " +
+                                    std::to_string(width) + " " + std::to_string(height) + " | pnmtopng > '" + png + "'";
+        return std::system(command.c_str()) == 0 && ReadPicture(png, shot);
+    }
+
+    // The worst difference of a channel's mean over blocks of 40 x 40 pixels
+    // of the reference and the same part of a picture of another size (the
+    // reference stretched over it): a stretched copy of the same frame keeps
+    // every block's mean within a few steps, while a frame without its scene,
+    // or black, is far off where the scene has its shapes. -1 when either
+    // picture is empty.
+    int WorstBlockDifference(const Picture& reference, const Picture& shot)
+    {
+        constexpr int kBlock = 40;
+        if (reference.width < kBlock || reference.height < kBlock || shot.width <= 0 || shot.height <= 0)
+            return -1;
+        int worst = 0;
+        for (int by = 0; by + kBlock <= reference.height; by += kBlock)
+            for (int bx = 0; bx + kBlock <= reference.width; bx += kBlock)
+            {
+                const int sx0 = bx * shot.width / reference.width, sx1 = std::max(sx0 + 1, (bx + kBlock) * shot.width / reference.width);
+                const int sy0 = by * shot.height / reference.height, sy1 = std::max(sy0 + 1, (by + kBlock) * shot.height / reference.height);
+                for (int c = 0; c < 3; ++c)
+                {
+                    double a = 0, b = 0;
+                    for (int y = by; y < by + kBlock; ++y)
+                        for (int x = bx; x < bx + kBlock; ++x)
+                            a += reference.At(x, y)[c];
+                    for (int y = sy0; y < sy1; ++y)
+                        for (int x = sx0; x < sx1; ++x)
+                            b += shot.At(x, y)[c];
+                    a /= double(kBlock) * kBlock;
+                    b /= double(sx1 - sx0) * (sy1 - sy0);
+                    worst = std::max(worst, int(std::lround(std::fabs(a - b))));
+                }
+            }
+        return worst;
     }
 
     // The worst channel difference of two pictures of one size, leaving out
@@ -438,6 +558,91 @@ namespace PlayerPicturesTestsFile
             EXPECT_NE(text.find(ready), std::string::npos) << log << ":\n" << text;
             EXPECT_EQ(FirstComplaint(text), "") << log << ":\n" << text;
         }
+    }
+
+    // The player in its window, resized as the window system resizes it (an
+    // X client's request) through sizes of other shapes and back: after each
+    // size the window shows the start screen over the office, the frame the
+    // offscreen run draws at 1280 x 720 stretched over the window (the game
+    // keeps the rendering size it asked for). A layer left without storage
+    // after a resize showed black from then on, and a render target below
+    // the window's size lost the office. The window is shot at each size
+    // into the test's folder. Needs an X screen wide enough for the largest
+    // size (Camera.ResizedPlayerWindowUnderX starts one).
+    TEST(PlayerPictures, ResizedWindowDrawsTheSceneAtEverySize)
+    {
+        if (!WindowTestsEnabled())
+            GTEST_SKIP() << "needs an X server (VZ_WINDOW_TESTS and DISPLAY)";
+        const std::string bundle = MakeBundle("resized-window", VZ_PLAYER_DATA_DIR);
+        Picture reference;
+        ASSERT_TRUE(RunOffscreen(bundle, reference, kStartScreenReadyFrames)) << "see " << bundle;
+        XClient client;
+        ASSERT_TRUE(client.Ok()) << "no X client connection";
+        int screenWidth = 0, screenHeight = 0;
+        ASSERT_TRUE(XScreenSize(screenWidth, screenHeight));
+        if (screenWidth < 1600 || screenHeight < 900)
+            GTEST_SKIP() << "the X screen (" << screenWidth << " x " << screenHeight << ") is smaller than the largest size";
+
+        const std::string log = bundle + "/resized-window.log";
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        const std::string player = bundle + "/vezoz-player";
+        char* const argv[] = {const_cast<char*>(player.c_str()), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, player.c_str(), &files, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+
+        // Polls every tenth of a second, up to 30 s.
+        auto waitFor = [](const std::function<bool()>& done) {
+            for (int i = 0; i < 300; ++i)
+            {
+                if (done())
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            return false;
+        };
+        int x = 0, y = 0, width = 0, height = 0;
+        unsigned long window = 0;
+        const bool started = waitFor([&] {
+            std::ifstream in(log);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return text.find("Start-up continues on system version") != std::string::npos &&
+                   (window = FindPlayerWindow(x, y, width, height)) != 0 && width == reference.width && height == reference.height;
+        });
+        struct
+        {
+            int width, height;
+        } const sizes[] = {{1280, 720}, {1600, 700}, {1000, 750}, {1280, 720}, {1280, 760}, {1300, 730}, {800, 600}, {1600, 900}};
+        if (started)
+        {
+            // The start screen offers its button a little later.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            int step = 0;
+            for (const auto& size : sizes)
+            {
+                SCOPED_TRACE(std::to_string(step) + ": " + std::to_string(size.width) + " x " + std::to_string(size.height));
+                client.MoveResize(window, 0, 0, size.width, size.height);
+                ASSERT_TRUE(waitFor([&] { return FindPlayerWindow(x, y, width, height) == window && width == size.width && height == size.height; }));
+                // A few frames at the new size.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                Picture shot;
+                const std::string png = bundle + "/resized-" + std::to_string(step++) + "-" + std::to_string(size.width) + "x" +
+                                        std::to_string(size.height) + ".png";
+                ASSERT_TRUE(ShootWindow(png, x, y, size.width, size.height, shot)) << png;
+                ASSERT_EQ(shot.width, size.width) << png;
+                const int worst = WorstBlockDifference(reference, shot);
+                EXPECT_GE(worst, 0) << png;
+                EXPECT_LE(worst, 8) << "the window does not show the scene: " << png;
+            }
+        }
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(started) << "the player's window never showed the start screen at 1280 x 720; see " << log;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see " << log;
     }
 
     // Under an X server (the window harness): the window shows what the

@@ -35,3 +35,9 @@ target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_EXECUTABLE="$<TAR
 add_test(NAME Camera.PlayerPicturesUnderX
   COMMAND sh "${CMAKE_SOURCE_DIR}/Platform/AppShell/Tests/run-window-tests.sh" "$<TARGET_FILE:${VZ_TEST_TARGET}>" "PlayerPictures.Window*")
 set_tests_properties(Camera.PlayerPicturesUnderX PROPERTIES RESOURCE_LOCK x_server LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300 COST 15)
+# The player's window resized as the window system resizes it, through sizes
+# wider than the harness's usual screen.
+add_test(NAME Camera.ResizedPlayerWindowUnderX
+  COMMAND sh "${CMAKE_SOURCE_DIR}/Platform/AppShell/Tests/run-window-tests.sh" "$<TARGET_FILE:${VZ_TEST_TARGET}>"
+          "PlayerPictures.ResizedWindow*" 1920x1200x24)
+set_tests_properties(Camera.ResizedPlayerWindowUnderX PROPERTIES RESOURCE_LOCK x_server LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300 COST 10)

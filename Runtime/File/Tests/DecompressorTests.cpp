@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <lzma.h>
+
 #include <vector>
 
 #include "Runtime/File/Decompressor.h"
@@ -129,4 +131,69 @@ TEST(Decompressor, LzmaSourceShorterThanItsPropertiesFails)
     EXPECT_FALSE(h.d->DecompressStream(context, props, s, out, d, false));
     EXPECT_FALSE(h.d->DecompressStream(nullptr, props, s, out, d, false));
     h.d->EndStreaming(context);
+}
+
+namespace
+{
+    // The standalone encoder's stream for the bytes at a preset, cut to this
+    // system's form: the 5 property bytes, then the coded data (the
+    // encoder's 8-byte length field dropped).
+    std::vector<uint8_t> OutsideLzmaStream(const std::vector<uint8_t>& input, uint32_t preset)
+    {
+        lzma_options_lzma options;
+        lzma_lzma_preset(&options, preset);
+        lzma_stream stream = LZMA_STREAM_INIT;
+        std::vector<uint8_t> out(input.size() + 256);
+        if (lzma_alone_encoder(&stream, &options) != LZMA_OK)
+            return {};
+        stream.next_in = input.data();
+        stream.avail_in = input.size();
+        stream.next_out = out.data();
+        stream.avail_out = out.size();
+        lzma_ret ret = LZMA_OK;
+        while (ret == LZMA_OK)
+            ret = lzma_code(&stream, LZMA_FINISH);
+        out.resize(out.size() - stream.avail_out);
+        lzma_end(&stream);
+        if (ret != LZMA_STREAM_END || out.size() < 13)
+            return {};
+        std::vector<uint8_t> packed(out.begin(), out.begin() + 5);
+        packed.insert(packed.end(), out.begin() + 13, out.end());
+        return packed;
+    }
+}
+
+// Tiny inputs, whose coded data is shorter than the range coder's first
+// bytes plus the end mark, fed in steps of the input's own size as the
+// archive's streamed read of a whole block feeds them.
+TEST(Decompressor, LzmaStreamsOfTheStandaloneEncoderDecodeInSmallSteps)
+{
+    for (uint32_t preset = 0; preset <= 8; ++preset)
+        for (size_t n = 1; n <= 4; ++n)
+        {
+            std::vector<uint8_t> input(n);
+            for (size_t i = 0; i < n; ++i)
+                input[i] = (uint8_t)(i * 37 + 11);
+            const std::vector<uint8_t> packed = OutsideLzmaStream(input, preset);
+            ASSERT_FALSE(packed.empty()) << preset << " " << n;
+            DecompressorHolder h(1);
+            void* context = nullptr;
+            ASSERT_TRUE(h.d->StartStreaming(&context));
+            std::vector<uint8_t> got(n);
+            size_t fed = 0, produced = 0;
+            while (produced < n)
+            {
+                // The first step holds at least the property bytes.
+                const size_t step = std::min(fed == 0 ? std::max<size_t>(n, 5) : n, packed.size() - fed);
+                const bool finish = fed + step == packed.size();
+                size_t in = step, out = n - produced;
+                ASSERT_TRUE(h.d->DecompressStream(context, step ? packed.data() + fed : nullptr, in, got.data() + produced, out, finish))
+                    << "preset " << preset << ", " << n << " bytes, at " << fed;
+                ASSERT_TRUE(in > 0 || out > 0) << "preset " << preset << ", " << n << " bytes: no progress at " << fed;
+                fed += in;
+                produced += out;
+            }
+            EXPECT_EQ(input, got) << preset << " " << n;
+            h.d->EndStreaming(context);
+        }
 }

@@ -7,8 +7,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
@@ -59,7 +63,6 @@ namespace
 #define VZ_ROW_Pure(no, name, result)
 #define VZ_ROW_PureThreadable(no, name, result)
 #define VZ_ROW_Base(no, name, result)
-#define VZ_ROW_Later(no, name, result)
 #define VZ_ROW_Nothing(no, name, result) VZ_ROW(no, name, std::is_void_v<result> ? Answer::kNone : Answer::kZero)
 #define VZ_ROW_Null(no, name, result) VZ_ROW(no, name, Answer::kZero)
 #define VZ_ROW_Zero(no, name, result) VZ_ROW(no, name, Answer::kZero)
@@ -75,7 +78,6 @@ namespace
 #undef VZ_ROW_Pure
 #undef VZ_ROW_PureThreadable
 #undef VZ_ROW_Base
-#undef VZ_ROW_Later
 #undef VZ_ROW_Nothing
 #undef VZ_ROW_Null
 #undef VZ_ROW_Zero
@@ -215,6 +217,14 @@ namespace
                  d.calls.clear();
              },
              {}, nullptr},
+            {145, "RegisterNativeTexture",
+             [](RecordingGfxDevice& d) {
+                 d.RegisterNativeTexture(TextureID(4077), 0x5A17);
+                 EXPECT_EQ(GetResourceIDMap().GetResource(4077), reinterpret_cast<void*>(0x5A17));
+                 d.UnregisterNativeTexture(TextureID(4077));
+             },
+             {"RegisterNativeTexture", "UnregisterNativeTexture"},
+             [](RecordingGfxDevice&) { EXPECT_EQ(GetResourceIDMap().GetResource(4077), nullptr) << "the pair goes again"; }},
             {158, "CreateTexture2DStorage",
              [](RecordingGfxDevice& d) {
                  const GfxTextureStorageResult r = d.CreateTexture2DStorage(TextureID(3), 64, 64, 4, 0);
@@ -299,6 +309,144 @@ TEST(GfxDeviceBaseBodies, BodiesDoWhatTheyAreFor)
         if (row.check)
             row.check(device);
     }
+}
+
+namespace
+{
+    // Colour targets 0 and 1 as a device answers them.
+    struct TargetsDevice : CleanDevice
+    {
+        RenderSurfaceBase* colors[2] = {};
+        RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override
+        {
+            RecordingGfxDevice::GetActiveRenderColorSurface(index);
+            return index >= 0 && index < 2 ? colors[index] : nullptr;
+        }
+    };
+}
+
+// The active target's width, height and back-buffer flag are colour target
+// 0's, asked of the device; without it they are 0, 0 and false, whatever
+// target 1 is.
+TEST(GfxDeviceBaseBodies, ActiveTargetQueriesReadColourTargetZero)
+{
+    RenderSurfaceBase plain{}, backBuffer{};
+    plain.width = 64;
+    plain.height = 32;
+    backBuffer.width = 128;
+    backBuffer.height = 16;
+    backBuffer.backBuffer = 1;
+    const struct
+    {
+        const char* name;
+        RenderSurfaceBase* colors[2];
+        int32_t width, height;
+        bool isBackBuffer;
+    } cases[] = {
+        {"no target", {nullptr, nullptr}, 0, 0, false},
+        {"a surface before the back buffer", {&plain, &backBuffer}, 64, 32, false},
+        {"the back buffer", {&backBuffer, nullptr}, 128, 16, true},
+        {"the back buffer as target 1 only", {nullptr, &backBuffer}, 0, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        TargetsDevice device;
+        device.colors[0] = c.colors[0];
+        device.colors[1] = c.colors[1];
+        EXPECT_EQ(device.GetActiveRenderTargetWidth(), c.width) << c.name;
+        EXPECT_EQ(device.GetActiveRenderTargetHeight(), c.height) << c.name;
+        EXPECT_EQ(device.IsActiveRenderTargetBackBuffer(), c.isBackBuffer) << c.name;
+        const std::vector<std::string> asked = {"GetActiveRenderTargetWidth", "GetActiveRenderColorSurface", "GetActiveRenderTargetHeight",
+                                                "GetActiveRenderColorSurface", "IsActiveRenderTargetBackBuffer", "GetActiveRenderColorSurface"};
+        EXPECT_EQ(device.Names(), asked) << c.name;
+        for (const RecordingGfxDevice::Call& call : device.calls)
+        {
+            if (std::string(call.name) == "GetActiveRenderColorSurface")
+            {
+                EXPECT_EQ(call.arguments, "0") << c.name;
+            }
+        }
+    }
+}
+
+// The device's default formats are the render-texture formats of the
+// graphics formats the capabilities chose: the second for plain buffers, the
+// third for HDR ones.
+TEST(GfxDeviceBaseBodies, DefaultFormatsAreTheCapabilitiesRenderTextureFormats)
+{
+    struct Case
+    {
+        int32_t plain, hdr;
+        int32_t plainFormat, hdrFormat;
+        const char* name;
+    };
+    const Case cases[] = {
+        {8, 48, 0, 2, "8-bit RGBA and half floats"},
+        {4, 48, 0, 2, "the sRGB variant renders as 8-bit RGBA"},
+        {71, 71, 6, 6, "a 16-bit display takes RGB565 for both"},
+        {84, 8, 27, 0, "wide colour, no HDR rendering"},
+    };
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t saved[2] = {caps.defaultFormats[1], caps.defaultFormats[2]};
+    for (const Case& c : cases)
+    {
+        caps.defaultFormats[1] = c.plain;
+        caps.defaultFormats[2] = c.hdr;
+        CleanDevice device;
+        EXPECT_EQ(device.GetDefaultRenderTextureFormat(), c.plainFormat) << c.name;
+        EXPECT_EQ(device.GetDefaultHDRRenderTextureFormat(), c.hdrFormat) << c.name;
+    }
+    caps.defaultFormats[1] = saved[0];
+    caps.defaultFormats[2] = saved[1];
+}
+
+namespace
+{
+    std::vector<std::string> s_PluginCalls;
+    void PluginRender(int32_t eventData) { s_PluginCalls.push_back("render " + std::to_string(eventData)); }
+    void OtherPluginRender(int32_t eventData) { s_PluginCalls.push_back("other " + std::to_string(eventData)); }
+    void PluginDeviceEvent(int32_t eventType) { s_PluginCalls.push_back("event " + std::to_string(eventType)); }
+}
+
+// Every plug-in with a render callback gets the event data, each call
+// bracketed like a plug-in event on the real device; a plug-in without one
+// is skipped, and without a device nothing runs.
+TEST(GfxDeviceBaseBodies, PluginRenderCallbacksRunBracketedOnTheRealDevice)
+{
+    s_PluginCalls.clear();
+    AddRenderingPlugin(RenderingPlugin{&PluginDeviceEvent, &PluginRender});
+    AddRenderingPlugin(RenderingPlugin{&PluginDeviceEvent, nullptr});
+    AddRenderingPlugin(RenderingPlugin{nullptr, &OtherPluginRender});
+
+    CleanDevice caller, real;
+    GfxDevice* previous = GetRealGfxDevicePtr();
+    SetRealGfxDevice(nullptr);
+    caller.RunPluginRenderCallbacks(5);
+    EXPECT_TRUE(s_PluginCalls.empty()) << "no device";
+
+    SetRealGfxDevice(&real);
+    caller.RunPluginRenderCallbacks(7);
+    SetRealGfxDevice(previous);
+    ClearRenderingPlugins();
+
+    EXPECT_EQ(s_PluginCalls, (std::vector<std::string>{"render 7", "other 7"}));
+    EXPECT_EQ(caller.Names(), (std::vector<std::string>{"RunPluginRenderCallbacks", "RunPluginRenderCallbacks"}));
+    EXPECT_EQ(real.Names(), (std::vector<std::string>{"BeforePluginEvent", "InvalidateState", "AfterPluginEvent", "InvalidateState",
+                                                      "BeforePluginEvent", "InvalidateState", "AfterPluginEvent", "InvalidateState"}));
+}
+
+// Device events reach the plug-ins that take them, in the order they were
+// added.
+TEST(GfxDeviceBaseBodies, DeviceEventsReachThePluginsThatTakeThem)
+{
+    s_PluginCalls.clear();
+    AddRenderingPlugin(RenderingPlugin{&PluginDeviceEvent, &PluginRender});
+    AddRenderingPlugin(RenderingPlugin{nullptr, &OtherPluginRender});
+    SendGraphicsDeviceEvent(nullptr, 11, kGfxDeviceEventInitialize);
+    SendGraphicsDeviceEvent(nullptr, 11, kGfxDeviceEventShutdown);
+    ClearRenderingPlugins();
+    SendGraphicsDeviceEvent(nullptr, 4, kGfxDeviceEventInitialize);
+    EXPECT_EQ(s_PluginCalls, (std::vector<std::string>{"event 0", "event 1"}));
 }
 
 TEST(GfxDeviceBaseBodies, UnsupportedOperationsSayWhat)

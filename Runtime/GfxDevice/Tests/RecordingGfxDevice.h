@@ -107,7 +107,6 @@ public:
 #define VZ_REC_CALL_Zero VZ_REC_CALL_Base
 #define VZ_REC_CALL_False VZ_REC_CALL_Base
 #define VZ_REC_CALL_True VZ_REC_CALL_Base
-#define VZ_REC_CALL_Later VZ_REC_CALL_Base
 #define VZ_GFX_OPERATION(no, name, result, params, args, body, ...) \
     result name params override                                     \
     {                                                               \
@@ -124,7 +123,6 @@ public:
 #undef VZ_REC_CALL_Zero
 #undef VZ_REC_CALL_False
 #undef VZ_REC_CALL_True
-#undef VZ_REC_CALL_Later
 
     void FinishCreation(bool onRenderThread) override
     {

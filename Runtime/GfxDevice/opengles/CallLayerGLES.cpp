@@ -503,6 +503,29 @@ void CallLayerGLES::ClearGLBufferByMapping(uint32_t name, int targetIndex, int64
     UnmapGLBuffer(name, targetIndex);
 }
 
+void CallLayerGLES::UnbindBufferFromIndexedTargets(uint32_t name)
+{
+    if (name == 0 || name == kInvalidGLName)
+        return;
+    struct Indexed
+    {
+        GLenum target;
+        uint32_t* cache;
+        int count;
+    };
+    const Indexed indexed[] = {{GL_UNIFORM_BUFFER, m_UniformBuffers, kUniformSlots},
+                               {GL_TRANSFORM_FEEDBACK_BUFFER, m_TransformFeedbackBuffers, kTransformFeedbackSlots},
+                               {GL_SHADER_STORAGE_BUFFER, m_StorageBuffers, kStorageSlots},
+                               {GL_ATOMIC_COUNTER_BUFFER, m_AtomicBuffers, kAtomicSlots}};
+    for (const Indexed& set : indexed)
+        for (int slot = 0; slot < set.count; ++slot)
+            if (set.cache[slot] == name)
+            {
+                api.glBindBufferBase(set.target, (GLuint)slot, 0);
+                set.cache[slot] = 0;
+            }
+}
+
 void CallLayerGLES::DeleteGLBuffer(uint32_t& name)
 {
     if (name == 0 || name == kInvalidGLName)
@@ -526,23 +549,7 @@ void CallLayerGLES::DeleteGLBuffer(uint32_t& name)
         UnbindBuffer(kGLBufferDispatchIndirect);
     if (g.hasIndirectDraw && m_Buffers[kGLBufferDrawIndirect] == name)
         UnbindBuffer(kGLBufferDrawIndirect);
-    struct Indexed
-    {
-        GLenum target;
-        uint32_t* cache;
-        int count;
-    };
-    const Indexed indexed[] = {{GL_UNIFORM_BUFFER, m_UniformBuffers, kUniformSlots},
-                               {GL_TRANSFORM_FEEDBACK_BUFFER, m_TransformFeedbackBuffers, kTransformFeedbackSlots},
-                               {GL_SHADER_STORAGE_BUFFER, m_StorageBuffers, kStorageSlots},
-                               {GL_ATOMIC_COUNTER_BUFFER, m_AtomicBuffers, kAtomicSlots}};
-    for (const Indexed& set : indexed)
-        for (int slot = 0; slot < set.count; ++slot)
-            if (set.cache[slot] == name)
-            {
-                api.glBindBufferBase(set.target, (GLuint)slot, 0);
-                set.cache[slot] = 0;
-            }
+    UnbindBufferFromIndexedTargets(name);
     api.glDeleteBuffers(1, &name);
     name = kInvalidGLName;
 }
@@ -758,6 +765,15 @@ bool CheckGLErrors(CallLayerGLES& layer, const char* prefix, const char* file, i
         }
     }
     return clean;
+}
+
+void DrainGLErrors(CallLayerGLES& layer)
+{
+    if (layer.api.glGetError == nullptr)
+        return;
+    for (int pending = 0; pending < 8 && layer.api.glGetError() != GL_NO_ERROR; ++pending)
+    {
+    }
 }
 
 bool GlesHasExtension(CallLayerGLES& layer, const char* name)

@@ -106,6 +106,9 @@ public:
     void BindTransformFeedbackBuffer(int slot, uint32_t name);
     void BindStorageBuffer(int slot, uint32_t name);
     void BindAtomicCounterBuffer(int slot, uint32_t name);
+    // Every indexed binding (uniform, transform feedback, storage, counter)
+    // that holds the buffer is emptied.
+    void UnbindBufferFromIndexedTargets(uint32_t name);
     void BindVertexArray(GLContextObject vertexArray);
     GLContextObject GenVertexArray();
     bool IsVertexArray(GLContextObject vertexArray);
@@ -206,6 +209,9 @@ void InitCallLayerGLES(CallLayerGLES& layer, GraphicsCaps& caps, GLContextLevel 
 
 // Drains GL's errors; true when there was none. Reports at most eleven.
 bool CheckGLErrors(CallLayerGLES& layer, const char* prefix, const char* file, int line);
+// Reads the errors the context holds away without reporting them (at most a
+// few: a lost context may keep answering one).
+void DrainGLErrors(CallLayerGLES& layer);
 void ReportGLError(const char* prefix, const char* errorText, const char* file, int line);
 // Asks the context for one extension by name.
 bool GlesHasExtension(CallLayerGLES& layer, const char* name);

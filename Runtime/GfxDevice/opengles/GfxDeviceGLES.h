@@ -404,6 +404,8 @@ private:
     void CheckGeometryTopology(int32_t topology);
     void MarkDrawBuffersUsed(BufferGLES* indexBuffer, const GfxVertexStream* streams, int32_t streamCount);
     void EnsureStorage(BufferGLES& buffer, uint32_t needed);
+    // Hands the buffer's storage back to the pool.
+    void ReleaseStorage(BufferGLES& buffer);
     // The argument buffer of an indirect draw, with the draw's state and
     // barriers applied; null when the draw is skipped.
     BufferGLES* PrepareIndirectDraw(uint32_t argumentBuffer);

@@ -470,14 +470,25 @@ GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc* desc)
     return reinterpret_cast<GfxBuffer*>(buffer);
 }
 
+void GfxDeviceGLES::ReleaseStorage(BufferGLES& buffer)
+{
+    if (buffer.buffer != nullptr && m_Pool != nullptr)
+    {
+        // A compute buffer's storage may still sit at a storage or counter
+        // binding; back in the pool it becomes another buffer's, which a
+        // kernel would then reach through a binding nobody set for it.
+        if (buffer.target & kComputeTargetBits)
+            m_Layer.UnbindBufferFromIndexedTargets(buffer.buffer->GetName());
+        m_Pool->ReleaseDataBuffer(buffer.buffer);
+    }
+    buffer.buffer = nullptr;
+}
+
 void GfxDeviceGLES::EnsureStorage(BufferGLES& buffer, uint32_t needed)
 {
     // Storage the GPU may still read is replaced rather than waited for.
     if (buffer.buffer != nullptr && (buffer.buffer->GetSize() < (int64_t)needed || buffer.buffer->IsInUse()))
-    {
-        m_Pool->ReleaseDataBuffer(buffer.buffer);
-        buffer.buffer = nullptr;
-    }
+        ReleaseStorage(buffer);
     if (buffer.buffer == nullptr)
         buffer.buffer = m_Pool->AcquireDataBuffer(needed, DataBufferKind(buffer), false);
 }
@@ -575,9 +586,7 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     BufferGLES* b = AsBufferGLES(buffer);
     if (b->target & kComputeTargetBits)
         ForgetComputeBuffer(*b);
-    if (b->buffer != nullptr && m_Pool != nullptr)
-        m_Pool->ReleaseDataBuffer(b->buffer);
-    b->buffer = nullptr;
+    ReleaseStorage(*b);
     DeleteGLESObject(b);
 }
 

@@ -904,17 +904,25 @@ bool GfxDeviceGLES::CopyTexelsWithActiveTarget(RenderSurfaceBase* picture, const
     if (!plain)
         return false;
     // Copied as texels between the two images: no framebuffer is bound for
-    // the picture and none read.
+    // the picture and none read. The attachment's sizes do not tell its
+    // internal format: a target made with an unsized format refuses the
+    // copy, and GL's error is the only word of it. Errors left by earlier
+    // calls are read away first so that the answer is this copy's.
+    DrainGLErrors(m_Layer);
     const GLenum targetKind = target.type == GL_TEXTURE ? GL_TEXTURE_2D : GL_RENDERBUFFER;
     if (intoTarget)
-    {
         m_Layer.api.glCopyImageSubData(record->name, GL_TEXTURE_2D, 0, rect.x, rect.y, 0, (GLuint)target.name, targetKind, target.level,
                                        rect.x, rect.y, 0, rect.width, rect.height, 1);
-        ++m_Layer.targetWrites;
-    }
     else
         m_Layer.api.glCopyImageSubData((GLuint)target.name, targetKind, target.level, rect.x, rect.y, 0, record->name, GL_TEXTURE_2D, 0,
                                        rect.x, rect.y, 0, rect.width, rect.height, 1);
+    if (m_Layer.api.glGetError != nullptr && m_Layer.api.glGetError() != GL_NO_ERROR)
+    {
+        DrainGLErrors(m_Layer);
+        return false;
+    }
+    if (intoTarget)
+        ++m_Layer.targetWrites;
     return true;
 }
 

@@ -584,7 +584,10 @@ bool ViewSeenStraightOn(GfxDevice& device)
 // run came twice in a row (a scene that changes every frame pays nothing for
 // it).
 // The picture is the device's (a holder in its render context): it goes
-// back to the device's pool before the pool ends with the device.
+// back to the device's pool before the pool ends with the device. The
+// texture is an object that can go while the picture holds it (every object
+// is deleted before the device ends at exit): it is held by its id and
+// looked up, never read after it went.
 class CoveredRunPicture : public RenderContextPart
 {
 public:
@@ -592,13 +595,17 @@ public:
     ~CoveredRunPicture() override { Release(); }
     void Release()
     {
-        if (texture != nullptr)
-            GetRenderBufferManager().textures.ReleaseTempBuffer(texture);
-        texture = nullptr;
+        if (RenderTexture* held = Texture())
+            GetRenderBufferManager().textures.ReleaseTempBuffer(held);
+        textureID = 0;
         held = last = refused = 0;
     }
+    RenderTexture* Texture() const
+    {
+        return textureID != 0 ? dynamic_cast<RenderTexture*>(FindObjectInRegistry(textureID)) : nullptr;
+    }
 
-    RenderTexture* texture = nullptr;
+    InstanceID textureID = 0;
     // What the picture holds (0: nothing) and the picturable run drawn last.
     uint64_t held = 0;
     uint64_t last = 0;
@@ -697,11 +704,19 @@ bool DrawCoveredRunPicture(GfxDevice& device, uint64_t signature)
     if (signature == 0)
         return false;
     CoveredRunPicture& picture = device.GetRenderContext().Get<CoveredRunPicture>();
-    if (picture.held != signature || picture.texture == nullptr || !picture.texture->IsCreated())
+    if (picture.held != signature)
         return false;
+    RenderTexture* texture = picture.Texture();
+    if (texture == nullptr || !texture->IsCreated())
+    {
+        // Gone, or released with the device's resources: the picture is
+        // taken again.
+        picture.held = 0;
+        return false;
+    }
     picture.last = signature;
     GfxThreadableDevice* copier = dynamic_cast<GfxThreadableDevice*>(&device);
-    return copier != nullptr && copier->CopySurfaceToActiveTarget(picture.texture->GetColorSurface(), device.GetActiveViewport());
+    return copier != nullptr && copier->CopySurfaceToActiveTarget(texture->GetColorSurface(), device.GetActiveViewport());
 }
 
 // The picture's texture, made ready, when the run's picture is to be taken
@@ -717,9 +732,13 @@ RenderTexture* CoveredRunPictureToTake(GfxDevice& device, uint64_t signature)
         return nullptr;
     const RectInt viewport = device.GetActiveViewport();
     const int32_t width = viewport.width, height = viewport.height;
-    if (picture.texture != nullptr && (picture.texture->GetDesc().width != width || picture.texture->GetDesc().height != height))
+    RenderTexture* texture = picture.Texture();
+    if (texture != nullptr && (texture->GetDesc().width != width || texture->GetDesc().height != height))
+    {
         picture.Release();
-    if (picture.texture == nullptr)
+        texture = nullptr;
+    }
+    if (texture == nullptr)
     {
         RenderTextureDesc desc;
         desc.width = width;
@@ -727,15 +746,16 @@ RenderTexture* CoveredRunPictureToTake(GfxDevice& device, uint64_t signature)
         desc.depthFormat = 0;
         desc.colorFormat = 0;
         desc.flags = 0;
-        picture.texture = GetRenderBufferManager().textures.GetTempBuffer(desc);
-        if (picture.texture == nullptr)
+        texture = GetRenderBufferManager().textures.GetTempBuffer(desc);
+        if (texture == nullptr)
             return nullptr;
-        picture.texture->SetName("Covered Sprite Run");
+        texture->SetName("Covered Sprite Run");
+        picture.textureID = texture->GetInstanceID();
     }
     picture.held = 0;
-    if (!picture.texture->Create() || picture.texture->GetColorSurface() == nullptr)
+    if (!texture->Create() || texture->GetColorSurface() == nullptr)
         return nullptr;
-    return picture.texture;
+    return texture;
 }
 
 void MakeTargetActive(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* depth, const RectInt& viewport)

@@ -19,6 +19,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ResourceAssetLoader.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/flow/StaffActionCallbacks.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/flow/GameDirector.h"
@@ -377,6 +378,45 @@ TEST_F(AppRootStartupTest, ExtraItemsAddUpWithoutThoseOfTheCurrentProject)
     director->company->currentProject->features = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
     director->company->currentProject->features->Add(own);
     EXPECT_EQ(root->SumExtraItemValues(), root->ExtraItemValue((*root->ExtraItems)[0]));
+}
+
+
+// The unlock pass leaves the development items to the weekly processing:
+// once the development unlock is researched, the three always-offered items
+// never come through the pass (nor its notice), whatever their conditions say.
+TEST_F(AppRootStartupTest, TheLoadedRegistryLeavesTheWeeklyProcessingsDevelopmentItemsOutOfTheUnlockPass)
+{
+    auto weekly = mrt::New<Game::WeeklyProcessor>();
+    weekly->Registry = root->DataRegistry;
+    root->weeklyProcessor = weekly;
+    ASSERT_TRUE(root->LoadGameData());
+    const mrt::Ref<Game::GameDataRegistry>& data = root->DataRegistry;
+    ASSERT_TRUE(data->handledResearchItems) << "the load wires the registry to the weekly processing";
+    // The text names no always-offered items: three of its records, and its development unlock.
+    ASSERT_GE(data->researchItems->Count(), 5);
+    for (int32_t i = 2; i < 5; ++i)
+        data->AlwaysOfferedItems->Add((*data->researchItems)[i]);
+    data->D2 = data->FindResearchItem(mrt::Str("engine_2d"));
+    ASSERT_TRUE(data->D2);
+
+    auto company = mrt::New<Game::Company>();
+    company->gameData = data;
+    company->researched = mrt::New<Game::GameDataRegistry::Items>();
+    const mrt::Ref<Game::GameDataRegistry::Items> before = data->handledResearchItems(company.Get());
+    EXPECT_EQ(before ? before->Count() : -1, 0) << "nothing before the development unlock";
+    company->researched->Add(data->D2);
+    const mrt::Ref<Game::GameDataRegistry::Items> handled = data->handledResearchItems(company.Get());
+    ASSERT_TRUE(handled);
+    ASSERT_GE(handled->Count(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ((*handled)[i].Get(), (*data->AlwaysOfferedItems)[i].Get()) << i;
+
+    for (const mrt::Ref<Game::ResearchItem>& item : *data->AlwaysOfferedItems)
+        item->Requirement = [](Game::Company*) { return true; };
+    data->UnlockNewResearchItems(company.Get());
+    ASSERT_TRUE(company->availableResearch);
+    for (const mrt::Ref<Game::ResearchItem>& item : *data->AlwaysOfferedItems)
+        EXPECT_FALSE(company->availableResearch->Contains(item)) << item->Id->ToUtf8();
 }
 
 }  // namespace AppRootStartupTestsFile

@@ -13,6 +13,7 @@
 #include "game/services/Installers.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/StaticHelpers.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
@@ -24,6 +25,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/StaffState.h"
 #include "game/GameAssembly.h"
 #include "game/rules/Contracts.h"
 #include "game/rules/ResourceAssetLoader.h"
@@ -91,7 +93,15 @@ namespace
         mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key) override
         {
             auto it = values.find(U(key));
-            return it == values.end() ? nullptr : mrt::Str(it->second);
+            if (it != values.end())
+                return mrt::Str(it->second);
+            // A slot's record is the file of its key with the slot prefix, as on the file store.
+            const std::string name = U(key);
+            const std::string prefix = "slot_";
+            if (name.rfind(prefix, 0) == 0)
+                if (auto slot = slots.find(name.substr(prefix.size())); slot != slots.end())
+                    return mrt::Str(slot->second);
+            return nullptr;
         }
         void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, bool) override { values[U(key)] = U(text); }
         bool GetNotificationSwitch(int32_t kind) override { return kinds.count(kind) ? kinds[kind] : true; }
@@ -119,6 +129,13 @@ namespace
         void ShowOverlayThen(mrt::Function<void()> action) override
         {
             ++shown;
+            if (action)
+                action();
+        }
+        int hidden = 0;
+        void HideOverlayThen(mrt::Function<void()> action) override
+        {
+            ++hidden;
             if (action)
                 action();
         }
@@ -322,6 +339,41 @@ TEST_F(GameSavingTest, TheSlotListHasTheAutosaveFirstThenTheNewerSlot)
     EXPECT_EQ(U(director().FindLatestSaveSlot()->slot), "5");
 }
 
+// The office moves of a company without a slot (a driven career) save their
+// checkpoints under the empty name; the slot the company takes later carries
+// them, record and summary, to its own name, which is where the career's end
+// looks for the last one. The copies under the old name stay.
+TEST_F(GameSavingTest, ACompanyTakingASlotCarriesTheOfficeCheckpointsSavedWithoutOne)
+{
+    director().NewGame();
+    Game::Company& company = *director().Company;
+    for (const int32_t level : {2, 3})
+    {
+        company.officeLevel = level;
+        company.cash = 1000.0 * level;
+        director().SaveGame(company.OfficeCheckpointSlot(level), {}, false);
+    }
+    ASSERT_EQ(store->slots.count("_office3"), 1u);
+    for (const char* slot : {"1", "autosave"})
+    {
+        SCOPED_TRACE(slot);
+        const std::string before = U(company.label ? company.label : mrt::String::Empty());
+        director().TakeSlot(S(slot));
+        EXPECT_EQ(U(company.label), slot);
+        for (const int32_t level : {2, 3})
+        {
+            const std::string from = before + "_office" + std::to_string(level);
+            const std::string to = std::string(slot) + "_office" + std::to_string(level);
+            ASSERT_EQ(store->slots.count(to), 1u) << to;
+            EXPECT_EQ(store->slots[to], store->slots[from]);
+            EXPECT_EQ(store->values[to], store->values[from]);
+            EXPECT_EQ(store->slots.count(from), 1u) << "the old copy stays";
+        }
+        EXPECT_EQ(U(company.OfficeCheckpointSlot(company.officeLevel)), std::string(slot) + "_office3");
+    }
+    EXPECT_EQ(store->slots.count("autosave_office1"), 0u) << "no move, no checkpoint";
+}
+
 TEST_F(GameSavingTest, AFailedLocalWriteListsNoSaveButStillCallsBackWhileAMissingCloudCopyKeepsTheSummary)
 {
     director().NewGame();
@@ -382,6 +434,21 @@ TEST_F(GameSavingTest, ALoadedGameIsUnpausedByTheInterfaceButKeepsTheGamePause)
     EXPECT_FALSE(director().IsPausedByInterface);
     EXPECT_TRUE(director().IsPausedByGame);
     EXPECT_FALSE(director().IsRestoring);
+}
+
+// Once a loaded game is back, what the screens asked to follow a load runs,
+// once, after the load's own continuation.
+TEST_F(GameSavingTest, TheScreensAfterLoadCallbackRunsOnceTheLoadedGameIsBack)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    std::vector<std::string> order;
+    world->panels->AfterLoad = [&] { order.push_back(director().IsRestoring ? "restoring" : "after"); };
+    director().SaveGame(S("1"), {}, false);
+    EXPECT_TRUE(order.empty()) << "a save is no load";
+    director().LoadGame(S("1"), [&] { order.push_back("done"); }, [&](mrt::Ref<mrt::String>) { order.push_back("error"); }, true);
+    EXPECT_EQ(order, (std::vector<std::string>{"done", "after"}));
+    world->panels->AfterLoad = nullptr;
 }
 
 // What the screens set on the running game comes back with a load: the
@@ -490,7 +557,7 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
         return out;
     };
     const std::vector<std::string> companyMembers = {
-        "cash", "cashLog", "name", "nameKey", "label", "playTime", "id", "officeOffer", "audience", "pendingAudienceChange", "progress",
+        "cash", "cashLog", "name", "label", "playTime", "id", "officeOffer", "audience", "pendingAudienceChange", "progress",
         "scheduledNotifications", "notificationQueue", "ownPlatforms", "availablePlatforms", "staff", "stageCounter",
         "currentProject", "week", "releasedGames", "otherGames", "knownItems", "seenHints", "firedTimelineIds", "firedTriggerIds",
         "researchPoints", "firstReleaseDone", "flagB", "availableResearch", "researched", "researchBundles", "extraResearch",
@@ -527,7 +594,7 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
     EXPECT_EQ(c.at("releasedGames")[0].at("details").at("creation").at("nameChanged"), true);
 
     // A lookup whose keyed state is of another kind is a damaged record.
-    for (const char* damaged : {R"({"staffCommandsOn":1})", R"({"startChoices":true})", R"({"startChoices":"extraCash lotsOfLuck"})",
+    for (const char* damaged : {R"({"nameKey":3})", R"({"staffCommandsOn":1})", R"({"startChoices":true})", R"({"startChoices":"extraCash lotsOfLuck"})",
                                 R"({"marketSizes":2})", R"({"marketSizes":"arc"})", R"({"marketSizes":"arc big"})", R"({"marketSizes":"arc -1"})",
                                 R"({"marketSizes":"arc 1.5x"})"})
     {
@@ -539,6 +606,65 @@ TEST_F(GameSavingTest, TheCompanyAndGameRecordsHoldExactlyTheirOwnMembers)
         EXPECT_FALSE(loaded) << damaged;
         EXPECT_NE(error.find("lookup"), std::string::npos) << damaged << ": " << error;
     }
+}
+
+// A name the game gave the company keeps its text key in the keyed lookup;
+// a record of the earlier form, with the key beside the name, loads with
+// its key as before; a typed name has none.
+TEST_F(GameSavingTest, TheCompanyNamesTextKeyTravelsInTheLookupAndEarlierRecordsKeepTheirs)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    const mrt::Ref<mrt::String> key = mrt::Str("company_default_name");
+    director().Company->nameKey = key;
+    director().Company->name = mrt::Str("what the key read in another language");
+    const nlohmann::ordered_json record = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    EXPECT_FALSE(record.at("company").contains("nameKey"));
+    EXPECT_EQ(record.at("company").at("lookup").at("nameKey"), "company_default_name");
+
+    nlohmann::ordered_json earlier = record;
+    earlier["company"]["lookup"].erase("nameKey");
+    earlier["company"]["nameKey"] = "company_default_name";
+    nlohmann::ordered_json typed = record;
+    typed["company"]["lookup"].erase("nameKey");
+    typed["company"]["name"] = "Typed Games";
+    struct Case
+    {
+        const char* what;
+        const nlohmann::ordered_json* record;
+        bool keyed;
+    };
+    for (const Case& c : {Case{"this form", &record, true}, Case{"the earlier form", &earlier, true}, Case{"a typed name", &typed, false}})
+    {
+        std::string error;
+        bool loaded = false;
+        director().LoadFromText(mrt::Str(c.record->dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+        ASSERT_TRUE(loaded) << c.what << ": " << error;
+        const Game::Company& company = *director().Company;
+        if (c.keyed)
+        {
+            EXPECT_EQ(U(company.nameKey), "company_default_name") << c.what;
+            EXPECT_EQ(U(company.name), U(Game::StaticHelpers::LocaGet(key))) << c.what << ": the name reads in the language of the moment";
+        }
+        else
+        {
+            EXPECT_FALSE(company.nameKey) << c.what;
+            EXPECT_EQ(U(company.name), "Typed Games") << c.what;
+        }
+        // Saved again, the key is in the lookup alone.
+        const nlohmann::ordered_json again = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+        EXPECT_FALSE(again.at("company").contains("nameKey")) << c.what;
+        EXPECT_EQ(again.at("company").at("lookup").contains("nameKey"), c.keyed) << c.what;
+    }
+
+    // A key of the earlier form that is no text is a damaged record.
+    nlohmann::ordered_json damaged = earlier;
+    damaged["company"]["nameKey"] = 7;
+    std::string error;
+    bool loaded = false;
+    director().LoadFromText(mrt::Str(damaged.dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(error.find("nameKey"), std::string::npos) << error;
 }
 
 // The market's platforms are kept by id and come back as the catalogue's:
@@ -578,6 +704,83 @@ TEST_F(GameSavingTest, TheMarketSizesTheYearlyShowRaisedComeBackWithALoad)
     older["company"]["lookup"].erase("marketSizes");
     load(older.dump());
     EXPECT_EQ(arc->StartSize, 1.2);
+}
+
+// The sizes one game's yearly shows raised are that game's: the next new
+// game in the same run, and a load of a record that keeps no sizes, start
+// from the game data's.
+TEST_F(GameSavingTest, TheMarketSizesOfOneGameDoNotCarryOverToTheNext)
+{
+    const mrt::Ref<Game::Platform> arc = world->AddPlatform("arc", "1/1/1", "12/4/30", 100);
+    arc->StartSize = 1.2;
+    director().NewGame();
+    director().CreationStep = 1;
+    arc->StartSize += 0.1518 * 0.03;
+    nlohmann::ordered_json older = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    older["company"]["lookup"].erase("marketSizes");
+
+    director().NewGame();
+    EXPECT_EQ(arc->StartSize, 1.2) << "a new game";
+
+    director().CreationStep = 1;
+    arc->StartSize += 0.1518 * 0.03;
+    bool loaded = false;
+    std::string error;
+    director().LoadFromText(mrt::Str(older.dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(arc->StartSize, 1.2) << "a record without the sizes";
+}
+
+// A hire of a save made while hires started in the work state of their
+// desk's number sits in work that is not there: the load puts him to idle.
+// Work that is there, or a state that is not his desk's, stays.
+TEST_F(GameSavingTest, AHireLeftInTheWorkOfHisDesksNumberIsIdleAfterALoad)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    nlohmann::ordered_json record = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    nlohmann::ordered_json& staff = record["company"]["staff"];
+    const nlohmann::ordered_json founder = staff[0];
+    struct Hire
+    {
+        const char* id;
+        int seat;
+        int state;
+        int expected;
+    };
+    const Hire hires[] = {
+        {"at-desk-1", 1, Game::StaffState::Developing, Game::StaffState::Idle},     // no game in development
+        {"at-desk-2", 2, Game::StaffState::Researching, Game::StaffState::Idle},    // no research of his
+        {"at-desk-3", 3, Game::StaffState::EngineWork, Game::StaffState::Idle},     // no engine
+        {"at-desk-4", 4, Game::StaffState::ContractWork, Game::StaffState::Idle},   // no contract
+        {"at-desk-5", 5, Game::StaffState::Reserved, Game::StaffState::Idle},       // never a member's state
+        {"resting", 6, Game::StaffState::Vacation, Game::StaffState::Vacation},     // a rest ends by itself
+        {"not-his-desk", 2, Game::StaffState::EngineWork, Game::StaffState::EngineWork},
+    };
+    for (const Hire& h : hires)
+    {
+        nlohmann::ordered_json member = founder;
+        member["id"] = h.id;
+        member["name"] = h.id;
+        member["nameKey"] = nullptr;
+        member["seat"] = h.seat;
+        member["state"] = h.state;
+        staff.push_back(member);
+    }
+    bool loaded = false;
+    std::string error;
+    director().LoadFromText(mrt::Str(record.dump().c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+    ASSERT_TRUE(loaded) << error;
+    for (const Hire& h : hires)
+    {
+        mrt::Ref<Game::Character> found;
+        const mrt::Ref<Game::Company> company = director().Company;
+        for (const mrt::Ref<Game::Character>& member : *company->staff)
+            if (member && U(member->id) == h.id)
+                found = member;
+        ASSERT_TRUE(found) << h.id;
+        EXPECT_EQ(found->state, h.expected) << h.id;
+    }
 }
 
 // The experience an area earned in the company's games comes back with a
@@ -1251,6 +1454,31 @@ namespace
         d.Ui = host;
         return host;
     }
+}
+
+// The newest save is of a newer format: the continue is refused with the
+// reason, the cover it went behind comes down, and no new game is begun in
+// its place (the player goes on from where the refusal finds him).
+TEST_F(GameSavingTest, ContinuingANewerSaveIsRefusedWithItsReasonAndStartsNothing)
+{
+    const mrt::Ref<RoutineHost> host = UseRoutineHost(director());
+    director().NewGame();
+    auto r = director().ToSaveData();
+    r->formatVersion = Game::GameDirector::kRecordVersion + 1;
+    director().SaveGame(S("2"), {}, false);
+    store->slots["2"] = U(director().SerializeState(r));
+    director().Company = nullptr;
+    auto overlay = mrt::New<CountingOverlay>();
+    director().GameUiController = overlay;
+    std::string error;
+    director().ContinueLatestGame([&](mrt::Ref<mrt::String> message) { error = U(message); });
+    // The load waits for its delay behind the cover.
+    ManualClock::nowMs += 1000;
+    host->Step();
+    EXPECT_EQ(error.rfind(Game::GameDirector::kNewerRecordError, 0), 0u) << error;
+    EXPECT_FALSE(director().Company) << "no new game in the refused one's place";
+    EXPECT_GE(overlay->shown, 1);
+    EXPECT_GE(overlay->hidden, 1) << "the cover comes down";
 }
 
 TEST_F(GameSavingTest, SaveAndReloadWritesTheAutosaveAndLoadsItBackAfterTheLoadDelay)

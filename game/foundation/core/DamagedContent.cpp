@@ -7,6 +7,7 @@ namespace Game::DamagedContent
     namespace
     {
         std::atomic<Listener> s_Listener{nullptr};
+        std::atomic<bool> s_ContentDue{false};
     }
 
     void SetListener(Listener listener) { s_Listener.store(listener); }
@@ -16,4 +17,8 @@ namespace Game::DamagedContent
         if (const Listener listener = s_Listener.load())
             listener(asset, what);
     }
+
+    void SetContentDue(bool due) { s_ContentDue.store(due); }
+
+    bool IsContentDue() { return s_ContentDue.load(); }
 }

@@ -21,4 +21,11 @@ namespace Game::DamagedContent
 
     void SetListener(Listener listener);
     void Report(VezozEngine::Object* asset, const std::string& what);
+
+    // The game's start-up has its content still to read (from the start of
+    // the game's scene until its data has been read, or found damaged): a
+    // run that ends by itself (an offscreen capture) waits for it, so the
+    // same damaged data ends every kind of run alike.
+    void SetContentDue(bool due);
+    bool IsContentDue();
 }

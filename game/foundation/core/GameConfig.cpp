@@ -2,12 +2,20 @@
 
 #include <string>
 
+#include "game/foundation/core/GenericHelpers.h"
+#include "managed/common-framework/Core/Logger.h"
+
 namespace Game
 {
     GameConfig::GameConfig()
         : PreloadListA(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()), PreloadListB(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()),
-          TextInputLimits(mrt::New<mrt::List<int32_t>>()), Languages(mrt::New<mrt::List<mrt::Ref<LanguageEntry>>>())
+          TextInputLimits(mrt::New<mrt::List<int32_t>>()), NamedSpritesA(mrt::New<Sprites>()), NamedSpritesB(mrt::New<Sprites>()),
+          FileSprites(mrt::New<Sprites>()), PrefixedSprites(mrt::New<Sprites>()), CleanNameSprites(mrt::New<Sprites>()),
+          NumberedSprites(mrt::New<Sprites>()), TargetGroupColours(mrt::New<mrt::List<VezozEngine::Color>>()),
+          Languages(mrt::New<mrt::List<mrt::Ref<LanguageEntry>>>())
     {
+        for (int32_t i = 0; i < kTargetGroupCount; ++i)
+            TargetGroupColours->Add(DefaultTargetGroupColour(i));
         // The tables the game ships, each under its name in that language:
         // English (system language 10) and German (15).
         Languages->Add(mrt::New<LanguageEntry>(10, mrt::Str("English")));
@@ -62,8 +70,187 @@ namespace Game
         return mrt::String::New(std::u16string(kFileSpritePrefix) + name);
     }
 
+    namespace
+    {
+        mrt::Ref<mrt::String> Join(std::u16string_view a, const mrt::Ref<mrt::String>& b, std::u16string_view c = {})
+        {
+            std::u16string text(a);
+            if (b)
+                text += b->View();
+            text += c;
+            return mrt::String::New(text);
+        }
+
+        // Lower-cased in the invariant culture, the class library's default here.
+        mrt::Ref<mrt::String> Lower(const mrt::Ref<mrt::String>& text) { return text ? text->ToLowerInvariant() : mrt::String::Empty(); }
+
+        // The first live sprite of a list whose name (lower-cased when asked) equals the key.
+        mrt::Ref<VezozEngine::Sprite> FirstNamed(const mrt::Ref<GameConfig::Sprites>& list, const mrt::Ref<mrt::String>& key, bool lowerCase)
+        {
+            if (list && key)
+                for (const mrt::Ref<VezozEngine::Sprite>& sprite : *list)
+                    if (VezozEngine::Object::op_Implicit(sprite))
+                    {
+                        const mrt::Ref<mrt::String> name = lowerCase ? Lower(sprite->get_name()) : sprite->get_name();
+                        if (mrt::String::Equals(name, key))
+                            return sprite;
+                    }
+            return nullptr;
+        }
+
+        mrt::Ref<VezozEngine::Sprite> FindIn(const mrt::Ref<GameConfig::SpriteIndex>& index, const mrt::Ref<mrt::String>& name)
+        {
+            mrt::Ref<VezozEngine::Sprite> sprite;
+            if (index && name && index->TryGetValue(name, sprite) && VezozEngine::Object::op_Implicit(sprite))
+                return sprite;
+            return nullptr;
+        }
+
+        mrt::Ref<TallowinCommonCore::Logger> Log() { return TallowinCommonCore::Logger::For<GameConfig>(); }
+
+        mrt::WeakRef<GameConfig>& CurrentConfig()
+        {
+            static mrt::WeakRef<GameConfig> s_Current;
+            return s_Current;
+        }
+    }
+
+    mrt::Ref<GameConfig> GameConfig::Current()
+    {
+        const mrt::Ref<GameConfig> config = CurrentConfig().Lock();
+        return config && VezozEngine::Object::op_Implicit(config) ? config : nullptr;
+    }
+
+    void GameConfig::Awake()
+    {
+        Index();
+        CurrentConfig() = mrt::WeakRef<GameConfig>(mrt::RefTo(this));
+    }
+
+    void GameConfig::Index()
+    {
+        spritesByName = mrt::New<SpriteIndex>();
+        iconsByName = mrt::New<SpriteIndex>();
+        if (NamedSpritesA)
+            GenericHelpers::IndexAssetsByName(NamedSpritesA, spritesByName, mrt::Str(kNamedSpritesALabel), Log());
+        if (NamedSpritesB)
+            GenericHelpers::IndexAssetsByName(NamedSpritesB, iconsByName, mrt::Str(kNamedSpritesBLabel), Log());
+    }
+
+    // A component made in code (and not woken) is indexed on its first look-up.
+    void GameConfig::EnsureIndexed()
+    {
+        if (!spritesByName || !iconsByName)
+            Index();
+    }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindSprite(const mrt::Ref<mrt::String>& name)
+    {
+        if (mrt::String::IsNullOrEmpty(name))
+            return nullptr;
+        EnsureIndexed();
+        return FindIn(spritesByName, name);
+    }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindIcon(const mrt::Ref<mrt::String>& name)
+    {
+        EnsureIndexed();
+        if (mrt::Ref<VezozEngine::Sprite> icon = FindIn(iconsByName, name))
+            return icon;
+        Log()->Error(Join(u"", mrt::Str(kIconMissingError)) + Join(u"", name) + mrt::Str(kIconMissingErrorEnd));
+        return nullptr;
+    }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindSpriteFor(const mrt::Ref<mrt::String>& id) { return FindSprite(Join(kRecordSpritePrefix, Lower(id))); }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindSpriteAlt(const mrt::Ref<mrt::String>& id) { return FindSprite(Join(kAltSpritePrefix, Lower(id))); }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindIconFor(const mrt::Ref<mrt::String>& id) { return FindIcon(Join(kRecordSpritePrefix, Lower(id))); }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindIconForText(const mrt::Ref<mrt::String>& text)
+    {
+        const mrt::Ref<mrt::String> renamed = text && text->View() == kTextIconRenamed ? mrt::Str(kTextIconRenamedTo) : text;
+        return FindIcon(Join(kTextIconPrefix, Lower(renamed)));
+    }
+
+    void GameConfig::ReportNoRecord() { Log()->Error(mrt::Str(kNoRecordError)); }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindByFileName(const mrt::Ref<mrt::String>& path)
+    {
+        const mrt::Ref<mrt::String> key = FileSpriteKey(path);
+        if (!key)
+            return nullptr;
+        if (mrt::Ref<VezozEngine::Sprite> sprite = FirstNamed(FileSprites, key, false))
+            return sprite;
+        Log()->Error(mrt::Str(kFileSpriteMissingError) + key);
+        return nullptr;
+    }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindPrefixed(const mrt::Ref<mrt::String>& name)
+    {
+        const mrt::Ref<mrt::String> key = Join(kPrefixedSpritePrefix, Lower(name));
+        if (mrt::Ref<VezozEngine::Sprite> sprite = FirstNamed(PrefixedSprites, key, true))
+            return sprite;
+        Log()->ErrorMessage(TallowinCommonCore::LogCategory::Tables, mrt::Str(kPrefixedSpriteMissingError) + key);
+        return nullptr;
+    }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindByCleanName(const mrt::Ref<mrt::String>& name)
+    {
+        if (!name)
+            return nullptr;
+        std::u16string clean(name->View());
+        RemoveAll(clean, kCleanNameFolder);
+        RemoveAll(clean, kCleanNameEnding);
+        return FirstNamed(CleanNameSprites, mrt::String::New(clean), false);
+    }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindNumbered(bool variant, int32_t number)
+    {
+        std::u16string key(variant ? kNumberedAltStem : kNumberedStem);
+        key += kNumberedMiddle;
+        for (char digit : std::to_string(number))
+            key += static_cast<char16_t>(digit);
+        return FirstNamed(NumberedSprites, mrt::String::New(key), false);
+    }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindKindIcon(const mrt::Ref<mrt::String>& kind)
+    {
+        for (int32_t i = 0; i < kKindCount; ++i)
+            if (kind && kind->View() == kKinds[i])
+                return FindIcon(mrt::Str(kKindIcons[i]));
+        Log()->Error(mrt::Str(kUnknownKindError) + Join(u"", kind) + mrt::Str(kUnknownKindErrorEnd));
+        return nullptr;
+    }
+
+    VezozEngine::Color GameConfig::DefaultTargetGroupColour(int32_t index)
+    {
+        // The young white, everyone yellow, the mature red.
+        static const VezozEngine::Color kColours[kTargetGroupCount] = {
+            VezozEngine::Color(1, 1, 1, 1), VezozEngine::Color(1, 0.92f, 0.016f, 1), VezozEngine::Color(1, 0, 0, 1)};
+        return index >= 0 && index < kTargetGroupCount ? kColours[index] : VezozEngine::Color(1, 1, 1, 1);
+    }
+
+    VezozEngine::Color GameConfig::GetAudienceColour(const mrt::Ref<mrt::String>& targetGroup)
+    {
+        for (int32_t i = 0; i < kTargetGroupCount; ++i)
+            if (targetGroup && targetGroup->View() == kTargetGroups[i])
+                return TargetGroupColours && i < TargetGroupColours->Count() ? (*TargetGroupColours)[i] : DefaultTargetGroupColour(i);
+        Log()->ErrorMessage(TallowinCommonCore::LogCategory::Tables, mrt::Str(kUnknownTargetGroupError) + Join(u"", targetGroup));
+        return VezozEngine::Color(1, 1, 1, 1);
+    }
+
     void GameConfig::Bind(mrt::ClassBuilder<GameConfig>& c)
     {
+        c.Field("NamedSpritesA", &GameConfig::NamedSpritesA);
+        c.Field("NamedSpritesB", &GameConfig::NamedSpritesB);
+        c.Field("FileSprites", &GameConfig::FileSprites);
+        c.Field("PrefixedSprites", &GameConfig::PrefixedSprites);
+        c.Field("CleanNameSprites", &GameConfig::CleanNameSprites);
+        c.Field("NumberedSprites", &GameConfig::NumberedSprites);
+        c.Field("SelectedColour", &GameConfig::SelectedColour);
+        c.Field("TargetGroupColours", &GameConfig::TargetGroupColours);
+        c.Method("Awake", &GameConfig::Awake);
         c.Field("DataRegistryJson", &GameConfig::DataRegistryJson);
         c.Field("SecondaryDataJson", &GameConfig::SecondaryDataJson);
         c.Field("InjectedDataJson", &GameConfig::InjectedDataJson);

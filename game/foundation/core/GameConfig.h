@@ -6,11 +6,13 @@
 #include <climits>
 #include <utility>
 
+#include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Animation/AnimationModule.h"
+#include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Scripting/TextAsset.h"
 
@@ -33,7 +35,46 @@ namespace Game
     {
         MRT_CLASS(GameConfig, TallowinCommonCore::CommonBehaviour)
     public:
+        using Sprites = mrt::List<mrt::Ref<VezozEngine::Sprite>>;
+        using SpriteIndex = mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<VezozEngine::Sprite>>;
+
         static constexpr const char16_t* kFileSpritePrefix = u"file_";
+        // The catalogue's names: a genre's glyph (as sprite and as icon) and
+        // a topic's glyph under the record's lower-cased id; a report
+        // counter's glyph under its text; platform glyphs by platform name;
+        // the staff's faces by look, at rest and busy.
+        static constexpr const char16_t* kRecordSpritePrefix = u"genre_icon_";
+        static constexpr const char16_t* kAltSpritePrefix = u"topic_icon_";
+        static constexpr const char16_t* kTextIconPrefix = u"stat_icon_";
+        // The counters' texts name technology "tech" in their glyphs.
+        static constexpr const char16_t* kTextIconRenamed = u"technology";
+        static constexpr const char16_t* kTextIconRenamedTo = u"tech";
+        static constexpr const char16_t* kPrefixedSpritePrefix = u"platform_";
+        static constexpr const char16_t* kNumberedStem = u"face";
+        static constexpr const char16_t* kNumberedAltStem = u"face_busy";
+        static constexpr const char16_t* kNumberedMiddle = u"_";
+        // Removed from a clean name: the art folder, then the file ending.
+        static constexpr const char16_t* kCleanNameFolder = u"Sprites/";
+        static constexpr const char16_t* kCleanNameEnding = u".png";
+        // The four kinds that have a glyph of their own, and their icons.
+        static constexpr int kKindCount = 4;
+        static constexpr const char16_t* kKinds[kKindCount] = {u"game", u"engine", u"contract", u"cash"};
+        static constexpr const char16_t* kKindIcons[kKindCount] = {u"kind_icon_game", u"kind_icon_engine", u"kind_icon_contract", u"icon_cash"};
+        // The three target groups, in the order of their colours (the
+        // texts a project's target group takes).
+        static constexpr int kTargetGroupCount = 3;
+        static constexpr const char16_t* kTargetGroups[kTargetGroupCount] = {u"young", u"everyone", u"mature"};
+        // The catalogues' names in the reports of a missing entry.
+        static constexpr const char16_t* kNamedSpritesALabel = u"NamedSpritesA";
+        static constexpr const char16_t* kNamedSpritesBLabel = u"NamedSpritesB";
+        static constexpr const char* kIconMissingError = "GameConfig: no icon named ";
+        static constexpr const char* kIconMissingErrorEnd = " in the icon catalogue";
+        static constexpr const char* kNoRecordError = "GameConfig: no record to find an icon for";
+        static constexpr const char* kFileSpriteMissingError = "GameConfig: no file sprite ";
+        static constexpr const char* kPrefixedSpriteMissingError = "GameConfig: no prefixed sprite ";
+        static constexpr const char* kUnknownKindError = "GameConfig: the kind ";
+        static constexpr const char* kUnknownKindErrorEnd = " has no icon";
+        static constexpr const char* kUnknownTargetGroupError = "GameConfig: no colour for the target group ";
         // The timing defaults, also what the buttons use without settings.
         static constexpr float kDefaultButtonLockSeconds = 0.5f;
         static constexpr float kDefaultShakeSeconds = 0.2f;
@@ -132,6 +173,63 @@ namespace Game
         VezozEngine::Color TintColorA{1.0f, 1.0f, 1.0f, 1.0f};
         VezozEngine::Color TintColorB{1.0f, 1.0f, 1.0f, 1.0f};
 
+        // Sprites and icons. The two named catalogues are indexed by name
+        // when the component wakes; the other lists are searched.
+        mrt::Ref<Sprites> NamedSpritesA;
+        mrt::Ref<Sprites> NamedSpritesB;
+        mrt::Ref<Sprites> FileSprites;
+        mrt::Ref<Sprites> PrefixedSprites;
+        mrt::Ref<Sprites> CleanNameSprites;
+        mrt::Ref<Sprites> NumberedSprites;
+
+        // Items selected anywhere are drawn in it.
+        VezozEngine::Color SelectedColour{0.0f, 1.0f, 0.0f, 1.0f};
+        // One per target group, in the order of kTargetGroups.
+        mrt::Ref<mrt::List<VezozEngine::Color>> TargetGroupColours;
+
+        // Indexes the two named catalogues (a later sprite of a name
+        // replaces an earlier one; a missing entry is reported), and becomes
+        // the settings of the running screens.
+        void Awake();
+        // The settings that woke last and still live, or null.
+        static mrt::Ref<GameConfig> Current();
+
+        // Null for a null or empty name, or one the catalogue lacks.
+        mrt::Ref<VezozEngine::Sprite> FindSprite(const mrt::Ref<mrt::String>& name);
+        // Null, with an error, for a name the icon catalogue lacks.
+        mrt::Ref<VezozEngine::Sprite> FindIcon(const mrt::Ref<mrt::String>& name);
+        mrt::Ref<VezozEngine::Sprite> FindSpriteFor(const mrt::Ref<mrt::String>& id);
+        mrt::Ref<VezozEngine::Sprite> FindSpriteAlt(const mrt::Ref<mrt::String>& id);
+        mrt::Ref<VezozEngine::Sprite> FindIconFor(const mrt::Ref<mrt::String>& id);
+        mrt::Ref<VezozEngine::Sprite> FindIconForText(const mrt::Ref<mrt::String>& text);
+        // The record forms read the record's id; null for no record.
+        template <class Record> mrt::Ref<VezozEngine::Sprite> FindSpriteForRecord(const mrt::Ref<Record>& record)
+        {
+            return record ? FindSpriteFor(record->id) : nullptr;
+        }
+        template <class Record> mrt::Ref<VezozEngine::Sprite> FindIconForRecord(const mrt::Ref<Record>& record)
+        {
+            return record ? FindIconFor(record->id) : nullptr;
+        }
+        template <class Record> mrt::Ref<VezozEngine::Sprite> FindIconForTextRecord(const mrt::Ref<Record>& record)
+        {
+            if (record)
+                return FindIconForText(record->id);
+            ReportNoRecord();
+            return nullptr;
+        }
+        // The file sprite of a path's normalised name (FileSpriteKey).
+        mrt::Ref<VezozEngine::Sprite> FindByFileName(const mrt::Ref<mrt::String>& path);
+        mrt::Ref<VezozEngine::Sprite> FindPrefixed(const mrt::Ref<mrt::String>& name);
+        mrt::Ref<VezozEngine::Sprite> FindByCleanName(const mrt::Ref<mrt::String>& name);
+        // A member's face: the busy one for the variant, by look number.
+        mrt::Ref<VezozEngine::Sprite> FindNumbered(bool variant, int32_t number);
+        mrt::Ref<VezozEngine::Sprite> FindKindIcon(const mrt::Ref<mrt::String>& kind);
+        // White, with an error, for a text that is no target group.
+        VezozEngine::Color GetAudienceColour(const mrt::Ref<mrt::String>& targetGroup);
+        // The colours a new component gives the target groups.
+        static VezozEngine::Color DefaultTargetGroupColour(int32_t index);
+
         // The development window in which events ask their questions: the one
         // the game interview uses.
         float get_EventWindowLower() const { return InterviewSpawnEarliest; }
@@ -146,5 +244,12 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<LanguageEntry>>> Languages;
 
         static void Bind(mrt::ClassBuilder<GameConfig>& c);
+
+    private:
+        void ReportNoRecord();
+        void Index();
+        void EnsureIndexed();
+        mrt::Ref<SpriteIndex> spritesByName;
+        mrt::Ref<SpriteIndex> iconsByName;
     };
 }

@@ -46,22 +46,59 @@ namespace Game
 
     void ButtonWidget::SetSettingsSource(SettingsSource source) { s_Settings = source; }
 
-    void ButtonWidget::Awake()
+    void ButtonWidget::Awake() { FindParts(false); }
+
+    void ButtonWidget::FindParts(bool includeInactive)
     {
-        button = WidgetParts::InSelfOrChildren<VUI::Button>(this);
-        label = WidgetParts::InSelfOrChildren<MTX_TextBase>(this);
+        button = WidgetParts::InSelfOrChildren<VUI::Button>(this, includeInactive);
+        label = WidgetParts::InSelfOrChildren<MTX_TextBase>(this, includeInactive);
         if (button)
             buttonRect = mrt::As<VE::RectTransform>(button->get_transform());
         rect = get_CachedRectTransform();
-        iconImage = WidgetParts::InChildren<VUI::Image>(this);
-        iconVector = WidgetParts::InChildren<VectorImage>(this);
+        iconImage = WidgetParts::InChildren<VUI::Image>(this, includeInactive);
+        iconVector = WidgetParts::InChildren<VectorImage>(this, includeInactive);
+        partsFound = true;
+    }
+
+    void ButtonWidget::EnsureParts()
+    {
+        // A widget whose object was never active has had no Awake (a row's buy
+        // button hidden from its first fill): its parts are looked up on first
+        // use, inactive ones too, since nothing of it is active yet.
+        if (!partsFound)
+            FindParts(true);
+    }
+
+    mrt::Ref<VUI::Button> ButtonWidget::get_button()
+    {
+        EnsureParts();
+        return button;
+    }
+
+    mrt::Ref<VE::RectTransform> ButtonWidget::get_buttonRect()
+    {
+        EnsureParts();
+        return buttonRect;
     }
 
     mrt::Ref<MTX_TextBase> ButtonWidget::get_label()
     {
+        EnsureParts();
         if (!label)
             label = WidgetParts::InSelfOrChildren<MTX_TextBase>(this);
         return label;
+    }
+
+    mrt::Ref<VUI::Image> ButtonWidget::get_iconImage()
+    {
+        EnsureParts();
+        return iconImage;
+    }
+
+    mrt::Ref<VectorImage> ButtonWidget::get_iconVector()
+    {
+        EnsureParts();
+        return iconVector;
     }
 
     mrt::Ref<VE::RectTransform> ButtonWidget::get_rect()
@@ -102,6 +139,7 @@ namespace Game
 
     void ButtonWidget::ClearClickListeners()
     {
+        EnsureParts();
         if (!button)
             mrt::ThrowNullReference();
         if (!button->get_onClick())
@@ -111,6 +149,7 @@ namespace Game
 
     void ButtonWidget::InvokeClick()
     {
+        EnsureParts();
         if (!button)
             mrt::ThrowNullReference();
         button->get_onClick()->Invoke();
@@ -118,16 +157,18 @@ namespace Game
 
     void ButtonWidget::SetText(const mrt::Ref<mrt::String>& text)
     {
+        EnsureParts();
         RtlTextSetter::SetCanvasText(label, text);
         OnTextSet(text);
     }
 
-    void ButtonWidget::SetTextOnly(const mrt::Ref<mrt::String>& text) { RtlTextSetter::SetCanvasText(label, text); }
+    void ButtonWidget::SetTextOnly(const mrt::Ref<mrt::String>& text) { EnsureParts(); RtlTextSetter::SetCanvasText(label, text); }
 
     void ButtonWidget::OnTextSet(const mrt::Ref<mrt::String>&) {}
 
     void ButtonWidget::SetRightToLeft(bool flag)
     {
+        EnsureParts();
         if (!label)
             mrt::ThrowNullReference();
         label->set_RightToLeft(flag);
@@ -135,6 +176,7 @@ namespace Game
 
     mrt::Ref<VE::Sprite> ButtonWidget::GetIconSprite()
     {
+        EnsureParts();
         if (!iconImage)
             mrt::ThrowNullReference();
         return iconImage->get_sprite();
@@ -142,6 +184,7 @@ namespace Game
 
     void ButtonWidget::SetIconSprite(const mrt::Ref<VE::Sprite>& sprite)
     {
+        EnsureParts();
         if (!iconImage)
             mrt::ThrowNullReference();
         iconImage->set_sprite(sprite);
@@ -149,6 +192,7 @@ namespace Game
 
     void ButtonWidget::SetVectorIcon(const mrt::Ref<VE::Sprite>& sprite)
     {
+        EnsureParts();
         if (!iconVector)
             mrt::ThrowNullReference();
         iconVector->set_sprite(sprite);
@@ -156,18 +200,24 @@ namespace Game
 
     void ButtonWidget::HideIcons()
     {
+        EnsureParts();
         if (iconVector)
             iconVector->set_enabled(false);
         if (iconImage)
             iconImage->set_enabled(false);
     }
 
-    bool ButtonWidget::IsInteractable() { return button && !disabled; }
+    bool ButtonWidget::IsInteractable()
+    {
+        EnsureParts();
+        return button && !disabled;
+    }
 
     // No animator exists in this player, so the disabled look has no
     // animator step; the look stays with the button's colour tint.
     void ButtonWidget::SetInteractable(bool interactable)
     {
+        EnsureParts();
         if (!button)
             return;
         disabled = !interactable;
@@ -175,6 +225,7 @@ namespace Game
 
     void ButtonWidget::SetSelectable(bool interactable)
     {
+        EnsureParts();
         if (!button)
             mrt::ThrowNullReference();
         button->set_interactable(interactable);
@@ -182,12 +233,14 @@ namespace Game
 
     void ButtonWidget::SetSelectableIfPresent(bool interactable)
     {
+        EnsureParts();
         if (button)
             button->set_interactable(interactable);
     }
 
     void ButtonWidget::SetNormalColor(float r, float g, float b, float a)
     {
+        EnsureParts();
         if (!button)
         {
             logger->Error(kNoButtonError);

@@ -56,11 +56,13 @@ namespace Game
 
         void Awake();
 
-        mrt::Ref<VezozEngine::UI::Button> get_button() { return button; }
-        mrt::Ref<VezozEngine::RectTransform> get_buttonRect() { return buttonRect; }
+        // The parts are found in Awake, or on first use by a widget bound
+        // before its object was ever active.
+        mrt::Ref<VezozEngine::UI::Button> get_button();
+        mrt::Ref<VezozEngine::RectTransform> get_buttonRect();
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> get_label();
-        mrt::Ref<VezozEngine::UI::Image> get_iconImage() { return iconImage; }
-        mrt::Ref<VectorImage> get_iconVector() { return iconVector; }
+        mrt::Ref<VezozEngine::UI::Image> get_iconImage();
+        mrt::Ref<VectorImage> get_iconVector();
         mrt::Ref<VezozEngine::RectTransform> get_rect();
         mrt::Ref<ButtonWidget> get_Self() { return mrt::Ref<ButtonWidget>(this); }
 
@@ -106,6 +108,10 @@ namespace Game
         mrt::Ref<VezozEngine::RectTransform> rect;
         int64_t pulseHandle = 0;
         bool disabled = false;
+        bool partsFound = false;
+
+        void FindParts(bool includeInactive);
+        void EnsureParts();
 
     private:
         static inline float s_LockTime = -3.4028235e38f;

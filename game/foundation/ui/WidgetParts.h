@@ -8,20 +8,22 @@
 
 namespace Game::WidgetParts
 {
+    // Inactive parts count only when asked for: a widget bound before it was
+    // ever shown has no active part at all.
     template<class T>
-    mrt::Ref<T> InSelfOrChildren(VezozEngine::Component* owner)
+    mrt::Ref<T> InSelfOrChildren(VezozEngine::Component* owner, bool includeInactive = false)
     {
-        return owner->GetComponentInChildren<T>();
+        return owner->GetComponentInChildren<T>(includeInactive);
     }
 
     template<class T>
-    mrt::Ref<T> InChildren(VezozEngine::Component* owner)
+    mrt::Ref<T> InChildren(VezozEngine::Component* owner, bool includeInactive = false)
     {
         mrt::Ref<VezozEngine::Transform> transform = owner->get_transform();
         const int32_t count = transform->get_childCount();
         for (int32_t i = 0; i < count; ++i)
         {
-            if (mrt::Ref<T> found = transform->GetChild(i)->GetComponentInChildren<T>())
+            if (mrt::Ref<T> found = transform->GetChild(i)->GetComponentInChildren<T>(includeInactive))
                 return found;
         }
         return nullptr;

@@ -13,6 +13,8 @@
 
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/JsonSerializer/JsonDictionaries.h"
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/JsonSerializer/JsonTokens.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/model/data/SaveConversion.h"
@@ -42,7 +44,6 @@ namespace Game
         c.Field("cash", &R::cash);
         c.Field("cashLog", &R::cashLog);
         c.Field("name", &R::name);
-        c.Field("nameKey", &R::nameKey);
         c.Field("label", &R::label);
         c.Field("playTime", &R::playTime);
         c.Field("id", &R::id);
@@ -100,12 +101,14 @@ namespace Game
             return value;
         }
 
-        // The company's own keyed state travels in its lookup: whether the
+        // The company's own keyed state travels in its lookup: the text key
+        // of a name the game gave it (absent for a typed name), whether the
         // staff members' commands are on, the start choices the company
         // took over (a text of their names; absent for a company started
         // without the new company panel), and the sizes of the market's
         // platforms (a text of id and size pairs): the yearly show raises
         // them, and the record keeps those platforms by id alone.
+        constexpr const char16_t* kNameKeyKey = CompanyRecordReader::kNameKey;
         constexpr const char16_t* kStaffCommandsKey = u"staffCommandsOn";
         constexpr const char16_t* kStartChoicesKey = u"startChoices";
         constexpr const char16_t* kMarketSizesKey = u"marketSizes";
@@ -138,6 +141,10 @@ namespace Game
         {
             if (!company.lookup)
                 company.lookup = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
+            if (company.nameKey)
+                company.lookup->Set(mrt::Str(kNameKeyKey), company.nameKey);
+            else
+                company.lookup->Remove(mrt::Str(kNameKeyKey));
             company.lookup->Set(mrt::Str(kStaffCommandsKey), mrt::BoxValue(company.staffCommandsOn));
             std::string sizes;
             ForMarketPlatforms(company.availablePlatforms.Get(),
@@ -216,7 +223,6 @@ namespace Game
         r->cash = cash;
         r->cashLog = cashLog;
         r->name = name;
-        r->nameKey = nameKey;
         r->label = label;
         r->playTime = playTime;
         r->id = id;
@@ -309,6 +315,7 @@ namespace Game
         // value of another kind is a damaged record.
         struct ExtraState
         {
+            mrt::Ref<mrt::String> nameKey;
             bool staffCommandsOn = false;
             mrt::Ref<StartChoices> startChoices;
             // Absent in records written before the sizes were kept.
@@ -321,6 +328,12 @@ namespace Game
             if (!r.lookup)
                 return state;
             mrt::Ref<mrt::Object> value;
+            if (r.lookup->TryGetValue(mrt::Str(kNameKeyKey), value) && value)
+            {
+                state.nameKey = mrt::As<mrt::String>(value);
+                if (!state.nameKey)
+                    RefuseMember("lookup", "holds a nameKey that is not a text key");
+            }
             if (r.lookup->TryGetValue(mrt::Str(kStaffCommandsKey), value) && value)
             {
                 if (value->GetClass() != mrt::TypeOf<bool>::Get())
@@ -438,7 +451,7 @@ namespace Game
         if (!id || id->Length() == 0)
             id = Required(director)->NewGuidString();
         name = r.name;
-        nameKey = r.nameKey;
+        nameKey = keyed.nameKey;
         if (nameKey)
             name = StaticHelpers::LocaGet(nameKey);
         playTime = r.playTime;
@@ -564,9 +577,37 @@ namespace Game
         });
     }
 
+    mrt::Ref<mrt::Object> CompanyRecordReader::ReadJson(jsonser::JsonReader& reader, mrt::ClassInfo*, const mrt::Ref<mrt::Object>&,
+                                                        jsonser::JsonSerializer& serializer)
+    {
+        const jsonser::JsonToken token = reader.LoadToken();
+        if (token.is_null())
+            return nullptr;
+        auto record = mrt::New<CompanySaveRecord>();
+        serializer.Populate(token, record);
+        const auto former = token.find("nameKey");
+        if (former == token.end() || former->is_null())
+            return record;
+        // A read error of the record, as the serializer's own are.
+        if (!former->is_string())
+            mrt::Throw<jsonser::JsonException>("CompanySaveRecord: nameKey is not a text key");
+        if (!record->lookup)
+            record->lookup = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
+        if (!record->lookup->ContainsKey(mrt::Str(kNameKeyKey)))
+            record->lookup->Set(mrt::Str(kNameKeyKey), mrt::String::FromUtf8(former->get<std::string>()));
+        return record;
+    }
+
+    void CompanyRecordReader::WriteJson(jsonser::JsonWriter&, const mrt::Ref<mrt::Object>&, jsonser::JsonSerializer&)
+    {
+        mrt::Throw<mrt::InvalidOperationException>("CompanyRecordReader: the company record is written by the serializer");
+    }
+
     void RegisterCompanySaveClasses(mrt::Assembly& a)
     {
         a.Register<CompanySaveRecord>("Game", "CompanySaveRecord");
+        a.Register<TypedJsonConverter<CompanySaveRecord>>("Game", "TypedJsonConverter`1").GenericArguments<CompanySaveRecord>().Abstract();
+        a.Register<CompanyRecordReader>("Game", "CompanyRecordReader");
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>();
     }
 }

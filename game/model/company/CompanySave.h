@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/foundation/core/TypedJsonConverter.h"
 
 namespace Game
 {
@@ -51,7 +52,6 @@ namespace Game
         double cash = 0;
         mrt::Ref<mrt::List<mrt::Ref<CashLogEntry>>> cashLog;
         mrt::Ref<mrt::String> name;
-        mrt::Ref<mrt::String> nameKey;
         mrt::Ref<mrt::String> label;
         double playTime = 0;
         mrt::Ref<mrt::String> id;
@@ -102,6 +102,22 @@ namespace Game
         mrt::Ref<SideNotificationState> uiState;
 
         static void Bind(mrt::ClassBuilder<CompanySaveRecord>& c);
+    };
+
+    // Reads a company record as the serializer does, and takes the name's
+    // text key that records of an earlier version carried beside the name
+    // into the keyed look-up, where the record keeps it now. Writing is the
+    // serializer's own.
+    class CompanyRecordReader final : public TypedJsonConverter<CompanySaveRecord>
+    {
+        MRT_CLASS(CompanyRecordReader, TypedJsonConverter<CompanySaveRecord>)
+    public:
+        static constexpr const char16_t* kNameKey = u"nameKey";
+        bool CanWrite() override { return false; }
+        mrt::Ref<mrt::Object> ReadJson(jsonser::JsonReader& reader, mrt::ClassInfo* objectType, const mrt::Ref<mrt::Object>& existingValue,
+                                       jsonser::JsonSerializer& serializer) override;
+        void WriteJson(jsonser::JsonWriter& writer, const mrt::Ref<mrt::Object>& value, jsonser::JsonSerializer& serializer) override;
+        static void Bind(mrt::ClassBuilder<CompanyRecordReader>&) {}
     };
 
     void RegisterCompanySaveClasses(mrt::Assembly& assembly);

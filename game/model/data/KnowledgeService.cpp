@@ -1,8 +1,10 @@
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/data/KnowledgeService.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "Platform/Injection/Container.h"
 #include "Platform/JsonSerializer/JsonConverter.h"
@@ -184,6 +186,11 @@ namespace Game
             s->itemCombinations->Add(e);
         }
     }
+
+    // The settings colour the target groups in this order.
+    static_assert(std::u16string_view(KnowledgeService::kAudienceTexts[0]) == GameConfig::kTargetGroups[0] &&
+                  std::u16string_view(KnowledgeService::kAudienceTexts[1]) == GameConfig::kTargetGroups[1] &&
+                  std::u16string_view(KnowledgeService::kAudienceTexts[2]) == GameConfig::kTargetGroups[2]);
 
     int32_t KnowledgeService::GetAudienceIndex(const mrt::Ref<mrt::String>& audience)
     {

@@ -374,6 +374,43 @@ TEST_F(GameUiControllerTest, AnOpenScreenIsNotShownAgainAndAPresentationWithNoth
     }
 }
 
+// One flow state shows at a time: a screen another state replaced is no
+// longer open, so its notification, still queued, is shown again; what
+// waited on it goes on at once, or waits on the screen that took its place.
+TEST_F(GameUiControllerTest, AScreenReplacedByAnotherStateIsNoLongerOpen)
+{
+    auto review = OfKind(0);
+    Queue({review});
+    ui->PresentQueuedNotifications(nullptr);
+    ASSERT_EQ(host->states.size(), 1u);
+    std::vector<std::string> done;
+    ui->PresentQueuedNotifications([&] { done.push_back("waited on the review"); });
+    EXPECT_TRUE(done.empty());
+
+    ui->EnterState(mrt::Str(Game::CoverState::kName), nullptr);
+    EXPECT_EQ(done, std::vector<std::string>{"waited on the review"}) << "a state without a notification of its own";
+    world->director->ResumeGame(true);
+    ui->PresentQueuedNotifications(nullptr);
+    ASSERT_EQ(host->states.size(), 3u);
+    EXPECT_EQ(host->states[2].first, "ReviewState") << "the replaced screen's notification is shown again";
+
+    // The review open again, a screen of another notification takes its place.
+    ui->PresentQueuedNotifications([&] { done.push_back("waited again"); });
+    auto interview = OfKind(3);
+    queue().Insert(0, interview);
+    ui->OpenNotificationDialog(Plain("a dialog over it"), nullptr);
+    dialog->AnswerLast();
+    ASSERT_EQ(host->states.size(), 4u);
+    EXPECT_EQ(host->states[3].first, "ChoicesState");
+    EXPECT_EQ(done.size(), 1u) << "what waited on the review waits on the interview";
+    ASSERT_TRUE(CloseScreen(host->states[3].second));
+    EXPECT_EQ(done.size(), 2u);
+    world->director->ResumeGame(true);
+    ui->PresentQueuedNotifications(nullptr);
+    ASSERT_EQ(host->states.size(), 5u);
+    EXPECT_EQ(host->states[4].first, "ReviewState");
+}
+
 // The dialog shows one notification at a time: while it shows, a collection
 // (the one after a dialog opens among them) opens no other; its answer goes
 // on with the queue. A game loaded or started since leaves nothing open.

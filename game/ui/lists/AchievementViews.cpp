@@ -1,6 +1,7 @@
 #include "game/ui/lists/AchievementViews.h"
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/model/root/AppRoot.h"
@@ -34,8 +35,17 @@ namespace Game
         RtlTextSetter::SetCanvasText(nameText, StaticHelpers::LocaGetWithNote(shown.nameKey, mrt::Str(ListTexts::kAchievementNameNote)));
         RtlTextSetter::SetCanvasText(descriptionText,
                                      StaticHelpers::LocaGetWithNote(shown.descriptionKey, mrt::Str(ListTexts::kAchievementDescriptionNote)));
+        Required(icon).set_sprite(FindMedal(shown.iconId));
+    }
+
+    mrt::Ref<VE::Sprite> AchievementView::FindMedal(const mrt::Ref<mrt::String>& iconId)
+    {
+        // The settings' medals by their clean names; screens without the
+        // settings take their lookup's.
+        if (const mrt::Ref<GameConfig> settings = RunningGame::Settings())
+            return settings->FindByCleanName(iconId);
         RunningGame::Fill(assets, RunningGame::Sprites());
-        Required(icon).set_sprite(assets ? mrt::As<VE::Sprite>(assets->FindById(shown.iconId)) : nullptr);
+        return assets ? mrt::As<VE::Sprite>(assets->FindById(iconId)) : nullptr;
     }
 
     void AchievementView::SetUnlocked(bool unlocked) { Required(icon).set_material(unlocked ? unlockedMaterial : lockedMaterial); }

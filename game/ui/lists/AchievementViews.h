@@ -52,6 +52,8 @@ namespace Game
         mrt::Ref<VezozEngine::Material> lockedMaterial;
 
         void Show(const mrt::Ref<AchievementEntry>& definition);
+        // The medal of an icon id, or null.
+        mrt::Ref<VezozEngine::Sprite> FindMedal(const mrt::Ref<mrt::String>& iconId);
         void SetUnlocked(bool unlocked);
 
         static void Bind(mrt::ClassBuilder<AchievementView>& c);

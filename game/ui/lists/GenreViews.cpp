@@ -1,5 +1,6 @@
 #include "game/ui/lists/GenreViews.h"
 
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
@@ -23,7 +24,12 @@ namespace Game
 
     mrt::Ref<VE::Sprite> GetGenreIcon(ISpriteLookup* assets, GameGenreType* genre)
     {
-        if (!assets || !genre || !genre->id)
+        if (!genre || !genre->id)
+            return nullptr;
+        // The settings' genre glyphs; screens without the settings take their lookup's.
+        if (const mrt::Ref<GameConfig> settings = RunningGame::Settings())
+            return settings->FindSpriteFor(genre->id);
+        if (!assets)
             return nullptr;
         return mrt::As<VE::Sprite>(assets->FindById(mrt::Str(std::string(ListTexts::kGenreIconPrefix) + mrt::ToUtf8(genre->id))));
     }

@@ -1,6 +1,7 @@
 #include "game/ui/lists/RunningGame.h"
 
 #include "game/flow/GameDirector.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/data/KnowledgeService.h"
 #include "game/model/root/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
@@ -38,6 +39,12 @@ namespace Game::RunningGame
     {
         const mrt::Ref<GameUiController> ui = Ui();
         return ui ? ui->Knowledge : nullptr;
+    }
+
+    mrt::Ref<GameConfig> Settings()
+    {
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        return root && VezozEngine::Object::op_Implicit(root->Config) ? root->Config : GameConfig::Current();
     }
 
     mrt::Ref<ISpriteLookup> Sprites()

@@ -8,6 +8,7 @@
 
 namespace Game
 {
+    class GameConfig;
     class GameUiController;
     class ISpriteLookup;
     class IGameDirector;
@@ -25,6 +26,9 @@ namespace Game
         mrt::Ref<KnowledgeService> Knowledge();
         // The game's sprites: the UI controller's lookup, else the screens' own.
         mrt::Ref<ISpriteLookup> Sprites();
+        // The game's settings and their sprite catalogue: the root's, else
+        // the scene's that woke last.
+        mrt::Ref<GameConfig> Settings();
 
         // The field keeps what it holds; an empty one takes the answer.
         template <class T, class U> void Fill(mrt::Ref<T>& field, const mrt::Ref<U>& answer)

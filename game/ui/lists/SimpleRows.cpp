@@ -195,7 +195,7 @@ namespace Game
         entry->nameKey = shown.titleKey;
         entry->descriptionKey = shown.descriptionKey;
         target.Show(entry);
-        if (!target.assets || !target.assets->FindById(entry->iconId))
+        if (!target.FindMedal(entry->iconId))
             TallowinCommonCore::Logger::For<AchievementEntryView>()->Error(mrt::Str(kMissingIconError) + entry->iconId);
         const mrt::Ref<AppRoot> root = AppRoot::Get();
         const mrt::Ref<IAchievementService> service = achievements ? achievements : root ? root->achievements : nullptr;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
@@ -50,8 +51,11 @@ namespace Game
         allowedTopics = c.allowedTopics;
         const Topic& t = Required(topic);
         VE::TextMesh::RtlTextSetter::SetCanvasText(nameText, t.get_DisplayName());
-        Required(icon).set_sprite(
-            assets ? mrt::As<VE::Sprite>(assets->FindById(mrt::Str(std::string(ListTexts::kTopicIconPrefix) + mrt::ToUtf8(t.id)))) : nullptr);
+        // The settings' topic glyphs; screens without the settings take their lookup's.
+        const mrt::Ref<GameConfig> settings = RunningGame::Settings();
+        Required(icon).set_sprite(settings ? settings->FindSpriteAlt(t.id)
+                                  : assets ? mrt::As<VE::Sprite>(assets->FindById(mrt::Str(std::string(ListTexts::kTopicIconPrefix) + mrt::ToUtf8(t.id))))
+                                           : nullptr);
 
         const mrt::Ref<Company> company = Required(director).GetCompany();
         const bool known = Required(company).HasKnownItem(t.id);

@@ -258,8 +258,8 @@ namespace Game
         if (IsLive(loadingText))
             CommonBehaviour::SetActiveIfChanged(mrt::Ref<VE::Component>(loadingText), false);
         const mrt::Ref<SlotSummary> newest = NewestSlot();
-        if (newest && IsLive(newestSlotText))
-            RtlTextSetter::SetCanvasText(newestSlotText, newest->companyName ? newest->companyName : mrt::String::Empty());
+        if (IsLive(newestSlotText))
+            RtlTextSetter::SetCanvasText(newestSlotText, newest && newest->companyName ? newest->companyName : mrt::String::Empty());
         if (IsLive(continueLabel))
             RtlTextSetter::SetCanvasText(continueLabel, StaticHelpers::LocaGet(mrt::Str(newest ? kContinueKey : kNewGameKey)));
         if (const mrt::Ref<GameDirector> director = Director())
@@ -269,7 +269,12 @@ namespace Game
     mrt::Ref<SlotSummary> ContinuePanel::NewestSlot()
     {
         const mrt::Ref<GameDirector> director = Director();
-        return director ? director->FindLatestSaveSlot() : nullptr;
+        // Back at the title after the career's end, the newest save is that
+        // career, whose end would only play again: the way on is a new
+        // company (the career's saves stay in the load list).
+        if (!director || director->CareerOver())
+            return nullptr;
+        return director->FindLatestSaveSlot();
     }
 
     void ContinuePanel::OnContinuePressed()
@@ -324,6 +329,8 @@ namespace Game
                     if (IsLive(panel->overlayPanel))
                         panel->overlayPanel->SetShown(false);
                     panel->OnReady();
+                    if (IsLive(panel->dialogPanel))
+                        panel->dialogPanel->ShowLoadRefused(message);
                 }
             },
             false);

@@ -1,8 +1,10 @@
 #include "game/ui/panels/DialogPanel.h"
 
+#include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/ui/widgets/IconRegistry.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -25,6 +27,8 @@ namespace Game
         if (bodyText)
             RtlTextSetter::SetCanvasText(bodyText, text);
         SetShown(true);
+        // A message before may have left one answer only.
+        TallowinCommonCore::CommonBehaviour::SetActiveIfChanged(secondButton, true);
         SetUpButton(secondButton, secondCaption, second);
         SetUpButton(firstButton, firstCaption, std::move(first));
         SetIcon(iconName);
@@ -37,6 +41,19 @@ namespace Game
     {
         Show(title, text, iconName, StaticHelpers::LocaGet(mrt::Str(kFirstButtonKey)), StaticHelpers::LocaGet(mrt::Str(kSecondButtonKey)),
              std::move(first), std::move(second), closeOnBackKey);
+    }
+
+    void DialogPanel::ShowMessage(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>& text, Callback onClose)
+    {
+        Show(title, text, nullptr, StaticHelpers::LocaGet(mrt::Str(kOkKey)), nullptr, onClose, onClose, true);
+        TallowinCommonCore::CommonBehaviour::SetActiveIfChanged(secondButton, false);
+    }
+
+    void DialogPanel::ShowLoadRefused(const mrt::Ref<mrt::String>& message, Callback onClose)
+    {
+        const bool isNewer = message && message->ToUtf8().rfind(GameDirector::kNewerRecordError, 0) == 0;
+        ShowMessage(StaticHelpers::LocaGet(mrt::Str(kLoadRefusedTitleKey)),
+                    StaticHelpers::LocaGet(mrt::Str(isNewer ? kLoadRefusedNewerKey : kLoadRefusedUnreadableKey)), std::move(onClose));
     }
 
     void DialogPanel::SetTitle(const mrt::Ref<mrt::String>& title)

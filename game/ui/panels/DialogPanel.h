@@ -43,6 +43,16 @@ namespace Game
                   bool closeOnBack);
         void ShowWithDefaultButtons(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName,
                                     Callback first, Callback second, bool closeOnBack);
+        // One answer ("OK", also the back key's) that closes the dialog.
+        void ShowMessage(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>& text, Callback onClose);
+        // Why a load was refused, in the player's words: a save of a newer
+        // version of the game, or one that could not be read (`message` is
+        // the director's report).
+        void ShowLoadRefused(const mrt::Ref<mrt::String>& message, Callback onClose = {});
+        static constexpr const char16_t* kOkKey = u"button_ok";
+        static constexpr const char16_t* kLoadRefusedTitleKey = u"load_refused_title";
+        static constexpr const char16_t* kLoadRefusedNewerKey = u"load_refused_newer";
+        static constexpr const char16_t* kLoadRefusedUnreadableKey = u"load_refused_unreadable";
         void SetTitle(const mrt::Ref<mrt::String>& title);
         bool get_IsShown();
         void SetShown(bool shown);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/flow/GameDirector.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
@@ -288,8 +289,16 @@ namespace Game
         if (!project)
             return;
         RunningGame::Fill(assetLookup, RunningGame::Sprites());
+        // The settings' genre and topic glyphs; screens without the settings
+        // take their lookup's, by the bare id.
+        const mrt::Ref<GameConfig> settings = RunningGame::Settings();
+        const auto glyph = [&](const mrt::Ref<mrt::String>& id, bool topic) -> mrt::Ref<VE::Sprite> {
+            if (settings)
+                return topic ? settings->FindSpriteAlt(id) : settings->FindSpriteFor(id);
+            return assetLookup ? mrt::As<VE::Sprite>(assetLookup->FindById(id)) : nullptr;
+        };
         const auto genreIcon = [&](const mrt::Ref<ButtonWidget>& button, const mrt::Ref<GameGenreType>& genre) {
-            const mrt::Ref<VE::Sprite> sprite = genre && assetLookup ? mrt::As<VE::Sprite>(assetLookup->FindById(genre->id)) : nullptr;
+            const mrt::Ref<VE::Sprite> sprite = genre ? glyph(genre->id, false) : nullptr;
             button->SetIconSprite(sprite);
             if (const mrt::Ref<VE::UI::Image> image = button->get_iconImage(); VE::Object::op_Implicit(image))
                 image->set_enabled(static_cast<bool>(sprite));
@@ -307,7 +316,7 @@ namespace Game
         if (topicButton)
         {
             topicButton->SetText(project->topic ? StaticHelpers::LocaGet(project->topic->NameKey()) : Loc(kTopicDefaultKey));
-            const mrt::Ref<VE::Sprite> sprite = project->topic && assetLookup ? mrt::As<VE::Sprite>(assetLookup->FindById(project->topic->id)) : nullptr;
+            const mrt::Ref<VE::Sprite> sprite = project->topic ? glyph(project->topic->id, true) : nullptr;
             topicButton->SetIconSprite(sprite);
             if (const mrt::Ref<VE::UI::Image> image = topicButton->get_iconImage(); VE::Object::op_Implicit(image))
                 image->set_enabled(static_cast<bool>(sprite));

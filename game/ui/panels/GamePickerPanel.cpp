@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "game/flow/GameDirector.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/UiHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/panels/UiStateSwitch.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Object.h"
@@ -43,8 +45,12 @@ namespace Game
 
     void GamePickerItem::OnSelectionChanged(bool selected)
     {
-        if (button)
-            button->SetNormalColor(1.0f, selected ? 0.85f : 1.0f, selected ? 0.4f : 1.0f, 1.0f);
+        if (!button)
+            return;
+        // The settings' selection colour; without a running game, a warm yellow.
+        const mrt::Ref<GameConfig> settings = RunningGame::Settings();
+        const VezozEngine::Color tint = !selected ? VezozEngine::Color(1, 1, 1, 1) : settings ? settings->SelectedColour : VezozEngine::Color(1.0f, 0.85f, 0.4f, 1.0f);
+        button->SetNormalColor(tint.r, tint.g, tint.b, tint.a);
     }
 
     void GamePickerItem::Bind(mrt::ClassBuilder<GamePickerItem>& c)

@@ -238,7 +238,17 @@ namespace Game
             return;
         if (!director->Company)
         {
-            director->ContinueLatestGame();
+            // A refused load leaves no game to go on with: back to the menu,
+            // with the reason.
+            const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
+            director->ContinueLatestGame([self](mrt::Ref<mrt::String> message) {
+                const mrt::Ref<MainMenuPanel> panel = self.Lock();
+                if (!panel)
+                    return;
+                SwitchUiState(*panel, UiStateNames::MainMenu);
+                if (const mrt::Ref<DialogPanel> dialog = mrt::As<DialogPanel>(panel->FindPanel(mrt::TypeOf<DialogPanel>::Get())))
+                    dialog->ShowLoadRefused(message);
+            });
             return;
         }
         const auto& queue = director->Company->get_NotificationQueue();

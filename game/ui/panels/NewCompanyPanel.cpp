@@ -119,7 +119,8 @@ namespace Game
         openedFrom = machine ? machine->get_PreviousStateName() : nullptr;
         // Opened by the new-game state over a saved company that runs (the
         // menu's new game): that company stays until the start is pressed.
-        freshOnStart = gameDirector && !request && gameDirector->Company && gameDirector->HasCompanyLabel();
+        freshOnStart = gameDirector && !request && RunsAnotherCompany();
+        replaceAnswered = false;
         tutorialChoice = true;
         // Opened by the new-game state on the start screen without saves: the
         // company the choices go into is made first, as the headless driver
@@ -127,20 +128,10 @@ namespace Game
         // without a slot is the new one itself (back from the slot choice, or
         // left standing for the start screen until it is started).
         if (gameDirector && !request && !gameDirector->Company && !makingCompany)
-        {
-            makingCompany = true;
-            awaitingCompany = true;
-            const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
-            gameDirector->BeginNewGame([self] {
-                const mrt::Ref<NewCompanyPanel> panel = self.Lock();
-                if (!panel)
-                    return;
-                panel->makingCompany = false;
-                panel->awaitingCompany = false;
-                if (panel->get_IsVisible() || panel->holdingForStart)
-                    panel->gameDirector->PauseGame(kDialogPause);
+            MakeCompany([](NewCompanyPanel& panel) {
+                if (panel.get_IsVisible() || panel.holdingForStart)
+                    panel.gameDirector->PauseGame(kDialogPause);
             });
-        }
         // The company the panel left standing for the start screen is still paused.
         if (gameDirector && !(holdingForStart && gameDirector->IsPausedByInterface && gameDirector->IsStopped()))
             gameDirector->PauseGame(kDialogPause);
@@ -369,29 +360,33 @@ namespace Game
         // A tap before the new company exists (its office still loading) waits for it.
         if (!gameDirector || !gameDirector->Company || awaitingCompany)
             return;
+        const mrt::Ref<DialogPanel> dialog =
+            appRoot && appRoot->Panels ? mrt::As<DialogPanel>(appRoot->Panels->FindPanel(mrt::TypeOf<DialogPanel>::Get())) : nullptr;
+        if (freshOnStart && !replaceAnswered && gameDirector->CompanyOnlyInAutosave() && dialog)
+        {
+            // Its autosave is all there is of the running company, and the
+            // new company's first autosave takes its place: asked first.
+            Click();
+            const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
+            dialog->ShowWithDefaultButtons(
+                LocKey(kReplaceTitleKey), LocKey(kReplaceTextKey), nullptr,
+                [self] {
+                    if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                    {
+                        panel->replaceAnswered = true;
+                        panel->StartCompany();
+                    }
+                },
+                [self] {
+                    if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                        panel->Click();
+                },
+                true);
+            return;
+        }
         if (freshOnStart)
         {
-            // The running company gives way now: the new one is made, and the
-            // start goes on once its office is up.
-            freshOnStart = false;
-            makingCompany = true;
-            awaitingCompany = true;
-            const bool tutorial = tutorialChoice;
-            const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
-            gameDirector->BeginNewGame([self, tutorial] {
-                const mrt::Ref<NewCompanyPanel> panel = self.Lock();
-                if (!panel)
-                    return;
-                panel->makingCompany = false;
-                panel->awaitingCompany = false;
-                if (panel->gameDirector->Company)
-                    panel->gameDirector->Company->progress->tutorialOn = tutorial;
-                if (panel->get_IsVisible())
-                {
-                    panel->gameDirector->PauseGame(kDialogPause);
-                    panel->StartCompany();
-                }
-            });
+            ReplaceRunningCompany();
             return;
         }
         const mrt::Ref<Company>& company = gameDirector->Company;
@@ -415,8 +410,6 @@ namespace Game
         }
         if (gameDirector->RunInfo)
             gameDirector->RunInfo->TimeScale = lengthFactor;
-        const mrt::Ref<DialogPanel> dialog =
-            appRoot && appRoot->Panels ? mrt::As<DialogPanel>(appRoot->Panels->FindPanel(mrt::TypeOf<DialogPanel>::Get())) : nullptr;
         if (!startOptions || !startOptions->HasAnyChoice() || !dialog)
         {
             ContinueStart();
@@ -442,6 +435,50 @@ namespace Game
                 }
             },
             true);
+    }
+
+    bool NewCompanyPanel::RunsAnotherCompany() const
+    {
+        if (!gameDirector || !gameDirector->Company)
+            return false;
+        if (gameDirector->HasCompanyLabel())
+            return true;
+        // Without a slot: the company made here waits for its start; one that
+        // has played (continued from the autosave) is another company.
+        return gameDirector->Company.Get() != madeCompany.Lock().Get() && gameDirector->Company->week > 0;
+    }
+
+    void NewCompanyPanel::ReplaceRunningCompany()
+    {
+        // The running company gives way now: the new one is made, and the
+        // start goes on once its office is up.
+        freshOnStart = false;
+        const bool tutorial = tutorialChoice;
+        MakeCompany([tutorial](NewCompanyPanel& panel) {
+            if (panel.gameDirector->Company)
+                panel.gameDirector->Company->progress->tutorialOn = tutorial;
+            if (panel.get_IsVisible())
+            {
+                panel.gameDirector->PauseGame(kDialogPause);
+                panel.StartCompany();
+            }
+        });
+    }
+
+    void NewCompanyPanel::MakeCompany(std::function<void(NewCompanyPanel&)> made)
+    {
+        makingCompany = true;
+        awaitingCompany = true;
+        const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
+        gameDirector->BeginNewGame([self, made] {
+            const mrt::Ref<NewCompanyPanel> panel = self.Lock();
+            if (!panel)
+                return;
+            panel->makingCompany = false;
+            panel->awaitingCompany = false;
+            panel->madeCompany = mrt::WeakRef<Company>(panel->gameDirector->Company);
+            made(*panel);
+        });
     }
 
     void NewCompanyPanel::ContinueStart()
@@ -557,7 +594,7 @@ namespace Game
         for (const char16_t* k : {NewCompanyPanel::kCompanyNameKey, NewCompanyPanel::kLengthEqualKey, NewCompanyPanel::kLengthLowerKey,
                                   NewCompanyPanel::kLengthHigherKey, NewCompanyPanel::kTutorialOnKey, NewCompanyPanel::kTutorialOffKey,
                                   NewCompanyPanel::kExtraKey, NewCompanyPanel::kBackKey, NewCompanyPanel::kStartOptionsTitleKey, NewCompanyPanel::kStartOptionsTextKeys[0],
-                                  NewCompanyPanel::kStartOptionsTextKeys[1]})
+                                  NewCompanyPanel::kStartOptionsTextKeys[1], NewCompanyPanel::kReplaceTitleKey, NewCompanyPanel::kReplaceTextKey})
             list.Add(k);
     }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -72,6 +73,10 @@ namespace Game
         static constexpr const char16_t* kStartOptionsTitleKey = u"new_company_start_options_title";
         static constexpr const char16_t* kStartOptionsTextKeys[2] = {u"new_company_start_options_text", u"new_company_start_options_note"};
         static constexpr const char16_t* kStartOptionsSeparator = u"\n\n";
+        // Asked before a new company takes the place of a running one that
+        // only the autosave holds.
+        static constexpr const char16_t* kReplaceTitleKey = u"new_company_replace_autosave_title";
+        static constexpr const char16_t* kReplaceTextKey = u"new_company_replace_autosave_text";
         static constexpr const char16_t* kStartedEvent = u"Company started";
         static constexpr const char16_t* kTutorialParameter = u"tutorial";
         static constexpr const char16_t* kWelcomeHint = u"hint1";
@@ -193,6 +198,19 @@ namespace Game
         bool makingCompany = false;
         // Closed back to the start screen: the company it made stands still.
         bool holdingForStart = false;
+        // The company the panel made for its start: until it is started it
+        // is the new company itself, never one that runs and gives way.
+        mrt::WeakRef<Company> madeCompany;
+        // The question about the company only the autosave holds was answered.
+        bool replaceAnswered = false;
+        // Another company than the one made here runs: a saved one, or one
+        // played on from the autosave.
+        bool RunsAnotherCompany() const;
+        // The new company takes the running one's place now.
+        void ReplaceRunningCompany();
+        // The director makes a new company for the panel (its office
+        // loading); `made` runs once it is up.
+        void MakeCompany(std::function<void(NewCompanyPanel&)> made);
         void Click();
         // The sprite of spriteList whose name holds the image name's last
         // part without the fixed ending; none logs the image.

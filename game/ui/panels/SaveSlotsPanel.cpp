@@ -14,6 +14,7 @@
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/NewCompanyPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/UiStateSwitch.h"
 #include "game/ui/saves/SaveSlotController.h"
@@ -342,6 +343,11 @@ namespace Game
         // buttons can be bound.
         SetShown(true);
         SetModeObjects(0);
+        // The new company's panel that asked for the slot lies over the
+        // list's canvas: it steps aside while the list shows, and comes back
+        // with its state when the list is closed without a slot.
+        if (const mrt::Ref<NewCompanyPanel> newCompany = VE::Object::FindObjectOfType<NewCompanyPanel>(); IsLive(newCompany) && newCompany->get_IsVisible())
+            newCompany->SetVisible(false);
         CreateRow(autosaveRowPrefab);
         const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
         for (int32_t i = 0; i < 5; ++i)
@@ -352,6 +358,8 @@ namespace Game
                 continue;
             CommonBehaviour::SetActiveIfChanged(entry->get_MenuButton(), false);
             const mrt::Ref<mrt::String> name = slot->slot;
+            if (name)
+                entry->get_gameObject()->set_name(name);
             BindMain(entry, [self, name, done] {
                 if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
                     panel->AskOverwrite(name, done);
@@ -388,8 +396,7 @@ namespace Game
         const mrt::Ref<GameDirector> director = Director();
         if (!director)
             return;
-        if (director->Company)
-            director->Company->label = slotName;
+        director->TakeSlot(slotName);
         get_logger()->Log(mrt::Str(kSavingLog) + (slotName ? slotName : mrt::String::Empty()));
         if (IsLive(overlayPanel))
             overlayPanel->SetShown(true);
@@ -555,12 +562,15 @@ namespace Game
                     panel->OnLoaded();
             },
             [self](mrt::Ref<mrt::String> message) {
+                // The refused load changed nothing: the player stays at the
+                // list, and the dialog over it says why.
                 if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
                 {
                     panel->get_logger()->Error(mrt::Str(kLoadFailedError) + (message ? message : mrt::String::Empty()));
-                    panel->CloseSlots();
-                    if (const mrt::Ref<GameDirector> d = panel->Director())
-                        d->ReturnToTitle();
+                    if (IsLive(panel->overlayPanel))
+                        panel->overlayPanel->SetShown(false);
+                    if (IsLive(panel->dialogPanel))
+                        panel->dialogPanel->ShowLoadRefused(message);
                 }
             },
             false);
@@ -712,12 +722,31 @@ namespace Game
 
     void SaveSlotsPanel::OnBackRequested() { CloseSlots(); }
 
+    void SaveSlotsPanel::RequestClose()
+    {
+        // The list belongs to no UI state of its own: its close goes back to
+        // what it was opened over (the menu, the title), as the back key
+        // does; the slot choice of a new game goes back to the new game's
+        // start, never on into a game without a slot.
+        if (appRoot && appRoot->IsInputBlocked())
+            return;
+        if (sound)
+            sound->PlayClick();
+        if (mode == 0)
+            CloseSlots();
+        else
+            Close();
+    }
+
     void SaveSlotsPanel::Update()
     {
         PanelBase::Update();
         if (!get_IsShown() || !InputHelpers::IsBackPressed() || !appRoot || !appRoot->NoModalOpenExceptSaveSlots())
             return;
-        Close();
+        if (mode == 0)
+            CloseSlots();
+        else
+            Close();
     }
 
     // ---- the director's seam ----

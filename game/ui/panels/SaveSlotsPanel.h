@@ -161,6 +161,7 @@ namespace Game
         void OnElementAwake() override;
         void Update() override;
         void OnBackRequested() override;
+        void RequestClose() override;
 
         bool IsModalShown() override { return get_IsShown(); }
         bool IsSaveSlotList() override { return true; }

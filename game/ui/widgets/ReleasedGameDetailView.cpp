@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -14,6 +15,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/lists/GenreViews.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/IconRegistry.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -223,13 +225,15 @@ namespace Game
 
     VE::Color ReleasedGameDetailView::GetEnumColor(const mrt::Ref<mrt::String>& audience)
     {
-        static const VE::Color kColours[3] = {VE::Color(1, 1, 1, 1), VE::Color(1, 0.92f, 0.016f, 1), VE::Color(1, 0, 0, 1)};
+        // The settings' colours; without a running game, the ones they start with.
+        if (const mrt::Ref<GameConfig> settings = RunningGame::Settings())
+            return settings->GetAudienceColour(audience);
         const int32_t index = WeeklyProcessor::GetAudienceIndex(audience);
         if (index >= 0)
-            return kColours[index];
+            return GameConfig::DefaultTargetGroupColour(index);
         TallowinCommonCore::Logger::For<ReleasedGameDetailView>()->Warning(mrt::Str(DisplayTexts::kUnknownAudienceWarning) +
                                                                             (audience ? audience : mrt::String::Empty()));
-        return kColours[0];
+        return GameConfig::DefaultTargetGroupColour(0);
     }
 
     void ReleasedGameDetailView::Bind(mrt::ClassBuilder<ReleasedGameDetailView>& c)

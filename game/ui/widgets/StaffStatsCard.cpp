@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/WidgetParts.h"
@@ -10,6 +11,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/IconRegistry.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -38,6 +40,10 @@ namespace Game
         if (!assets || !c)
             mrt::ThrowNullReference();
         const int32_t face = c->condition ? c->condition->appearanceA : 0;
+        // The settings' faces; a lookup of screens without the settings has its own.
+        if (const mrt::Ref<GameConfig> settings = RunningGame::Settings())
+            if (mrt::Ref<VE::Sprite> sprite = settings->FindNumbered(c->IsBusy(), face))
+                return sprite;
         return mrt::As<VE::Sprite>(assets->FindById(mrt::Str((c->IsBusy() ? kBusyFacePrefix : kFacePrefix) + std::to_string(face))));
     }
 

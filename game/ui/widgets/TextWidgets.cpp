@@ -3,10 +3,12 @@
 #include <string>
 
 #include "game/foundation/core/CoroutineKitRunner.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Graphics/Sprite.h"
@@ -139,6 +141,12 @@ namespace Game
         if (kind == 0 || kind == 6)
         {
             SetIcon(nullptr);
+            return;
+        }
+        // The settings' kind icons; a lookup of screens without the settings has its own.
+        if (const mrt::Ref<GameConfig> settings = RunningGame::Settings())
+        {
+            SetIcon(settings->FindKindIcon(mrt::Str(kind == 4 ? kKindFour : kind == 5 ? kKindFive : kDefaultKind)));
             return;
         }
         const char16_t* name = kind == 4 ? kKindFourSprite : kind == 5 ? kKindFiveSprite : kDefaultSprite;

@@ -105,6 +105,10 @@ namespace Game
         static constexpr const char16_t* kKindFourSprite = u"kind_icon_contract";
         static constexpr const char16_t* kKindFiveSprite = u"kind_icon_engine";
         static constexpr const char16_t* kDefaultSprite = u"kind_icon_game";
+        // Their kinds in the settings' kind icons.
+        static constexpr const char16_t* kKindFour = u"contract";
+        static constexpr const char16_t* kKindFive = u"engine";
+        static constexpr const char16_t* kDefaultKind = u"game";
 
         KindRow();
 

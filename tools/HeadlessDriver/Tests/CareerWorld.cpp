@@ -774,6 +774,7 @@ namespace DriverTest
             }
         }
         run.summary = drive.Summary();
+        run.saveError = drive.SaveError();
         if (world.director->Company && world.director->Company->releasedGames)
             for (const mrt::Ref<Game::GameProject>& g : *world.director->Company->releasedGames)
                 if (g)

@@ -122,6 +122,8 @@ namespace DriverTest
         int64_t frames = 0;
         // Why the asked load failed; empty when it loaded or none was asked.
         std::string loadError;
+        // Why the asked save was not made (the driver's SaveError).
+        std::string saveError;
     };
     CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves = nullptr,
                          const std::string& contentFolder = {});

@@ -2,11 +2,12 @@
 # Damaged player data ends the player: each file the game needs, cut short,
 # its header flipped, its sizes made huge or missing, and the text table's
 # object cut, in a copy of the built data; the archive damaged while the
-# loose files beside it are whole; the built-in resources missing; the boot
+# loose files beside it are whole (its header, its block table and bytes
+# anywhere in its data blocks); the built-in resources missing; the boot
 # configuration cut, emptied or garbage; random or flipped bytes in the
 # texts the game needs (its text table, its news, its data), also in a
-# window where an X server can start; headless and in the window's
-# offscreen mode. Each ends with status 1 and a line on standard error that
+# window where an X server can start, and in an offscreen capture of a few
+# frames; headless and in the window's offscreen mode. Each ends with status 1 and a line on standard error that
 # names the file and what is wrong with it (the archive where the archive is
 # damaged, never an intact loose file); none plays on.
 # Usage: DamagedPlayerData.sh <vezoz-player> <built Data folder> <scratch folder>
@@ -45,7 +46,7 @@ text_at() {
     for found in $(grep -obUa "$2" "$1" | cut -d: -f1); do
         length_at=$((found + (${#2} + 3) / 4 * 4))
         length=$(od -An -tu4 -j $length_at -N4 "$1" | tr -d ' ')
-        if [ "${length:-0}" -gt 10000 ] && [ "$length" -lt 100000000 ]; then
+        if [ "${length:-0}" -gt 1000 ] && [ "$length" -lt 100000000 ]; then
             echo $((length_at + 4))
             return
         fi
@@ -93,6 +94,16 @@ damage() {
         total-size)
             at=$(total_size_at "$file")
             overwrite "$file" $at '\177\377\377\377\377\377\377\360' ;;
+        # Both block-info sizes follow the total size.
+        huge-info)
+            at=$(($(total_size_at "$file") + 8))
+            overwrite "$file" $at '\177\377\377\377\177\377\377\377' ;;
+        # Bytes a share of the way into the archive's data blocks, which fill
+        # it after its header and block table.
+        blocks-flipped-50 | blocks-flipped-60 | blocks-random-30)
+            size=$(wc -c < "$file")
+            share=${2##*-}
+            if [ ${2%-*} = blocks-random ]; then scramble "$file" $((size * share / 100)) 32 random; else scramble "$file" $((size * share / 100)) 64 flipped; fi ;;
         # The block table follows the total size, the table's two sizes and the flags.
         # The build settings' engine version (the last version text of the managers' file).
         build-version)
@@ -128,6 +139,9 @@ play() {
         "$bundle/vezoz-player" -batchmode -nographics -drive -drive-startup > "$scratch/out" 2> "$scratch/err"
     elif [ "$mode" = window ]; then
         LIBGL_ALWAYS_SOFTWARE=1 window "$bundle/vezoz-player" -drive -drive-startup > "$scratch/out" 2> "$scratch/err"
+    elif [ "$mode" = capture ]; then
+        # The offscreen capture of a few frames, without the driver.
+        LIBGL_ALWAYS_SOFTWARE=1 "$bundle/vezoz-player" -offscreen "$scratch/frame.png" 3 > "$scratch/out" 2> "$scratch/err"
     else
         LIBGL_ALWAYS_SOFTWARE=1 "$bundle/vezoz-player" -offscreen "$scratch/frame.png" 1 -drive -drive-startup > "$scratch/out" 2> "$scratch/err"
     fi
@@ -155,6 +169,13 @@ fi
 if [ "$content_modes" != "$modes" ]; then
     fresh
     play window || fail "the undamaged data does not start in a window: $(tail -3 "$scratch/err")"
+fi
+# And in an offscreen capture of a few frames, which ends once the game has
+# read its content.
+if [ "$modes" != headless ]; then
+    fresh
+    play capture || fail "the undamaged data does not capture offscreen: $(tail -3 "$scratch/err")"
+    content_modes="$content_modes capture"
 fi
 
 expect() {
@@ -197,15 +218,21 @@ for name in "vezoz default resources" Resources/vezoz_builtin_extra; do
 done
 # The archive damaged beside whole loose files: the archive is named, and nothing plays on the loose files.
 for how in truncated:"is cut short" emptied:"is empty" cut20:"is cut short" flipped:"has a damaged header" \
-    total-size:"has a damaged header (a total size of 9223372036854775792 bytes" block-table:"has a damaged"; do
+    total-size:"has a damaged header (a total size of 9223372036854775792 bytes" block-table:"has a damaged" huge-info:"has a damaged data block" \
+    blocks-flipped-50:"has a damaged data block" blocks-flipped-60:"has a damaged data block" blocks-random-30:"has a damaged data block"; do
+    # (scramble sets its own how)
+    archive_case=$how
     fresh archive
-    damage data.vezoz3d "${how%%:*}"
-    expect "the archive ${how%%:*}" "vezoz-player: the player data file '$bundle/Data/data.vezoz3d' ${how#*:}" data.vezoz3d
+    damage data.vezoz3d "${archive_case%%:*}"
+    expect "the archive ${archive_case%%:*}" "vezoz-player: the player data file '$bundle/Data/data.vezoz3d' ${archive_case#*:}" data.vezoz3d
 done
+# Without the archive the loose files are the player's data: whole, they play.
+fresh
+play headless || fail "the loose files without the archive do not start: $(tail -3 "$scratch/err")"
 # Content the game cannot run without whose text does not read: the text
 # table, the dated news, the game's data.
 for case in globalgamemanagers.assets:text-random:english sharedassets0.assets:text-flipped:MessageCatalog \
-    sharedassets0.assets:text-random:DataRegistry; do
+    sharedassets0.assets:text-random:DataRegistry sharedassets0.assets:text-flipped:SecondaryData; do
     name=${case%%:*} rest=${case#*:}
     fresh
     damage "$name" "${rest%%:*}" "${rest#*:}"

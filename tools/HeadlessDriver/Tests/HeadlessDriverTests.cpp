@@ -159,6 +159,7 @@ TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)
         {{"-drive", "-drive-taps", "-nographics"}, "-drive-taps plays through the screens: run it without -nographics"},
         {{"-drive", "-drive-taps", "-drive-stop-at", "30"}, "-drive-taps does not stop at a moment"},
         {{"-drive", "-drive-load", "1", "-drive-taps"}, "-drive-taps starts a new company"},
+        {{"-drive", "-drive-taps", "-drive-years", "2", "-drive-save-at", "1"}, "-drive-taps does not save the game: leave out -drive-save-at"},
         {{"-drive-taps"}, "-drive-taps only tunes a driven run: add -drive"},
         // The panel rounds measure from the tenth round on, after a tapped career.
         {{"-drive", "-drive-taps", "-drive-panel-rounds", "9"}, "-drive-panel-rounds takes a whole number from 10 to 1000"},
@@ -359,19 +360,114 @@ TEST_F(HeadlessDriverTest, TwoRunsResumedFromOneSaveEndAlike)
     (void)uninterrupted;
 }
 
+// A run continued from a save made in mid-year counts its first year from
+// the load: that year's line says so (it used to read as a whole year), and
+// the lines after it are whole years again.
+TEST_F(HeadlessDriverTest, TheFirstYearLineAfterAMidYearLoadSaysWhereItBegan)
+{
+    auto saves = mrt::New<Game::MemorySaveStore>();
+    int64_t savedWeek = -1;
+    const DriverTest::FrameScript saveInMidYear = [&savedWeek](DriverTest::CareerWorld& world, driver::HeadlessDriver& drive) {
+        if (savedWeek < 0 && drive.Week() >= 20 && !world.director->IsPausedByInterface)
+        {
+            savedWeek = drive.Week();
+            world.director->SaveGame(mrt::Str("middle"), {}, true);
+        }
+        return false;
+    };
+    // The shipped content: its games sell, so the company lives on past the fixture's few years.
+    const std::string content = std::string(VZ_SOURCE_DIR) + "/data/game";
+    DriverTest::PlayCareer(Career(21, 1), saves, saveInMidYear, content);
+    ASSERT_EQ(saves->slots.count("middle"), 1u);
+    ASSERT_NE(savedWeek % 48, 0);
+
+    DriverOptions resume = Career(21, 2);
+    resume.loadSlot = "middle";
+    const DriverTest::CareerRun loaded = DriverTest::PlayCareer(resume, saves, nullptr, content);
+    ASSERT_EQ(loaded.loadError, "");
+    const std::vector<driver::YearLine>& years = loaded.summary.years;
+    ASSERT_GE(years.size(), 2u) << loaded.summary.ToText();
+    EXPECT_EQ(years[0].year, 1);
+    EXPECT_EQ(years[0].fromWeek, savedWeek);
+    EXPECT_EQ(years[1].fromWeek, -1);
+    const std::string text = loaded.summary.ToText();
+    EXPECT_NE(text.find("  year 1 (from week " + std::to_string(savedWeek) + ", where the run began): cash "), std::string::npos) << text;
+    EXPECT_NE(text.find("  year 2: cash "), std::string::npos) << text;
+    // A fresh career's first year is a whole one.
+    const DriverTest::CareerRun fresh = DriverTest::PlayCareer(Career(21, 2), nullptr, content);
+    ASSERT_FALSE(fresh.summary.years.empty());
+    EXPECT_EQ(fresh.summary.years[0].fromWeek, -1);
+}
+
+// The run's save waits for the screens open in its week, past the run's
+// last week if need be (it used to be dropped when they were open all the
+// last week); screens that stay open, or a bankruptcy before the save's
+// week, end the run saying why.
+TEST_F(HeadlessDriverTest, TheAskedSaveIsMadeOnceNoScreenIsOpenOrTheRunSaysWhyNot)
+{
+    struct Case
+    {
+        const char* name;
+        // A screen opens in every frame from the save's week to this week.
+        int64_t openUntilWeek;
+        // The game-over screen comes in week 10, the company in debt.
+        bool broke;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"screens open past the last week", 51, false, ""},
+        {"screens open for good", INT64_MAX, false, "a screen stayed open over the game from week 48, when the save was due, to week 57"},
+        {"bankrupt before the save", 0, true, "the company went bankrupt in week 10, before the save was due in week 48"},
+    };
+    for (const Case& c : cases)
+    {
+        auto saves = mrt::New<Game::MemorySaveStore>();
+        DriverOptions o = Career(21, 1);
+        o.saveAtYears = 1;
+        o.saveSlot = "driver";
+        const DriverTest::FrameScript script = [&c](DriverTest::CareerWorld& world, driver::HeadlessDriver& drive) {
+            if (drive.Week() >= 48 && drive.Week() < c.openUntilWeek)
+                drive.OnDialog([] {});
+            if (c.broke && drive.Week() == 10)
+            {
+                world.director->Company->cash = -1000;
+                drive.NoteGameOver();
+            }
+            return false;
+        };
+        const DriverTest::CareerRun run = DriverTest::PlayCareer(o, saves, script);
+        if (*c.error == 0)
+        {
+            EXPECT_EQ(run.saveError, "") << c.name;
+            EXPECT_EQ(saves->slots.count("driver"), 1u) << c.name;
+            // Saved in the first week without a screen, and the run ended there.
+            ASSERT_FALSE(run.weekHashes.empty());
+            EXPECT_EQ(run.weekHashes.back().rfind("week 51 ", 0), 0u) << c.name << ": " << run.weekHashes.back();
+        }
+        else
+        {
+            EXPECT_EQ(run.saveError.rfind(c.error, 0), 0u) << c.name << ": " << run.saveError;
+            EXPECT_EQ(saves->slots.count("driver"), 0u) << c.name;
+        }
+    }
+}
+
+static void Research(Game::Company& company, const char16_t* id)
+{
+    if (!company.researched)
+        company.researched = mrt::New<Game::Company::ResearchItems>();
+    const auto item = mrt::New<Game::ResearchItem>();
+    item->Id = mrt::Str(id);
+    company.researched->Add(item);
+}
+
 // The research of the sizes above the smallest, the first `count` of them,
 // as the creation panel's size row offers them.
 static void ResearchSizes(Game::Company& company, int32_t count)
 {
     const char16_t* const ids[3] = {Game::Company::kSizeChoiceItemId, Game::Company::kThirdSizeItemId, Game::Company::kFourthSizeItemId};
-    if (!company.researched)
-        company.researched = mrt::New<Game::Company::ResearchItems>();
     for (int32_t i = 0; i < count && i < 3; ++i)
-    {
-        const auto item = mrt::New<Game::ResearchItem>();
-        item->Id = mrt::Str(ids[i]);
-        company.researched->Add(item);
-    }
+        Research(company, ids[i]);
 }
 
 TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
@@ -386,15 +482,19 @@ TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
         // The sizes above the smallest are researched (the creation panel
         // offers them).
         bool sizesResearched = true;
+        // So are more platforms (the panel shows the second and third
+        // platform slots).
+        bool platformsResearched = true;
     };
     // The reckless bet the cash on the largest game it pays for, of the
-    // sizes the creation panel offers.
+    // sizes the creation panel offers, on as many platforms as it offers.
     const Case cases[] = {
         {Strategy::BestFit, 1, "casual", 0},
         {Strategy::WorstFit, 1, "casual", 0},
         {Strategy::Reckless, 3, "casual", 0},
         {Strategy::Reckless, 3, "huge", 5000000},
         {Strategy::Reckless, 3, "casual", 5000000, false},
+        {Strategy::Reckless, 1, "huge", 5000000, true, false},
     };
     double best = 0, worst = 0;
     for (const Case& c : cases)
@@ -412,6 +512,8 @@ TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
             world.director->Company->cash = c.cash;
         if (c.sizesResearched)
             ResearchSizes(*world.director->Company, 3);
+        if (c.platformsResearched)
+            Research(*world.director->Company, Game::Company::kMorePlatformsItemId);
         const driver::CreationChoice choice = drive.ChooseCreation();
         ASSERT_TRUE(choice.genre);
         ASSERT_TRUE(choice.topic);
@@ -424,6 +526,58 @@ TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
         drive.Detach();
     }
     EXPECT_GT(best, worst);
+}
+
+// The players make only what the creation panel's platform page lets them
+// take: a platform that has left the market is off the page (the players
+// used to go on making games for it), and one the company does not own is
+// taken only when the cash pays its licence.
+TEST_F(HeadlessDriverTest, ThePlayersChooseOnlyPlatformsThePageLetsThemTake)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(Game::Company& company, const mrt::Ref<Game::Platform>& pick);
+    };
+    const Case cases[] = {
+        {"the first pick left the market in the game's second month",
+         [](Game::Company&, const mrt::Ref<Game::Platform>& pick) { pick->EndDate = Game::GameDate::Parse(mrt::Str("1/2/1")); }},
+        {"the first pick is not owned and its licence is beyond the cash",
+         [](Game::Company& company, const mrt::Ref<Game::Platform>& pick) {
+             company.ownPlatforms->Remove(pick);
+             if (!company.availablePlatforms->Contains(pick))
+                 company.availablePlatforms->Add(pick);
+             pick->Price = static_cast<int64_t>(company.cash) + 1;
+         }},
+    };
+    for (const Case& c : cases)
+        for (const Strategy strategy : {Strategy::Default, Strategy::BestFit, Strategy::WorstFit, Strategy::Reckless})
+        {
+            const std::string what = std::string(driver::StrategyName(strategy)) + ", " + c.name;
+            driver::SeedRandomSources(5);
+            DriverTest::CareerWorld world;
+            driver::HeadlessDriver drive(Career(5, 1, strategy));
+            drive.Attach(world.director);
+            world.director->BeginNewGame();
+            Game::Company& company = *world.director->Company;
+            company.week = 60;
+            world.weekly->ReleasePlatforms(world.director->Company, 1);
+            world.weekly->ReleasePlatforms(world.director->Company, 49);
+            ResearchSizes(company, 3);
+            Research(company, Game::Company::kMorePlatformsItemId);
+            const driver::CreationChoice before = drive.ChooseCreation();
+            ASSERT_FALSE(before.platforms.empty()) << what;
+            const mrt::Ref<Game::Platform> gone = before.platforms[0];
+            c.change(company, gone);
+            const driver::CreationChoice after = drive.ChooseCreation();
+            EXPECT_EQ(after.platforms.size(), strategy == Strategy::Reckless ? 2u : 1u) << what;
+            for (const mrt::Ref<Game::Platform>& p : after.platforms)
+            {
+                EXPECT_NE(p.Get(), gone.Get()) << what;
+                EXPECT_TRUE(world.platforms->IsOnMarket(p.Get())) << what;
+            }
+            drive.Detach();
+        }
 }
 
 // The audience as the creation panel offers it: until its audience row

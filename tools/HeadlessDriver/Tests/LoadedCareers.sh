@@ -34,7 +34,7 @@ for seed in 1 2 3; do
     after=$(released "$scratch/loaded$seed.log")
     [ -n "$before" ] && [ -n "$after" ] || fail "seed $seed printed no summary"
     [ "$after" -gt "$before" ] || fail "seed $seed released nothing in the three years after its load ($before games before, $after after)"
-    first=$(sed -n 's/^  year \([0-9]*\):.*/\1/p' "$scratch/loaded$seed.log" | head -1)
+    first=$(sed -n 's/^  year \([0-9]*\)[: ].*/\1/p' "$scratch/loaded$seed.log" | head -1)
     [ "$first" = 3 ] || fail "seed $seed: the first year line after a load at year 2 is year $first, not year 3"
     echo "seed $seed: $before games at the save, $after three years after the load"
 done
@@ -49,25 +49,34 @@ done
 # screen, at the creation prompt a decision opened, with a stage's choices
 # open, at the release report with a side entry still to be opened, and at
 # the first reviews (seed 2's wait in the queue, not brought back by the
-# load).
+# load), at the yearly show's booking and at its result (both opened from
+# their side entries, so only the open screen holds their notification),
+# and at the first question asking for two replies (the reckless seed 4's,
+# in week 174 of its fifth year, a dialog opened from its side entry with
+# the screens after it waiting).
 hashes() { grep '^week [0-9]* [0-9a-f]*$' "$1"; }
-whole() { # <seed> <years>
-    "$player" -batchmode -nographics -drive -drive-seed $1 -drive-years $2 -drive-week-hashes -drive-data "$scratch/whole$1" \
-        > "$scratch/whole$1.log" 2> "$scratch/whole$1.err" || fail "the uninterrupted career of seed $1 failed (log: $scratch/whole$1.log)"
-    hashes "$scratch/whole$1.log" > "$scratch/whole$1.hashes"
-    [ "$(wc -l < "$scratch/whole$1.hashes")" -ge $(($2 * 48 - 2)) ] || fail "the uninterrupted career of seed $1 hashed $(wc -l < "$scratch/whole$1.hashes") weeks"
+whole() { # <seed> <years> [strategy]
+    strategy=${3:-default}
+    career=$1$(echo "-$strategy" | sed 's/^-default$//')
+    "$player" -batchmode -nographics -drive -drive-seed $1 -drive-strategy $strategy -drive-years $2 -drive-week-hashes -drive-data "$scratch/whole$career" \
+        > "$scratch/whole$career.log" 2> "$scratch/whole$career.err" || fail "the uninterrupted career of seed $1 ($strategy) failed (log: $scratch/whole$career.log)"
+    hashes "$scratch/whole$career.log" > "$scratch/whole$career.hashes"
+    [ "$(wc -l < "$scratch/whole$career.hashes")" -ge $(($2 * 48 - 2)) ] || [ "$strategy" = reckless ] ||
+        fail "the uninterrupted career of seed $1 hashed $(wc -l < "$scratch/whole$career.hashes") weeks"
 }
-continued() { # <seed> <years of the uninterrupted career> <save-at:N | stop-at:MOMENT>
+continued() { # <seed> <years of the uninterrupted career> <save-at:N | stop-at:MOMENT> [strategy]
     seed=$1
     years=$2
     point=$3
+    strategy=${4:-default}
+    career=$seed$(echo "-$strategy" | sed 's/^-default$//')
     name=${point#*:}
-    home="$scratch/continued-$seed-$name"
+    home="$scratch/continued-$career-$(echo "$name" | tr ':' '-')"
     case $point in
         save-at:*) saving="-drive-years $name -drive-save-at $name" left=$((years - name)) ;;
         stop-at:*) saving="-drive-years $years -drive-stop-at $name" left=1 ;;
     esac
-    "$player" -batchmode -nographics -drive -drive-seed $seed $saving -drive-save-slot point -drive-data "$home" > "$home.saved.log" 2>&1
+    "$player" -batchmode -nographics -drive -drive-seed $seed -drive-strategy $strategy $saving -drive-save-slot point -drive-data "$home" > "$home.saved.log" 2>&1
     [ $? -eq 0 ] || fail "the career of seed $seed saved at $point failed (log: $home.saved.log)"
     [ -f "$home/data/vezoz3d/driver_point.json" ] || fail "the save of seed $seed at $point left no driver record beside its slot"
     # Every point on its way flies on from where it was: the record holds its bubble.
@@ -76,7 +85,7 @@ continued() { # <seed> <years of the uninterrupted career> <save-at:N | stop-at:
         grep -o '[0-9][0-9]*' | sort > "$home.flying"
     cmp -s "$home.pending" "$home.flying" ||
         fail "the driver record of seed $seed at $point flies $(wc -l < "$home.flying") of the $(wc -l < "$home.pending") points on their way"
-    "$player" -batchmode -nographics -drive -drive-seed $seed -drive-years $left -drive-load point -drive-week-hashes -drive-data "$home" \
+    "$player" -batchmode -nographics -drive -drive-seed $seed -drive-strategy $strategy -drive-years $left -drive-load point -drive-week-hashes -drive-data "$home" \
         > "$home.loaded.log" 2>&1 || fail "the career of seed $seed loaded at $point failed (log: $home.loaded.log)"
     hashes "$home.loaded.log" > "$home.hashes"
     first=$(head -1 "$home.hashes" | cut -d' ' -f2)
@@ -84,7 +93,7 @@ continued() { # <seed> <years of the uninterrupted career> <save-at:N | stop-at:
     # From the week after the load on, week for week as the uninterrupted career.
     tail -n +2 "$home.hashes" > "$home.after"
     [ "$(wc -l < "$home.after")" -ge 40 ] || fail "the career of seed $seed loaded at $point played $(wc -l < "$home.after") weeks after the load"
-    sed -n "/^week $first /,\$p" "$scratch/whole$seed.hashes" | tail -n +2 | head -n "$(wc -l < "$home.after")" > "$home.expected"
+    sed -n "/^week $first /,\$p" "$scratch/whole$career.hashes" | tail -n +2 | head -n "$(wc -l < "$home.after")" > "$home.expected"
     # A save that came a week late plays on past the uninterrupted career's
     # end: the weeks both played are compared.
     head -n "$(wc -l < "$home.expected")" "$home.after" > "$home.both"
@@ -94,11 +103,13 @@ continued() { # <seed> <years of the uninterrupted career> <save-at:N | stop-at:
         fail "the career of seed $seed loaded at $point (week $first) differs from the uninterrupted one from $(diff "$home.expected" "$home.after" | sed -n 's/^< week \([0-9]*\) .*/week \1/p' | head -1)"
     echo "seed $seed saved at $point (week $first): $(wc -l < "$home.after") weeks after the load as the uninterrupted career"
 }
-whole 4 8
+whole 4 9
 for point in save-at:1 save-at:2 save-at:3 save-at:5 save-at:7 stop-at:30 stop-at:100 stop-at:233 stop-at:StartState stop-at:NoticeState02 stop-at:ChoicesState \
-    stop-at:ReleaseState stop-at:ReviewState; do
-    continued 4 8 $point
+    stop-at:ReleaseState stop-at:ReviewState stop-at:MidYearEventState stop-at:NoticeState01; do
+    continued 4 9 $point
 done
+whole 4 5 reckless
+continued 4 5 stop-at:replies:2 reckless
 whole 2 10
 for point in save-at:9 stop-at:204 stop-at:ReviewState; do
     continued 2 10 $point

@@ -66,7 +66,7 @@ set -- $(points "$run" 377) $(points "$run-direct" 377)
 tapped_points=$1
 direct_points=$3
 games=$(sed -n 's/^  week \([0-9]*\): ".*", review score .*/\1/p' "$run.summary" | awk '$1 > 377 {n++} END {print n + 0}')
-trainings=$(sed -n 's/^  year [0-9]*: .*, trainings \([0-9]*\),.*/\1/p' "$run.summary" | awk '{n += $1} END {print n + 0}')
+trainings=$(sed -n 's/^  year [0-9]*[^:]*: .*, trainings \([0-9]*\),.*/\1/p' "$run.summary" | awk '{n += $1} END {print n + 0}')
 [ "$games" -ge 2 ] || fail "the tapped years from week 377 released $games games (log: $run.log)"
 [ "$trainings" -ge 1 ] || fail "the tapped years from week 377 booked no training (trace: $run.trace)"
 

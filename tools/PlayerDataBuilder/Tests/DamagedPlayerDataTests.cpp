@@ -126,12 +126,65 @@ TEST(DamagedPlayerData, ADamagedArchiveStopsStartUpNamingTheArchiveNotTheLooseFi
         }
         return at;
     }();
+    // The same files in the other layout: the block info at the archive's end.
+    const Bytes atEnd = [&] {
+        std::vector<ArchiveWriter::Entry> entries;
+        for (const PlayerDataFile& file : folders.first)
+            if (file.name != "data.vezoz3d")
+                entries.push_back(ArchiveWriter::Entry{file.name, file.bytes, 0});
+        ArchiveWriter::Options options;
+        options.blocksInfoAtEnd = true;
+        options.contentHash = true;
+        return ArchiveWriter::WriteVezozFS(entries, options);
+    }();
+    // Bytes inside the data blocks, a share of the way through them (the
+    // block info and directory stand before them in the builder's layout,
+    // after them in the other).
+    const auto blocksAt = [&](const Bytes& b, double share) {
+        const bool end = (b[totalAt + 19] & 0x80) != 0;
+        const size_t first = end ? totalAt + 20 : FirstBlockEnd(folders.first, b.size()) - (size_t)(128 * 1024 / 4);
+        const size_t last = end ? b.size() - 2048 : b.size();
+        return first + (size_t)((double)(last - first) * share);
+    };
+    const auto flip = [&](double share, size_t count) {
+        return [&blocksAt, share, count](Bytes& b) {
+            const size_t at = blocksAt(b, share);
+            for (size_t i = at; i < at + count; ++i)
+                b[i] = (uint8_t)(255 - b[i]);
+        };
+    };
+    const auto scramble = [&](double share) {
+        return [&blocksAt, share](Bytes& b) {
+            uint32_t x = 11;
+            const size_t at = blocksAt(b, share);
+            for (size_t i = at; i < at + 32; ++i)
+            {
+                x = x * 1103515245u + 12345u;
+                b[i] = (uint8_t)(x >> 16);
+            }
+        };
+    };
+    // Both block-info sizes (after the total size) made huge.
+    const auto hugeInfo = [&](Bytes& b) {
+        for (size_t i = totalAt + 8; i < totalAt + 16; ++i)
+            b[i] = (i - totalAt) % 4 == 0 ? 0x7F : 0xFF;
+    };
     struct Case
     {
         Damage damage;
         const char* fault;
+        const Bytes* base = nullptr;
     };
     const Case cases[] = {
+        // Damage in the data blocks is found by reading them back whole,
+        // against the hash the archive was written with.
+        {{"64 bytes flipped in the middle of the blocks", flip(0.5, 64)}, "has a damaged data block"},
+        {{"64 bytes flipped at 60 % of the blocks", flip(0.6, 64)}, "has a damaged data block"},
+        {{"32 random bytes in the blocks", scramble(0.3)}, "has a damaged data block"},
+        {{"a huge block-info size", hugeInfo}, "has a damaged"},
+        {{"64 bytes flipped in the blocks, block info at the end", flip(0.5, 64)}, "has a damaged data block", &atEnd},
+        {{"32 random bytes in the blocks, block info at the end", scramble(0.7)}, "has a damaged data block", &atEnd},
+        {{"a huge block-info size, block info at the end", hugeInfo}, "has a damaged", &atEnd},
         {{"emptied", [](Bytes& b) { b.clear(); }}, "is empty"},
         {{"cut after the signature", [](Bytes& b) { b.resize(12); }}, "is cut short"},
         {{"cut to 20 bytes", [](Bytes& b) { b.resize(20); }}, "is cut short"},
@@ -157,7 +210,7 @@ TEST(DamagedPlayerData, ADamagedArchiveStopsStartUpNamingTheArchiveNotTheLooseFi
         for (const fs::directory_entry& entry : fs::directory_iterator(folders.loose))
             if (entry.is_regular_file())
                 fs::copy_file(entry.path(), data + "/" + entry.path().filename().string());
-        Bytes copy = good;
+        Bytes copy = c.base ? *c.base : good;
         c.damage.apply(copy);
         std::ofstream(data + "/data.vezoz3d", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(copy.data()), (std::streamsize)copy.size());

@@ -65,7 +65,11 @@ namespace PlayerScreensTestsFile
         fs::create_directory_symlink(data, bundle / "Data");
         std::ofstream(bundle / "check.txt") << script;
         const std::string log = (bundle / "run.log").string();
-        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 " + environment + " ./vezoz-player " + mode +
+        // VZ_SCREENS_IN_WINDOW (with an X server set) plays the offscreen
+        // checks in the player's window, its taps through the window's
+        // input path: the played session checked as a person meets it.
+        const bool inWindow = mode == "-offscreen" && std::getenv("VZ_SCREENS_IN_WINDOW") != nullptr && std::getenv("DISPLAY") != nullptr;
+        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 " + environment + " ./vezoz-player " + (inWindow ? std::string() : mode) +
                                     " -screen-script check.txt -screen-data data > run.log 2>&1";
         Played played;
         const int status = std::system(command.c_str());
@@ -1171,6 +1175,77 @@ namespace PlayerScreensTestsFile
                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"MainMenu\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+    }
+
+    // Slot 1's save copied into slots 2 to 5 of the same data folder, each
+    // copy's summary naming its own slot: every numbered slot taken.
+    void FillEveryNumberedSlot(const std::string& saved)
+    {
+        const fs::path documents = fs::path(saved) / "data" / "vezoz3d";
+        const nlohmann::json first = nlohmann::json::parse(ReadText((documents / "1.txt").string()), nullptr, false);
+        ASSERT_TRUE(first.is_object()) << "slot 1's summary";
+        for (int n = 2; n <= 5; ++n)
+        {
+            const std::string slot = std::to_string(n);
+            fs::copy_file(documents / "slot_1.txt", documents / ("slot_" + slot + ".txt"), fs::copy_options::overwrite_existing);
+            nlohmann::json summary = first;
+            summary["slot"] = slot;
+            std::ofstream(documents / (slot + ".txt")) << summary.dump();
+        }
+    }
+
+    // With every numbered slot taken, the menu's new game asks for the slot
+    // its company goes into: the list shows in the new company panel's place,
+    // its close goes back to that panel (the game still standing there), and
+    // a slot taken after the overwrite question holds the new company; the
+    // load list then closes as it should.
+    TEST(PlayerScreens, WithEverySlotTakenTheNewGameAsksForTheSlotToOverwrite)
+    {
+        const std::string saved = DrivenSave(13);
+        ASSERT_FALSE(saved.empty());
+        FillEveryNumberedSlot(saved);
+        const std::string panel = "\"Dialog Canvas/New Company/Card/StartButton\"";
+        const std::string slots = "Slots Canvas/Save Slots/Root/";
+        const Played played = Play("every-slot-taken",
+                                   std::string(kContinueSaved) +
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton2\"\n"
+                                   "wait active " + panel + " 120\n"
+                                   "wait frames 20\n"
+                                   "tap " + panel + "\n"
+                                   "wait active \"" + slots + "ListMode/List/3\" 300\n"
+                                   "wait frames 10\n"
+                                   "check \"active(Dialog Canvas/New Company)\" == 0\n"
+                                   "check slot-rows == 6\n"
+                                   "tap \"" + slots + "CloseButton\"\n"
+                                   "wait active " + panel + " 60\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"NewGame\"\n"
+                                   "check \"active(" + slots + "ListMode)\" == 0\n"
+                                   "tap " + panel + "\n"
+                                   "wait active \"" + slots + "ListMode/List/3\" 300\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + slots + "ListMode/List/3\"\n"
+                                   "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
+                                   "wait frames 20\n"
+                                   "tap \"Dialog Canvas/Dialog/Root/Card/FirstButton\"\n"
+                                   "wait state NoticeState04 300\n"
+                                   "check slot-week(3) == 0\n"
+                                   "check slot-cash(3) == 70000\n"
+                                   "check slot-week(2) == 13\n"
+                                   "wait active \"Development Canvas/Project Boost/Card/List/ListItem2\" 30\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                   "wait frames 10\n"
+                                   "check \"active(" + slots + "CloseButton)\" == 1\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
@@ -2529,6 +2604,177 @@ namespace PlayerScreensTestsFile
         return queue;
     }
 
+    // A data folder holding what a driven seed-1 career of that many years
+    // leaves: its autosave only, the company without a slot of its own.
+    std::string DrivenAutosave(int years)
+    {
+        const std::string name = "autosave-" + std::to_string(years);
+        const fs::path saved = TestScratch::TestFolder() / ("saved-" + name);
+        fs::remove_all(saved);
+        fs::create_directories(saved);
+        const std::string log = (TestScratch::TestFolder() / ("drive-" + name + ".log")).string();
+        const std::string drive = "SDL_AUDIODRIVER=dummy '" + std::string(VZ_PLAYER_EXECUTABLE) +
+                                  "' -batchmode -nographics -drive -drive-seed 1 -drive-years " + std::to_string(years) + " -drive-data '" +
+                                  saved.string() + "' > '" + log + "' 2>&1";
+        if (std::system(drive.c_str()) != 0)
+        {
+            ADD_FAILURE() << ReadText(log);
+            return "";
+        }
+        return saved.string();
+    }
+
+    // Side entries the running company's bar shows are its own: the menu's
+    // new game starts the new company with none, and its first save keeps
+    // none of them.
+    TEST(PlayerScreens, TheMenusNewGameStartsWithoutTheRunningCompanysSideEntries)
+    {
+        const std::string saved = DrivenSave(13);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["notificationQueue"] = SixSideEntries(); });
+        const Played played = Play("new-game-side-entries",
+                                   std::string(kContinueSaved) +
+                                   // The entries slide in one after another.
+                                   "wait frames 200\n"
+                                   "check side-entries == 6\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton2\"\n"
+                                   "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
+                                   "wait frames 20\n"
+                                   "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
+                                   "wait state NoticeState04 300\n"
+                                   "check side-entries == 0\n"
+                                   "check slot-week(2) == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        const nlohmann::json second =
+            nlohmann::json::parse(ReadText(played.bundle + "/data/data/vezoz3d/slot_2.txt"), nullptr, false);
+        ASSERT_TRUE(second.is_object() && second.contains("company")) << "slot 2's record";
+        const nlohmann::json& side = second["company"]["uiState"];
+        ASSERT_TRUE(side.is_object()) << second["company"].dump().substr(0, 200);
+        EXPECT_TRUE(side["entries"].empty()) << side.dump();
+        EXPECT_TRUE(side["queue"].empty()) << side.dump();
+    }
+
+    // A driven career continued from its autosave has no slot of its own:
+    // the menu's new game asks before the new company takes the autosave's
+    // place. "No" leaves the running company as it was, on the new company
+    // panel; "Yes" starts the new company in slot 1, and the autosave then
+    // holds it.
+    TEST(PlayerScreens, ANewGameOverACompanyOnlyTheAutosaveHoldsAsksFirst)
+    {
+        const std::string saved = DrivenAutosave(1);
+        ASSERT_FALSE(saved.empty());
+        const std::string start = "\"Dialog Canvas/New Company/Card/StartButton\"";
+        const std::string card = "Dialog Canvas/Dialog/Root/Card/";
+        const Played played = Play("new-game-over-autosave",
+                                   std::string(kContinueSaved) +
+                                   "check week > 30\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/MenuButton2\"\n"
+                                   "wait active " + start + " 120\n"
+                                   "wait frames 20\n"
+                                   "tap " + start + "\n"
+                                   "wait active \"" + card + "SecondButton\" 60\n"
+                                   "wait frames 20\n"
+                                   "check \"text(" + card + "TitleRow/Title)\" == \"Kept only in the autosave\"\n"
+                                   "layout \"" + card.substr(0, card.size() - 1) + "\"\n"
+                                   "tap \"" + card + "SecondButton\"\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"NewGame\"\n"
+                                   "check week > 30\n"
+                                   "tap " + start + "\n"
+                                   "wait active \"" + card + "FirstButton\" 60\n"
+                                   "wait frames 20\n"
+                                   "tap \"" + card + "FirstButton\"\n"
+                                   "wait state NoticeState04 300\n"
+                                   "check week < 1\n"
+                                   "check slot-week(1) < 1\n"
+                                   "wait frames 10\n"
+                                   "check slot-week(autosave) < 1\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+    }
+
+    // A slot whose record is one format version newer than the game's is
+    // refused, from the load list over a running game and from the start
+    // screen's continue (it the newest save), and the player stays where he
+    // was: the dialog says why (one answer), the cover is down, no new
+    // company starts, and after the answer the list (the game as it was)
+    // or the start screen's button takes the input; in German too.
+    TEST(PlayerScreens, ALoadOfANewerSaveIsRefusedWithItsReasonWherePlayerWas)
+    {
+        const std::string base = DrivenSave(13);
+        ASSERT_FALSE(base.empty());
+        const std::string dialog = "Dialog Canvas/Dialog/Root/Card";
+        const std::string refused = "wait active \"" + dialog + "/FirstButton\" 300\n"
+                                    "wait frames 20\n"
+                                    "check \"active(" + dialog + "/SecondButton)\" == 0\n"
+                                    "check \"active(Overlay Canvas/Overlay)\" == 0\n"
+                                    "layout \"" + dialog + "\"\n"
+                                    "tap \"" + dialog + "/FirstButton\"\n"
+                                    "wait frames 20\n"
+                                    "check \"active(Development Canvas/Project Boost)\" == 0\n";
+        struct Case
+        {
+            const char* name;
+            bool newest;
+            bool german;
+            std::string script;
+        };
+        const std::vector<Case> cases = {
+            {"newer-from-list", false, false,
+             std::string(kContinueSaved) + "check week == 13\n"
+                                           "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                           "wait frames 10\n"
+                                           "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                           "wait frames 10\n"
+                                           "tap \"Slots Canvas/Save Slots/Root/ListMode/List/2\"\n" +
+                 refused +
+                 "check \"active(Slots Canvas/Save Slots/Root)\" == 1\n"
+                 "check week == 13\n"
+                 "tap \"Slots Canvas/Save Slots/Root/CloseButton\"\n"
+                 "wait frames 20\n"
+                 "check screen-state == \"MainMenu\"\n"
+                 "check \"active(Slots Canvas/Save Slots/Root)\" == 0\n"},
+            {"newer-from-start", true, false,
+             "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+             "wait frames 10\n"
+             "tap \"Start Canvas/Start Screen/ContinueButton\"\n" +
+                 refused + "check screen-state == \"Title\"\n"
+                           "check \"active(Start Canvas/Start Screen/ContinueButton)\" == 1\n"},
+            {"newer-from-start-de", true, true,
+             "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+             "wait frames 10\n"
+             "tap \"Start Canvas/Start Screen/ContinueButton\"\n" +
+                 refused + "check screen-state == \"Title\"\n"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const std::string saved = base + "-" + c.name;
+            fs::remove_all(saved);
+            fs::copy(base, saved, fs::copy_options::recursive);
+            const fs::path documents = fs::path(saved) / "data" / "vezoz3d";
+            nlohmann::json record = nlohmann::json::parse(ReadText((documents / "slot_1.txt").string()));
+            ASSERT_TRUE(record["formatVersion"].is_number_integer());
+            record["formatVersion"] = record["formatVersion"].get<int>() + 1;
+            std::ofstream(documents / "slot_2.txt", std::ios::binary | std::ios::trunc) << record.dump();
+            nlohmann::json summary = nlohmann::json::parse(ReadText((documents / "1.txt").string()));
+            summary["slot"] = "2";
+            summary["saveTime"] = summary["saveTime"].get<double>() + (c.newest ? 100000.0 : -100000.0);
+            std::ofstream(documents / "2.txt", std::ios::binary | std::ios::trunc) << summary.dump();
+            if (c.german)
+                InGerman(saved);
+            const Played played = Play(c.name, c.script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << played.output;
+            EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        }
+    }
+
     // The headquarters with its last front desk free (the seed-1 career's
     // week 495, one member fewer) and six side entries queued: the hire
     // spot over that desk stood under the side bar's lowest entries; it
@@ -3530,7 +3776,19 @@ namespace PlayerScreensTestsFile
                                        "screenshot game-end.png 256x144\n"
                                        "tap " + end + "SecondaryButton\"\n"
                                        "wait frames 10\n"
-                                       "check screen-state == \"Title\"\n",
+                                       "check screen-state == \"Title\"\n"
+                                       // The ended career would only end again: the title's
+                                       // button starts a new company, beside the career's slot.
+                                       "wait frames 50\n"
+                                       "check start-caption == \"New game\"\n"
+                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                       "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
+                                       "wait frames 20\n"
+                                       "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
+                                       "wait state NoticeState04 300\n"
+                                       "check week < 1\n"
+                                       "check slot-week(2) < 1\n"
+                                       "check slot-week(1) >= 1440\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
@@ -3549,17 +3807,11 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave("NoticeState07");
         ASSERT_FALSE(saved.empty());
         // The driver names the company's slot only at its stop, so its office
-        // moves saved without one; a company started on the screen has its
-        // slot from the start, and its moves save as "1_office4".
+        // moves saved without one; the slot it then takes carries them to its
+        // own name, as a company started on the screen saves them ("1_office4").
         const fs::path documents = fs::path(saved) / "data" / "vezoz3d";
-        for (const char* file : {"slot_%s_office4.txt", "%s_office4.txt"})
-        {
-            char from[64], to[64];
-            std::snprintf(from, sizeof from, file, "");
-            std::snprintf(to, sizeof to, file, "1");
-            ASSERT_TRUE(fs::exists(documents / from)) << (documents / from);
-            fs::rename(documents / from, documents / to);
-        }
+        for (const char* file : {"slot_1_office4.txt", "1_office4.txt"})
+            ASSERT_TRUE(fs::exists(documents / file)) << (documents / file);
         const std::string card = "\"Career Canvas/Final Score/Card/";
         const std::string end = "\"Career Canvas/Game End Dialog/Card/";
         const std::string page = "tap @20,20\n"

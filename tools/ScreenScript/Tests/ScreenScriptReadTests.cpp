@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "Platform/AppShell/WindowBackend.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
+#include "tools/ScreenScript/ScreenPoints.h"
 #include "tools/ScreenScript/ScreenScript.h"
 #include "tools/ScreenScript/ScreenValues.h"
 
@@ -273,5 +276,51 @@ namespace ScreenScriptReadTestsFile
             EXPECT_EQ(why, "no object at No Canvas/Page") << value.name;
         }
         StopEngine();
+    }
+
+    // The game's screen at the size it renders, whatever the window's.
+    class RenderingScreen final : public ScreenManager
+    {
+    public:
+        RenderingScreen(int width, int height) : m_Width(width), m_Height(height) {}
+        int GetWidth() const override { return m_Width; }
+        int GetHeight() const override { return m_Height; }
+
+    private:
+        int m_Width, m_Height;
+    };
+
+    // A pixel of the game's screen is the window point whose touch lands on
+    // it: the window stretches the game's 1280 x 720 over its own size once
+    // it is resized, so a tap computed from the window's pixels alone would
+    // miss its button.
+    TEST(ScreenPoints, APixelOfTheGamesScreenIsWhereTheWindowsTouchLandsOnIt)
+    {
+        const struct
+        {
+            int windowWidth, windowHeight;
+            float pixelX, pixelY;
+            double pointX, pointY;
+        } cases[] = {
+            {1280, 720, 640, 360, 640, 360},
+            {1280, 720, 100, 700, 100, 20},
+            {1600, 700, 640, 360, 800, 350},
+            {1600, 700, 0, 0, 0, 700},
+            {800, 600, 1280, 720, 800, 0},
+        };
+        ScreenManager* previous = GetScreenManagerPtr();
+        RenderingScreen screen(1280, 720);
+        SetScreenManager(&screen);
+        for (const auto& c : cases)
+        {
+            appshell::WindowBackend backend;
+            std::string why;
+            ASSERT_TRUE(backend.OpenOffscreen(c.windowWidth, c.windowHeight, why)) << why;
+            appshell::Point point;
+            ASSERT_TRUE(WindowPointOfPixels(Vector3f(c.pixelX, c.pixelY, 0), point, why)) << why;
+            EXPECT_DOUBLE_EQ(point.x, c.pointX) << c.windowWidth << " x " << c.windowHeight;
+            EXPECT_DOUBLE_EQ(point.y, c.pointY) << c.windowWidth << " x " << c.windowHeight;
+        }
+        SetScreenManager(previous);
     }
 }

@@ -23,6 +23,16 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
 
+#include <arpa/inet.h>
+#include <mbedtls/net_sockets.h>
+#include <mbedtls/pk.h>
+#include <mbedtls/ssl.h>
+#include <mbedtls/x509_crt.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace
 {
     using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -632,9 +642,171 @@ TEST(HttpConnection, ServersBelowTls12AreRefused)
     ASSERT_TRUE(request.Run());
     EXPECT_EQ(kWebRequestNetworkError, request.request->GetState());
     EXPECT_EQ(kWebErrorSSLCannotConnect, request.request->GetResult());
+    EXPECT_EQ("the server offers no TLS version from 1.2 up", std::string(request.request->GetErrorDetail().c_str()));
     EXPECT_EQ("", request.Body());
     EXPECT_GE(server.ConnectionCount(), 1u);
     EXPECT_TRUE(server.Requests().empty());
+}
+
+namespace
+{
+    // A TLS 1.2 server on 127.0.0.1 that, once it has read a request, asks
+    // the client for a new handshake and watches the first record the client
+    // answers with: a handshake record is a client that went along, an alert
+    // one that refused. It then answers 200 either way.
+    class RenegotiatingServer
+    {
+    public:
+        static constexpr int kAlertRecord = 21;
+        static constexpr int kHandshakeRecord = 22;
+        // The library's private mark of a finished second handshake.
+        static constexpr int kRenegotiationDone = 2;
+
+        RenegotiatingServer()
+        {
+            const TestPki& pki = GetTestPki();
+            mbedtls_x509_crt_init(&m_Chain);
+            mbedtls_pk_init(&m_Key);
+            mbedtls_ssl_config_init(&m_Config);
+            EXPECT_EQ(0, mbedtls_x509_crt_parse_der(&m_Chain, pki.leaf.der.data(), pki.leaf.der.size()));
+            EXPECT_EQ(0, mbedtls_x509_crt_parse_der(&m_Chain, pki.intermediate.der.data(), pki.intermediate.der.size()));
+            EXPECT_EQ(0, mbedtls_pk_parse_key(&m_Key, pki.leaf.keyDer.data(), pki.leaf.keyDer.size(), nullptr, 0));
+            EXPECT_EQ(0, mbedtls_ssl_config_defaults(&m_Config, MBEDTLS_SSL_IS_SERVER, MBEDTLS_SSL_TRANSPORT_STREAM,
+                                                     MBEDTLS_SSL_PRESET_DEFAULT));
+            mbedtls_ssl_conf_rng(&m_Config, &Random, &m_Counter);
+            EXPECT_EQ(0, mbedtls_ssl_conf_own_cert(&m_Config, &m_Chain, &m_Key));
+            mbedtls_ssl_conf_renegotiation(&m_Config, MBEDTLS_SSL_RENEGOTIATION_ENABLED);
+            mbedtls_ssl_conf_min_version(&m_Config, MBEDTLS_SSL_MAJOR_VERSION_3, MBEDTLS_SSL_MINOR_VERSION_3);
+
+            m_Listen = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            EXPECT_EQ(0, bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+            socklen_t length = sizeof(address);
+            getsockname(m_Listen, reinterpret_cast<sockaddr*>(&address), &length);
+            m_Port = ntohs(address.sin_port);
+            EXPECT_EQ(0, listen(m_Listen, 1));
+            m_Thread = std::thread([this] { Serve(); });
+        }
+        ~RenegotiatingServer()
+        {
+            shutdown(m_Listen, SHUT_RDWR);
+            m_Thread.join();
+            close(m_Listen);
+            mbedtls_ssl_config_free(&m_Config);
+            mbedtls_pk_free(&m_Key);
+            mbedtls_x509_crt_free(&m_Chain);
+        }
+
+        std::string Url() const { return "https://localhost:" + std::to_string(m_Port) + "/x"; }
+        // The type of the first record after the request to renegotiate (-1: none came).
+        int Answer() const { return m_Answer.load(); }
+        bool Renegotiated() const { return m_Renegotiated.load(); }
+
+    private:
+        struct Link
+        {
+            int socket = -1;
+            bool watching = false;
+            std::atomic<int>* answer = nullptr;
+        };
+
+        static int Random(void* data, unsigned char* out, size_t length)
+        {
+            uint32_t& counter = *static_cast<uint32_t*>(data);
+            for (size_t i = 0; i < length; ++i)
+                out[i] = (unsigned char)((++counter * 2654435761u) >> 24);
+            return 0;
+        }
+        static int Send(void* user, const unsigned char* data, size_t length)
+        {
+            const ssize_t n = send(static_cast<Link*>(user)->socket, data, length, MSG_NOSIGNAL);
+            return n < 0 ? MBEDTLS_ERR_NET_SEND_FAILED : (int)n;
+        }
+        // Waits a little for each read, so a client that only warns leaves
+        // the server free to answer.
+        static int Receive(void* user, unsigned char* buffer, size_t length)
+        {
+            Link& link = *static_cast<Link*>(user);
+            pollfd ready{link.socket, POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0)
+                return MBEDTLS_ERR_SSL_WANT_READ;
+            const ssize_t n = recv(link.socket, buffer, length, 0);
+            if (n <= 0)
+                return MBEDTLS_ERR_NET_RECV_FAILED;
+            if (link.watching && link.answer->load() < 0)
+                link.answer->store(buffer[0]);
+            return (int)n;
+        }
+
+        void Serve()
+        {
+            const int socket = accept(m_Listen, nullptr, nullptr);
+            if (socket < 0)
+                return;
+            Link link{socket, false, &m_Answer};
+            mbedtls_ssl_context ssl;
+            mbedtls_ssl_init(&ssl);
+            mbedtls_ssl_setup(&ssl, &m_Config);
+            mbedtls_ssl_set_bio(&ssl, &link, &Send, &Receive, nullptr);
+            int ret = MBEDTLS_ERR_SSL_WANT_READ;
+            for (int i = 0; i < 100 && (ret == MBEDTLS_ERR_SSL_WANT_READ || ret == MBEDTLS_ERR_SSL_WANT_WRITE); ++i)
+                ret = mbedtls_ssl_handshake(&ssl);
+            std::string request;
+            unsigned char buffer[1024];
+            for (int i = 0; ret == 0 && i < 100 && request.find("\r\n\r\n") == std::string::npos; ++i)
+            {
+                const int n = mbedtls_ssl_read(&ssl, buffer, sizeof(buffer));
+                if (n > 0)
+                    request.append(reinterpret_cast<const char*>(buffer), (size_t)n);
+                else if (n != MBEDTLS_ERR_SSL_WANT_READ)
+                    ret = n;
+            }
+            if (ret == 0 && mbedtls_ssl_renegotiate(&ssl) == 0)
+            {
+                link.watching = true;
+                // A client that refuses sends its warning and waits for the
+                // reply; one that goes along completes a new handshake.
+                for (int i = 0; i < 20 && m_Answer.load() != kAlertRecord &&
+                                ssl.renego_status != kRenegotiationDone; ++i)
+                {
+                    const int n = mbedtls_ssl_read(&ssl, buffer, sizeof(buffer));
+                    if (n < 0 && n != MBEDTLS_ERR_SSL_WANT_READ && n != MBEDTLS_ERR_SSL_WANT_WRITE)
+                        break;
+                }
+                m_Renegotiated = ssl.renego_status == kRenegotiationDone;
+                static const char kReply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+                mbedtls_ssl_write(&ssl, reinterpret_cast<const unsigned char*>(kReply), sizeof(kReply) - 1);
+                mbedtls_ssl_close_notify(&ssl);
+            }
+            mbedtls_ssl_free(&ssl);
+            close(socket);
+        }
+
+        mbedtls_x509_crt m_Chain;
+        mbedtls_pk_context m_Key;
+        mbedtls_ssl_config m_Config;
+        uint32_t m_Counter = 0;
+        int m_Listen = -1;
+        uint16_t m_Port = 0;
+        std::atomic<int> m_Answer{-1};
+        std::atomic<bool> m_Renegotiated{false};
+        std::thread m_Thread;
+    };
+} // namespace
+
+TEST(HttpConnection, AServersRequestToRenegotiateIsRefusedAndTheStreamGoesOn)
+{
+    RealConnections shell;
+    RenegotiatingServer server;
+    urlconnection::SetExtraTrustRootPem(GetTestPki().root.pem);
+    HttpRequest request(server.Url());
+    ASSERT_TRUE(request.Run());
+    EXPECT_EQ(RenegotiatingServer::kAlertRecord, server.Answer());
+    EXPECT_FALSE(server.Renegotiated());
+    EXPECT_EQ(kWebErrorOK, request.request->GetResult());
+    EXPECT_EQ("ok", request.Body());
 }
 
 TEST(HttpConnection, AbortBeforeStartPreventsTheStart)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GrabPasses.h"
 #include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Application/Player/PlayerStartup.h"
@@ -195,6 +199,44 @@ TEST_F(PlayerLifecycle, AnAcceptedQuitEndsPlayBeforeItQuitsAndTheSessionHearsThe
     // Stopped by the exit, the quit announced again.
     const std::vector<std::pair<int32_t, int32_t>> expected = {{kSessionStopped, kSessionReasonExit}, {kSessionStopped, kSessionReasonQuit}};
     EXPECT_EQ(s_Sessions, expected);
+}
+
+namespace
+{
+    // What the pool holds of a grab texture when every object is about to go.
+    InstanceID s_Grab = 0;
+    RenderTextureDesc s_GrabDesc;
+    bool s_GrabAlive = false;
+    bool s_GrabFree = false;
+    void NoteTheGrab()
+    {
+        RenderTexture* grab = dynamic_cast<RenderTexture*>(FindObjectInRegistry(s_Grab));
+        s_GrabAlive = grab != nullptr;
+        const std::vector<RenderTexture*> free = GetRenderBufferManager().textures.GetFreeTextures(s_GrabDesc);
+        s_GrabFree = grab != nullptr && std::find(free.begin(), free.end(), grab) != free.end();
+    }
+}
+
+// Every object goes at exit, the pool's temporaries with them. What the grab
+// passes hold (and the sprite run's picture) is back in the pool by then: one
+// given back after it went would be read where it was.
+TEST_F(PlayerLifecycle, HeldTemporariesAreBackInThePoolBeforeTheObjectsGo)
+{
+    ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+    bool grabbed = false;
+    RenderTexture* grab = GrabIntoRenderTexture(nullptr, 0, true, false, grabbed);
+    ASSERT_NE(grab, nullptr);
+    s_Grab = grab->GetInstanceID();
+    s_GrabDesc = grab->GetDesc();
+    s_GrabAlive = s_GrabFree = false;
+    // Registered after the engine's own, so it sees what they did.
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.Get<kGlobalCallbackBeforeCleanupAllObjects>().Register(&NoteTheGrab);
+    EXPECT_TRUE(PlayerCleanup(true));
+    callbacks.Get<kGlobalCallbackBeforeCleanupAllObjects>().Unregister(&NoteTheGrab);
+    EXPECT_TRUE(s_GrabAlive);
+    EXPECT_TRUE(s_GrabFree) << "the grab texture went back to the pool first";
+    EXPECT_EQ(FindObjectInRegistry(s_Grab), nullptr);
 }
 
 TEST(PlayerShutdownOrder, ThreadsStopBeforeWhatTheyReadIsDeleted)

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/Light/LightFalloff.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopsTestSupport.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -668,5 +672,71 @@ TEST(DeferredRenderLoop, WithTheDeferredMaterialTheGBufferIsMadeClearedAndDrawnI
     SetManagerInSlot(kGraphicsSettingsSlot, previousSettings);
     DestroySingleObject(settings);
     DestroySingleObject(shader);
+}
+// A flipped projection turns a full-screen light's winding over; its
+// back-face culling would drop the light. The quad is drawn with culling
+// forced off, and every light ends with culling left to the passes again.
+TEST(DeferredRenderLoop, AScreenLightOnAFlippedProjectionIsDrawnWithCullingOff)
+{
+    using namespace ShaderKitFixtures;
+    RenderLoopsTest::ScopedCamera scoped;
+    ShaderKitTest kit;
+    Shader* shader = LoadShader(ShaderRecord("Test/DeferredLight", {SubShader({Pass("light", "Always")})}));
+    Material* material = Material::CreateMaterial(shader, 0);
+    LayerStencilMap stencil;
+    BuildLayerStencilMap(stencil, 1u);
+
+    struct Case
+    {
+        int32_t type;
+        bool flipped;
+        std::vector<std::string> culls;
+        const char* name;
+    };
+    const Case cases[] = {
+        {kLightDirectional, true, {"0", "draw", "-1"}, "a sun on a flipped projection"},
+        {kLightDirectional, false, {"draw", "-1"}, "a sun on an upright projection"},
+        // Without the built-in volume meshes a point light covers the screen.
+        {kLightPoint, true, {"0", "draw", "-1"}, "a point light drawn as a quad"},
+    };
+    for (const Case& c : cases)
+    {
+        LightSharedData* data = NewSharedRecord<LightSharedData>(kMemTempAlloc);
+        data->m_Type = c.type;
+        data->m_Range = 2.0f;
+        data->m_LocalToWorld.SetTranslate(Vector3f(0.0f, 0.0f, 5.0f));
+        ComputeLightShaderRecord(*data, data->m_ShaderRecord);
+        VisibleLightList lights;
+        VisibleLightEntry entry;
+        entry.lightData = data;
+        entry.type = c.type;
+        entry.cullingMask = 0xFFFFFFFFu;
+        entry.position = Vector3f(0.0f, 0.0f, 5.0f);
+        entry.range = 2.0f;
+        lights.AppendEntry(entry);
+        ReleaseSharedRecord(data);
+
+        kit.device.SetInvertProjectionMatrix(c.flipped);
+        kit.device.calls.clear();
+        {
+            CameraRenderScope scope(*scoped.camera);
+            RenderDeferredLights(*scoped.camera, *GlobalShaderState::Get(), *material, lights, stencil, true, 0, true, nullptr);
+        }
+        kit.device.SetInvertProjectionMatrix(false);
+        std::vector<std::string> culls;
+        for (const RecordingGfxDevice::Call& call : kit.device.calls)
+        {
+            const std::string name = call.name;
+            if (name == "SetForceCullMode")
+                culls.push_back(call.arguments);
+            else if (name == "DrawBuffers" || name == "DrawBuffersWithGeometryJob" || name == "ImmediateEnd" ||
+                     name == "EndDynamicBatching")
+                culls.push_back("draw");
+        }
+        // One draw of the light, whichever way the device is asked for it.
+        culls.erase(std::unique(culls.begin(), culls.end()), culls.end());
+        EXPECT_EQ(culls, c.culls) << c.name;
+    }
+    DestroySingleObject(material);
 }
 } // namespace DeferredRenderLoopTestsFile

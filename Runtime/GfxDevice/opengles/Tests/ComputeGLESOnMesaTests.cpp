@@ -107,6 +107,48 @@ namespace ComputeGLESOnMesaTestsFile
         EXPECT_EQ(program, nullptr);
     }
 
+    // A released buffer's storage goes back to the pool and comes out again
+    // as another buffer's. The storage binding the released one sat at is
+    // emptied first: a kernel dispatched with nothing bound there writes
+    // nowhere, not into the buffer that now owns the storage.
+    TEST(ComputeGLESOnMesa, StorageBackFromThePoolIsNotReachedThroughAnOldBinding)
+    {
+        ComputeDevice d;
+        ASSERT_NE(d.device, nullptr);
+        ASSERT_TRUE(GetGraphicsCaps().hasComputeShader);
+        ComputeProgram* program = (*d).CreateComputeProgram(reinterpret_cast<const uint8_t*>(kIndexKernel), sizeof(kIndexKernel) - 1);
+        ASSERT_NE(program, nullptr);
+        constexpr uint32_t kCount = 64;
+        GlesApi& gl = (*d).GetCallLayer().api;
+
+        ComputeBuffer* first = new ComputeBuffer(kCount, 4, 0);
+        DispatchInto(*d, program, first->GetBufferID(), 1);
+        const uintptr_t storage = reinterpret_cast<uintptr_t>((*d).GetNativeBufferPointer(first->GetGpuBuffer()));
+        ASSERT_NE(storage, 0u);
+        delete first;
+        GLint bound = -1;
+        gl.glGetIntegeri_v(GL_SHADER_STORAGE_BUFFER_BINDING, 0, &bound);
+        EXPECT_EQ(bound, 0) << "the binding let go of the released storage";
+
+        // The dispatch's frame ends and the GPU is done with the storage.
+        gl.glFinish();
+        for (int frame = 0; frame < 3; ++frame)
+            (*d).EndFrame();
+        ComputeBuffer second(kCount, 4, 0);
+        const std::vector<uint32_t> zeros(kCount, 0u);
+        second.SetData(*d, zeros.data(), kCount * 4, 0);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>((*d).GetNativeBufferPointer(second.GetGpuBuffer())), storage)
+            << "the pool hands the same storage out again";
+
+        DispatchInto(*d, program, 0, 1);
+        std::vector<uint32_t> read(kCount, 0xFFFFFFFFu);
+        second.GetData(*d, read.data(), kCount * 4, 0);
+        EXPECT_EQ(read, zeros);
+
+        second.Release();
+        (*d).DestroyComputeProgram(program);
+    }
+
     TEST(ComputeGLESOnMesa, AppendCounterCountsFromItsValueAndCopiesOut)
     {
         ComputeDevice d;

@@ -22,7 +22,10 @@
 #include "Runtime/GfxDevice/Tests/ShaderVocabularyForTests.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesDeviceDrawSupport.h"
+#include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
+#include "Runtime/Graphics/RenderTexture.h"
 
 namespace GfxDeviceGLESOnMesaTestsFile
 {
@@ -168,6 +171,62 @@ namespace GfxDeviceGLESOnMesaTestsFile
         EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
     }
 
+    // What the render loops ask for as the default HDR format keeps light
+    // brighter than 1: a value cleared into one such buffer and drawn from it
+    // into another reads back as it was, where 8-bit RGBA would clamp it.
+    TEST(GfxDeviceGLESOnMesa, AValueAboveOneSurvivesARoundThroughDefaultHDRBuffers)
+    {
+        GlesPictureSupport::InstallFormatServices();
+        ScopedRenderingApi api(3);
+        GlesEglShell shell;
+        DeviceHolder d;
+        d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(d.device, nullptr);
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        ASSERT_TRUE(caps.IsFormatSupported(48, 3, 0)) << "Mesa renders into half floats";
+        EXPECT_EQ(d->GetDefaultHDRRenderTextureFormat(), 2) << "half-float RGBA";
+        EXPECT_EQ(d->GetDefaultRenderTextureFormat(), 0) << "8-bit RGBA";
+
+        const int32_t format = GetRenderTextureGraphicsFormat(d->GetDefaultHDRRenderTextureFormat(), false);
+        RenderSurfaceDesc desc;
+        desc.width = desc.height = 4;
+        desc.format = format;
+        const TextureID firstID = d->AllocateTextureID(), secondID = d->AllocateTextureID();
+        RenderSurfaceBase* first = d->CreateRenderColorSurface(firstID, &desc);
+        RenderSurfaceBase* second = d->CreateRenderColorSurface(secondID, &desc);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        auto bind = [&](RenderSurfaceBase* color) {
+            RenderTargetSetup setup;
+            setup.color[0] = color;
+            setup.colorCount = 1;
+            setup.flags = 0x10;
+            d->SetRenderTargets(&setup);
+            d->SetViewport(RectInt(0, 0, 4, 4));
+        };
+        const float hdr[4] = {2.5f, 0.25f, 6.0f, 1.0f};
+        bind(first);
+        d->Clear(1, ColorRGBAf(hdr[0], hdr[1], hdr[2], hdr[3]), 1.0f, 0);
+        bind(second);
+        d->Clear(1, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        DeviceTexturesGLES& textures = d->GetTextureState();
+        ASSERT_TRUE(CreateBlitProgram(d->GetCallLayer(), textures.blit, 1, 0));
+        BlitTexture(d->GetCallLayer(), textures.units, textures.blit, firstID.m_ID);
+
+        GlesApi& gl = d->GetCallLayer().api;
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, d->GetFramebufferCache()->GetActiveFramebuffer().name);
+        float pixel[4] = {};
+        gl.glReadPixels(2, 1, 1, 1, GL_RGBA, GL_FLOAT, pixel);
+        EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(pixel[c], hdr[c]) << "channel " << c;
+
+        ReleaseBlitProgram(d->GetCallLayer(), textures.blit);
+        d->DestroyRenderSurface(first);
+        d->DestroyRenderSurface(second);
+        d->InvalidateState();
+    }
+
     // The back-buffer pair handed to the device becomes the framebuffer
     // cache's back buffer as well as the base's: a frame's clear of the back
     // buffer lands in the pair's framebuffer.
@@ -218,6 +277,137 @@ namespace GfxDeviceGLESOnMesaTestsFile
         gl.glDeleteRenderbuffers(1, &renderbuffer);
         d->InvalidateState();
         EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
+    }
+
+    // The active target's size and kind are colour target 0's: the back
+    // buffer the shell handed over, a render surface with another colour
+    // after it, and nothing before any target is set.
+    TEST(GfxDeviceGLESOnMesa, TheActiveTargetsSizeAndKindAreColourTargetZeros)
+    {
+        ScopedRenderingApi api(3);
+        GlesEglShell shell;
+        DeviceHolder d;
+        d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(d.device, nullptr);
+        EXPECT_EQ(d->GetActiveRenderTargetWidth(), 0);
+        EXPECT_EQ(d->GetActiveRenderTargetHeight(), 0);
+        EXPECT_FALSE(d->IsActiveRenderTargetBackBuffer());
+
+        GlesDeviceDrawSupport::BackBufferTarget display(*d, 8);
+        RenderSurfaceBase* color = d->CreateDisplayRenderSurface(nullptr, true, 0, display.color, GL_RGBA8, 12, 8, 1);
+        ASSERT_NE(color, nullptr);
+        d->RegisterSurfaceFramebuffer(color, nullptr, display.framebuffer);
+        d->SetBackBufferColorDepthSurface(color, nullptr);
+        RenderSurfaceDesc desc;
+        desc.format = 8;
+        desc.width = 16;
+        desc.height = 4;
+        RenderSurfaceBase* wide = d->CreateRenderColorSurface(d->AllocateTextureID(), &desc);
+        desc.width = desc.height = 32;
+        RenderSurfaceBase* square = d->CreateRenderColorSurface(d->AllocateTextureID(), &desc);
+        ASSERT_NE(wide, nullptr);
+        ASSERT_NE(square, nullptr);
+        const struct
+        {
+            const char* name;
+            RenderSurfaceBase* colors[2];
+            int32_t width, height;
+            bool backBuffer;
+        } cases[] = {
+            {"the back buffer", {d->GetBackBufferColorSurface(), nullptr}, 12, 8, true},
+            {"a render surface before another", {wide, square}, 16, 4, false},
+            {"a render surface before the back buffer", {square, d->GetBackBufferColorSurface()}, 32, 32, false},
+        };
+        for (const auto& c : cases)
+        {
+            RenderTargetSetup setup;
+            setup.colorCount = c.colors[1] != nullptr ? 2 : 1;
+            setup.color[0] = c.colors[0];
+            setup.color[1] = c.colors[1];
+            setup.cubemapFace = -1;
+            d->SetRenderTargets(&setup);
+            EXPECT_EQ(d->GetActiveRenderTargetWidth(), c.width) << c.name;
+            EXPECT_EQ(d->GetActiveRenderTargetHeight(), c.height) << c.name;
+            EXPECT_EQ(d->IsActiveRenderTargetBackBuffer(), c.backBuffer) << c.name;
+        }
+
+        d->SetBackBufferColorDepthSurface(nullptr, nullptr);
+        d->DestroyRenderSurface(wide);
+        d->DestroyRenderSurface(square);
+        d->DestroyDisplayRenderSurface(color);
+        d->InvalidateState();
+    }
+
+    // A kept picture is copied texel for texel out of the back buffer and
+    // back into it when GL takes the copy: the shell's back buffer is a
+    // texture when the game renders below the window's size. A texture made
+    // in the unsized RGBA format refuses copies from and to the picture's
+    // RGBA8 texture: both copies answer false (the caller draws instead) and
+    // leave no GL error behind for a later call to take as its own.
+    TEST(GfxDeviceGLESOnMesa, APictureIsCopiedWithTheBackBufferOnlyWhereGLTakesTheCopy)
+    {
+        ScopedRenderingApi api(3);
+        GlesEglShell shell;
+        DeviceHolder d;
+        d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(d.device, nullptr);
+        GlesApi& gl = d->GetCallLayer().api;
+        const struct
+        {
+            const char* name;
+            GLint internalFormat;
+            bool copies;
+        } cases[] = {{"RGBA8 texture", GL_RGBA8, true}, {"unsized RGBA texture", GL_RGBA, false}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            GLuint texture = 0, framebuffer = 0;
+            gl.glGenTextures(1, &texture);
+            gl.glBindTexture(GL_TEXTURE_2D, texture);
+            // Complete without mipmaps, as the shell makes it.
+            gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl.glTexImage2D(GL_TEXTURE_2D, 0, c.internalFormat, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            gl.glGenFramebuffers(1, &framebuffer);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+            d->InvalidateState();
+            RenderSurfaceBase* color = d->CreateDisplayRenderSurface(nullptr, true, texture, 0, GL_RGBA8, 8, 8, 1);
+            ASSERT_NE(color, nullptr);
+            d->RegisterSurfaceFramebuffer(color, nullptr, framebuffer);
+            d->SetBackBufferColorDepthSurface(color, nullptr);
+            RenderSurfaceDesc desc;
+            desc.width = desc.height = 8;
+            desc.format = 8;
+            RenderSurfaceBase* picture = d->CreateRenderColorSurface(d->AllocateTextureID(), &desc);
+            ASSERT_NE(picture, nullptr);
+
+            d->BeginFrame();
+            RenderTargetSetup backBuffer;
+            backBuffer.colorCount = 1;
+            backBuffer.cubemapFace = -1;
+            d->SetRenderTargets(&backBuffer);
+            d->SetViewport(RectInt(0, 0, 8, 8));
+            d->Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+            EXPECT_EQ(d->CopyActiveTargetToSurface(picture, RectInt(0, 0, 8, 8)), c.copies);
+            d->Clear(1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+            EXPECT_EQ(d->CopySurfaceToActiveTarget(picture, RectInt(0, 0, 8, 8)), c.copies);
+            d->EndFrame();
+            EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
+            uint8_t pixel[4] = {};
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            gl.glReadPixels(5, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            // The copied-back picture, else the red clear the copy was to cover.
+            EXPECT_NEAR(pixel[0], c.copies ? 51 : 255, 1);
+            EXPECT_NEAR(pixel[2], c.copies ? 153 : 0, 1);
+
+            d->SetBackBufferColorDepthSurface(nullptr, nullptr);
+            d->DestroyRenderSurface(picture);
+            d->DestroyDisplayRenderSurface(color);
+            gl.glDeleteFramebuffers(1, &framebuffer);
+            gl.glDeleteTextures(1, &texture);
+            d->InvalidateState();
+        }
     }
 
     // Presenting, the shell binds framebuffers of its own for drawing (the

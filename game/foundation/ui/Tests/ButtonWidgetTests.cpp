@@ -205,4 +205,37 @@ namespace ButtonWidgetTestsFile
         EXPECT_EQ(widget->get_rect()->get_anchoredPosition().x, 30.0f);
         EXPECT_EQ(widget->get_rect()->get_anchoredPosition().y, 40.0f);
     }
+
+    // A widget whose object was never active has had no Awake (a list row's
+    // buy button hidden from its first fill): binding it, clicking it, its
+    // text and its icon still reach its own parts, and once it is shown and
+    // wakes, the bound handler is the one that answers.
+    TEST_F(ButtonWidgetTest, AWidgetNeverActiveFindsItsPartsWhenFirstBound)
+    {
+        for (const bool hiddenParent : {false, true})
+        {
+            SCOPED_TRACE(hiddenParent ? "under a hidden row" : "hidden itself");
+            mrt::Ref<VE::GameObject> row = UiObject("Row");
+            mrt::Ref<VE::GameObject> go = ButtonObject("Buy");
+            go->get_transform()->SetParent(row->get_transform(), false);
+            mrt::Ref<VUI::Image> icon = UiObject("Icon", go)->AddComponent<VUI::Image>();
+            (hiddenParent ? row : go)->SetActive(false);
+            mrt::Ref<ButtonWidget> widget = go->AddComponent<ButtonWidget>();
+            int clicks = 0;
+            widget->BindClick(Counter(clicks));
+            widget->InvokeClick();
+            EXPECT_EQ(clicks, 1);
+            EXPECT_EQ(Count(LogLevel::Error), 0);
+            ASSERT_TRUE(widget->get_button());
+            EXPECT_EQ(widget->get_button().Get(), go->GetComponent<VUI::Button>().Get());
+            EXPECT_EQ(widget->get_iconImage().Get(), icon.Get());
+            widget->SetText(mrt::Str("Buy"));
+            EXPECT_EQ(mrt::ToUtf8(widget->get_label()->get_Text()), "Buy");
+
+            (hiddenParent ? row : go)->SetActive(true);
+            widget->Awake();
+            widget->InvokeClick();
+            EXPECT_EQ(clicks, 2);
+        }
+    }
 }

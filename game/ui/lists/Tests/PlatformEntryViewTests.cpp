@@ -178,6 +178,29 @@ namespace PlatformEntryViewTestsFile
         EXPECT_TRUE(row->blur->get_IsBlurred());
     }
 
+    // A row made with its buy button hidden before the button ever woke (a
+    // platform the company could not pay when the row was first filled):
+    // the row still fills, with the platform's name and price, and once the
+    // cash covers the price its button shows and buys.
+    TEST_F(PlatformEntryViewTest, ARowWhoseBuyButtonNeverWokeFillsAndBuysLater)
+    {
+        mrt::Ref<VE::GameObject> buy = ButtonObject("HiddenBuyButton");
+        buy->SetActive(false);
+        row->buyButton = buy->AddComponent<Game::ButtonWidget>();
+        world->company->cash = 10;
+        ASSERT_NO_THROW(row->SetModel(platform, nullptr));
+        EXPECT_EQ(S(row->nameText), "console");
+        EXPECT_EQ(S(row->priceText), mrt::ToUtf8(Game::TextFormat::ShortNumber(5000)));
+        EXPECT_FALSE(buy->get_activeSelf());
+
+        world->company->cash = 9000;
+        ASSERT_NO_THROW(row->SetModel(platform, nullptr));
+        EXPECT_TRUE(buy->get_activeSelf());
+        row->buyButton->InvokeClick();
+        ASSERT_EQ(purchase->asked.size(), 1u);
+        EXPECT_EQ(purchase->asked[0], "console");
+    }
+
     // The share is shown with one decimal, halves going to the even digit.
     TEST_F(PlatformEntryViewTest, TheSharesOneDecimalHalvesToEven)
     {

@@ -990,53 +990,94 @@ namespace ViewRegistryTestsFile
 
     // The move's rebuild makes every figure again while points are in the
     // air over the office: the bubbles on their way fly on after the pause
-    // and land once, and the new figures put up no second bubble for them.
+    // and land once, and the new figures put up no second bubble for them;
+    // so too with the points merged into one bubble per kind, and in the
+    // office that draws no bubbles (their flights only keep time).
     TEST_F(ViewRegistryTest, PointsInTheAirDuringAnOfficeMoveFlyOnAndLandOnce)
     {
-        const mrt::Ref<Game::OfficeBubbleLayer> bubbles = PointBubblesOverTheOffice();
-        // Every view, the rebuilt ones too, draws on the office's layer.
-        world->container->Rebind<Game::IBubbleLayer>().ToMethod([bubbles](const injection::InjectionContext&) { return mrt::Ref<mrt::Object>(bubbles); });
-        const mrt::Ref<ResultHost> host = mrt::New<ResultHost>();
-        const mrt::Ref<Game::IPanelHost> savedPanels = Game::AppRoot::Get()->Panels;
-        Game::AppRoot::Get()->Panels = host;
-        Member(0, "founder");
-        const mrt::Ref<Game::Character> worker = Member(2, "w");
-        reg->EnsureStaffViews();
-        Game::GameTimeScheduler::Running()->Clear();
-        const auto play = [](double ms) {
-            for (double t = 0; t < ms - 1e-9; t += 10)
-                Game::GameTimeScheduler::Update(10);
+        struct Case
+        {
+            const char* what;
+            bool merge;
+            bool drawn;
         };
-        world->config->MergeBubbles = false;
-        worker->EmitPoints(mrt::Str(Game::Character::kDesignPoint), 2, 0);
-        worker->EmitPoints(mrt::Str(Game::Character::kResearchPoint), 1, 0);
-        worker->EmitPoints(mrt::Str(Game::Character::kBugFixedPoint), 1, 0);
-        ASSERT_EQ(bubbles->get_BubblesInFlight(), 4);
-        play(400);
+        for (const Case& c : {Case{"one bubble a point, drawn", false, true}, Case{"merged, drawn", true, true},
+                              Case{"one bubble a point, undrawn", false, false}, Case{"merged, undrawn", true, false}})
+        {
+            SCOPED_TRACE(c.what);
+            mrt::Ref<Game::IBubbleLayer> layer;
+            mrt::Ref<Game::OfficeBubbleLayer> bubbles;
+            if (c.drawn)
+                layer = bubbles = PointBubblesOverTheOffice();
+            else
+            {
+                director->Company->officeLevel = 2;
+                layer = mrt::New<Game::HeadlessBubbleLayer>();
+            }
+            // Every view, the rebuilt ones too, draws on the office's layer.
+            world->container->Rebind<Game::IBubbleLayer>().ToMethod([layer](const injection::InjectionContext&) { return mrt::Ref<mrt::Object>(layer); });
+            const mrt::Ref<ResultHost> host = mrt::New<ResultHost>();
+            const mrt::Ref<Game::IPanelHost> savedPanels = Game::AppRoot::Get()->Panels;
+            Game::AppRoot::Get()->Panels = host;
+            director->Company->staff->Clear();
+            reg->RebuildViews();
+            Member(0, "founder");
+            const mrt::Ref<Game::Character> worker = Member(2, "w");
+            reg->EnsureStaffViews();
+            Game::GameTimeScheduler::Running()->Clear();
+            const auto play = [](double ms) {
+                for (double t = 0; t < ms - 1e-9; t += 10)
+                    Game::GameTimeScheduler::Update(10);
+            };
+            Game::GameProject& game = *director->Company->currentProject;
+            game.designPoints = 0;
+            director->Company->researchPoints = 0;
+            world->director->bugsRemoved = 0;
+            world->director->inFlight = 0;
+            world->config->MergeBubbles = c.merge;
+            worker->EmitPoints(mrt::Str(Game::Character::kDesignPoint), 2, 0);
+            worker->EmitPoints(mrt::Str(Game::Character::kResearchPoint), 1, 0);
+            worker->EmitPoints(mrt::Str(Game::Character::kBugFixedPoint), 1, 0);
+            const int32_t flying = world->director->inFlight;
+            ASSERT_GT(flying, 0);
+            if (bubbles && !c.merge)
+            {
+                ASSERT_EQ(bubbles->get_BubblesInFlight(), 4);
+            }
+            const int32_t drawnFlying = bubbles ? bubbles->get_BubblesInFlight() : 0;
+            play(400);
 
-        director->Company->officeLevel = 3;
-        const mrt::Ref<Game::CharacterView> old = ViewOf(worker.Get());
-        reg->StartOfficeMove();
-        Frames(3);
-        reg->Advance(2500);
-        reg->FinishLoad();
-        ASSERT_NE(ViewOf(worker.Get()), old) << "rebuilt";
-        EXPECT_EQ(bubbles->get_BubblesInFlight(), 4) << "no second bubble for a point in the air";
-        play(900);
-        const Game::GameProject& game = *director->Company->currentProject;
-        EXPECT_EQ(game.designPoints, 2) << "landed when they would have without the move";
-        EXPECT_EQ(director->Company->researchPoints, 1);
-        EXPECT_EQ(world->director->bugsRemoved, 1);
-        play(2000);
-        EXPECT_EQ(game.designPoints, 2) << "once";
-        EXPECT_EQ(director->Company->researchPoints, 1);
-        EXPECT_EQ(world->director->bugsRemoved, 1);
-        EXPECT_EQ(worker->pendingPoints->Count(), 0);
-        EXPECT_EQ(world->director->inFlight, 0);
-        EXPECT_EQ(bubbles->get_BubblesInFlight(), 0);
-        Game::AppRoot::Get()->Panels = savedPanels;
-        bubbles->Clear();
-        Game::GameTimeScheduler::Running()->Clear();
+            director->Company->officeLevel = 3;
+            const mrt::Ref<Game::CharacterView> old = ViewOf(worker.Get());
+            reg->StartOfficeMove();
+            Frames(3);
+            reg->Advance(2500);
+            reg->FinishLoad();
+            ASSERT_NE(ViewOf(worker.Get()), old) << "rebuilt";
+            EXPECT_EQ(world->director->inFlight, flying) << "no second bubble for a point in the air";
+            if (bubbles)
+            {
+                EXPECT_EQ(bubbles->get_BubblesInFlight(), drawnFlying) << "no second bubble drawn";
+            }
+            play(900);
+            EXPECT_EQ(game.designPoints, 2) << "landed when they would have without the move";
+            EXPECT_EQ(director->Company->researchPoints, 1);
+            EXPECT_EQ(world->director->bugsRemoved, 1);
+            play(2000);
+            EXPECT_EQ(game.designPoints, 2) << "once";
+            EXPECT_EQ(director->Company->researchPoints, 1);
+            EXPECT_EQ(world->director->bugsRemoved, 1);
+            EXPECT_EQ(worker->pendingPoints->Count(), 0);
+            EXPECT_EQ(world->director->inFlight, 0);
+            if (bubbles)
+            {
+                EXPECT_EQ(bubbles->get_BubblesInFlight(), 0);
+            }
+            Game::AppRoot::Get()->Panels = savedPanels;
+            if (bubbles)
+                bubbles->Clear();
+            Game::GameTimeScheduler::Running()->Clear();
+        }
     }
 
     TEST_F(ViewRegistryTest, TheSignShowsTheOwnPlatformElseTheLatestShownOneButNeverTheFirstGames)

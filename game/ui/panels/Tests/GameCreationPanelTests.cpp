@@ -465,6 +465,38 @@ namespace GameCreationPanelTestsFile
     // The genre fit shows once the company knows the genre and topic
     // together and the fit hints are on: its grade's text and colour, beside
     // one genre or under the caption with two.
+    // The genre and topic buttons show the settings' glyphs, found by the
+    // records' ids; a genre the catalogue lacks shows no glyph at all.
+    TEST_F(GameCreationPanelTest, TheGenreAndTopicButtonsShowTheSettingsGlyphs)
+    {
+        const mrt::Ref<VE::GameObject> holder = NewGameObject("GameConfig");
+        holder->SetActive(false);
+        const mrt::Ref<Game::GameConfig> settings = holder->AddComponent<Game::GameConfig>();
+        const auto glyph = [&](const char* name) {
+            mrt::Ref<VE::Sprite> sprite = NewSprite();
+            sprite->set_name(mrt::Str(name));
+            settings->NamedSpritesA->Add(sprite);
+            return sprite;
+        };
+        const mrt::Ref<VE::Sprite> action = glyph("genre_icon_action");
+        const mrt::Ref<VE::Sprite> space = glyph("topic_icon_topic_space");
+        holder->SetActive(true);
+        const mrt::Ref<Game::GameConfig> saved = root->Config;
+        root->Config = settings;
+        project->genre = mrt::New<Game::GameGenreType>(mrt::Str("Action"), mrt::Str("genre_action"));
+        project->secondGenre = mrt::New<Game::GameGenreType>(mrt::Str("puzzle"), mrt::Str("genre_puzzle"));
+        project->topic = mrt::New<Game::Topic>(mrt::Str("topic_space"), mrt::Str("topic_space"));
+        Open();
+        EXPECT_EQ(Button(panel->genreButtons, 0)->get_iconImage()->get_sprite().Get(), action.Get());
+        EXPECT_TRUE(Button(panel->genreButtons, 0)->get_iconImage()->get_enabled());
+        EXPECT_FALSE(Button(panel->genreButtons, 1)->get_iconImage()->get_enabled()) << "no glyph for the puzzle genre";
+        EXPECT_EQ(panel->topicButton->get_iconImage()->get_sprite().Get(), space.Get());
+        root->Config = saved;
+        // The settings serve the running screens no longer.
+        VE::Object::DestroyImmediate(holder);
+        EXPECT_FALSE(Game::GameConfig::Current());
+    }
+
     TEST_F(GameCreationPanelTest, TheGenreFitShowsOnceTheCombinationIsKnownInItsGradesColour)
     {
         auto genres = mrt::New<Game::GameGenres>();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/root/AppRoot.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
@@ -250,5 +254,47 @@ namespace SmallWidgetsTestsFile
         row->SetKind(2);
         EXPECT_FALSE(row->icon->get_enabled());
         EXPECT_EQ(Count(LogLevel::Error), 1) << "a missing sprite name";
+    }
+
+    // With the game's settings running, the row's icon is the settings' kind
+    // icon of its kind, whatever the row's own lookup holds.
+    TEST_F(SmallWidgetsTest, AKindRowTakesTheSettingsKindIconWhileTheSettingsRun)
+    {
+        const mrt::Ref<VE::GameObject> holder = NewGameObject("GameConfig");
+        holder->SetActive(false);
+        const mrt::Ref<Game::GameConfig> settings = holder->AddComponent<Game::GameConfig>();
+        std::map<std::string, mrt::Ref<VE::Sprite>> icons;
+        for (const char16_t* name : Game::GameConfig::kKindIcons)
+        {
+            mrt::Ref<VE::Sprite> icon = NewSprite();
+            icon->set_name(mrt::Str(name));
+            settings->NamedSpritesB->Add(icon);
+            icons[mrt::Utf16ToUtf8(name)] = icon;
+        }
+        holder->SetActive(true);
+        const mrt::Ref<Game::GameConfig> saved = Game::AppRoot::Get()->Config;
+        Game::AppRoot::Get()->Config = settings;
+
+        mrt::Ref<VE::GameObject> go = UiObject("Row");
+        mrt::Ref<Game::KindRow> row = go->AddComponent<Game::KindRow>();
+        row->icon = UiObject("Icon", go)->AddComponent<VUI::Image>();
+        auto sprites = mrt::New<SpritesById>();
+        sprites->make = [] { return NewSprite(); };
+        row->sprites = sprites;
+        const std::pair<int32_t, const char*> cases[] = {{4, "kind_icon_contract"}, {5, "kind_icon_engine"}, {1, "kind_icon_game"}, {9, "kind_icon_game"}};
+        for (const auto& [kind, name] : cases)
+        {
+            row->SetKind(kind);
+            EXPECT_EQ(row->icon->get_sprite().Get(), icons[name].Get()) << kind;
+            EXPECT_TRUE(row->icon->get_enabled()) << kind;
+        }
+        row->SetKind(0);
+        EXPECT_FALSE(row->icon->get_enabled()) << "kind 0 shows no icon";
+        EXPECT_TRUE(sprites->sprites.empty()) << "the row's own lookup is not asked";
+        EXPECT_TRUE(logged.empty());
+        Game::AppRoot::Get()->Config = saved;
+        // The settings serve the running screens no longer.
+        VE::Object::DestroyImmediate(holder);
+        EXPECT_FALSE(Game::GameConfig::Current());
     }
 }

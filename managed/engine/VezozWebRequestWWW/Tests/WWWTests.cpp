@@ -108,6 +108,8 @@ TEST_F(WWWFacade, TextErrorAndTheOrderOfTheirRules)
 
 TEST_F(WWWFacade, AFileDownloadIsWaitedFor)
 {
+    // The player's folders of this test alone: a fresh home has none yet.
+    webrequesttest::ScratchFolders folders;
     const std::string path = std::string(GetPlatformFolders().GetDocumentsPath().c_str()) + "/www-facade.txt";
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, file);
