@@ -1000,7 +1000,7 @@ namespace PlayerScreensTestsFile
     // founder's commands; the back key closes the menu and lets the game run.
     TEST(PlayerScreens, AnOfficeTapOpensTheCommandMenuAndTheBackKeyClosesIt)
     {
-        const std::string saved = DrivenSave(22);
+        const std::string saved = DrivenSave(23);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("commands",
                                    std::string(kContinueSaved) +
@@ -4183,7 +4183,7 @@ namespace PlayerScreensTestsFile
     // counter 480 weeks, "Cash +100M" adds the cash.
     TEST(PlayerScreens, WithTheDebugSwitchOnTheDevelopersRowsShowAndAnOfficeTapOpensNoMenu)
     {
-        const std::string saved = DrivenSave(22);
+        const std::string saved = DrivenSave(23);
         ASSERT_FALSE(saved.empty());
         const std::string tap = std::string(kContinueSaved) + "tap @200,320\n"
                                                               "wait frames 20\n";
@@ -4193,10 +4193,10 @@ namespace PlayerScreensTestsFile
                                         "check \"active(Main Canvas/Main Screen/DebugText)\" == 1\n"
                                         "screenshot main-debug.png 256x144\n"
                                         // "+10 years" (the third row's right button; points from the bottom left).
-                                        "check week == 22\n"
+                                        "check week == 23\n"
                                         "tap @896,560\n"
                                         "wait frames 5\n"
-                                        "check week == 502\n"
+                                        "check week == 503\n"
                                         // "Cash +100M" (the second row's first button).
                                         "check cash < 100000000\n"
                                         "tap @399,626\n"
