@@ -3441,9 +3441,9 @@ namespace PlayerScreensTestsFile
                                    &developmentCounters);
     }
 
-    // A later game's stage (the seed-1 career's week 419, in the studio,
+    // A later game's stage (the seed-1 career's week 417, in the studio,
     // with a feature column under every category it has features of, and
-    // week 1125, its twenty-second year, whose game design holds six
+    // week 1135, its twenty-second year, whose game design holds six
     // features in two columns and its sound more than one holds): the strip
     // of feature columns under the category tabs shows each column whole,
     // its header and its entries, in English and German; it scrolls only
@@ -3452,8 +3452,8 @@ namespace PlayerScreensTestsFile
     // The last tab's jump stops at the strip's end, its section's header
     // highlighted; the tab marked is that of the section the strip then
     // starts with, as after any scroll: the last one whose left edge lies
-    // at or before the strip's left edge, not the one tapped (in week 419
-    // the sound's, which ends just past that edge, in week 1125 the
+    // at or before the strip's left edge, not the one tapped (in week 417
+    // the sound's, which ends just past that edge, in week 1135 the
     // intelligence's, cut there).
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
@@ -3463,7 +3463,7 @@ namespace PlayerScreensTestsFile
             int markedAtTheEnd;
         };
         const std::string area = "Development Canvas/Development Stage/Card/FeatureArea/";
-        for (const Case c : {Case{419, 4}, Case{1125, 5}})
+        for (const Case c : {Case{417, 4}, Case{1135, 5}})
         {
             const std::string saved = DrivenSave(c.week);
             ASSERT_FALSE(saved.empty());
@@ -3533,7 +3533,7 @@ namespace PlayerScreensTestsFile
     }
 
     // A studio's game asks for a member on each of its stage's areas: the
-    // seed-1 career saved in week 419 (five on the staff) opens its huge
+    // seed-1 career saved in week 417 (five on the staff) opens its huge
     // game's third stage, whose areas nobody has been put on yet. The
     // founder's face is dragged from the staff row onto all three areas: the
     // row keeps his face (he can carry several areas), each area shows it at
@@ -3542,7 +3542,7 @@ namespace PlayerScreensTestsFile
     // game/ui/Tests/data/stage-staff.png.
     TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
     {
-        const std::string saved = DrivenSave(419);
+        const std::string saved = DrivenSave(417);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3568,13 +3568,13 @@ namespace PlayerScreensTestsFile
                   "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section5/Entries/ai_pathfinding\"\n"
                   "wait frames 5\n"
                   "screenshot stage-staff.png 256x144\n"
-                  "check cash == 26539266\n"
+                  "check cash == 21954563\n"
                   "tap \"" + card + "ConfirmButton\"\n"
                   "check screen-state == \"InGame\"\n"
                   "check creation-step == 5\n"
                   "check cash-log-label == \"Features of stage 3\"\n"
                   "check cash-log-amount == -10000\n"
-                  "check cash == 26529266\n";
+                  "check cash == 21944563\n";
         const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
@@ -3585,7 +3585,7 @@ namespace PlayerScreensTestsFile
     // lost drag kept every later one refused, and the stage could not go on).
     TEST(PlayerScreens, AFaceDroppedBesideTheAreasLeavesTheNextDragFree)
     {
-        const std::string saved = DrivenSave(419);
+        const std::string saved = DrivenSave(417);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3612,7 +3612,7 @@ namespace PlayerScreensTestsFile
     // Played in German, the third stage's panel passes the layout check.
     TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
     {
-        const std::string saved = DrivenSave(419);
+        const std::string saved = DrivenSave(417);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
