@@ -1733,7 +1733,10 @@ namespace PlayerScreensTestsFile
                                    // clock stood while the report was up.
                                    "check \"text(Status Bar/Undocked/Content/Cells/Cash/Figure)\" == \"46K\"\n"
                                    "check last-released == \"Pixel Studios Game 1\"\n"
-                                   "check founder-experience == 43.90291443318128\n"
+                                   // The first game's topic and its pairing with the
+                                   // genre are new: half again the experience of a
+                                   // repeat (43.90291443318128).
+                                   "check founder-experience == 65.854371649771934\n"
                                    "check save-file(autosave) == 0\n"
                                    "wait frames 2\n"
                                    "check save-file(autosave) == 1\n"
