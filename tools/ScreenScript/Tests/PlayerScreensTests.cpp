@@ -2496,7 +2496,7 @@ namespace PlayerScreensTestsFile
     // (DrivenStudio, two staff members besides the founder, moved back to
     // level 2 and to level 1): each shows its own layout with the figures at
     // desks 1 and 2 and the founder's between them, and a tap on the second
-    // desk's figure picks that member (Theodora Windham) and opens the command
+    // desk's figure picks that member (Edison Blackthorne) and opens the command
     // menu: the company's commands in the garage, his own in the office.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
@@ -2560,7 +2560,7 @@ namespace PlayerScreensTestsFile
                                        "screenshot office.png 256x144\n"
                                        "tap @972,427\n"
                                        "wait frames 20\n"
-                                       "check tapped-staff == \"Theodora Windham\"\n"
+                                       "check tapped-staff == \"Edison Blackthorne\"\n"
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 1\n" +
                                        c.hire;
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
@@ -3110,7 +3110,7 @@ namespace PlayerScreensTestsFile
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "check bubbles-speaking == 0\n"
-                                   "speak \"Theodora Windham\" \"Coffee first, then code.\"\n"
+                                   "speak \"Edison Blackthorne\" \"Coffee first, then code.\"\n"
                                    "wait frames 8\n"
                                    "check bubbles-speaking == 1\n"
                                    "screenshot bubble.png 256x144\n"
@@ -3137,7 +3137,7 @@ namespace PlayerScreensTestsFile
                 InGerman(saved);
             const std::string line = english ? "I finished my research: Online Storefront" : "Meine Forschung ist fertig: Onlineshop";
             const Played played = Play(english ? "long-speech-en" : "long-speech-de",
-                                       std::string(kContinueScript) + "speak \"Theodora Windham\" \"" + line +
+                                       std::string(kContinueScript) + "speak \"Edison Blackthorne\" \"" + line +
                                            "\"\n"
                                            // Past the pop's swell (0.2 s), at its size.
                                            "wait frames 8\n"
@@ -3295,17 +3295,17 @@ namespace PlayerScreensTestsFile
                    "wait frames 10\n"
                    "check screen-state == \"StaffSearch\"\n"
                    "check paused == 1\n"
-                   "check cash == 3870357\n"
+                   "check cash == 7119233\n"
                    "check booking-start-week == -1\n"
                    "screenshot shot.png 256x144\n"
                    "tap \"" + booking + "/Card/ConfirmButton\"\n"
-                   "check cash == 3850357\n"
+                   "check cash == 7099233\n"
                    "check cash-log-amount == -20000\n"
                    "check cash-log-label == \"Staff search\"\n"
-                   "check booking-start-week > 330.599\n"
-                   "check booking-start-week < 330.601\n"
-                   "check booking-end-week > 332.099\n"
-                   "check booking-end-week < 332.101\n"
+                   "check booking-start-week > 330.649\n"
+                   "check booking-start-week < 330.651\n"
+                   "check booking-end-week > 332.149\n"
+                   "check booking-end-week < 332.151\n"
                    "check screen-state == \"InGame\"\n",
              "staff-search-booking.png"},
         };
@@ -3360,7 +3360,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + candidates + "/ConfirmButton\"\n"
                                    "wait frames 30\n"
                                    "check staff == 4\n"
-                                   "check \"staff-desk(David Rasmussen)\" == 3\n"
+                                   "check \"staff-desk(Dean Adeyemi)\" == 3\n"
                                    "check hire-desk == 4\n"
                                    "check screen-state == \"InGame\"\n"
                                    "screenshot hired.png 256x144\n";
@@ -3379,7 +3379,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + booking + "\"\n"
                                    "wait active \"" + candidates + "/List/ListItem0\" 300\n"
                                    "wait frames 10\n"
-                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 9 Tsd. im Monat\"\n"
+                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 21 Tsd. im Monat\"\n"
                                    "check \"active(" + candidates + "/List/ListItem0/Pick Box)\" == 1\n"
                                    "layout\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -3407,7 +3407,7 @@ namespace PlayerScreensTestsFile
         const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const std::string script = std::string(kContinueScript) +
                                    "check office-level == 1\n"
-                                   "check cash == 3870357\n"
+                                   "check cash == 7119233\n"
                                    "offer office_expansion_offer\n"
                                    "wait frames 50\n"
                                    "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
@@ -3417,7 +3417,7 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + dialog + "Replies/Reply0\" 300\n"
                                    "tap \"" + dialog + "Replies/Reply0\"\n"
                                    "check office-level == 2\n"
-                                   "check cash == 3720357\n"
+                                   "check cash == 6969233\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 1\n"
                                    // Two seconds are 60 frames; the tap's own frames count in them.
                                    "wait frames 50\n"
@@ -3429,8 +3429,8 @@ namespace PlayerScreensTestsFile
                                    "check \"active(Overlay Canvas/Overlay)\" == 0\n"
                                    "check paused == 0\n"
                                    "check game-speed > 0\n"
-                                   "check \"staff-desk(Roland Baptiste)\" == 1\n"
-                                   "check \"staff-desk(Theodora Windham)\" == 2\n"
+                                   "check \"staff-desk(Gregor Adeyemi)\" == 1\n"
+                                   "check \"staff-desk(Edison Blackthorne)\" == 2\n"
                                    "check hire-desk == 3\n"
                                    "screenshot moved.png 256x144\n";
         const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
