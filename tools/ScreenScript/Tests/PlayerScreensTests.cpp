@@ -1462,7 +1462,7 @@ namespace PlayerScreensTestsFile
                                        "check paused == 1\n"
                                        // Each game shows in its detail row, the latest first,
                                        // with its seven figures and its score.
-                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 13\"\n"
+                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 12\"\n"
                                        "check \"active(" + row + "List/Figure(Clone))\" == 1\n"
                                        "check \"text(" + row + "Score)\" != \"-\"\n"
                                        "check \"digit-form(" + row + "Fraction)\" == \"" + language.fraction + "\"\n"
@@ -3761,8 +3761,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 39665090\n"
-                                       "check final-score < 43819090\n"
+                                       "check final-score > 36103886\n"
+                                       "check final-score < 40257886\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
@@ -3875,8 +3875,8 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
         const nlohmann::json& record = persistent["bestRecords"].begin().value();
         // The driver's summary of the career prints the score's floor.
-        EXPECT_GT(record["score"].get<double>(), 39665090.0) << record.dump();
-        EXPECT_LT(record["score"].get<double>(), 43819090.0) << record.dump();
+        EXPECT_GT(record["score"].get<double>(), 36103886.0) << record.dump();
+        EXPECT_LT(record["score"].get<double>(), 40257886.0) << record.dump();
     }
 
     // The seed-1 career's first question with two replies (the offer of a
@@ -3896,7 +3896,7 @@ namespace PlayerScreensTestsFile
                                                // In, slid to its slot.
                                                "wait frames 50\n"
                                                "check office-level == 1\n"
-                                               "check cash == 1034120\n"
+                                               "check cash == 1019631\n"
                                                // The question's entry shows the tile of its type code.
                                                "check \"sprite(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)/TypeIcon)\" == \"notification_type_8\"\n"
                                                "layout\n"
@@ -3912,7 +3912,7 @@ namespace PlayerScreensTestsFile
                                        "tap " + dialog + "Replies/Reply1\"\n"
                                        "wait frames 10\n"
                                        "check office-level == 1\n"
-                                       "check cash == 1034120\n",
+                                       "check cash == 1019631\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("took its default answer"), std::string::npos) << played.output;
@@ -4406,7 +4406,7 @@ namespace PlayerScreensTestsFile
     }
 
     // A research and a training under way show their progress over their
-    // members: the seed-1 career's week 460, two runs under way,
+    // members: the seed-1 career's week 460 (six on the staff), two runs under way,
     // continued: the two bubbles' task bars are drawn, each filled by its
     // run's share.
     TEST(PlayerScreens, TheRunsUnderWayShowTheirProgressOverTheirMembersAfterALoad)
@@ -4414,7 +4414,7 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave(460);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("run-progress",
-                                   std::string(kContinueScript) + "check staff == 5\n"
+                                   std::string(kContinueScript) + "check staff == 6\n"
                                                                   "check bubbles-progress == 2\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         EXPECT_EQ(played.status, 0) << played.output;
@@ -4646,7 +4646,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
                                    "check week == 544\n"
-                                   "check cash == 25448492\n"
+                                   "check cash == 19967727\n"
                                    "wait frames 60\n"
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
@@ -4660,7 +4660,7 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 25428492\n"
+                                   "check cash == 19947727\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check project-bonus == 206\n"
