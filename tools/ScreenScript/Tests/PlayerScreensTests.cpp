@@ -4406,12 +4406,12 @@ namespace PlayerScreensTestsFile
     }
 
     // A research and a training under way show their progress over their
-    // members: the seed-1 career's week 460 (six on the staff), two runs under way,
+    // members: the seed-1 career's week 450 (six on the staff), two runs under way,
     // continued: the two bubbles' task bars are drawn, each filled by its
     // run's share.
     TEST(PlayerScreens, TheRunsUnderWayShowTheirProgressOverTheirMembersAfterALoad)
     {
-        const std::string saved = DrivenSave(460);
+        const std::string saved = DrivenSave(450);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("run-progress",
                                    std::string(kContinueScript) + "check staff == 6\n"
@@ -4623,12 +4623,12 @@ namespace PlayerScreensTestsFile
 {
     // The yearly show on the running screen: the seed-1 career continued
     // from week 543 meets the show's invitation in week 544 (month 5 of
-    // year 12, the headquarters with its game in development, 206 bonus
+    // year 12, the headquarters with its game in development, 37 bonus
     // points on it). A tap on its side entry opens the booking; the first
     // offer (the shared table, 20,000) and the confirm pay its price and
     // book its value. In week 549 the result's side entry opens the result:
-    // the project's bonus grows by min(200, floor(45,107 / 1,000,000 x 200))
-    // = 9 as it opens, the figure rolls up to the stand's 45,107 and
+    // the project's bonus grows by min(200, floor(38,273 / 1,000,000 x 200))
+    // = 7 as it opens, the figure rolls up to the stand's 38,273 and
     // continue returns to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
@@ -4663,7 +4663,7 @@ namespace PlayerScreensTestsFile
                                    "check cash == 19947727\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 206\n"
+                                   "check project-bonus == 37\n"
                                    "wait frames 540\n"
                                    "check week == 549\n"
                                    // The result's entry comes third, under the fee office's and the news.
@@ -4671,7 +4671,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 215\n"
+                                   "check project-bonus == 44\n"
                                    // What the visitors made of the stand heads its picture.
                                    "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Visitors crowded around our stand.\"\n"
                                    "check \"active(Career Canvas/Yearly Event Result/Card/Stands/Stand0/Picture)\" == 1\n"
@@ -4684,7 +4684,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 215\n"
+                                   "check project-bonus == 44\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
