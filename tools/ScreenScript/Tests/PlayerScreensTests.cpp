@@ -2426,13 +2426,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/staff-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-list.png");
     }
 
-    // Two games on sale (the seed-1 career's week 53, its second game's
+    // Two games on sale (the seed-1 career's week 64, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the
     // first's. The picture is game/ui/charts/Tests/data/sales-cards.png.
     TEST(PlayerScreens, OpeningTheSecondSalesCardClosesTheFirst)
     {
-        const std::string saved = DrivenSave(53);
+        const std::string saved = DrivenSave(64);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json& game = company["releasedGames"][1];
