@@ -2812,14 +2812,14 @@ namespace PlayerScreensTestsFile
     }
 
     // A game polished with all six side entries shown (the seed-1 career's
-    // week 568, seven on the staff: the headquarters, and moved back to the
+    // week 580, seven on the staff: the headquarters, and moved back to the
     // studio): the release button, which stood above the development card's
     // right corner over the lowest entry, stands clear of every entry, and
     // the studio's back row, whose right desk reached under the entries at
     // full width, too; in English and German.
     TEST(PlayerScreens, TheReleaseButtonAndTheBackRowStandClearOfTheSideEntries)
     {
-        const std::string headquarters = DrivenSave(568);
+        const std::string headquarters = DrivenSave(580);
         ASSERT_FALSE(headquarters.empty());
         const std::string studio = headquarters + "-studio";
         fs::remove_all(studio);
