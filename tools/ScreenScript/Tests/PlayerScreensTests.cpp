@@ -2459,7 +2459,7 @@ namespace PlayerScreensTestsFile
     }
 
     // An own platform on sale has a card of its own, with a second chart:
-    // the seed-1 career's week-250 save with a console of the company's in
+    // the seed-1 career's week-253 save with a console of the company's in
     // its record (no seeded career builds one). Folded, the card shows the
     // platform's name and total over the charts' place, the mask hiding both
     // charts; opened, the two charts stand one over the other beside the
@@ -2468,7 +2468,7 @@ namespace PlayerScreensTestsFile
     // cards).
     TEST(PlayerScreens, AnOwnPlatformsFoldedCardShowsItsNameClearOfItsCharts)
     {
-        const std::string saved = DrivenSave(250);
+        const std::string saved = DrivenSave(253);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["ownPlatforms"].push_back(nlohmann::json::parse(R"({"id": "pixel_box", "name": "Pixel Box", "Maker": "Pixel Studios",
