@@ -60,13 +60,8 @@ set(VZ_UNFED_HOOKS_REVIEWED
   "game/model/staff/TrainingCatalog.h|completionAction|no source: a training may act when it is finished, but no training of the game names an action"
   "game/ui/GameUiController.h|OfferedResearchItems|no reader in play: the controller's selectable research items, its one reader, are asked for by no screen (the research panels list their items themselves)"
   "game/ui/widgets/BoothView.h|featuredIcon|no source: the director holds no record of a featured booth icon: the booth shows its platforms' and games' icons"
-  # Fed on another branch of this work (the release awards, the hints, the final report).
-  "game/model/data/GameDataRegistry.h|showDesignatedHint|fed elsewhere"
-  "game/rules/TutorialController.h|scheduleHint4FollowUp|fed elsewhere"
-  "game/ui/panels/FinalScorePanel.h|specialEntryOn|fed elsewhere"
-  "game/ui/panels/ReleaseAwards.h|isNewTopic|fed elsewhere"
-  "game/ui/panels/ReleaseAwards.h|isNewCombination|fed elsewhere"
-  "game/ui/panels/ReleaseAwards.h|specialEntryOn|fed elsewhere"
+  "game/ui/panels/FinalScorePanel.h|specialEntryOn|no source: no record of the game holds the progress record's special-entry flag: unset the final score's second achievement reads false"
+  "game/ui/panels/ReleaseAwards.h|specialEntryOn|no source: no record of the game holds the progress record's special-entry flag: unset the release report leaves its special entry out"
 )
 
 # Texts are read with their semicolons and brackets standing in for

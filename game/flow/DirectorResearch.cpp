@@ -336,7 +336,9 @@ namespace Game
                     d.Analytics->Send(mrt::Str(GameDirector::kFirstResearchEvent), parameters);
                 }
                 announce(StaticHelpers::LocaGet(item->Name), NotificationType::ItemResearched);
-                if (d.Tutorial && GameDirector::GetEngineEffort(item.Get()) != 0)
+                if (d.Tutorial && d.DataRegistry && item.Get() == d.DataRegistry->GetEngineHintItem().Get())
+                    d.Tutorial->ShowHintNumber(TutorialController::kEngineUnlockHint);
+                else if (d.Tutorial && GameDirector::GetEngineEffort(item.Get()) != 0)
                     d.Tutorial->ShowHintNumber(15);
                 if (item->OnCompleted)
                     item->OnCompleted(d.Company.Get());

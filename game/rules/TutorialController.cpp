@@ -1,4 +1,6 @@
 #include "game/rules/TutorialController.h"
+
+#include "game/model/company/ReleaseSeams.h"
 #include "game/rules/DragBlockers.h"
 #include "game/rules/ReviewCalculator.h"
 #include "game/foundation/core/GameTimeScheduler.h"
@@ -252,8 +254,8 @@ namespace Game
         if (!ShouldShow(hint->Id))
             return;
         ShowHint(hint, delay, nullptr);
-        if (scheduleHint4FollowUp)
-            scheduleHint4FollowUp();
+        if (notificationBuilder && gameDirector && gameDirector->GetCompany())
+            notificationBuilder->ScheduleHint4FollowUp(gameDirector->GetCompany().Get(), delay);
     }
 
     void TutorialController::ShowHint10(double delay, bool revenueShareActive)
@@ -284,6 +286,7 @@ namespace Game
         a.Register<HintRecord>("Game", "HintRecord");
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
+        a.Register<TutorialLink>("Game", "TutorialLink");
         RegisterDragBlockerClasses(a);
         RegisterGameTimeSchedulerClasses(a);
         RegisterResourceAssetLoaderClasses(a);

@@ -22,6 +22,7 @@ namespace Game
 {
     class Company;
     class GameConfig;
+    class IReviewMail;
     class ISaveStore;
     class ITutorialModeStore;
 
@@ -70,8 +71,8 @@ namespace Game
         mrt::Ref<ITutorialModeStore> tutorialModeStore;
         mrt::Ref<ISaveStore> saveManager;
         mrt::Ref<AppRoot> appRoot;
-        // Schedules the follow-up mail of hint 4.
-        mrt::Function<void()> scheduleHint4FollowUp;
+        // The mail that follows hint 4; none sends nothing.
+        mrt::Ref<IReviewMail> notificationBuilder;
         mrt::Ref<HintSet> Hints;
 
         // Builds the hints once the container has filled the fields.
@@ -115,9 +116,13 @@ namespace Game
         void ShowStaffMaxLevelHint() { ShowHintNumber(kStaffMaxLevelHint, 0.5); }
         void ShowHint5Skipped(int32_t) {}
         // The hiring hint, offered when a staff search is booked: it shows
-        // after the search's weeks, once, like every hint.
-        static constexpr int32_t kBookingHint = 24;
-        void OfferTimedHint(double delayWeeks) { ShowHintNumber(kBookingHint, delayWeeks); }
+        // after the search's weeks, once, like every hint, with its mail.
+        static constexpr int32_t kBookingHint = 4;
+        void OfferTimedHint(double delayWeeks) { ShowHint4(delayWeeks); }
+        // The research that opens engine building is done.
+        static constexpr int32_t kEngineUnlockHint = 14;
+        // The special research's own hint.
+        static constexpr int32_t kDesignatedItemHint = 19;
         void ReportHintPlaceholder();
 
         static void Bind(mrt::ClassBuilder<TutorialController>& c);
@@ -150,4 +155,25 @@ namespace Game
     };
 
     void RegisterGameRulesClasses(mrt::Assembly& a);
+
+    // What the model's rules reach the hints through (the application
+    // root's seam): weakly, so the root outlives no game's controller.
+    class TutorialLink final : public ITutorialHints
+    {
+        MRT_CLASS(TutorialLink, ITutorialHints)
+    public:
+        mrt::WeakRef<TutorialController> controller;
+        // The controller behind a seam: the seam itself or the one its link holds.
+        static mrt::Ref<TutorialController> ControllerOf(const mrt::Ref<ITutorialHints>& hints)
+        {
+            if (const mrt::Ref<TutorialLink> link = mrt::As<TutorialLink>(hints))
+                return link->controller.Lock();
+            return mrt::As<TutorialController>(hints);
+        }
+        void ShowHint(const mrt::Ref<mrt::String>& hintId, double delayWeeks) override
+        {
+            if (const mrt::Ref<TutorialController> c = controller.Lock())
+                c->ShowHint(hintId, delayWeeks);
+        }
+    };
 }

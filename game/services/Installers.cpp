@@ -216,6 +216,22 @@ namespace Game
             manager->Initialize();
         }
 
+        if (tutorial)
+        {
+            tutorial->notificationBuilder = mail;
+            const mrt::WeakRef<TutorialController> hints(tutorial);
+            if (data && !data->showDesignatedHint)
+                data->showDesignatedHint = [hints] {
+                    if (const mrt::Ref<TutorialController> t = hints.Lock())
+                        t->ShowHintNumber(TutorialController::kDesignatedItemHint);
+                };
+            // The model's rules (the staff's vacation hint, the company
+            // hint) ask the root's seam.
+            auto link = mrt::New<TutorialLink>();
+            link->controller = tutorial;
+            AppRoot::Get()->tutorial = link;
+        }
+
         const mrt::Ref<ContractProviderRegistry> board = director->GetContractProviders();
         if (!board->WorkProvider)
         {
@@ -251,6 +267,8 @@ namespace Game
         c.Field("sound", &ServiceLinks::sound).Attr<injection::InjectAttribute>();
         c.Field("ui", &ServiceLinks::ui).Attr<injection::InjectAttribute>();
         c.Field("sprites", &ServiceLinks::sprites).Attr<injection::InjectAttribute>();
+        c.Field("tutorial", &ServiceLinks::tutorial).Attr<injection::InjectAttribute>();
+        c.Field("mail", &ServiceLinks::mail).Attr<injection::InjectAttribute>();
     }
 
     // ---- installers ----

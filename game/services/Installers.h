@@ -29,6 +29,7 @@ namespace Game
     class GameDataRegistry;
     class GameDirector;
     class GameUiController;
+    class IReviewMail;
     class ISpriteLookup;
     class HeadlessOffice;
     class MainThreadDispatcher;
@@ -37,6 +38,7 @@ namespace Game
     class RulesSettings;
     class StaffActionCatalog;
     class TrainingCatalog;
+    class TutorialController;
 
     // Every installer's bindings go to its TargetContainer when one is set,
     // else to the container the scene context injected; TargetContainer is
@@ -142,6 +144,10 @@ protected:                                                                      
         // The UI's sprites come from the scene's catalogue.
         mrt::Ref<GameUiController> ui;
         mrt::Ref<ISpriteLookup> sprites;
+        // The hints reach the model's rules, the registry's special research
+        // and the mail builder through these.
+        mrt::Ref<TutorialController> tutorial;
+        mrt::Ref<IReviewMail> mail;
 
         void Initialize() override;
         static void Bind(mrt::ClassBuilder<ServiceLinks>& c);

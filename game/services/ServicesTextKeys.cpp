@@ -19,6 +19,9 @@ namespace Game
         list.Add(u"follow_up_mail_header_sequel");
         list.AddNumbered(u"follow_up_mail_extension_", 1, 5);
         list.AddNumbered(u"follow_up_mail_sequel_", 1, 5);
+        // The recruiting agency's mail after the hiring hint.
+        list.Add(u"hiring_agency_mail_header");
+        list.Add(u"hiring_agency_mail_text");
         // Each achievement's title and description.
         for (const SocialTexts::AchievementRow& row : SocialTexts::kAchievements)
         {

@@ -1,5 +1,7 @@
 #include "game/ui/StaffSearchScreen.h"
 
+#include "game/rules/TutorialController.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +56,9 @@ namespace Game
     mrt::Ref<StaffSearch> StaffSearchScreen::Book(double price, double quality, const mrt::Ref<mrt::String>& specializationKey, int32_t roleCode)
     {
         Company& company = *Director->Company;
+        // The hiring hint comes while the search runs.
+        if (Director->Tutorial)
+            Director->Tutorial->OfferTimedHint(HintWeeksOf(quality));
         company.AdjustCash(-price, LocalText::Lookup(mrt::Str(kPriceLabelKey)));
 
         const double duration = DurationOf(quality);

@@ -41,6 +41,9 @@ namespace Game
         double PriceOf(double quality) const;
         // In weeks: quality × 1.5 + 1.5.
         static double DurationOf(double quality);
+        // When the hiring hint of a search of that quality (0..1) arrives:
+        // 1.5 weeks for the cheapest search, 3 for the best.
+        static double HintWeeksOf(double quality) { return quality * 1.5 + 1.5; }
         // How many staff members the company's office seats.
         static int32_t SeatsOf(int32_t officeLevel);
         // Whether the office shows its hire spot: room for one more and no search running.

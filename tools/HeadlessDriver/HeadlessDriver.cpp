@@ -666,6 +666,16 @@ namespace driver
         }
     }
 
+    namespace
+    {
+        // Why a save due in week `due` was still not made in week `week`.
+        std::string ScreenStayedOpen(int64_t due, int64_t week, const char* then)
+        {
+            return "a screen stayed open over the game from week " + std::to_string(due) + ", when the save was due, to week " +
+                   std::to_string(week) + then + " (the game is saved from the menu once none is open)";
+        }
+    }
+
     void HeadlessDriver::SaveWhenDue(int64_t week)
     {
         if (m_Options.saveAtYears <= 0 || m_Saved || !m_SaveError.empty())
@@ -680,8 +690,7 @@ namespace driver
         if (!m_OpenScreens.empty() || d.IsPausedByInterface)
         {
             if (week > due + kSaveWaitWeeks)
-                m_SaveError = "a screen stayed open over the game from week " + std::to_string(due) + ", when the save was due, to week " +
-                              std::to_string(week) + " (the game is saved from the menu once none is open)";
+                m_SaveError = ScreenStayedOpen(due, week, "");
             return;
         }
         m_Saved = true;
@@ -1326,8 +1335,13 @@ namespace driver
             m_BankruptWeek = static_cast<int32_t>(Week());
             // The run ends here, so a save still to come is never made.
             if (m_Options.saveAtYears > 0 && !m_Saved && m_SaveError.empty())
-                m_SaveError = "the company went bankrupt in week " + std::to_string(m_BankruptWeek) + ", before the save was due in week " +
-                              std::to_string(m_StartWeek + static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear);
+            {
+                const int64_t due = m_StartWeek + static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear;
+                // Past its week, the save waited on a screen over the game.
+                m_SaveError = m_BankruptWeek >= due ? ScreenStayedOpen(due, m_BankruptWeek, ", when the company went bankrupt")
+                                                    : "the company went bankrupt in week " + std::to_string(m_BankruptWeek) +
+                                                          ", before the save was due in week " + std::to_string(due);
+            }
         }
     }
 
@@ -1694,6 +1708,9 @@ namespace driver
             p.categoryText = choice.size;
         if (!locks.TextALocked)
             p.audienceText = choice.audience;
+        // What the creation panel's start records: the release report's
+        // novelty bonuses and the reviews read it.
+        p.MarkNovelty(company);
     }
 
     int32_t HeadlessDriver::ChooseAnswer(const Game::Notification& notification)
@@ -2108,6 +2125,7 @@ namespace driver
         if (!awards->levels)
             return;
         awards->Prepare();
+        Game::ReleaseReportPanel::ShowReportHint(m_Director.Get());
         Game::ReleaseAwards::ApplyAwards(awards->allAwards);
         Game::ReleaseReportPanel::ScheduleAwardNotices(*m_Director->Company, *awards);
     }

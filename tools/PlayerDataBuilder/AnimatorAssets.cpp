@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "game/foundation/ui/SelectableListItem.h"
+#include "game/ui/widgets/HudCounter.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 
@@ -43,10 +44,11 @@ namespace PlayerDataBuild
         return animator;
     }
 
-    Animator* PlanSelectedLook(SceneAuthoring& scene, GameObject& button, std::string& error)
+    namespace
     {
-        Build& build = scene.build();
-        auto scaleClip = [&build](const char* name, std::initializer_list<std::pair<float, float>> keys) {
+        // A clip of the object's own scale (x and y alike) through the keys (time, size).
+        AnimationClip* ScaleClip(Build& build, const char* name, std::initializer_list<std::pair<float, float>> keys)
+        {
             AnimationClip* clip = build.Make<AnimationClip>();
             clip->SetName(name);
             AnimationCurveVector3 scale;
@@ -54,7 +56,13 @@ namespace PlayerDataBuild
                 scale.GetArray().push_back(KeyframeVector3(t, Vector3f(size, size, 1.0f)));
             clip->AddScaleCurve(scale, "");
             return clip;
-        };
+        }
+    }
+
+    Animator* PlanSelectedLook(SceneAuthoring& scene, GameObject& button, std::string& error)
+    {
+        Build& build = scene.build();
+        const auto scaleClip = [&build](const char* name, std::initializer_list<std::pair<float, float>> keys) { return ScaleClip(build, name, keys); };
         AnimatorPlan plan;
         plan.controllerName = "List Item Selection";
         plan.parameters = {{Game::SelectableListItemBase::kSelectedParameter, kValueBool}};
@@ -63,5 +71,18 @@ namespace PlayerDataBuild
         plan.clips = {scaleClip("List Item Plain", {{0.0f, 1.0f}, {0.1f, 1.0f}}),
                       scaleClip("List Item Chosen", {{0.0f, 1.0f}, {0.12f, 1.04f}, {0.2f, 1.02f}})};
         return PlanAnimator(scene, button, plan, error);
+    }
+
+    Animator* PlanCounterBump(SceneAuthoring& scene, GameObject& counter, std::string& error)
+    {
+        Build& build = scene.build();
+        AnimatorPlan plan;
+        plan.controllerName = "HUD Counter Bump";
+        plan.parameters = {{Game::HudCounter::kBumpTrigger, kValueTrigger}};
+        plan.states = {{"Rest", 0}, {"Bump", 1}};
+        plan.transitions = {{Game::HudCounter::kBumpTrigger, "Bump"}, animator_controllers::TransitionSpec::AtExit("Bump", "Rest")};
+        plan.clips = {ScaleClip(build, "HUD Counter Rest", {{0.0f, 1.0f}, {0.1f, 1.0f}}),
+                      ScaleClip(build, "HUD Counter Bump", {{0.0f, 1.0f}, {0.08f, 1.18f}, {0.25f, 1.0f}})};
+        return PlanAnimator(scene, counter, plan, error);
     }
 }

@@ -45,4 +45,8 @@ namespace PlayerDataBuild
     // bool swells the button's plate a little and holds it there, and
     // brings it back to size when the bool falls.
     Animator* PlanSelectedLook(SceneAuthoring& scene, GameObject& button, std::string& error);
+
+    // A HUD counter's bump: its animator's "Bump" trigger swells the counter
+    // briefly and lets it settle back to size.
+    Animator* PlanCounterBump(SceneAuthoring& scene, GameObject& counter, std::string& error);
 }

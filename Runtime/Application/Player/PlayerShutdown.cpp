@@ -248,6 +248,9 @@ bool PlayerCleanup(bool forceQuit)
         SetPlayerPauseState(kPlayerRunning);
         return false;
     }
+    // Play ends before the player quits: the exit list's users (the sound
+    // manager's clips, the analytics session) see play end, then the quit.
+    GetGlobalCallbacks().Get<kGlobalCallbackExitPlayMode>().Invoke();
     GetGlobalCallbacks().Get<kGlobalCallbackPlayerQuit>().Invoke();
     DestroyPreloadManager();
     // The platform's input devices belong to the shell; it stops them

@@ -5,6 +5,7 @@
 #include "game/model/company/EventRecords.h"
 
 #include <limits>
+#include <vector>
 
 #include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/ManagedRuntime/Exception.h"
@@ -282,6 +283,50 @@ namespace Game
         if (secondGenre)
             text = text + LocalText(mrt::Str(std::u16string_view(kGenreSeparator))) + secondGenre->GetDisplayText();
         return text;
+    }
+
+    void GameProject::MarkNovelty(const Company& company)
+    {
+        // The engine's level: what its parts are worth.
+        const auto engineLevel = [](const ResearchBundle& engine) { return engine.qualityTotal; };
+        GameCreationRecord& record = *creation;
+        std::vector<mrt::Ref<GameProject>> earlier;
+        if (company.releasedGames)
+            earlier.assign(company.releasedGames->begin(), company.releasedGames->end());
+        if (company.otherGames)
+            earlier.insert(earlier.end(), company.otherGames->begin(), company.otherGames->end());
+        const mrt::Ref<GameProject> predecessor = mrt::String::IsNullOrEmpty(predecessorId) ? nullptr : company.FindGameById(predecessorId);
+        if (bundle)
+        {
+            bool surpassed = false;
+            for (const mrt::Ref<GameProject>& g : earlier)
+                surpassed = surpassed || (g && g->bundle && engineLevel(*g->bundle) >= engineLevel(*bundle));
+            if (!surpassed)
+                record.newestEngine = true;
+        }
+        bool repeated = false;
+        bool knownTopic = false;
+        for (const mrt::Ref<GameProject>& g : earlier)
+        {
+            if (!g)
+                continue;
+            repeated = repeated || (g->secondGenre.Get() == secondGenre.Get() && g->genre.Get() == genre.Get() && g->topic.Get() == topic.Get());
+            knownTopic = knownTopic || (g->topic && topic && mrt::String::Equals(g->topic->id, topic->id));
+        }
+        if (!repeated)
+        {
+            noveltyFactor = 2.0;
+            record.newCombination = true;
+        }
+        if (!knownTopic)
+            record.newTopic = true;
+        if (predecessor)
+        {
+            if (bundle && predecessor->bundle && bundle->number == predecessor->bundle->number)
+                record.sameEngineAsPredecessor = true;
+            else if (bundle && (!predecessor->bundle || engineLevel(*bundle) > engineLevel(*predecessor->bundle)))
+                record.newerEngineThanPredecessor = true;
+        }
     }
 
     double GameProject::GetContributionShare(const mrt::Ref<Character>& member) const

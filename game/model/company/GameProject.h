@@ -342,6 +342,11 @@ namespace Game
         // The same with what it is made of, for texts that follow the language.
         LocalText GetGenreLocalText() const;
         double GetContributionShare(const mrt::Ref<class Character>& member) const;
+        // What the game is new in against the company's earlier games (the
+        // creation record's engine, topic and combination flags and the
+        // novelty factor), set once when the game is started; the creation
+        // panel and the headless driver both call it.
+        void MarkNovelty(const Company& company);
         bool IsNotFixedCategory() const;
         bool CanBeFollowedUp() const;
         mrt::Ref<GameProjectSaveRecord> ToSaveData() const;

@@ -51,4 +51,16 @@ namespace Game
         mail->caption = mrt::String::New(kMailCaption);
         company->scheduledNotifications->Add(mail);
     }
+
+    void IReviewMail::ScheduleHint4FollowUp(Company* company, double hintDelay)
+    {
+        if (!company || !company->scheduledNotifications)
+            return;
+        mrt::Ref<Notification> mail = mrt::New<Notification>(Header("hiring_agency_mail_header"), Loca("hiring_agency_mail_text"), Loca("button_ok"),
+                                                              hintDelay + 0.5);
+        mail->type = NotificationType::News;
+        mail->showMarker = true;
+        mail->caption = mrt::String::New(kMailCaption);
+        company->scheduledNotifications->Add(mail);
+    }
 }

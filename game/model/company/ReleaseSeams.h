@@ -79,6 +79,9 @@ namespace Game
         virtual mrt::Ref<Notification> GetRepeatCombinationMail(Company* company, GameProject* project);
         // Schedules the sequel's or the extension's follow-up mail itself.
         virtual void ScheduleFollowUpMail(Company* company, GameProject* project, bool extension);
+        // The recruiting agency's mail after the hiring hint, half a week
+        // after the hint's own delay.
+        virtual void ScheduleHint4FollowUp(Company* company, double hintDelay);
     };
 
     // What the release asks of the director: the running contract, its

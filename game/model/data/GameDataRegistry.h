@@ -109,6 +109,9 @@ namespace Game
         mrt::Function<mrt::Ref<Items>(Company*)> handledResearchItems;
         // Hint of D77's action.
         mrt::Function<void()> showDesignatedHint;
+        // The research whose completion shows the engine hint: D2, which
+        // opens engine building.
+        const mrt::Ref<ResearchItem>& GetEngineHintItem() const { return D2; }
 
         const mrt::Ref<ResearchItem>& d(int32_t n) const { return D.at(static_cast<size_t>(n - 1)); }
         const mrt::Ref<ResearchItem>& f(int32_t n) const { return F.at(static_cast<size_t>(n - 1)); }

@@ -51,7 +51,8 @@ namespace Game
         static constexpr const char16_t* kFlagKind = u"flag";
         static constexpr const char16_t* kProjectBonusKind = u"project_bonus";
         static constexpr const char16_t* kAchievementKind = u"achievement";
-        static constexpr const char16_t* kHintOfFlag3 = u"hint_company_flag";
+        // The company hint (the tutorial's hint 11).
+        static constexpr const char16_t* kHintOfFlag3 = u"hint11";
         static constexpr const char* kObsoleteConstructor =
             "Users must not use this constructor. The behaviour of this constructor had to be changed in order to make serialization "
             "of buttonText work properly. Use Notification('') instead when you need an empty default Notification object.";

@@ -37,7 +37,7 @@ namespace
             hints->saveManager = saves;
             hints->tutorialModeStore = mode;
             hints->config = config;
-            hints->scheduleHint4FollowUp = [this] { ++followUps; };
+            hints->notificationBuilder = mrt::New<Game::DefaultReviewMail>();
             hints->BuildHints();
             NewGame();
         }
@@ -62,7 +62,6 @@ namespace
         mrt::Ref<Game::MemoryTutorialMode> mode;
         mrt::Ref<Game::GameConfig> config;
         mrt::Ref<TutorialController> hints;
-        int followUps = 0;
     };
 }
 
@@ -158,17 +157,21 @@ TEST_F(TutorialControllerTest, SkipHintsShowsAndMarksNothingAndHintFourBringsIts
     config->SkipHints = true;
     hints->ShowHint4(2.0);
     hints->ShowHintNumber(5);
-    EXPECT_EQ(Scheduled(), 0);
-    EXPECT_EQ(followUps, 0);
+    EXPECT_EQ(Scheduled(), 0) << "neither the hint nor its mail";
     EXPECT_FALSE(SeenInGame("hint4"));
     EXPECT_EQ(SeenEver(), 0);
 
     config->SkipHints = false;
     hints->ShowHint4(2.0);
-    EXPECT_EQ(Scheduled(), 1);
-    EXPECT_EQ(followUps, 1);
+    ASSERT_EQ(Scheduled(), 2) << "the hint and the agency's mail";
+    const Game::Notification& hint = *(*director->company->scheduledNotifications)[0];
+    const Game::Notification& mail = *(*director->company->scheduledNotifications)[1];
+    EXPECT_EQ(hint.type, Game::NotificationType::Hint);
+    EXPECT_DOUBLE_EQ(hint.delay, 2.0);
+    EXPECT_EQ(mail.type, Game::NotificationType::News);
+    EXPECT_DOUBLE_EQ(mail.delay, 2.5) << "the mail follows the hint";
     hints->ShowHint4(2.0);
-    EXPECT_EQ(followUps, 1) << "hint 4 was seen";
+    EXPECT_EQ(Scheduled(), 2) << "hint 4 was seen: no second mail";
 }
 
 TEST_F(TutorialControllerTest, HintTenBringsHintFortyFourAWeekLaterWhileRevenueSharing)

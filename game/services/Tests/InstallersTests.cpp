@@ -9,6 +9,9 @@
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/services/Installers.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/messages/Notification.h"
+#include "game/rules/TutorialController.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/GameAssetLookup.h"
 #include "game/rules/ReleaseRules.h"
@@ -358,6 +361,41 @@ TEST_F(InstallersTest, TheServicesAreLinkedAsTheRunningGameNeedsThem)
     EXPECT_TRUE(mrt::As<Game::SceneSpriteLookup>(ui->Assets));
     EXPECT_EQ(ui->Assets.Get(), c->Resolve<Game::ISpriteLookup>().Get());
     EXPECT_FALSE(ui->GetSprite(mrt::Str("genre_icon_action")));
+}
+
+TEST_F(InstallersTest, TheModelsRulesTheSpecialResearchAndTheHiringMailReachTheRunningTutorial)
+{
+    mrt::Ref<injection::Container> c = Wake();
+    ASSERT_TRUE(c);
+    config->SkipHints = false;
+    const mrt::Ref<Game::GameDirector> director = c->Resolve<Game::GameDirector>();
+    const mrt::Ref<Game::TutorialController> tutorial = c->Resolve<Game::TutorialController>();
+    director->Company = mrt::New<Game::Company>();
+    director->Company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
+    const auto seen = [&](const char* id) {
+        if (director->Company->seenHints)
+            for (const auto& s : *director->Company->seenHints)
+                if (mrt::ToUtf8(s) == id)
+                    return true;
+        return false;
+    };
+
+    // The company hint of a notification's flag effect, asked through the root.
+    ASSERT_TRUE(AppRoot::Get() && AppRoot::Get()->tutorial);
+    Game::Notification::SetCompanyFlag(director->Company->progress, mrt::Str(Game::Notification::kFlagNames[3]), true);
+    EXPECT_TRUE(seen("hint11"));
+    // The registry's special research shows its own hint.
+    const mrt::Ref<Game::GameDataRegistry> registry = c->Resolve<Game::GameDataRegistry>();
+    ASSERT_TRUE(registry->showDesignatedHint);
+    registry->showDesignatedHint();
+    EXPECT_TRUE(seen("hint19"));
+    // The hiring hint's mail comes from the review's mail builder.
+    EXPECT_EQ(tutorial->notificationBuilder.Get(), c->Resolve<Game::IReviewMail>().Get());
+
+    // The root holds the tutorial weakly, so no game's controller outlives its world there.
+    const auto link = mrt::As<Game::TutorialLink>(AppRoot::Get()->tutorial);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->controller.Lock().Get(), tutorial.Get());
 }
 
 TEST_F(InstallersTest, EveryLoggerConsumerGetsItsOwnLoggerNamedAfterItsType)

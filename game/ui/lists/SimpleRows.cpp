@@ -185,15 +185,21 @@ namespace Game
 
     // AchievementEntryView
 
+    mrt::Ref<AchievementEntry> AchievementEntryView::EntryOf(const Achievement& shown)
+    {
+        auto entry = mrt::New<AchievementEntry>();
+        entry->iconId = mrt::Str(kIconPrefix) + (shown.id ? shown.id->ToLowerInvariant() : mrt::String::Empty());
+        entry->nameKey = shown.titleKey;
+        entry->descriptionKey = shown.descriptionKey;
+        return entry;
+    }
+
     void AchievementEntryView::SetModel(const mrt::Ref<Achievement>& achievement)
     {
         set_Data(achievement);
         const Achievement& shown = Required(achievement);
         AchievementView& target = Required(view);
-        auto entry = mrt::New<AchievementEntry>();
-        entry->iconId = mrt::Str(kIconPrefix) + (shown.id ? shown.id->ToLowerInvariant() : mrt::String::Empty());
-        entry->nameKey = shown.titleKey;
-        entry->descriptionKey = shown.descriptionKey;
+        const mrt::Ref<AchievementEntry> entry = EntryOf(shown);
         target.Show(entry);
         if (!target.FindMedal(entry->iconId))
             TallowinCommonCore::Logger::For<AchievementEntryView>()->Error(mrt::Str(kMissingIconError) + entry->iconId);

@@ -24,6 +24,7 @@ namespace VezozEngine::UI
 
 namespace Game
 {
+    class AchievementEntry;
     class AchievementView;
     class IAchievementService;
     class ISpriteLookup;
@@ -201,6 +202,9 @@ namespace Game
         mrt::Ref<IAchievementService> achievements;
 
         void SetModel(const mrt::Ref<Achievement>& achievement);
+        // What a view shows of an achievement: its texts and its medal's id
+        // (the page's rows and the unlock toast alike).
+        static mrt::Ref<AchievementEntry> EntryOf(const Achievement& shown);
 
         static void Bind(mrt::ClassBuilder<AchievementEntryView>& c);
 

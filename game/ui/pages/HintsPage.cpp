@@ -95,7 +95,7 @@ namespace Game
     {
         const mrt::Ref<Company> company = CurrentCompany();
         if (!tutorial)
-            tutorial = mrt::As<TutorialController>(Root()->tutorial);
+            tutorial = TutorialLink::ControllerOf(Root()->tutorial);
         entries = BuildFixedEntries();
         if (tutorial && company)
         {

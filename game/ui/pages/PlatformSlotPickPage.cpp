@@ -7,6 +7,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/root/AppRoot.h"
+#include "game/model/root/TutorialHints.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageClasses.h"
@@ -60,6 +61,7 @@ namespace Game
         RunningGame::Fill(director, RunningGame::Director());
         RunningGame::Fill(catalog, RunningGame::Platforms());
         const mrt::Ref<Platforms> candidates = Candidates();
+        ShowPlatformHint();
         TallowinCommonCore::Logger::For<PlatformSlotPickPage>()->Log(std::string(kShowLine) + std::to_string(get_Slot()));
         if (!entryPrefab || !Project())
             return;
@@ -70,6 +72,18 @@ namespace Game
                 page->OnPlatformChosen(entry);
         });
         m_Filler->Build(entryPrefab, container, candidates, chosen, mrt::New<ListBuildOptions>(SlotPlatform()), fillInterval);
+    }
+
+    void PlatformSlotPickPage::ShowPlatformHint()
+    {
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        if (!root || !root->tutorial || !catalog || !company)
+            return;
+        // With a choice of platforms: how their players differ; with one
+        // licence only: how to get another.
+        const bool choice = catalog->GetAvailablePlatforms(company.Get())->Count() > 1;
+        root->tutorial->ShowHint(mrt::Str(choice ? kChoiceHint : kLicenceHint), 0);
     }
 
     void PlatformSlotPickPage::OnPlatformChosen(const mrt::Ref<PlatformEntryView>& entry)

@@ -47,6 +47,10 @@ namespace Game
         // The platforms the slot may take, the most widespread first; the
         // slot's own platform among them.
         mrt::Ref<Platforms> Candidates();
+        // The page's tutorial hint, by whether the company has a choice.
+        static constexpr const char16_t* kChoiceHint = u"hint34";
+        static constexpr const char16_t* kLicenceHint = u"hint35";
+        void ShowPlatformHint();
         void OnSelected() override;
         void OnPlatformChosen(const mrt::Ref<PlatformEntryView>& entry);
         void ChoosePlatform(const mrt::Ref<Platform>& platform);

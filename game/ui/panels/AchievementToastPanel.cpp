@@ -6,6 +6,7 @@
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/lists/AchievementViews.h"
+#include "game/ui/lists/SimpleRows.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -145,13 +146,8 @@ namespace Game
             if (const auto entry = mrt::As<AchievementEntry>(item))
                 panel->Enqueue(entry);
             else if (const auto definition = mrt::As<Achievement>(item))
-            {
-                auto shown = mrt::New<AchievementEntry>();
-                shown->iconId = definition->id;
-                shown->nameKey = definition->titleKey;
-                shown->descriptionKey = definition->descriptionKey;
-                panel->Enqueue(shown);
-            }
+                // The medal by the same id as the achievements page's.
+                panel->Enqueue(AchievementEntryView::EntryOf(*definition));
         }
     }
 

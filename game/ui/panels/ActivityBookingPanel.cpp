@@ -46,7 +46,7 @@ namespace Game
 
     double ActivityBookingPanel::CostAt(double sliderValue) { return std::floor(GetBudget(kLowestUnits, kHighestUnits, sliderValue / 100)) * kPriceUnit; }
 
-    double ActivityBookingPanel::WeeksAt(double sliderValue) { return sliderValue / 100 * 1.5 + kShortestWeeks; }
+    double ActivityBookingPanel::WeeksAt(double sliderValue) { return StaffSearchScreen::HintWeeksOf(sliderValue / 100); }
 
     double ActivityBookingPanel::SliderValue() const { return IsLive(budgetSlider) ? budgetSlider->get_value() : 0.0; }
 
@@ -108,8 +108,6 @@ namespace Game
     void ActivityBookingPanel::Book()
     {
         const double fraction = SliderValue() / 100;
-        if (tutorial)
-            tutorial->OfferTimedHint(WeeksAt(SliderValue()));
         auto search = mrt::New<StaffSearchScreen>();
         search->Director = gameDirector;
         // The variant is the desk the hire spot stood at, no activity: the

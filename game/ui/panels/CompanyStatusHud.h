@@ -93,8 +93,8 @@ namespace Game
         static constexpr const char16_t* kHireHintHeaderKey = u"hud_hire_hint_header";
         static constexpr const char16_t* kHireHintTextKey = u"hud_hire_hint_text";
         // The recruiting hints: with staff beside the founder, and alone.
-        static constexpr int32_t kHireHintWithStaff = 24;
-        static constexpr int32_t kHireHintAlone = 42;
+        static constexpr int32_t kHireHintWithStaff = 42;
+        static constexpr int32_t kHireHintAlone = 43;
         static constexpr int32_t kDebugEffect = 2;
         static constexpr int32_t kDebugGain = 123;
 

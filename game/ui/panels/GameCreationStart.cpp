@@ -41,9 +41,6 @@ namespace Game
                         return true;
             return false;
         }
-
-        // The engine's level: what its parts are worth.
-        double EngineLevel(const ResearchBundle& engine) { return engine.qualityTotal; }
     }
 
     int32_t GameCreationPanel::GetSizeTier(const mrt::Ref<mrt::String>& size)
@@ -277,44 +274,8 @@ namespace Game
     {
         const mrt::Ref<GameProject> project = Project();
         const mrt::Ref<Company>& company = gameDirector->Company;
+        project->MarkNovelty(*company);
         GameCreationRecord& record = *project->creation;
-        std::vector<mrt::Ref<GameProject>> earlier(company->releasedGames->begin(), company->releasedGames->end());
-        if (company->otherGames)
-            earlier.insert(earlier.end(), company->otherGames->begin(), company->otherGames->end());
-        const mrt::Ref<GameProject> predecessor =
-            mrt::String::IsNullOrEmpty(project->predecessorId) ? nullptr : company->FindGameById(project->predecessorId);
-        if (project->bundle)
-        {
-            bool surpassed = false;
-            for (const mrt::Ref<GameProject>& g : earlier)
-                surpassed = surpassed || (g && g->bundle && EngineLevel(*g->bundle) >= EngineLevel(*project->bundle));
-            if (!surpassed)
-                record.newestEngine = true;
-        }
-        bool repeated = false;
-        bool knownTopic = false;
-        for (const mrt::Ref<GameProject>& g : earlier)
-        {
-            if (!g)
-                continue;
-            repeated = repeated || (g->secondGenre.Get() == project->secondGenre.Get() && g->genre.Get() == project->genre.Get() &&
-                                    g->topic.Get() == project->topic.Get());
-            knownTopic = knownTopic || (g->topic && project->topic && mrt::String::Equals(g->topic->id, project->topic->id));
-        }
-        if (!repeated)
-        {
-            project->noveltyFactor = 2.0;
-            record.newCombination = true;
-        }
-        if (!knownTopic)
-            record.newTopic = true;
-        if (predecessor)
-        {
-            if (project->bundle && predecessor->bundle && project->bundle->number == predecessor->bundle->number)
-                record.sameEngineAsPredecessor = true;
-            else if (project->bundle && (!predecessor->bundle || EngineLevel(*project->bundle) > EngineLevel(*predecessor->bundle)))
-                record.newerEngineThanPredecessor = true;
-        }
         record.nameChanged = !mrt::String::Equals(project->name, proposedName);
         if (gameDirector->ActiveContract)
             record.presetFlag = true;

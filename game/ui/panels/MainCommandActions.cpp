@@ -235,7 +235,7 @@ namespace Game
     void MainCommandActions::OnChoiceCommandA(MainScreenPanel& panel)
     {
         Click(panel);
-        Hint(panel, kChoiceHint);
+        Hint(panel, kChoiceHintA);
         Director(panel).Pending->kind = mrt::Str(kChoiceKindA);
         ScheduleHeaderOnly(panel, kChoiceKey);
     }
@@ -244,7 +244,7 @@ namespace Game
     {
         Click(panel);
         Director(panel).Pending->kind = mrt::Str(kChoiceKindB);
-        Hint(panel, kChoiceHint);
+        Hint(panel, kChoiceHintB);
         ScheduleHeaderOnly(panel, kChoiceKey);
     }
 

@@ -42,8 +42,9 @@ namespace Game
         static constexpr const char16_t* kChoiceKindB = u"sponsored";
         // The tutorial hints of the commands.
         static constexpr const char16_t* kProjectHint = u"hint3";
-        static constexpr const char16_t* kChoiceHint = u"hint28";
-        static constexpr const char16_t* kStaffTaskHint = u"hint18";
+        static constexpr const char16_t* kChoiceHintA = u"hint20";
+        static constexpr const char16_t* kChoiceHintB = u"hint36";
+        static constexpr const char16_t* kStaffTaskHint = u"hint38";
         static constexpr const char16_t* kStaffDetailsHint = u"hint22";
         static constexpr const char16_t* kSideJobHint = u"hint32";
         // The staff actions' template of a member's outside offer, and the

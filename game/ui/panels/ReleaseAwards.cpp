@@ -105,9 +105,10 @@ namespace Game
         };
         if (project)
         {
-            if (isNewTopic && isNewTopic(project))
+            // The creation record's flags, set when the game was started.
+            if (project->creation && project->creation->newTopic)
                 add(kNewTopicPart, kNewTopicKey);
-            if (isNewCombination && isNewCombination(project))
+            if (project->creation && project->creation->newCombination)
                 add(kNewCombinationPart, kNewCombinationKey);
             if (project->HasLargerSize())
             {

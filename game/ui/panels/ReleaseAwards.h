@@ -108,10 +108,7 @@ namespace Game
         // The team size behind a member's load.
         mrt::Ref<IReleaseProcessor> processor;
         mrt::Ref<TallowinCommonCore::Logger> logger;
-        // The creation record's two flags and the progress record's
-        // special-entry flag; unset reads false.
-        mrt::Function<bool(GameProject*)> isNewTopic;
-        mrt::Function<bool(GameProject*)> isNewCombination;
+        // The progress record's special-entry flag; unset reads false.
         mrt::Function<bool(Company*)> specialEntryOn;
         // The tutorial hint of a member reaching the top level.
         mrt::Function<void()> showMaxLevelHint;

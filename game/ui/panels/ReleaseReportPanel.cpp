@@ -648,6 +648,12 @@ namespace Game
             ConnectAwards(*awards, gameDirector);
     }
 
+    void ReleaseReportPanel::ShowReportHint(GameDirector* director)
+    {
+        if (director && director->Tutorial)
+            director->Tutorial->ShowHintNumber(kReportHint);
+    }
+
     void ReleaseReportPanel::ConnectAwards(ReleaseAwards& awards, const mrt::Ref<GameDirector>& gameDirector)
     {
         if (!gameDirector)
@@ -697,6 +703,7 @@ namespace Game
         SetNameEditing(false);
         BuildStaffEntries();
         PrepareReport();
+        ShowReportHint(gameDirector.Get());
         ResetView();
         StartSequence();
         const mrt::Ref<GameProject> project = GetProject();

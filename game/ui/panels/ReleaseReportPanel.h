@@ -158,6 +158,9 @@ namespace Game
         // processor, the tutorial's hint); the headless player connects its own
         // awards the same way.
         static void ConnectAwards(ReleaseAwards& awards, const mrt::Ref<GameDirector>& director);
+        // The report's tutorial hint, about the experience a release earns.
+        static constexpr int32_t kReportHint = 37;
+        static void ShowReportHint(GameDirector* director);
         // The notices of the raises and the top levels the applied awards gave.
         static void ScheduleAwardNotices(Company& company, const ReleaseAwards& awards);
         void ConfirmDiscard();

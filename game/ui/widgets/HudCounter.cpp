@@ -2,6 +2,7 @@
 
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/foundation/ui/WidgetParts.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -41,6 +42,18 @@ namespace Game
 
     void HudCounter::RestoreColour() { Required(numberText).set_Color(numberColour); }
 
+    int32_t HudCounter::BumpTriggerId()
+    {
+        static const int32_t id = VE::Animator::StringToHash(mrt::Str(kBumpTrigger));
+        return id;
+    }
+
+    void HudCounter::Bump()
+    {
+        if (VE::Object::op_Implicit(animator))
+            animator->SetTrigger(BumpTriggerId());
+    }
+
     void HudCounter::SetShown(bool shown) { StopAndSetAlpha(shown ? 1.0f : 0.0f); }
 
     void HudCounter::ShowInfo()
@@ -71,6 +84,7 @@ namespace Game
         c.Field("icon", &HudCounter::icon);
         c.Field("unused", &HudCounter::unused);
         c.Field("background", &HudCounter::background);
+        c.Field("animator", &HudCounter::animator);
         c.Field("infoButton", &HudCounter::infoButton);
         c.Field("infoPopup", &HudCounter::infoPopup);
         c.Field("infoDuration", &HudCounter::infoDuration);

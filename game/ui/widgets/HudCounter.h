@@ -13,6 +13,10 @@ namespace VezozEngine::TextMesh
 {
     class MTX_TextBase;
 }
+namespace VezozEngine
+{
+    class Animator;
+}
 namespace VezozEngine::UI
 {
     class Graphic;
@@ -29,6 +33,8 @@ namespace Game
         mrt::Ref<VezozEngine::UI::Image> icon;
         mrt::Ref<VezozEngine::Object> unused;
         mrt::Ref<VezozEngine::UI::Graphic> background;
+        // Optional: plays the bump.
+        mrt::Ref<VezozEngine::Animator> animator;
         mrt::Ref<ButtonWidget> infoButton;
         mrt::Ref<VezozEngine::GameObject> infoPopup;
         float infoDuration = 1.5f;
@@ -42,9 +48,12 @@ namespace Game
         mrt::Ref<VezozEngine::UI::Graphic> get_Background() const { return background; }
         void SetColour(const VezozEngine::Color& colour);
         void RestoreColour();
-        // The bump is an animator trigger; no animator component exists in
-        // this player, so there is nothing to fire.
-        void Bump() {}
+        // The trigger of the counter's animator that plays the bump.
+        static constexpr const char* kBumpTrigger = "Bump";
+        static int32_t BumpTriggerId();
+        // The number grew: the animator plays its bump; without an animator
+        // nothing happens.
+        void Bump();
         // At once, the running fades stopped.
         void SetShown(bool shown);
         void OnInfoClicked() { ShowInfo(); }

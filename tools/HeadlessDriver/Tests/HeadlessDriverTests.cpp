@@ -24,6 +24,11 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/StaffSearchScreen.h"
+#include "game/rules/TutorialController.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/ui/panels/ReleaseAwards.h"
+#include "game/ui/panels/ReleaseReportPanel.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace HeadlessDriverTestsFile
@@ -1164,6 +1169,107 @@ TEST_F(HeadlessDriverTest, AReleaseGivesTheGamesAreasTheirExperience)
     ASSERT_GE(before, 0) << run.summary.ToText();
     ASSERT_GE(after, 0) << "no game released: " << run.summary.ToText();
     EXPECT_GT(after, before);
+}
+
+TEST_F(HeadlessDriverTest, AGameNewInItsTopicOrCombinationEarnsItsReleaseBonusesAndARepeatDoesNot)
+{
+    // What the report about to open would award, judged against the games
+    // released before, the way a player would tell.
+    struct Seen
+    {
+        bool topicBonus = false, combinationBonus = false;
+        bool newTopic = false, newCombination = false;
+    };
+    Seen pending;
+    int32_t released = 0, novel = 0, repeatedTopic = 0;
+    const auto has = [](const Game::ReleaseAwards& awards, const char16_t* key) {
+        for (const auto& b : *awards.bonuses)
+            if (b && mrt::String::Equals(b->label, awards.localize(mrt::Str(key))))
+                return true;
+        return false;
+    };
+    const DriverTest::CareerRun run = DriverTest::PlayCareer(Career(5, 12), nullptr, [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
+        const mrt::Ref<Game::Company>& company = world.director->Company;
+        if (!company)
+            return false;
+        if (company->releasedGames->Count() > released)
+        {
+            released = company->releasedGames->Count();
+            SCOPED_TRACE("release " + std::to_string(released));
+            EXPECT_EQ(pending.topicBonus, pending.newTopic);
+            EXPECT_EQ(pending.combinationBonus, pending.newCombination);
+            novel += pending.topicBonus && pending.combinationBonus;
+            repeatedTopic += !pending.newTopic;
+        }
+        const mrt::Ref<Game::GameProject>& project = company->currentProject;
+        if (project && project->topic && project->genre)
+        {
+            pending.newTopic = pending.newCombination = true;
+            std::vector<mrt::Ref<Game::GameProject>> earlier(company->releasedGames->begin(), company->releasedGames->end());
+            if (company->otherGames)
+                earlier.insert(earlier.end(), company->otherGames->begin(), company->otherGames->end());
+            for (const mrt::Ref<Game::GameProject>& g : earlier)
+            {
+                if (g->topic && mrt::String::Equals(g->topic->id, project->topic->id))
+                    pending.newTopic = false;
+                if (g->topic.Get() == project->topic.Get() && g->genre.Get() == project->genre.Get() && g->secondGenre.Get() == project->secondGenre.Get())
+                    pending.newCombination = false;
+            }
+            auto awards = mrt::New<Game::ReleaseAwards>();
+            awards->company = company;
+            Game::ReleaseReportPanel::ConnectAwards(*awards, world.director);
+            awards->Prepare();
+            pending.topicBonus = has(*awards, Game::ReleaseAwards::kNewTopicKey);
+            pending.combinationBonus = has(*awards, Game::ReleaseAwards::kNewCombinationKey);
+        }
+        return novel > 0 && repeatedTopic > 0;
+    });
+    EXPECT_GT(novel, 0) << "no novel game released: " << run.summary.ToText();
+    EXPECT_GT(repeatedTopic, 0) << "no game repeated a topic: " << run.summary.ToText();
+}
+
+TEST_F(HeadlessDriverTest, AShippedCareerWithHintsOnShowsEachHintAtItsMoment)
+{
+    // Each moment and the hint it brings, looked at in the frame it comes.
+    bool released = false, engineResearched = false, specialResearched = false;
+    int32_t moments = 0;
+    const auto seen = [](const Game::Company& company, const char* id) {
+        if (company.seenHints)
+            for (const auto& s : *company.seenHints)
+                if (mrt::ToUtf8(s) == id)
+                    return true;
+        return false;
+    };
+    const auto researched = [](const Game::Company& company, const mrt::Ref<Game::ResearchItem>& item) {
+        return item && company.researched && company.researched->Contains(item);
+    };
+    const DriverTest::CareerRun run = DriverTest::PlayCareer(Career(1, 12), nullptr, [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
+        Game::GameDirector& d = *world.director;
+        // The player's own settings: the hints are on.
+        d.Tutorial->config->SkipHints = false;
+        if (!d.Company)
+            return false;
+        const Game::Company& company = *d.Company;
+        if (!released && company.releasedGames->Count() > 0)
+        {
+            released = true;
+            ++moments;
+            EXPECT_TRUE(seen(company, "hint37")) << "the release report's hint";
+        }
+        if (!engineResearched && researched(company, d.DataRegistry->GetEngineHintItem()))
+        {
+            engineResearched = true;
+            ++moments;
+            EXPECT_TRUE(seen(company, "hint14")) << "engine building opens";
+        }
+        if (!specialResearched && researched(company, d.DataRegistry->d(77)))
+        {
+            specialResearched = true;
+            EXPECT_TRUE(seen(company, "hint19")) << "the special research";
+        }
+        return false;
+    }, std::string(VZ_SOURCE_DIR) + "/data/game");
+    EXPECT_EQ(moments, 2) << run.summary.ToText();
 }
 
 }  // namespace HeadlessDriverTestsFile

@@ -94,6 +94,11 @@ continued() { # <seed> <years of the uninterrupted career> <save-at:N | stop-at:
     tail -n +2 "$home.hashes" > "$home.after"
     [ "$(wc -l < "$home.after")" -ge 40 ] || fail "the career of seed $seed loaded at $point played $(wc -l < "$home.after") weeks after the load"
     sed -n "/^week $first /,\$p" "$scratch/whole$career.hashes" | tail -n +2 | head -n "$(wc -l < "$home.after")" > "$home.expected"
+    # A save that came a week late plays on past the uninterrupted career's
+    # end: the weeks both played are compared.
+    head -n "$(wc -l < "$home.expected")" "$home.after" > "$home.both"
+    mv "$home.both" "$home.after"
+    [ "$(wc -l < "$home.after")" -ge 40 ] || fail "the career of seed $seed loaded at $point shares $(wc -l < "$home.after") weeks with the uninterrupted one"
     cmp -s "$home.expected" "$home.after" ||
         fail "the career of seed $seed loaded at $point (week $first) differs from the uninterrupted one from $(diff "$home.expected" "$home.after" | sed -n 's/^< week \([0-9]*\) .*/week \1/p' | head -1)"
     echo "seed $seed saved at $point (week $first): $(wc -l < "$home.after") weeks after the load as the uninterrupted career"

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Director/Animation/Animator.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "game/ui/widgets/HudCounter.h"
@@ -10,7 +14,10 @@
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "game/ui/widgets/TextWidgets.h"
+#include "managed/engine/Animation/AnimationModule.h"
+#include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/CanvasText.h"
+#include "testing/AnimatorControllerInCode.h"
 #include "managed/ui/Controls/Button.h"
 #include "managed/ui/Core/Image.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
@@ -103,5 +110,58 @@ namespace GameWidgetPrefabsTestsFile
         ASSERT_TRUE(rowWidget);
         EXPECT_TRUE(ScriptOn<Game::SelectableListItemBase>(Child(listRow, "Content")));
         StopPlayer();
+    }
+
+    // The counter's bump: its prefab carries the animator the widget fires,
+    // and the trigger swells the counter for a moment, then lets it settle
+    // back to size.
+    TEST(GameWidgetPrefabs, AHudCountersBumpSwellsItAndItSettlesBack)
+    {
+        struct Stop
+        {
+            ~Stop() { StopPlayer(); }
+        } stop;
+        ASSERT_TRUE(StartPlayerOn(VZ_WIDGET_CHECK_DATA_DIR));
+        GameObject* prefab = LoadPrefab(W::kHudCounterPath);
+        ASSERT_NE(prefab, nullptr);
+        Animator* written = prefab->QueryComponent<Animator>();
+        ASSERT_NE(written, nullptr);
+        const mrt::Ref<Game::HudCounter> loaded = ScriptOn<Game::HudCounter>(prefab);
+        ASSERT_TRUE(loaded && loaded->animator) << "the widget knows its animator";
+        RuntimeAnimatorController* controller = written->GetRuntimeAnimatorController();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_STREQ(controller->GetName(), "HUD Counter Bump");
+
+        // A counter of its own in the scene, with the loaded controller.
+        const mrt::Ref<VE::GameObject> object = VE::GameObject::New(mrt::Str("Counter"));
+        const mrt::Ref<VE::Animator> animator = object->AddComponent<VE::Animator>();
+        animator->set_runtimeAnimatorController(
+            mrt::As<VE::RuntimeAnimatorController>(mrt::Ref<mrt::Object>(ScriptingWrapperForObject(controller).Get())));
+        const mrt::Ref<Game::HudCounter> counter = object->AddComponent<Game::HudCounter>();
+        counter->animator = animator;
+        const auto play = [](int frames) {
+            for (int i = 0; i < frames; ++i)
+                testing_controllers::DirectorAnimationFrame(0.02f);
+        };
+        const auto scale = [&object] { return object->get_transform()->get_localScale().x; };
+        play(10);
+        EXPECT_EQ(animator->GetCurrentStateInfo(0).m_Name, VE::Animator::StringToHash(mrt::Str(u"Rest")));
+        EXPECT_NEAR(scale(), 1.0f, 1e-4f);
+        counter->Bump();
+        float largest = 0;
+        for (int i = 0; i < 8; ++i)
+        {
+            play(1);
+            largest = std::max(largest, scale());
+        }
+        EXPECT_GT(largest, 1.1f) << "the bump swells the counter";
+        play(30);
+        EXPECT_EQ(animator->GetCurrentStateInfo(0).m_Name, VE::Animator::StringToHash(mrt::Str(u"Rest")));
+        EXPECT_NEAR(scale(), 1.0f, 1e-4f);
+
+        // Without an animator the bump does nothing.
+        counter->animator = nullptr;
+        counter->Bump();
+        VE::Object::DestroyImmediate(object);
     }
 }

@@ -1166,7 +1166,7 @@ namespace PlayerScreensTestsFile
     // founder's commands; the back key closes the menu and lets the game run.
     TEST(PlayerScreens, AnOfficeTapOpensTheCommandMenuAndTheBackKeyClosesIt)
     {
-        const std::string saved = DrivenSave(22);
+        const std::string saved = DrivenSave(23);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("commands",
                                    std::string(kContinueSaved) +
@@ -1628,7 +1628,7 @@ namespace PlayerScreensTestsFile
                                        "check paused == 1\n"
                                        // Each game shows in its detail row, the latest first,
                                        // with its seven figures and its score.
-                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 13\"\n"
+                                       "check \"text(" + row + "Name)\" == \"Pixel Studios Game 12\"\n"
                                        "check \"active(" + row + "List/Figure(Clone))\" == 1\n"
                                        "check \"text(" + row + "Score)\" != \"-\"\n"
                                        "check \"digit-form(" + row + "Fraction)\" == \"" + language.fraction + "\"\n"
@@ -1899,7 +1899,10 @@ namespace PlayerScreensTestsFile
                                    // clock stood while the report was up.
                                    "check \"text(Status Bar/Undocked/Content/Cells/Cash/Figure)\" == \"46K\"\n"
                                    "check last-released == \"Pixel Studios Game 1\"\n"
-                                   "check founder-experience == 43.90291443318128\n"
+                                   // The first game's topic and its pairing with the
+                                   // genre are new: half again the experience of a
+                                   // repeat (43.90291443318128).
+                                   "check founder-experience == 65.854371649771934\n"
                                    "check save-file(autosave) == 0\n"
                                    "wait frames 2\n"
                                    "check save-file(autosave) == 1\n"
@@ -2593,13 +2596,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/staff-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-list.png");
     }
 
-    // Two games on sale (the seed-1 career's week 53, its second game's
+    // Two games on sale (the seed-1 career's week 64, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the
     // first's. The picture is game/ui/charts/Tests/data/sales-cards.png.
     TEST(PlayerScreens, OpeningTheSecondSalesCardClosesTheFirst)
     {
-        const std::string saved = DrivenSave(53);
+        const std::string saved = DrivenSave(64);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json& game = company["releasedGames"][1];
@@ -2626,7 +2629,7 @@ namespace PlayerScreensTestsFile
     }
 
     // An own platform on sale has a card of its own, with a second chart:
-    // the seed-1 career's week-250 save with a console of the company's in
+    // the seed-1 career's week-253 save with a console of the company's in
     // its record (no seeded career builds one). Folded, the card shows the
     // platform's name and total over the charts' place, the mask hiding both
     // charts; opened, the two charts stand one over the other beside the
@@ -2635,7 +2638,7 @@ namespace PlayerScreensTestsFile
     // cards).
     TEST(PlayerScreens, AnOwnPlatformsFoldedCardShowsItsNameClearOfItsCharts)
     {
-        const std::string saved = DrivenSave(250);
+        const std::string saved = DrivenSave(253);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["ownPlatforms"].push_back(nlohmann::json::parse(R"({"id": "pixel_box", "name": "Pixel Box", "Maker": "Pixel Studios",
@@ -2663,7 +2666,7 @@ namespace PlayerScreensTestsFile
     // (DrivenStudio, two staff members besides the founder, moved back to
     // level 2 and to level 1): each shows its own layout with the figures at
     // desks 1 and 2 and the founder's between them, and a tap on the second
-    // desk's figure picks that member (Theodora Windham) and opens the command
+    // desk's figure picks that member (Edison Blackthorne) and opens the command
     // menu: the company's commands in the garage, his own in the office.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
@@ -2727,7 +2730,7 @@ namespace PlayerScreensTestsFile
                                        "screenshot office.png 256x144\n"
                                        "tap @972,427\n"
                                        "wait frames 20\n"
-                                       "check tapped-staff == \"Theodora Windham\"\n"
+                                       "check tapped-staff == \"Edison Blackthorne\"\n"
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 1\n" +
                                        c.hire;
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
@@ -2979,14 +2982,14 @@ namespace PlayerScreensTestsFile
     }
 
     // A game polished with all six side entries shown (the seed-1 career's
-    // week 568, seven on the staff: the headquarters, and moved back to the
+    // week 580, seven on the staff: the headquarters, and moved back to the
     // studio): the release button, which stood above the development card's
     // right corner over the lowest entry, stands clear of every entry, and
     // the studio's back row, whose right desk reached under the entries at
     // full width, too; in English and German.
     TEST(PlayerScreens, TheReleaseButtonAndTheBackRowStandClearOfTheSideEntries)
     {
-        const std::string headquarters = DrivenSave(568);
+        const std::string headquarters = DrivenSave(580);
         ASSERT_FALSE(headquarters.empty());
         const std::string studio = headquarters + "-studio";
         fs::remove_all(studio);
@@ -3277,7 +3280,7 @@ namespace PlayerScreensTestsFile
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "check bubbles-speaking == 0\n"
-                                   "speak \"Theodora Windham\" \"Coffee first, then code.\"\n"
+                                   "speak \"Edison Blackthorne\" \"Coffee first, then code.\"\n"
                                    "wait frames 8\n"
                                    "check bubbles-speaking == 1\n"
                                    "screenshot bubble.png 256x144\n"
@@ -3304,7 +3307,7 @@ namespace PlayerScreensTestsFile
                 InGerman(saved);
             const std::string line = english ? "I finished my research: Online Storefront" : "Meine Forschung ist fertig: Onlineshop";
             const Played played = Play(english ? "long-speech-en" : "long-speech-de",
-                                       std::string(kContinueScript) + "speak \"Theodora Windham\" \"" + line +
+                                       std::string(kContinueScript) + "speak \"Edison Blackthorne\" \"" + line +
                                            "\"\n"
                                            // Past the pop's swell (0.2 s), at its size.
                                            "wait frames 8\n"
@@ -3462,17 +3465,17 @@ namespace PlayerScreensTestsFile
                    "wait frames 10\n"
                    "check screen-state == \"StaffSearch\"\n"
                    "check paused == 1\n"
-                   "check cash == 3870357\n"
+                   "check cash == 7119233\n"
                    "check booking-start-week == -1\n"
                    "screenshot shot.png 256x144\n"
                    "tap \"" + booking + "/Card/ConfirmButton\"\n"
-                   "check cash == 3850357\n"
+                   "check cash == 7099233\n"
                    "check cash-log-amount == -20000\n"
                    "check cash-log-label == \"Staff search\"\n"
-                   "check booking-start-week > 330.599\n"
-                   "check booking-start-week < 330.601\n"
-                   "check booking-end-week > 332.099\n"
-                   "check booking-end-week < 332.101\n"
+                   "check booking-start-week > 330.649\n"
+                   "check booking-start-week < 330.651\n"
+                   "check booking-end-week > 332.149\n"
+                   "check booking-end-week < 332.151\n"
                    "check screen-state == \"InGame\"\n",
              "staff-search-booking.png"},
         };
@@ -3527,7 +3530,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + candidates + "/ConfirmButton\"\n"
                                    "wait frames 30\n"
                                    "check staff == 4\n"
-                                   "check \"staff-desk(David Rasmussen)\" == 3\n"
+                                   "check \"staff-desk(Dean Adeyemi)\" == 3\n"
                                    "check hire-desk == 4\n"
                                    "check screen-state == \"InGame\"\n"
                                    "screenshot hired.png 256x144\n";
@@ -3546,7 +3549,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + booking + "\"\n"
                                    "wait active \"" + candidates + "/List/ListItem0\" 300\n"
                                    "wait frames 10\n"
-                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 9 Tsd. im Monat\"\n"
+                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 21 Tsd. im Monat\"\n"
                                    "check \"active(" + candidates + "/List/ListItem0/Pick Box)\" == 1\n"
                                    "layout\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -3574,7 +3577,7 @@ namespace PlayerScreensTestsFile
         const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const std::string script = std::string(kContinueScript) +
                                    "check office-level == 1\n"
-                                   "check cash == 3870357\n"
+                                   "check cash == 7119233\n"
                                    "offer office_expansion_offer\n"
                                    "wait frames 50\n"
                                    "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
@@ -3584,7 +3587,7 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + dialog + "Replies/Reply0\" 300\n"
                                    "tap \"" + dialog + "Replies/Reply0\"\n"
                                    "check office-level == 2\n"
-                                   "check cash == 3720357\n"
+                                   "check cash == 6969233\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 1\n"
                                    // Two seconds are 60 frames; the tap's own frames count in them.
                                    "wait frames 50\n"
@@ -3596,8 +3599,8 @@ namespace PlayerScreensTestsFile
                                    "check \"active(Overlay Canvas/Overlay)\" == 0\n"
                                    "check paused == 0\n"
                                    "check game-speed > 0\n"
-                                   "check \"staff-desk(Roland Baptiste)\" == 1\n"
-                                   "check \"staff-desk(Theodora Windham)\" == 2\n"
+                                   "check \"staff-desk(Gregor Adeyemi)\" == 1\n"
+                                   "check \"staff-desk(Edison Blackthorne)\" == 2\n"
                                    "check hire-desk == 3\n"
                                    "screenshot moved.png 256x144\n";
         const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -3611,9 +3614,9 @@ namespace PlayerScreensTestsFile
                                    &developmentCounters);
     }
 
-    // A later game's stage (the seed-1 career's week 419, in the studio,
+    // A later game's stage (the seed-1 career's week 417, in the studio,
     // with a feature column under every category it has features of, and
-    // week 1125, its twenty-second year, whose game design holds six
+    // week 1135, its twenty-second year, whose game design holds six
     // features in two columns and its sound more than one holds): the strip
     // of feature columns under the category tabs shows each column whole,
     // its header and its entries, in English and German; it scrolls only
@@ -3622,8 +3625,8 @@ namespace PlayerScreensTestsFile
     // The last tab's jump stops at the strip's end, its section's header
     // highlighted; the tab marked is that of the section the strip then
     // starts with, as after any scroll: the last one whose left edge lies
-    // at or before the strip's left edge, not the one tapped (in week 419
-    // the sound's, which ends just past that edge, in week 1125 the
+    // at or before the strip's left edge, not the one tapped (in week 417
+    // the sound's, which ends just past that edge, in week 1135 the
     // intelligence's, cut there).
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
@@ -3633,7 +3636,7 @@ namespace PlayerScreensTestsFile
             int markedAtTheEnd;
         };
         const std::string area = "Development Canvas/Development Stage/Card/FeatureArea/";
-        for (const Case c : {Case{419, 4}, Case{1125, 5}})
+        for (const Case c : {Case{417, 4}, Case{1135, 5}})
         {
             const std::string saved = DrivenSave(c.week);
             ASSERT_FALSE(saved.empty());
@@ -3703,7 +3706,7 @@ namespace PlayerScreensTestsFile
     }
 
     // A studio's game asks for a member on each of its stage's areas: the
-    // seed-1 career saved in week 419 (five on the staff) opens its huge
+    // seed-1 career saved in week 417 (five on the staff) opens its huge
     // game's third stage, whose areas nobody has been put on yet. The
     // founder's face is dragged from the staff row onto all three areas: the
     // row keeps his face (he can carry several areas), each area shows it at
@@ -3712,7 +3715,7 @@ namespace PlayerScreensTestsFile
     // game/ui/Tests/data/stage-staff.png.
     TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
     {
-        const std::string saved = DrivenSave(419);
+        const std::string saved = DrivenSave(417);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3738,13 +3741,13 @@ namespace PlayerScreensTestsFile
                   "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section5/Entries/ai_pathfinding\"\n"
                   "wait frames 5\n"
                   "screenshot stage-staff.png 256x144\n"
-                  "check cash == 26539266\n"
+                  "check cash == 21954563\n"
                   "tap \"" + card + "ConfirmButton\"\n"
                   "check screen-state == \"InGame\"\n"
                   "check creation-step == 5\n"
                   "check cash-log-label == \"Features of stage 3\"\n"
                   "check cash-log-amount == -10000\n"
-                  "check cash == 26529266\n";
+                  "check cash == 21944563\n";
         const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
@@ -3755,7 +3758,7 @@ namespace PlayerScreensTestsFile
     // lost drag kept every later one refused, and the stage could not go on).
     TEST(PlayerScreens, AFaceDroppedBesideTheAreasLeavesTheNextDragFree)
     {
-        const std::string saved = DrivenSave(419);
+        const std::string saved = DrivenSave(417);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3875,7 +3878,7 @@ namespace PlayerScreensTestsFile
     // Played in German, the third stage's panel passes the layout check.
     TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
     {
-        const std::string saved = DrivenSave(419);
+        const std::string saved = DrivenSave(417);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
@@ -4021,8 +4024,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 39665090\n"
-                                       "check final-score < 43819090\n"
+                                       "check final-score > 36103886\n"
+                                       "check final-score < 40257886\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
@@ -4135,8 +4138,8 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
         const nlohmann::json& record = persistent["bestRecords"].begin().value();
         // The driver's summary of the career prints the score's floor.
-        EXPECT_GT(record["score"].get<double>(), 39665090.0) << record.dump();
-        EXPECT_LT(record["score"].get<double>(), 43819090.0) << record.dump();
+        EXPECT_GT(record["score"].get<double>(), 36103886.0) << record.dump();
+        EXPECT_LT(record["score"].get<double>(), 40257886.0) << record.dump();
     }
 
     // The seed-1 career's first question with two replies (the offer of a
@@ -4188,7 +4191,7 @@ namespace PlayerScreensTestsFile
                                                // In, slid to its slot.
                                                "wait frames 50\n"
                                                "check office-level == 1\n"
-                                               "check cash == 1034120\n"
+                                               "check cash == 1019631\n"
                                                // The question's entry shows the tile of its type code.
                                                "check \"sprite(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)/TypeIcon)\" == \"notification_type_8\"\n"
                                                "layout\n"
@@ -4204,7 +4207,7 @@ namespace PlayerScreensTestsFile
                                        "tap " + dialog + "Replies/Reply1\"\n"
                                        "wait frames 10\n"
                                        "check office-level == 1\n"
-                                       "check cash == 1034120\n",
+                                       "check cash == 1019631\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("took its default answer"), std::string::npos) << played.output;
@@ -4478,7 +4481,7 @@ namespace PlayerScreensTestsFile
     // counter 480 weeks, "Cash +100M" adds the cash.
     TEST(PlayerScreens, WithTheDebugSwitchOnTheDevelopersRowsShowAndAnOfficeTapOpensNoMenu)
     {
-        const std::string saved = DrivenSave(22);
+        const std::string saved = DrivenSave(23);
         ASSERT_FALSE(saved.empty());
         const std::string tap = std::string(kContinueSaved) + "tap @200,320\n"
                                                               "wait frames 20\n";
@@ -4488,10 +4491,10 @@ namespace PlayerScreensTestsFile
                                         "check \"active(Main Canvas/Main Screen/DebugText)\" == 1\n"
                                         "screenshot main-debug.png 256x144\n"
                                         // "+10 years" (the third row's right button; points from the bottom left).
-                                        "check week == 22\n"
+                                        "check week == 23\n"
                                         "tap @896,560\n"
                                         "wait frames 5\n"
-                                        "check week == 502\n"
+                                        "check week == 503\n"
                                         // "Cash +100M" (the second row's first button).
                                         "check cash < 100000000\n"
                                         "tap @399,626\n"
@@ -4698,15 +4701,15 @@ namespace PlayerScreensTestsFile
     }
 
     // A research and a training under way show their progress over their
-    // members: the seed-1 career's week 460, two runs under way,
+    // members: the seed-1 career's week 450 (six on the staff), two runs under way,
     // continued: the two bubbles' task bars are drawn, each filled by its
     // run's share.
     TEST(PlayerScreens, TheRunsUnderWayShowTheirProgressOverTheirMembersAfterALoad)
     {
-        const std::string saved = DrivenSave(460);
+        const std::string saved = DrivenSave(450);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("run-progress",
-                                   std::string(kContinueScript) + "check staff == 5\n"
+                                   std::string(kContinueScript) + "check staff == 6\n"
                                                                   "check bubbles-progress == 2\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         EXPECT_EQ(played.status, 0) << played.output;
@@ -4915,12 +4918,12 @@ namespace PlayerScreensTestsFile
 {
     // The yearly show on the running screen: the seed-1 career continued
     // from week 543 meets the show's invitation in week 544 (month 5 of
-    // year 12, the headquarters with its game in development, 206 bonus
+    // year 12, the headquarters with its game in development, 37 bonus
     // points on it). A tap on its side entry opens the booking; the first
     // offer (the shared table, 20,000) and the confirm pay its price and
     // book its value. In week 549 the result's side entry opens the result:
-    // the project's bonus grows by min(200, floor(45,107 / 1,000,000 x 200))
-    // = 9 as it opens, the figure rolls up to the stand's 45,107 and
+    // the project's bonus grows by min(200, floor(38,273 / 1,000,000 x 200))
+    // = 7 as it opens, the figure rolls up to the stand's 38,273 and
     // continue returns to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
@@ -4938,7 +4941,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
                                    "check week == 544\n"
-                                   "check cash == 25448492\n"
+                                   "check cash == 19967727\n"
                                    "wait frames 60\n"
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
@@ -4952,10 +4955,10 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 25428492\n"
+                                   "check cash == 19947727\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 206\n"
+                                   "check project-bonus == 37\n"
                                    "wait frames 540\n"
                                    "check week == 549\n"
                                    // The result's entry comes third, under the fee office's and the news.
@@ -4963,7 +4966,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 215\n"
+                                   "check project-bonus == 44\n"
                                    // What the visitors made of the stand heads its picture.
                                    "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Visitors crowded around our stand.\"\n"
                                    "check \"active(Career Canvas/Yearly Event Result/Card/Stands/Stand0/Picture)\" == 1\n"
@@ -4976,7 +4979,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 215\n"
+                                   "check project-bonus == 44\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;

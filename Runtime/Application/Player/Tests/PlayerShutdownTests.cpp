@@ -20,6 +20,7 @@
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Modules/VezozAnalytics/CoreStats/AnalyticsSessionService.h"
 
 namespace
 {
@@ -33,6 +34,11 @@ namespace
     void BeforeCleanup() { s_Order.push_back("beforeCleanupAllObjects"); }
     void SceneObjectsGone() { s_Order.push_back("didDestroySceneObjects"); }
     void AllGone() { s_Order.push_back("didDestroyAllObjects"); }
+    void PlayEnded() { s_Order.push_back("exitPlayMode"); }
+    void PlayerQuit() { s_Order.push_back("playerQuit"); }
+    // The analytics session's changes: state and reason.
+    std::vector<std::pair<int32_t, int32_t>> s_Sessions;
+    void OnSession(void*, int32_t state, int64_t, uint64_t, int64_t, int32_t reason) { s_Sessions.push_back({state, reason}); }
 
     class PlayerLifecycle : public ::testing::Test
     {
@@ -165,6 +171,34 @@ TEST_F(PlayerLifecycle, AcceptedQuitLeavesAnEmptyRegistryAndStopsEverything)
     PlayerFinalCleanup();
     EXPECT_FALSE(IsPlayerRuntimeInitialized());
     EXPECT_FALSE(IsEngineStarted());
+}
+
+TEST_F(PlayerLifecycle, AnAcceptedQuitEndsPlayBeforeItQuitsAndTheSessionHearsTheExitThenTheQuit)
+{
+    s_Sessions.clear();
+    GetSessionStateCallbacks().Register(&OnSession, nullptr);
+    ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+    ASSERT_NE(GetAnalyticsSessionService(), nullptr) << "the analytics module starts with the player";
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    callbacks.Get<kGlobalCallbackExitPlayMode>().Register(&PlayEnded);
+    callbacks.Get<kGlobalCallbackPlayerQuit>().Register(&PlayerQuit);
+    // The first scene's load (mode 2) starts the session.
+    GetAnalyticsSessionService()->OnSceneLoaded(2);
+    s_Order.clear();
+    const bool started = !s_Sessions.empty() && s_Sessions.back().first == kSessionStarted;
+    s_Sessions.clear();
+
+    EXPECT_TRUE(PlayerCleanup(true));
+    callbacks.Get<kGlobalCallbackExitPlayMode>().Unregister(&PlayEnded);
+    callbacks.Get<kGlobalCallbackPlayerQuit>().Unregister(&PlayerQuit);
+    GetSessionStateCallbacks().Unregister(&OnSession, nullptr);
+    PlayerFinalCleanup();
+
+    EXPECT_EQ(s_Order, (std::vector<std::string>{"exitPlayMode", "playerQuit"}));
+    ASSERT_TRUE(started);
+    // Stopped by the exit, the quit announced again.
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{kSessionStopped, kSessionReasonExit}, {kSessionStopped, kSessionReasonQuit}};
+    EXPECT_EQ(s_Sessions, expected);
 }
 
 namespace

@@ -88,6 +88,26 @@ namespace HintsPageTestsFile
         EXPECT_FALSE(page->noGameNotice->get_gameObject()->get_activeSelf());
     }
 
+    // A scene's page names no tutorial: it takes the running game's, which
+    // the root holds through its link.
+    TEST_F(HintsPageTest, ASceneHintsPageListsTheRunningGamesSeenHintsThroughTheRootsLink)
+    {
+        director().NewGame();
+        director().Company->seenHints = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+        director().Company->seenHints->Add(mrt::Str("hint2"));
+        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const mrt::Ref<Game::ITutorialHints> before = root->tutorial;
+        auto link = mrt::New<Game::TutorialLink>();
+        link->controller = tutorial;
+        root->tutorial = link;
+        page->tutorial = nullptr;
+        page->Show(0);
+        root->tutorial = before;
+        const auto titles = Titles();
+        ASSERT_EQ(titles.size(), 5u);
+        EXPECT_EQ(titles.back(), "Hint 2");
+    }
+
     TEST_F(HintsPageTest, StepsStopAtBothEndsAndAStepWithoutAnEntryIsAnError)
     {
         director().NewGame();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/company/Company.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +77,27 @@ namespace PlatformSlotPickPageTestsFile
         std::vector<mrt::Ref<Platform>> platforms;
         int shown = 0;
     };
+
+    // Opening the page brings its hint: with a choice of platforms, how
+    // their players differ; with a single licence, how to get another.
+    TEST_F(PlatformSlotPickPageTest, OpeningThePageHintsAtTheChoiceOrWithOneLicenceAtBuyingAnother)
+    {
+        world->game->config->SkipHints = false;
+        const auto seen = [this](const char16_t* id) {
+            if (world->company->seenHints)
+                for (const auto& s : *world->company->seenHints)
+                    if (mrt::String::Equals(s, mrt::Str(id)))
+                        return true;
+            return false;
+        };
+        Show(0);
+        EXPECT_TRUE(seen(PlatformSlotPickPage::kChoiceHint));
+        EXPECT_FALSE(seen(PlatformSlotPickPage::kLicenceHint));
+        while (world->company->availablePlatforms->Count() > 1)
+            world->company->availablePlatforms->RemoveAt(world->company->availablePlatforms->Count() - 1);
+        Show(1);
+        EXPECT_TRUE(seen(PlatformSlotPickPage::kLicenceHint));
+    }
 
     TEST_F(PlatformSlotPickPageTest, TheCandidatesLeaveOutTheOtherSlotsAndComeMostWidespreadFirst)
     {

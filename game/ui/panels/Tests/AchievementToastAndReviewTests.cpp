@@ -70,6 +70,10 @@ namespace
         unlocked->Add(third);
         answer->Show(unlocked);
         ASSERT_EQ(panel->queue->Count(), 4);
+        // An unlocked definition shows its medal by the id the achievements
+        // page finds it under (the bare id names no medal).
+        EXPECT_EQ(mrt::ToUtf8((*panel->queue)[0]->iconId), "achievement_icon_first");
+        EXPECT_EQ(mrt::ToUtf8((*panel->queue)[1]->iconId), "second");
 
         std::vector<std::string> shown;
         for (int toast = 0; toast < 4; ++toast)

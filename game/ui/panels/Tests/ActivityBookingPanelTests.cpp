@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ManagedRuntime/Box.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/ui/ToggleWidgets.h"
+#include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
+#include "game/rules/TutorialController.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffState.h"
 #include "game/ui/GameUiController.h"
@@ -112,6 +116,34 @@ namespace ActivityBookingPanelTestsFile
         Frames(1);
         EXPECT_EQ(State(), "InGame");
         EXPECT_FALSE(director->IsPausedBy(true)) << "the close resumes the dialog pause";
+    }
+
+    TEST_F(ActivityBookingPanelTest, ABookingBringsTheHiringHintWhenItsCandidatesAreDueAndTheAgencysMailAfterIt)
+    {
+        world->world->config->SkipHints = false;
+        Open(Game::UiStateNames::StaffSearch, mrt::BoxValue<int32_t>(3));
+        Slide(100);
+        const int32_t scheduled = company->scheduledNotifications->Count();
+        panel->OnConfirmClicked();
+        std::vector<mrt::Ref<Game::Notification>> added(company->scheduledNotifications->begin() + scheduled, company->scheduledNotifications->end());
+        ASSERT_EQ(added.size(), 3u) << "the hint, the agency's mail and the search's end";
+        const Game::HintRecord& hint = *director->Tutorial->Hints->Hint(Game::TutorialController::kBookingHint);
+        EXPECT_EQ(added[0]->type, Game::NotificationType::Hint);
+        EXPECT_TRUE(mrt::String::Equals(added[0]->header, hint.Header));
+        EXPECT_DOUBLE_EQ(added[0]->delay, 3.0) << "the best search: three weeks";
+        EXPECT_EQ(added[1]->type, Game::NotificationType::News);
+        EXPECT_DOUBLE_EQ(added[1]->delay, 3.5);
+        bool seen = false;
+        for (const auto& id : *company->seenHints)
+            seen = seen || mrt::String::Equals(id, hint.Id);
+        EXPECT_TRUE(seen);
+
+        // A second search finds the hint seen: neither the hint nor the mail again.
+        director->UiState->StaffSearch = nullptr;
+        const int32_t again = company->scheduledNotifications->Count();
+        Open(Game::UiStateNames::StaffSearch, mrt::BoxValue<int32_t>(3));
+        panel->OnConfirmClicked();
+        EXPECT_EQ(company->scheduledNotifications->Count(), again + 1);
     }
 
     TEST_F(ActivityBookingPanelTest, CashEqualToTheCostBooksWithoutTheWarningColourAndOneUnitLessShakesAndStays)

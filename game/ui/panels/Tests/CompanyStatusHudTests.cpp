@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include "game/model/staff/Character.h"
+#include "game/rules/TutorialController.h"
+#include "game/foundation/core/GameConfig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -382,6 +385,37 @@ namespace CompanyStatusHudWorldTestsFile
         director->UiState->StaffSearch = mrt::New<Game::StaffSearch>();
         hud->OnHireMarkerClicked(4);
         EXPECT_EQ(world->panels->states.size(), 1u) << "a search runs already";
+    }
+
+    // Before the search opens, the recruiting hint: the founder alone hears
+    // of a first hire, a team of more of a bigger team; each once.
+    TEST_F(CompanyStatusHudWorldTest, TheHireSpotsHintTellsTheFounderAloneOfAFirstHireAndATeamOfABiggerOne)
+    {
+        world->world->config->SkipHints = false;
+        hud->tutorial = director->Tutorial;
+        company->stageCounter = 0;
+        const auto seen = [this](const char* id) {
+            int32_t n = 0;
+            if (company->seenHints)
+                for (const auto& s : *company->seenHints)
+                    n += mrt::ToUtf8(s) == id;
+            return n;
+        };
+        const auto tap = [this] {
+            director->UiState->StaffSearch = nullptr;
+            Game::ButtonWidget::set_IsLocked(false);
+            hud->OnHireMarkerClicked(4);
+        };
+        company->staff->Clear();
+        company->staff->Add(mrt::New<Game::Character>());
+        tap();
+        EXPECT_EQ(seen("hint43"), 1);
+        EXPECT_EQ(seen("hint42"), 0);
+        company->staff->Add(mrt::New<Game::Character>());
+        tap();
+        tap();
+        EXPECT_EQ(seen("hint42"), 1);
+        EXPECT_EQ(seen("hint43"), 1);
     }
 
     // The scene's HUD and pages card name no director, controller or

@@ -2,11 +2,14 @@
 
 #include "Platform/ManagedRuntime/Box.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/rules/TutorialController.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -199,6 +202,46 @@ namespace MainCommandActionsTestsFile
         EXPECT_FALSE(company->currentProject) << "the project made for the pick is dropped";
         EXPECT_EQ(director->CreationStep, 1);
         EXPECT_FALSE(director->GamePick->pickedGameId);
+    }
+
+    TEST_F(MainCommandActionsTest, EachHintedCommandShowsItsOwnHintOnceThroughTheRootsTutorial)
+    {
+        world->world->config->SkipHints = false;
+        // Awake, the panel takes the running game's tutorial from the root.
+        panel->get_gameObject()->SetActive(true);
+        ASSERT_TRUE(panel->tutorial);
+        struct Case
+        {
+            bool main;
+            int32_t command;
+            const char* hint;
+        };
+        const Case cases[] = {{true, 0, "hint3"}, {true, 5, "hint20"}, {true, 6, "hint36"}, {true, 10, "hint38"}, {false, 2, "hint32"}};
+        const auto hintsScheduled = [this] {
+            // Due at once, a hint may already be in the queue.
+            std::vector<std::string> ids;
+            for (const auto& list : {company->scheduledNotifications, company->notificationQueue})
+                for (const auto& n : *list)
+                    if (n->type == Game::NotificationType::Hint)
+                        ids.push_back(mrt::ToUtf8(n->text));
+            return ids;
+        };
+        const auto text = [this](const char* id) {
+            for (const auto& record : director->Tutorial->Hints->Hints)
+                if (mrt::ToUtf8(record->Id) == id)
+                    return mrt::ToUtf8(record->Text);
+            return std::string();
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.hint);
+            const size_t before = hintsScheduled().size();
+            for (int i = 0; i < 2; ++i)
+                c.main ? actions->RunMainCommand(panel, c.command) : actions->RunModeCommand(panel, c.command);
+            const std::vector<std::string> after = hintsScheduled();
+            ASSERT_EQ(after.size(), before + 1) << "once, however often the command runs";
+            EXPECT_EQ(std::count(after.begin(), after.end(), text(c.hint)), 1);
+        }
     }
 
     TEST_F(MainCommandActionsTest, TheTwoChoiceCommandsOpenOneNotificationKindWithDifferentVariants)

@@ -129,8 +129,8 @@ namespace
             SCOPED_TRACE(c.size);
             rules->factor = c.factor;
             Project().categoryText = mrt::Str(c.size);
-            awards->isNewTopic = [&c](Game::GameProject*) { return c.topic; };
-            awards->isNewCombination = [&c](Game::GameProject*) { return c.combination; };
+            Project().creation->newTopic = c.topic;
+            Project().creation->newCombination = c.combination;
             awards->Prepare();
             EXPECT_DOUBLE_EQ(awards->multiplier, c.multiplier);
             EXPECT_NEAR(awards->GetBaseAmount(), c.base, 1e-12);

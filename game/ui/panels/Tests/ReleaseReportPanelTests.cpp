@@ -77,7 +77,12 @@ namespace
         mrt::Ref<AreaRules> rules;
         mrt::Ref<Game::GameProject> project;
         float now = 100;
-        int topics = 0, combinations = 0;
+        // What the game's start recorded it new in.
+        void Novel(bool topic, bool combination)
+        {
+            project->creation->newTopic = topic;
+            project->creation->newCombination = combination;
+        }
 
         void SetUp() override
         {
@@ -111,8 +116,6 @@ namespace
             panel->gameDirector = world->director;
             panel->awards->levels = mrt::New<Game::ExperienceLevels>();
             panel->awards->rules = rules;
-            panel->awards->isNewTopic = [this](Game::GameProject*) { return topics > 0; };
-            panel->awards->isNewCombination = [this](Game::GameProject*) { return combinations > 0; };
             for (int i = 0; i < 2; ++i)
             {
                 auto counter = UiObject(("Counter" + std::to_string(i)).c_str(), go)->AddComponent<Game::StatCounterWidget>();
@@ -230,7 +233,7 @@ namespace
 
     TEST_F(ReleaseReportTest, ThreeBonusesStepTheMultiplierOnePointTwoFiveEightOneSecondApart)
     {
-        topics = combinations = 1;
+        Novel(true, true);
         project->categoryText = mrt::Str("mid");
         Open();
         ASSERT_DOUBLE_EQ(panel->awards->multiplier, 1.8);
@@ -257,7 +260,7 @@ namespace
 
     TEST_F(ReleaseReportTest, AnOutsideTapRunsTheRestSixteenTimesFasterButTheBonusTweensKeepTheirTime)
     {
-        topics = 1;
+        Novel(true, false);
         Open();
         Until([&] { return (*panel->statCounters)[0]->get_IsRunning(); });
         panel->OnOutsideTap(1);
@@ -321,7 +324,7 @@ namespace
     {
         panel->get_gameObject()->SetActive(false);
         MakePanel(2, 4, 1);
-        topics = combinations = 1;
+        Novel(true, true);
         Open();
         Until([&] { return ButtonsShown(); });
         EXPECT_TRUE(ButtonsShown());

@@ -1,10 +1,15 @@
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 
+#include <cstdio>
+#include <string>
+
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "tools/PlayerDataBuilder/AnimatorAssets.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -277,6 +282,12 @@ namespace PlayerDataBuild::Widgets
         Sprite(scene, *popup, "RoundedRect", kCardPanel, kImageSliced);
         TextObject(scene, popup, "Text", RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f), "Design points of the game", 16.0f, kCardWhite, kAlignCentreMiddle);
         scene.fields.SetObject(counter, "infoPopup", popup);
+        // The bump when the number grows.
+        std::string error;
+        if (Animator* bump = PlanCounterBump(scene, *root, error))
+            scene.fields.SetObject(counter, "animator", bump);
+        else
+            std::fprintf(stderr, "PlayerDataBuilder: %s: %s\n", name, error.c_str());
         return counter;
     }
 
