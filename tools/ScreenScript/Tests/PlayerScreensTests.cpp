@@ -85,14 +85,15 @@ namespace PlayerScreensTestsFile
     // in the test's own folder;
     // empty (with the driver's output reported) when it fails. The driver's
     // output goes to `output` when asked for.
-    std::string DrivenSave(const std::string& moment, std::string* output = nullptr)
+    std::string DrivenSave(const std::string& moment, std::string* output = nullptr, int seed = 1)
     {
-        const fs::path saved = TestScratch::TestFolder() / ("saved-" + moment);
+        const std::string name = moment + (seed != 1 ? "-seed" + std::to_string(seed) : std::string());
+        const fs::path saved = TestScratch::TestFolder() / ("saved-" + name);
         fs::remove_all(saved);
         fs::create_directories(saved);
-        const std::string log = (TestScratch::TestFolder() / ("drive-" + moment + ".log")).string();
+        const std::string log = (TestScratch::TestFolder() / ("drive-" + name + ".log")).string();
         const std::string drive = "SDL_AUDIODRIVER=dummy '" + std::string(VZ_PLAYER_EXECUTABLE) +
-                                  "' -batchmode -nographics -drive -drive-seed 1 -drive-stop-at " + moment +
+                                  "' -batchmode -nographics -drive -drive-seed " + std::to_string(seed) + " -drive-stop-at " + moment +
                                   " -drive-save-slot 1 -drive-data '" + saved.string() + "' > '" + log + "' 2>&1";
         const int status = std::system(drive.c_str());
         if (output)
@@ -3794,7 +3795,7 @@ namespace PlayerScreensTestsFile
             const char* moment;
             bool staffed;
         };
-        for (const Case& c : {Case{"ChoicesState", false}, Case{"419", true}})
+        for (const Case& c : {Case{"ChoicesState", false}, Case{"417", true}})
         {
             SCOPED_TRACE(c.moment);
             const std::string saved = DrivenSave(c.moment);
@@ -3839,7 +3840,7 @@ namespace PlayerScreensTestsFile
     // (both hid the bar).
     TEST(PlayerScreens, TheStatusBarShowsOverTheStagePanelAndTheLoadList)
     {
-        const std::string stage = DrivenSave(419), menu = DrivenSave(13);
+        const std::string stage = DrivenSave(417), menu = DrivenSave(13);
         ASSERT_FALSE(stage.empty());
         ASSERT_FALSE(menu.empty());
         const Played overStage = Play("bar-stage",
@@ -3848,7 +3849,7 @@ namespace PlayerScreensTestsFile
                                       "wait active \"Development Canvas/Development Stage/Card/ConfirmButton\" 600\n"
                                       "wait frames 10\n"
                                       "check \"active(Status Bar/Undocked/Content)\" == 1\n"
-                                      "check \"text(Status Bar/Undocked/Content/Cells/Date)\" == \"Y9 M10 W3\"\n"
+                                      "check \"text(Status Bar/Undocked/Content/Cells/Date)\" == \"Y9 M9 W2\"\n"
                                       "layout\n",
                                       "-offscreen", VZ_PLAYER_DATA_DIR, stage);
         EXPECT_EQ(overStage.status, 0) << overStage.output;
@@ -4148,13 +4149,13 @@ namespace PlayerScreensTestsFile
     // entry opens the dialog, the replies show once the body has typed out
     // (a tap on the card hurries it), and the second reply turns the offer
     // down: the company stays in the garage and keeps its cash.
-    // The readers' question of a games magazine (the seed-1 career's first
-    // notification with three replies) reads as a sentence from its first
+    // The readers' question of a games magazine (the seed-7 career's first
+    // notification with three replies, in week 343) reads as a sentence from its first
     // word, the magazine's name inside it ("the Game Gazette asks" opened
     // the body in lower case), under the header's tile of a question.
     TEST(PlayerScreens, TheMagazinesQuestionReadsAsASentenceFromItsFirstWord)
     {
-        const std::string saved = DrivenSave("replies:3");
+        const std::string saved = DrivenSave("replies:3", nullptr, 7);
         ASSERT_FALSE(saved.empty());
         const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const Played played = Play("magazine-question",
@@ -4171,7 +4172,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + dialog + "ContinueButton\"\n"
                                    "wait active \"" + dialog + "Replies/Reply2\" 300\n"
                                    "check \"text(" + dialog + "Picture0/Body)\" == \"Readers of the Game Gazette want to know: for a game about "
-                                   "Monster Taming in the genre Role-Playing, what matters more, Dialogue or Platform Tuning?\"\n"
+                                   "Martial Arts in the genre Action, what matters more, AI or Dialogue?\"\n"
                                    // The header's tile is the question's pictogram, as on its side entry
                                    // (every kind showed a plain disc or square).
                                    "check \"sprite(" + dialog + "TypePicture)\" == \"notification_type_0\"\n"
@@ -5035,9 +5036,9 @@ namespace PlayerScreensTestsFile
             const char* message;
         } languages[] = {
             {true, "Pixel Studios had the stage in the middle of the main hall.",
-             "212,473 visitors came to our stand. It did not make the show's top 100 this year."},
+             "205,639 visitors came to our stand. It did not make the show's top 100 this year."},
             {false, "Pixel Studios hatte die Bühne mitten in der Haupthalle.",
-             "212.473 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
+             "205.639 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
         };
         for (const auto& language : languages)
         {
