@@ -157,6 +157,51 @@ namespace
         }
         return decade + exponent <= 0;
     }
+
+    // The powers of ten a double holds exactly.
+    constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+    // The fraction and exponent that follow `mantissa` (its `digitCount`
+    // integer digits already read), when the whole value is a mantissa of
+    // at most 2^53 times a power of ten of at most 22 either way: both
+    // factors are exact doubles, so one multiplication or division rounds
+    // the value correctly, as the full conversion would. Numbers of game
+    // data are nearly all of this kind; anything else answers false and
+    // goes to the full conversion.
+    bool ExactDecimalToDouble(uint64_t mantissa, int digitCount, const char* p, const char* end, double& out)
+    {
+        int exponent = 0;
+        unsigned digit;
+        if (p != end && *p == '.')
+        {
+            const char* fraction = ++p;
+            for (; p != end && (digit = (unsigned)(unsigned char)*p - (unsigned)'0') <= 9 && digitCount < 20; ++p, ++digitCount)
+                mantissa = mantissa * 10u + digit;
+            if (p == fraction)
+                return false;
+            exponent = -(int)(p - fraction);
+        }
+        if (p != end && (*p == 'e' || *p == 'E'))
+        {
+            ++p;
+            bool negative = false;
+            if (p != end && (*p == '+' || *p == '-'))
+                negative = *p++ == '-';
+            const char* first = p;
+            int written = 0;
+            for (; p != end && (digit = (unsigned)(unsigned char)*p - (unsigned)'0') <= 9 && written < 1000; ++p)
+                written = written * 10 + (int)digit;
+            if (p == first)
+                return false;
+            exponent += negative ? -written : written;
+        }
+        if (p != end || digitCount > 19 || mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
+            return false;
+        const double value = (double)mantissa;
+        out = exponent < 0 ? value / kExactPowersOfTen[-exponent] : value * kExactPowersOfTen[exponent];
+        return true;
+    }
 }
 
 JsonNumber JsonNumberFromText(const char* text, size_t length)
@@ -175,19 +220,27 @@ JsonNumber JsonNumberFromText(const char* text, size_t length)
     // Digits only make an integer; up to 19 of them cannot pass 64 bits, so
     // they are summed as they are checked, and only longer runs go to the
     // library's conversion, which knows where 64 bits end.
-    bool integer = digits != end;
+    const char* p = digits;
     uint64_t magnitude = 0;
-    for (const char* p = digits; p != end && integer; ++p)
-    {
-        const unsigned digit = (unsigned)(unsigned char)*p - (unsigned)'0';
-        integer = digit <= 9;
+    for (unsigned digit; p != end && (digit = (unsigned)(unsigned char)*p - (unsigned)'0') <= 9; ++p)
         magnitude = magnitude * 10u + digit;
-    }
+    const ptrdiff_t integerDigits = p - digits;
+    const bool integer = integerDigits > 0 && p == end;
     bool fits = integer;
-    if (integer && end - digits > 19)
+    if (integer && integerDigits > 19)
     {
         const std::from_chars_result r = std::from_chars(digits, end, magnitude);
         fits = r.ec == std::errc() && r.ptr == end;
+    }
+    if (!integer && integerDigits > 0 && integerDigits <= 19)
+    {
+        double value = 0.0;
+        if (ExactDecimalToDouble(magnitude, (int)integerDigits, p, end, value))
+        {
+            n.kind = JsonNumber::kDouble;
+            n.d = minus ? -value : value;
+            return n;
+        }
     }
     if (integer)
     {
@@ -280,12 +333,6 @@ JsonReadVisitor::JsonReadVisitor(const char* text, uint32_t flags, MemLabelId la
 
 JsonReadVisitor::~JsonReadVisitor() = default;
 
-JsonReadVisitor::Frame& JsonReadVisitor::PushMetaFlags()
-{
-    m_Frames.push_back(Frame{-1, 0});
-    return m_Frames.back();
-}
-
 void JsonReadVisitor::ReportUnexpectedNodeType()
 {
     ReportLogEntry(MakeLogEntry("Unexpected node type.", kLogModeError, __LINE__));
@@ -299,14 +346,7 @@ const JsonReadValue* JsonReadVisitor::DirectLookup(const JsonReadValue* parent, 
     {
         if (name == nullptr)
             return nullptr;
-        const size_t length = std::strlen(name);
-        for (JsonReadValue::ConstMemberIterator it = parent->MemberBegin(); it != parent->MemberEnd(); ++it)
-        {
-            const JsonReadValue& key = it->name;
-            if (key.GetStringLength() == length && std::memcmp(key.GetString(), name, length) == 0)
-                return &it->value;
-        }
-        return nullptr;
+        return FindObjectMember(*parent, name, std::strlen(name));
     }
     if (parent->IsArray())
     {
@@ -319,10 +359,13 @@ const JsonReadValue* JsonReadVisitor::DirectLookup(const JsonReadValue* parent, 
     return nullptr;
 }
 
-const JsonReadValue* JsonReadVisitor::FindMember(const char* typeName, const JsonReadValue* parent, const char* name)
+const JsonReadValue* JsonReadVisitor::FindMemberAfterMiss(const char* typeName, const JsonReadValue* parent, const char* name)
 {
-    if (const JsonReadValue* found = DirectLookup(parent, name))
-        return found;
+    if (parent != nullptr && parent->IsArray())
+    {
+        if (const JsonReadValue* found = DirectLookup(parent, name))
+            return found;
+    }
     if (typeName == nullptr || name == nullptr)
         return nullptr;
     const std::set<std::string>* oldNames = FindFieldRenames(typeName, name);
