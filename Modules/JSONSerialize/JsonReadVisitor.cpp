@@ -18,101 +18,6 @@ namespace
                                      rapidjson::kParseNumbersAsStringsFlag;
     constexpr size_t kParseStackCapacity = 1024;
 
-    // Forwards the parser's events to the document, numbers converted.
-    class NumberConvertingHandler
-    {
-    public:
-        explicit NumberConvertingHandler(JsonReadDocument& document) : m_Document(document) {}
-
-        bool Null() { return m_Document.Null(); }
-        bool Bool(bool b) { return m_Document.Bool(b); }
-        bool Int(int i) { return m_Document.Int(i); }
-        bool Uint(unsigned i) { return m_Document.Uint(i); }
-        bool Int64(int64_t i) { return m_Document.Int64(i); }
-        bool Uint64(uint64_t i) { return m_Document.Uint64(i); }
-        bool Double(double d) { return m_Document.Double(d); }
-        bool String(const char* str, rapidjson::SizeType length, bool copy) { return m_Document.String(str, length, copy); }
-        bool StartObject() { return m_Document.StartObject(); }
-        bool Key(const char* str, rapidjson::SizeType length, bool copy) { return m_Document.Key(str, length, copy); }
-        bool EndObject(rapidjson::SizeType count) { return m_Document.EndObject(count); }
-        bool StartArray() { return m_Document.StartArray(); }
-        bool EndArray(rapidjson::SizeType count) { return m_Document.EndArray(count); }
-
-        bool RawNumber(const char* str, rapidjson::SizeType length, bool)
-        {
-            const JsonNumber n = JsonNumberFromText(str, length);
-            switch (n.kind)
-            {
-                case JsonNumber::kInt: return m_Document.Int((int)n.i64);
-                case JsonNumber::kUint: return m_Document.Uint((unsigned)n.u64);
-                case JsonNumber::kInt64: return m_Document.Int64(n.i64);
-                case JsonNumber::kUint64: return m_Document.Uint64(n.u64);
-                default: return m_Document.Double(n.d);
-            }
-        }
-
-    private:
-        JsonReadDocument& m_Document;
-    };
-
-    // The parser's streams, as the library's, with their white-space skip
-    // kept in line at each of the parser's calls: it is the parser's most
-    // frequent loop, and the compiler stopped inlining the library's
-    // generic skip as the parser's instantiation grew. The overloads below
-    // are found for these types alone, ahead of the library's template.
-    struct ParseStream : rapidjson::StringStream
-    {
-        using rapidjson::StringStream::StringStream;
-    };
-    struct InsituParseStream : rapidjson::InsituStringStream
-    {
-        using rapidjson::InsituStringStream::InsituStringStream;
-    };
-
-    template<class Stream>
-    [[gnu::always_inline]] inline void SkipJsonWhitespace(Stream& stream)
-    {
-        auto* p = stream.src_;
-        while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')
-            ++p;
-        stream.src_ = p;
-    }
-    [[gnu::always_inline]] inline void SkipWhitespace(ParseStream& stream) { SkipJsonWhitespace(stream); }
-    [[gnu::always_inline]] inline void SkipWhitespace(InsituParseStream& stream) { SkipJsonWhitespace(stream); }
-}
-
-namespace rapidjson
-{
-    // The library copies its string streams into locals while it parses;
-    // these are string streams too.
-    template<>
-    struct StreamTraits<ParseStream>
-    {
-        enum { copyOptimization = 1 };
-    };
-    template<>
-    struct StreamTraits<InsituParseStream>
-    {
-        enum { copyOptimization = 1 };
-    };
-}
-
-namespace
-{
-    template<unsigned Flags, class Stream>
-    struct DocumentParse
-    {
-        Stream& stream;
-        rapidjson::ParseResult& result;
-        bool operator()(JsonReadDocument& document)
-        {
-            rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator> reader(nullptr);
-            NumberConvertingHandler handler(document);
-            result = reader.template Parse<Flags>(stream, handler);
-            return !result.IsError();
-        }
-    };
-
     // Whether a number written as digits, fraction and exponent has a
     // magnitude below 1 (only asked of numbers out of the double range,
     // which lie hundreds of decades from 1).
@@ -202,94 +107,208 @@ namespace
         out = exponent < 0 ? value / kExactPowersOfTen[-exponent] : value * kExactPowersOfTen[exponent];
         return true;
     }
+
+    // The integer kinds the parser itself gives: 32 bits where they fit,
+    // else 64, else (false) a double.
+    inline bool IntegerNumber(bool minus, uint64_t magnitude, JsonNumber& n)
+    {
+        if (!minus)
+        {
+            n.kind = magnitude <= 0xFFFFFFFFull ? JsonNumber::kUint : JsonNumber::kUint64;
+            n.u64 = magnitude;
+            return true;
+        }
+        if (magnitude <= 0x80000000ull)
+        {
+            n.kind = JsonNumber::kInt;
+            n.i64 = -(int64_t)magnitude;
+            return true;
+        }
+        if (magnitude <= 0x8000000000000000ull)
+        {
+            n.kind = JsonNumber::kInt64;
+            n.i64 = (int64_t)(0 - magnitude);
+            return true;
+        }
+        return false;
+    }
+
+    // Every number the quick forms below leave: the words, integers of
+    // more than 19 digits and the decimals that need the full conversion.
+    [[gnu::noinline]] JsonNumber FullNumberFromText(const char* text, const char* end)
+    {
+        JsonNumber n;
+        const bool minus = text != end && text[0] == '-';
+        const char* digits = minus ? text + 1 : text;
+        if (digits != end && (*digits == 'N' || *digits == 'I'))
+        {
+            n.kind = JsonNumber::kDouble;
+            n.d = *digits == 'N' ? std::numeric_limits<double>::quiet_NaN()
+                                 : (minus ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
+            return n;
+        }
+        // Digits only make an integer; the library's conversion knows where
+        // 64 bits end.
+        const char* p = digits;
+        while (p != end && *p >= '0' && *p <= '9')
+            ++p;
+        if (p != digits && p == end)
+        {
+            uint64_t magnitude = 0;
+            const std::from_chars_result r = std::from_chars(digits, end, magnitude);
+            if (r.ec == std::errc() && r.ptr == end && IntegerNumber(minus, magnitude, n))
+                return n;
+        }
+        n.kind = JsonNumber::kDouble;
+        double value = 0.0;
+        const std::from_chars_result r = std::from_chars(text, end, value, std::chars_format::general);
+        if (r.ec == std::errc::result_out_of_range)
+        {
+            // Rounded to zero or beyond the largest double.
+            value = MagnitudeBelowOne(digits, end) ? 0.0 : std::numeric_limits<double>::infinity();
+            if (minus)
+                value = -value;
+        }
+        else if (r.ec != std::errc())
+        {
+            value = 0.0;
+        }
+        n.d = value;
+        return n;
+    }
+
+    // The conversion, kept in line where the parser meets a number. Up to
+    // 19 digits cannot pass 64 bits, so they are summed as they are
+    // checked; an integer of that many digits or a short decimal is done
+    // here, the rest by the full conversion.
+    [[gnu::always_inline]] inline JsonNumber NumberFromText(const char* text, size_t length)
+    {
+        const char* end = text + length;
+        const bool minus = length > 0 && text[0] == '-';
+        const char* digits = minus ? text + 1 : text;
+        const char* p = digits;
+        uint64_t magnitude = 0;
+        for (unsigned digit; p != end && (digit = (unsigned)(unsigned char)*p - (unsigned)'0') <= 9; ++p)
+            magnitude = magnitude * 10u + digit;
+        const ptrdiff_t integerDigits = p - digits;
+        if (integerDigits > 0 && integerDigits <= 19)
+        {
+            JsonNumber n;
+            if (p == end)
+            {
+                if (IntegerNumber(minus, magnitude, n))
+                    return n;
+            }
+            else if (ExactDecimalToDouble(magnitude, (int)integerDigits, p, end, n.d))
+            {
+                n.kind = JsonNumber::kDouble;
+                if (minus)
+                    n.d = -n.d;
+                return n;
+            }
+        }
+        return FullNumberFromText(text, end);
+    }
+
+    // Forwards the parser's events to the document, numbers converted.
+    class NumberConvertingHandler
+    {
+    public:
+        explicit NumberConvertingHandler(JsonReadDocument& document) : m_Document(document) {}
+
+        bool Null() { return m_Document.Null(); }
+        bool Bool(bool b) { return m_Document.Bool(b); }
+        bool Int(int i) { return m_Document.Int(i); }
+        bool Uint(unsigned i) { return m_Document.Uint(i); }
+        bool Int64(int64_t i) { return m_Document.Int64(i); }
+        bool Uint64(uint64_t i) { return m_Document.Uint64(i); }
+        bool Double(double d) { return m_Document.Double(d); }
+        bool String(const char* str, rapidjson::SizeType length, bool copy) { return m_Document.String(str, length, copy); }
+        bool StartObject() { return m_Document.StartObject(); }
+        bool Key(const char* str, rapidjson::SizeType length, bool copy) { return m_Document.Key(str, length, copy); }
+        bool EndObject(rapidjson::SizeType count) { return m_Document.EndObject(count); }
+        bool StartArray() { return m_Document.StartArray(); }
+        bool EndArray(rapidjson::SizeType count) { return m_Document.EndArray(count); }
+
+        bool RawNumber(const char* str, rapidjson::SizeType length, bool)
+        {
+            const JsonNumber n = NumberFromText(str, length);
+            switch (n.kind)
+            {
+                case JsonNumber::kInt: return m_Document.Int((int)n.i64);
+                case JsonNumber::kUint: return m_Document.Uint((unsigned)n.u64);
+                case JsonNumber::kInt64: return m_Document.Int64(n.i64);
+                case JsonNumber::kUint64: return m_Document.Uint64(n.u64);
+                default: return m_Document.Double(n.d);
+            }
+        }
+
+    private:
+        JsonReadDocument& m_Document;
+    };
+
+    // The parser's streams, as the library's, with their white-space skip
+    // kept in line at each of the parser's calls: it is the parser's most
+    // frequent loop, and the compiler stopped inlining the library's
+    // generic skip as the parser's instantiation grew. The overloads below
+    // are found for these types alone, ahead of the library's template.
+    struct ParseStream : rapidjson::StringStream
+    {
+        using rapidjson::StringStream::StringStream;
+    };
+    struct InsituParseStream : rapidjson::InsituStringStream
+    {
+        using rapidjson::InsituStringStream::InsituStringStream;
+    };
+
+    template<class Stream>
+    [[gnu::always_inline]] inline void SkipJsonWhitespace(Stream& stream)
+    {
+        auto* p = stream.src_;
+        while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')
+            ++p;
+        stream.src_ = p;
+    }
+    [[gnu::always_inline]] inline void SkipWhitespace(ParseStream& stream) { SkipJsonWhitespace(stream); }
+    [[gnu::always_inline]] inline void SkipWhitespace(InsituParseStream& stream) { SkipJsonWhitespace(stream); }
+}
+
+namespace rapidjson
+{
+    // The library copies its string streams into locals while it parses;
+    // these are string streams too.
+    template<>
+    struct StreamTraits<ParseStream>
+    {
+        enum { copyOptimization = 1 };
+    };
+    template<>
+    struct StreamTraits<InsituParseStream>
+    {
+        enum { copyOptimization = 1 };
+    };
+}
+
+namespace
+{
+    template<unsigned Flags, class Stream>
+    struct DocumentParse
+    {
+        Stream& stream;
+        rapidjson::ParseResult& result;
+        bool operator()(JsonReadDocument& document)
+        {
+            rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, JsonTempAllocator> reader(nullptr);
+            NumberConvertingHandler handler(document);
+            result = reader.template Parse<Flags>(stream, handler);
+            return !result.IsError();
+        }
+    };
 }
 
 JsonNumber JsonNumberFromText(const char* text, size_t length)
 {
-    JsonNumber n;
-    const char* end = text + length;
-    const bool minus = length > 0 && text[0] == '-';
-    const char* digits = minus ? text + 1 : text;
-    if (digits != end && (*digits == 'N' || *digits == 'I'))
-    {
-        n.kind = JsonNumber::kDouble;
-        n.d = *digits == 'N' ? std::numeric_limits<double>::quiet_NaN()
-                             : (minus ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
-        return n;
-    }
-    // Digits only make an integer; up to 19 of them cannot pass 64 bits, so
-    // they are summed as they are checked, and only longer runs go to the
-    // library's conversion, which knows where 64 bits end.
-    const char* p = digits;
-    uint64_t magnitude = 0;
-    for (unsigned digit; p != end && (digit = (unsigned)(unsigned char)*p - (unsigned)'0') <= 9; ++p)
-        magnitude = magnitude * 10u + digit;
-    const ptrdiff_t integerDigits = p - digits;
-    const bool integer = integerDigits > 0 && p == end;
-    bool fits = integer;
-    if (integer && integerDigits > 19)
-    {
-        const std::from_chars_result r = std::from_chars(digits, end, magnitude);
-        fits = r.ec == std::errc() && r.ptr == end;
-    }
-    if (!integer && integerDigits > 0 && integerDigits <= 19)
-    {
-        double value = 0.0;
-        if (ExactDecimalToDouble(magnitude, (int)integerDigits, p, end, value))
-        {
-            n.kind = JsonNumber::kDouble;
-            n.d = minus ? -value : value;
-            return n;
-        }
-    }
-    if (integer)
-    {
-        // The kinds the parser itself gives integers: 32 bits where they
-        // fit, else 64, else a double.
-        if (fits)
-        {
-            if (!minus && magnitude <= 0xFFFFFFFFull)
-            {
-                n.kind = JsonNumber::kUint;
-                n.u64 = magnitude;
-                return n;
-            }
-            if (!minus)
-            {
-                n.kind = JsonNumber::kUint64;
-                n.u64 = magnitude;
-                return n;
-            }
-            if (magnitude <= 0x80000000ull)
-            {
-                n.kind = JsonNumber::kInt;
-                n.i64 = -(int64_t)magnitude;
-                return n;
-            }
-            if (magnitude <= 0x8000000000000000ull)
-            {
-                n.kind = JsonNumber::kInt64;
-                n.i64 = (int64_t)(0 - magnitude);
-                return n;
-            }
-        }
-    }
-    n.kind = JsonNumber::kDouble;
-    double value = 0.0;
-    const std::from_chars_result r = std::from_chars(text, end, value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range)
-    {
-        // Rounded to zero or beyond the largest double.
-        value = MagnitudeBelowOne(digits, end) ? 0.0 : std::numeric_limits<double>::infinity();
-        if (minus)
-            value = -value;
-    }
-    else if (r.ec != std::errc())
-    {
-        value = 0.0;
-    }
-    n.d = value;
-    return n;
+    return NumberFromText(text, length);
 }
 
 InstanceID JsonResolveLoadedInstanceID(InstanceID id, const RuntimeTypeRecord* type)
