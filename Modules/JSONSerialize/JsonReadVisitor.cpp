@@ -74,7 +74,7 @@ namespace
     // the value correctly, as the full conversion would. Numbers of game
     // data are nearly all of this kind; anything else answers false and
     // goes to the full conversion.
-    bool ExactDecimalToDouble(uint64_t mantissa, int digitCount, const char* p, const char* end, double& out)
+    inline bool ExactDecimalToDouble(uint64_t mantissa, int digitCount, const char* p, const char* end, double& out)
     {
         int exponent = 0;
         unsigned digit;
@@ -108,44 +108,65 @@ namespace
         return true;
     }
 
+    // A number goes to a sink with the parser's own events (Int, Uint, Int64,
+    // Uint64, Double): in the parse the document itself, else a JsonNumber.
+    struct JsonNumberSink
+    {
+        JsonNumber number;
+        bool Int(int i) { return Signed(JsonNumber::kInt, i); }
+        bool Int64(int64_t i) { return Signed(JsonNumber::kInt64, i); }
+        bool Uint(unsigned u) { return Unsigned(JsonNumber::kUint, u); }
+        bool Uint64(uint64_t u) { return Unsigned(JsonNumber::kUint64, u); }
+        bool Double(double d)
+        {
+            number.kind = JsonNumber::kDouble;
+            number.d = d;
+            return true;
+        }
+
+    private:
+        bool Signed(JsonNumber::Kind kind, int64_t i)
+        {
+            number.kind = kind;
+            number.i64 = i;
+            return true;
+        }
+        bool Unsigned(JsonNumber::Kind kind, uint64_t u)
+        {
+            number.kind = kind;
+            number.u64 = u;
+            return true;
+        }
+    };
+
     // The integer kinds the parser itself gives: 32 bits where they fit,
-    // else 64, else (false) a double.
-    inline bool IntegerNumber(bool minus, uint64_t magnitude, JsonNumber& n)
+    // else 64; false (nothing sent) where only a double holds it.
+    template<class Sink>
+    inline bool SendInteger(bool minus, uint64_t magnitude, Sink& sink, bool& accepted)
     {
         if (!minus)
-        {
-            n.kind = magnitude <= 0xFFFFFFFFull ? JsonNumber::kUint : JsonNumber::kUint64;
-            n.u64 = magnitude;
-            return true;
-        }
-        if (magnitude <= 0x80000000ull)
-        {
-            n.kind = JsonNumber::kInt;
-            n.i64 = -(int64_t)magnitude;
-            return true;
-        }
-        if (magnitude <= 0x8000000000000000ull)
-        {
-            n.kind = JsonNumber::kInt64;
-            n.i64 = (int64_t)(0 - magnitude);
-            return true;
-        }
-        return false;
+            accepted = magnitude <= 0xFFFFFFFFull ? sink.Uint((unsigned)magnitude) : sink.Uint64(magnitude);
+        else if (magnitude <= 0x80000000ull)
+            accepted = sink.Int((int)-(int64_t)magnitude);
+        else if (magnitude <= 0x8000000000000000ull)
+            accepted = sink.Int64((int64_t)(0 - magnitude));
+        else
+            return false;
+        return true;
     }
 
     // Every number the quick forms below leave: the words, integers of
     // more than 19 digits and the decimals that need the full conversion.
-    [[gnu::noinline]] JsonNumber FullNumberFromText(const char* text, const char* end)
+    template<class Sink>
+    [[gnu::noinline]] bool SendFullNumber(const char* text, const char* end, Sink& sink)
     {
-        JsonNumber n;
         const bool minus = text != end && text[0] == '-';
         const char* digits = minus ? text + 1 : text;
         if (digits != end && (*digits == 'N' || *digits == 'I'))
         {
-            n.kind = JsonNumber::kDouble;
-            n.d = *digits == 'N' ? std::numeric_limits<double>::quiet_NaN()
-                                 : (minus ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
-            return n;
+            return sink.Double(*digits == 'N' ? std::numeric_limits<double>::quiet_NaN()
+                                              : (minus ? -std::numeric_limits<double>::infinity()
+                                                       : std::numeric_limits<double>::infinity()));
         }
         // Digits only make an integer; the library's conversion knows where
         // 64 bits end.
@@ -156,10 +177,10 @@ namespace
         {
             uint64_t magnitude = 0;
             const std::from_chars_result r = std::from_chars(digits, end, magnitude);
-            if (r.ec == std::errc() && r.ptr == end && IntegerNumber(minus, magnitude, n))
-                return n;
+            bool accepted = false;
+            if (r.ec == std::errc() && r.ptr == end && SendInteger(minus, magnitude, sink, accepted))
+                return accepted;
         }
-        n.kind = JsonNumber::kDouble;
         double value = 0.0;
         const std::from_chars_result r = std::from_chars(text, end, value, std::chars_format::general);
         if (r.ec == std::errc::result_out_of_range)
@@ -173,15 +194,15 @@ namespace
         {
             value = 0.0;
         }
-        n.d = value;
-        return n;
+        return sink.Double(value);
     }
 
     // The conversion, kept in line where the parser meets a number. Up to
     // 19 digits cannot pass 64 bits, so they are summed as they are
     // checked; an integer of that many digits or a short decimal is done
     // here, the rest by the full conversion.
-    [[gnu::always_inline]] inline JsonNumber NumberFromText(const char* text, size_t length)
+    template<class Sink>
+    [[gnu::always_inline]] inline bool SendNumber(const char* text, size_t length, Sink& sink)
     {
         const char* end = text + length;
         const bool minus = length > 0 && text[0] == '-';
@@ -193,21 +214,17 @@ namespace
         const ptrdiff_t integerDigits = p - digits;
         if (integerDigits > 0 && integerDigits <= 19)
         {
-            JsonNumber n;
+            bool accepted = false;
+            double value;
             if (p == end)
             {
-                if (IntegerNumber(minus, magnitude, n))
-                    return n;
+                if (SendInteger(minus, magnitude, sink, accepted))
+                    return accepted;
             }
-            else if (ExactDecimalToDouble(magnitude, (int)integerDigits, p, end, n.d))
-            {
-                n.kind = JsonNumber::kDouble;
-                if (minus)
-                    n.d = -n.d;
-                return n;
-            }
+            else if (ExactDecimalToDouble(magnitude, (int)integerDigits, p, end, value))
+                return sink.Double(minus ? -value : value);
         }
-        return FullNumberFromText(text, end);
+        return SendFullNumber(text, end, sink);
     }
 
     // Forwards the parser's events to the document, numbers converted.
@@ -230,18 +247,7 @@ namespace
         bool StartArray() { return m_Document.StartArray(); }
         bool EndArray(rapidjson::SizeType count) { return m_Document.EndArray(count); }
 
-        bool RawNumber(const char* str, rapidjson::SizeType length, bool)
-        {
-            const JsonNumber n = NumberFromText(str, length);
-            switch (n.kind)
-            {
-                case JsonNumber::kInt: return m_Document.Int((int)n.i64);
-                case JsonNumber::kUint: return m_Document.Uint((unsigned)n.u64);
-                case JsonNumber::kInt64: return m_Document.Int64(n.i64);
-                case JsonNumber::kUint64: return m_Document.Uint64(n.u64);
-                default: return m_Document.Double(n.d);
-            }
-        }
+        bool RawNumber(const char* str, rapidjson::SizeType length, bool) { return SendNumber(str, length, m_Document); }
 
     private:
         JsonReadDocument& m_Document;
@@ -308,7 +314,9 @@ namespace
 
 JsonNumber JsonNumberFromText(const char* text, size_t length)
 {
-    return NumberFromText(text, length);
+    JsonNumberSink sink;
+    SendNumber(text, length, sink);
+    return sink.number;
 }
 
 InstanceID JsonResolveLoadedInstanceID(InstanceID id, const RuntimeTypeRecord* type)
