@@ -11,7 +11,7 @@ namespace
 {
     // The iterative parser keeps its state on a heap stack, so no nesting
     // depth of outside text can exhaust the call stack. Numbers arrive as
-    // their text and are converted here (JsonNumberFromText): the library's
+    // their text and are converted here (SendNumber): the library's
     // own full-precision conversion misreads a zero mantissa with a large
     // exponent ("0e232") and reaches undefined behaviour doing it.
     constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag |
