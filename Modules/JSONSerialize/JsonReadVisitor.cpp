@@ -11,12 +11,221 @@ namespace
 {
     // The iterative parser keeps its state on a heap stack, so no nesting
     // depth of outside text can exhaust the call stack. Numbers arrive as
-    // their text and are converted here (JsonNumberFromText): the library's
+    // their text and are converted here (SendNumber): the library's
     // own full-precision conversion misreads a zero mantissa with a large
     // exponent ("0e232") and reaches undefined behaviour doing it.
     constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag |
                                      rapidjson::kParseNumbersAsStringsFlag;
     constexpr size_t kParseStackCapacity = 1024;
+
+    // Whether a number written as digits, fraction and exponent has a
+    // magnitude below 1 (only asked of numbers out of the double range,
+    // which lie hundreds of decades from 1).
+    bool MagnitudeBelowOne(const char* text, const char* end)
+    {
+        int64_t decade = 0;
+        bool seenDigit = false, afterPoint = false;
+        const char* p = text;
+        for (; p != end && *p != 'e' && *p != 'E'; ++p)
+        {
+            if (*p == '.')
+                afterPoint = true;
+            else if (*p >= '1' && *p <= '9')
+            {
+                if (!seenDigit && afterPoint)
+                    break;
+                seenDigit = true;
+                if (!afterPoint)
+                    ++decade;
+            }
+            else if (*p == '0')
+            {
+                if (seenDigit && !afterPoint)
+                    ++decade;
+                else if (afterPoint && !seenDigit)
+                    --decade;
+            }
+        }
+        while (p != end && *p != 'e' && *p != 'E')
+            ++p;
+        int64_t exponent = 0;
+        if (p != end)
+        {
+            ++p;
+            bool negative = false;
+            if (p != end && (*p == '+' || *p == '-'))
+                negative = *p++ == '-';
+            for (; p != end && *p >= '0' && *p <= '9' && exponent < 100000; ++p)
+                exponent = exponent * 10 + (*p - '0');
+            if (negative)
+                exponent = -exponent;
+        }
+        return decade + exponent <= 0;
+    }
+
+    // The powers of ten a double holds exactly.
+    constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+    // The fraction and exponent that follow `mantissa` (its `digitCount`
+    // integer digits already read), when the whole value is a mantissa of
+    // at most 2^53 times a power of ten of at most 22 either way: both
+    // factors are exact doubles, so one multiplication or division rounds
+    // the value correctly, as the full conversion would. Numbers of game
+    // data are nearly all of this kind; anything else answers false and
+    // goes to the full conversion.
+    inline bool ExactDecimalToDouble(uint64_t mantissa, int digitCount, const char* p, const char* end, double& out)
+    {
+        int exponent = 0;
+        unsigned digit;
+        if (p != end && *p == '.')
+        {
+            const char* fraction = ++p;
+            for (; p != end && (digit = (unsigned)(unsigned char)*p - (unsigned)'0') <= 9 && digitCount < 20; ++p, ++digitCount)
+                mantissa = mantissa * 10u + digit;
+            if (p == fraction)
+                return false;
+            exponent = -(int)(p - fraction);
+        }
+        if (p != end && (*p == 'e' || *p == 'E'))
+        {
+            ++p;
+            bool negative = false;
+            if (p != end && (*p == '+' || *p == '-'))
+                negative = *p++ == '-';
+            const char* first = p;
+            int written = 0;
+            for (; p != end && (digit = (unsigned)(unsigned char)*p - (unsigned)'0') <= 9 && written < 1000; ++p)
+                written = written * 10 + (int)digit;
+            if (p == first)
+                return false;
+            exponent += negative ? -written : written;
+        }
+        if (p != end || digitCount > 19 || mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
+            return false;
+        const double value = (double)mantissa;
+        out = exponent < 0 ? value / kExactPowersOfTen[-exponent] : value * kExactPowersOfTen[exponent];
+        return true;
+    }
+
+    // A number goes to a sink with the parser's own events (Int, Uint, Int64,
+    // Uint64, Double): in the parse the document itself, else a JsonNumber.
+    struct JsonNumberSink
+    {
+        JsonNumber number;
+        bool Int(int i) { return Signed(JsonNumber::kInt, i); }
+        bool Int64(int64_t i) { return Signed(JsonNumber::kInt64, i); }
+        bool Uint(unsigned u) { return Unsigned(JsonNumber::kUint, u); }
+        bool Uint64(uint64_t u) { return Unsigned(JsonNumber::kUint64, u); }
+        bool Double(double d)
+        {
+            number.kind = JsonNumber::kDouble;
+            number.d = d;
+            return true;
+        }
+
+    private:
+        bool Signed(JsonNumber::Kind kind, int64_t i)
+        {
+            number.kind = kind;
+            number.i64 = i;
+            return true;
+        }
+        bool Unsigned(JsonNumber::Kind kind, uint64_t u)
+        {
+            number.kind = kind;
+            number.u64 = u;
+            return true;
+        }
+    };
+
+    // The integer kinds the parser itself gives: 32 bits where they fit,
+    // else 64; false (nothing sent) where only a double holds it.
+    template<class Sink>
+    inline bool SendInteger(bool minus, uint64_t magnitude, Sink& sink, bool& accepted)
+    {
+        if (!minus)
+            accepted = magnitude <= 0xFFFFFFFFull ? sink.Uint((unsigned)magnitude) : sink.Uint64(magnitude);
+        else if (magnitude <= 0x80000000ull)
+            accepted = sink.Int((int)-(int64_t)magnitude);
+        else if (magnitude <= 0x8000000000000000ull)
+            accepted = sink.Int64((int64_t)(0 - magnitude));
+        else
+            return false;
+        return true;
+    }
+
+    // Every number the quick forms below leave: the words, integers of
+    // more than 19 digits and the decimals that need the full conversion.
+    template<class Sink>
+    [[gnu::noinline]] bool SendFullNumber(const char* text, const char* end, Sink& sink)
+    {
+        const bool minus = text != end && text[0] == '-';
+        const char* digits = minus ? text + 1 : text;
+        if (digits != end && (*digits == 'N' || *digits == 'I'))
+        {
+            return sink.Double(*digits == 'N' ? std::numeric_limits<double>::quiet_NaN()
+                                              : (minus ? -std::numeric_limits<double>::infinity()
+                                                       : std::numeric_limits<double>::infinity()));
+        }
+        // Digits only make an integer; the library's conversion knows where
+        // 64 bits end.
+        const char* p = digits;
+        while (p != end && *p >= '0' && *p <= '9')
+            ++p;
+        if (p != digits && p == end)
+        {
+            uint64_t magnitude = 0;
+            const std::from_chars_result r = std::from_chars(digits, end, magnitude);
+            bool accepted = false;
+            if (r.ec == std::errc() && r.ptr == end && SendInteger(minus, magnitude, sink, accepted))
+                return accepted;
+        }
+        double value = 0.0;
+        const std::from_chars_result r = std::from_chars(text, end, value, std::chars_format::general);
+        if (r.ec == std::errc::result_out_of_range)
+        {
+            // Rounded to zero or beyond the largest double.
+            value = MagnitudeBelowOne(digits, end) ? 0.0 : std::numeric_limits<double>::infinity();
+            if (minus)
+                value = -value;
+        }
+        else if (r.ec != std::errc())
+        {
+            value = 0.0;
+        }
+        return sink.Double(value);
+    }
+
+    // The conversion, kept in line where the parser meets a number. Up to
+    // 19 digits cannot pass 64 bits, so they are summed as they are
+    // checked; an integer of that many digits or a short decimal is done
+    // here, the rest by the full conversion.
+    template<class Sink>
+    [[gnu::always_inline]] inline bool SendNumber(const char* text, size_t length, Sink& sink)
+    {
+        const char* end = text + length;
+        const bool minus = length > 0 && text[0] == '-';
+        const char* digits = minus ? text + 1 : text;
+        const char* p = digits;
+        uint64_t magnitude = 0;
+        for (unsigned digit; p != end && (digit = (unsigned)(unsigned char)*p - (unsigned)'0') <= 9; ++p)
+            magnitude = magnitude * 10u + digit;
+        const ptrdiff_t integerDigits = p - digits;
+        if (integerDigits > 0 && integerDigits <= 19)
+        {
+            bool accepted = false;
+            double value;
+            if (p == end)
+            {
+                if (SendInteger(minus, magnitude, sink, accepted))
+                    return accepted;
+            }
+            else if (ExactDecimalToDouble(magnitude, (int)integerDigits, p, end, value))
+                return sink.Double(minus ? -value : value);
+        }
+        return SendFullNumber(text, end, sink);
+    }
 
     // Forwards the parser's events to the document, numbers converted.
     class NumberConvertingHandler
@@ -38,18 +247,7 @@ namespace
         bool StartArray() { return m_Document.StartArray(); }
         bool EndArray(rapidjson::SizeType count) { return m_Document.EndArray(count); }
 
-        bool RawNumber(const char* str, rapidjson::SizeType length, bool)
-        {
-            const JsonNumber n = JsonNumberFromText(str, length);
-            switch (n.kind)
-            {
-                case JsonNumber::kInt: return m_Document.Int((int)n.i64);
-                case JsonNumber::kUint: return m_Document.Uint((unsigned)n.u64);
-                case JsonNumber::kInt64: return m_Document.Int64(n.i64);
-                case JsonNumber::kUint64: return m_Document.Uint64(n.u64);
-                default: return m_Document.Double(n.d);
-            }
-        }
+        bool RawNumber(const char* str, rapidjson::SizeType length, bool) { return SendNumber(str, length, m_Document); }
 
     private:
         JsonReadDocument& m_Document;
@@ -112,131 +310,13 @@ namespace
             return !result.IsError();
         }
     };
-
-    // Whether a number written as digits, fraction and exponent has a
-    // magnitude below 1 (only asked of numbers out of the double range,
-    // which lie hundreds of decades from 1).
-    bool MagnitudeBelowOne(const char* text, const char* end)
-    {
-        int64_t decade = 0;
-        bool seenDigit = false, afterPoint = false;
-        const char* p = text;
-        for (; p != end && *p != 'e' && *p != 'E'; ++p)
-        {
-            if (*p == '.')
-                afterPoint = true;
-            else if (*p >= '1' && *p <= '9')
-            {
-                if (!seenDigit && afterPoint)
-                    break;
-                seenDigit = true;
-                if (!afterPoint)
-                    ++decade;
-            }
-            else if (*p == '0')
-            {
-                if (seenDigit && !afterPoint)
-                    ++decade;
-                else if (afterPoint && !seenDigit)
-                    --decade;
-            }
-        }
-        while (p != end && *p != 'e' && *p != 'E')
-            ++p;
-        int64_t exponent = 0;
-        if (p != end)
-        {
-            ++p;
-            bool negative = false;
-            if (p != end && (*p == '+' || *p == '-'))
-                negative = *p++ == '-';
-            for (; p != end && *p >= '0' && *p <= '9' && exponent < 100000; ++p)
-                exponent = exponent * 10 + (*p - '0');
-            if (negative)
-                exponent = -exponent;
-        }
-        return decade + exponent <= 0;
-    }
 }
 
 JsonNumber JsonNumberFromText(const char* text, size_t length)
 {
-    JsonNumber n;
-    const char* end = text + length;
-    const bool minus = length > 0 && text[0] == '-';
-    const char* digits = minus ? text + 1 : text;
-    if (digits != end && (*digits == 'N' || *digits == 'I'))
-    {
-        n.kind = JsonNumber::kDouble;
-        n.d = *digits == 'N' ? std::numeric_limits<double>::quiet_NaN()
-                             : (minus ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
-        return n;
-    }
-    // Digits only make an integer; up to 19 of them cannot pass 64 bits, so
-    // they are summed as they are checked, and only longer runs go to the
-    // library's conversion, which knows where 64 bits end.
-    bool integer = digits != end;
-    uint64_t magnitude = 0;
-    for (const char* p = digits; p != end && integer; ++p)
-    {
-        const unsigned digit = (unsigned)(unsigned char)*p - (unsigned)'0';
-        integer = digit <= 9;
-        magnitude = magnitude * 10u + digit;
-    }
-    bool fits = integer;
-    if (integer && end - digits > 19)
-    {
-        const std::from_chars_result r = std::from_chars(digits, end, magnitude);
-        fits = r.ec == std::errc() && r.ptr == end;
-    }
-    if (integer)
-    {
-        // The kinds the parser itself gives integers: 32 bits where they
-        // fit, else 64, else a double.
-        if (fits)
-        {
-            if (!minus && magnitude <= 0xFFFFFFFFull)
-            {
-                n.kind = JsonNumber::kUint;
-                n.u64 = magnitude;
-                return n;
-            }
-            if (!minus)
-            {
-                n.kind = JsonNumber::kUint64;
-                n.u64 = magnitude;
-                return n;
-            }
-            if (magnitude <= 0x80000000ull)
-            {
-                n.kind = JsonNumber::kInt;
-                n.i64 = -(int64_t)magnitude;
-                return n;
-            }
-            if (magnitude <= 0x8000000000000000ull)
-            {
-                n.kind = JsonNumber::kInt64;
-                n.i64 = (int64_t)(0 - magnitude);
-                return n;
-            }
-        }
-    }
-    n.kind = JsonNumber::kDouble;
-    double value = 0.0;
-    const std::from_chars_result r = std::from_chars(text, end, value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range)
-    {
-        // Rounded to zero or beyond the largest double.
-        value = MagnitudeBelowOne(digits, end) ? 0.0 : std::numeric_limits<double>::infinity();
-        if (minus)
-            value = -value;
-    }
-    else if (r.ec != std::errc())
-    {
-        value = 0.0;
-    }
-    n.d = value;
-    return n;
+    JsonNumberSink sink;
+    SendNumber(text, length, sink);
+    return sink.number;
 }
 
 InstanceID JsonResolveLoadedInstanceID(InstanceID id, const RuntimeTypeRecord* type)
@@ -280,12 +360,6 @@ JsonReadVisitor::JsonReadVisitor(const char* text, uint32_t flags, MemLabelId la
 
 JsonReadVisitor::~JsonReadVisitor() = default;
 
-JsonReadVisitor::Frame& JsonReadVisitor::PushMetaFlags()
-{
-    m_Frames.push_back(Frame{-1, 0});
-    return m_Frames.back();
-}
-
 void JsonReadVisitor::ReportUnexpectedNodeType()
 {
     ReportLogEntry(MakeLogEntry("Unexpected node type.", kLogModeError, __LINE__));
@@ -299,14 +373,7 @@ const JsonReadValue* JsonReadVisitor::DirectLookup(const JsonReadValue* parent, 
     {
         if (name == nullptr)
             return nullptr;
-        const size_t length = std::strlen(name);
-        for (JsonReadValue::ConstMemberIterator it = parent->MemberBegin(); it != parent->MemberEnd(); ++it)
-        {
-            const JsonReadValue& key = it->name;
-            if (key.GetStringLength() == length && std::memcmp(key.GetString(), name, length) == 0)
-                return &it->value;
-        }
-        return nullptr;
+        return FindObjectMember(*parent, name, std::strlen(name));
     }
     if (parent->IsArray())
     {
@@ -319,10 +386,13 @@ const JsonReadValue* JsonReadVisitor::DirectLookup(const JsonReadValue* parent, 
     return nullptr;
 }
 
-const JsonReadValue* JsonReadVisitor::FindMember(const char* typeName, const JsonReadValue* parent, const char* name)
+const JsonReadValue* JsonReadVisitor::FindMemberAfterMiss(const char* typeName, const JsonReadValue* parent, const char* name)
 {
-    if (const JsonReadValue* found = DirectLookup(parent, name))
-        return found;
+    if (parent != nullptr && parent->IsArray())
+    {
+        if (const JsonReadValue* found = DirectLookup(parent, name))
+            return found;
+    }
     if (typeName == nullptr || name == nullptr)
         return nullptr;
     const std::set<std::string>* oldNames = FindFieldRenames(typeName, name);

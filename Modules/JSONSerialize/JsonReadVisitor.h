@@ -126,7 +126,9 @@ public:
         const JsonReadValue* parent = m_CurrentNode;
         if (name != nullptr && (parent == nullptr || !parent->IsObject()))
             return false;
-        const JsonReadValue* member = FindMember(m_CurrentTypeName, parent, name);
+        // The length is taken here, where a field's name is usually still
+        // its literal and the length a constant.
+        const JsonReadValue* member = FindMember(m_CurrentTypeName, parent, name, name != nullptr ? std::strlen(name) : 0);
         const char* previousTypeName = m_CurrentTypeName;
         m_CurrentTypeName = typeName;
         m_CurrentNode = member;
@@ -173,9 +175,27 @@ public:
     // Member lookup: the first member of that name in an object parent, the
     // next element of an array parent; then the registered old names of the
     // field under the type name, in order.
-    const JsonReadValue* FindMember(const char* typeName, const JsonReadValue* parent, const char* name);
+    const JsonReadValue* FindMember(const char* typeName, const JsonReadValue* parent, const char* name)
+    {
+        return FindMember(typeName, parent, name, name != nullptr ? std::strlen(name) : 0);
+    }
+    // The same with the name's length given (the name holds no zero byte
+    // before it).
+    const JsonReadValue* FindMember(const char* typeName, const JsonReadValue* parent, const char* name, size_t nameLength)
+    {
+        if (parent != nullptr && parent->IsObject() && name != nullptr)
+        {
+            if (const JsonReadValue* found = FindObjectMember(*parent, name, nameLength))
+                return found;
+        }
+        return FindMemberAfterMiss(typeName, parent, name);
+    }
 
-    Frame& PushMetaFlags();
+    Frame& PushMetaFlags()
+    {
+        m_Frames.push_back(Frame{-1, 0});
+        return m_Frames.back();
+    }
     void PopMetaFlags() { m_Frames.pop_back(); }
     uint32_t GetMetaFlags() const { return m_Frames.back().metaFlags; }
     size_t GetFrameDepth() const { return m_Frames.size(); }
@@ -190,6 +210,28 @@ public:
     static void ReportUnexpectedNodeType();
 
 private:
+    // The first member of the object named `name`. Keys are short and the
+    // look-up runs for every field read: compared here byte by byte rather
+    // than through a library call per key of equal length.
+    static const JsonReadValue* FindObjectMember(const JsonReadValue& object, const char* name, size_t length)
+    {
+        for (JsonReadValue::ConstMemberIterator it = object.MemberBegin(); it != object.MemberEnd(); ++it)
+        {
+            const JsonReadValue& key = it->name;
+            if (key.GetStringLength() != length)
+                continue;
+            const char* text = key.GetString();
+            size_t i = 0;
+            while (i < length && text[i] == name[i])
+                ++i;
+            if (i == length)
+                return &it->value;
+        }
+        return nullptr;
+    }
+    // Where the direct look-up in an object found nothing (or the parent is
+    // no object): the array walk, then the field's old names.
+    const JsonReadValue* FindMemberAfterMiss(const char* typeName, const JsonReadValue* parent, const char* name);
     const JsonReadValue* DirectLookup(const JsonReadValue* parent, const char* name);
     void ReadGradient(Gradient& gradient);
     template<class T>

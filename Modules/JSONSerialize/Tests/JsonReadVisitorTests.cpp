@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -332,6 +333,47 @@ TEST(JsonReadVisitorTests, NumberTextsReadAsTheCorrectlyRoundedDouble)
         char text[40];
         std::snprintf(text, sizeof text, "%.17g", d);
         ExpectReadsAs(text, d);
+    }
+}
+
+// Short decimals (at most 19 digits, a mantissa up to 2^53, a power of ten
+// up to 22 either way) take a quicker conversion than the rest: on both
+// sides of each of those limits, and over many short texts, the value is
+// the correctly rounded one, as the C library reads it.
+TEST(JsonReadVisitorTests, ShortDecimalsReadAsTheCorrectlyRoundedDouble)
+{
+    const char* const texts[] = {
+        // Mantissa 2^53 and 2^53 + 1, written in several ways.
+        "9007199254740992.5", "900719925474099.2e1", "9007199254740993e-1", "0.9007199254740993", "-9007199254740.993",
+        "9007199254740992e-22", "9007199254740993e-22", "9007199254740992e22", "9007199254740993e22",
+        // The powers of ten either side of 22.
+        "1e22", "1e-22", "1e23", "1e-23", "3.5e22", "35e21", "0.35e24", "7e-22", "7.0e-23", "123e-25",
+        // Nineteen and twenty digits, zeros leading and trailing.
+        "0.1234567890123456789", "0.12345678901234567891", "1234567890.123456789", "0.000000000000000001",
+        "0.0000000000000000001", "0.00000000000000000001", "1.0000000000000000000", "2.500000",
+        "100000000000000000.0", "-0.5e+0", "-0.000", "4E-0", "1e-0000000000000000000000005",
+        // What the game's data mostly holds.
+        "0.1", "0.2", "0.3", "-2.0", "0.25", "2499.75", "1234.0", "3.14159", "-1.5e-7", "6.02214076e23",
+    };
+    for (const char* text : texts)
+        ExpectReadsAs(text, std::strtod(text, nullptr));
+
+    // Random values at float and at shorter precisions, in fixed and
+    // exponent form, across the exponents where the quicker path applies
+    // and a little beyond.
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    const char* const formats[] = { "%.6g", "%.9g", "%.15g", "%.3f", "%.12e", "%.1e" };
+    for (int i = 0; i < 3000; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const double mantissa = (double)(state >> 11) * 0x1p-53;
+        const int exponent = (int)((state >> 3) % 61) - 30;
+        const double value = ((state & 1) != 0 ? -mantissa : mantissa) * std::pow(10.0, exponent);
+        char text[64];
+        std::snprintf(text, sizeof text, formats[i % 6], value);
+        ExpectReadsAs(text, std::strtod(text, nullptr));
     }
 }
 
