@@ -193,8 +193,9 @@ namespace PlayerDataBuild
     namespace
     {
         // The settings' sprite catalogue, from the generated art: every icon by
-        // name (as sprite and as icon), the platforms' glyphs by platform name,
-        // the achievements' medals by their clean names, the faces by look.
+        // name (as sprite and as icon, and with the faces by file name), the
+        // platforms' glyphs by platform name, the achievements' medals by
+        // their clean names, the faces by look.
         void PlanSpriteCatalogue(const Build& build, SceneFields& fields, MonoBehaviour* config)
         {
             std::vector<Object*> named, platforms, medals, faces;
@@ -211,13 +212,16 @@ namespace PlayerDataBuild
             for (const bool busy : {false, true})
                 for (int32_t look = 0; look < GeneratedArt::kFaceLooks; ++look)
                     faces.push_back(GeneratedArt::FindSprite(build, GeneratedArt::FaceName(look, busy).c_str()));
+            // The file sprites: every glyph and face under its own name.
+            std::vector<Object*> files = named;
+            files.insert(files.end(), faces.begin(), faces.end());
+            fields.SetObjects(config, "FileSprites", files);
             fields.SetObjects(config, "NamedSpritesA", named);
             fields.SetObjects(config, "NamedSpritesB", named);
             fields.SetObjects(config, "PrefixedSprites", platforms);
             fields.SetObjects(config, "CleanNameSprites", medals);
             fields.SetObjects(config, "NumberedSprites", faces);
-            // Research categories by their glyphs; the staff action groups
-            // have no art of their own yet, so their entries hold no sprite.
+            // Research categories and staff action groups by their glyphs.
             std::vector<mrt::Ref<mrt::Object>> categoryIcons, groupIcons;
             for (const Game::ResearchCategory category : Game::kResearchCategories)
             {
@@ -226,7 +230,11 @@ namespace PlayerDataBuild
                 categoryIcons.push_back(mrt::New<Game::CategoryIconEntry>(id, mrt::As<VezozEngine::Sprite>(sprite)));
             }
             for (const Game::StaffActionGroup group : Game::kStaffActionGroups)
-                groupIcons.push_back(mrt::New<Game::KindIconEntry>(static_cast<int32_t>(group), nullptr));
+            {
+                const int32_t id = static_cast<int32_t>(group);
+                const mrt::Ref<mrt::Object> sprite = SceneFields::Managed(GeneratedArt::FindSprite(build, GeneratedArt::StaffGroupIconName(id).c_str()));
+                groupIcons.push_back(mrt::New<Game::KindIconEntry>(id, mrt::As<VezozEngine::Sprite>(sprite)));
+            }
             fields.SetManagedList(config, "IdSpritesA", categoryIcons);
             fields.SetManagedList(config, "IdSpritesB", groupIcons);
             // A chosen row warms to yellow; the target groups' badges read

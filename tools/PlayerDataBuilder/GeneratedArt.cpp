@@ -1218,6 +1218,12 @@ namespace PlayerDataBuild::GeneratedArt
 
     std::string CategoryIconName(int32_t category) { return "category_icon_" + std::to_string(category); }
 
+    std::string StaffGroupIconName(int32_t group)
+    {
+        static const char* const kGroupGlyphs[] = {"kind_icon_contract", "icon_points", "category_icon_11", "category_icon_7", "category_icon_4"};
+        return group >= 0 && group < static_cast<int32_t>(std::size(kGroupGlyphs)) ? kGroupGlyphs[group] : std::string();
+    }
+
     std::string FaceName(int32_t look, bool busy) { return std::string(busy ? "face_busy_" : "face_") + std::to_string(look); }
 
     std::vector<ColorRGBA32> DrawFace(int32_t look, bool busy) { return DrawLayers(kFaceSide, FaceLayers(look, busy)); }

@@ -132,6 +132,10 @@ namespace PlayerDataBuild
         std::string FaceName(int32_t look, bool busy);
         // A research category's list-row glyph, by the category's value.
         std::string CategoryIconName(int32_t category);
+        // A staff action group's glyph, by the group's value, drawn from the
+        // list glyphs: the office's tasks, the specialties, the lab, research
+        // and training.
+        std::string StaffGroupIconName(int32_t group);
         // A face's pixels, rows from the bottom.
         std::vector<ColorRGBA32> DrawFace(int32_t look, bool busy);
 

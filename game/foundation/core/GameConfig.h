@@ -65,7 +65,9 @@ namespace Game
         using KindIcons = mrt::List<mrt::Ref<KindIconEntry>>;
         using SpriteIndex = mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<VezozEngine::Sprite>>;
 
-        static constexpr const char16_t* kFileSpritePrefix = u"file_";
+        // The file sprites go by their art's own names (which carry their
+        // kinds' prefixes): a normalised file name is the sprite's name.
+        static constexpr const char16_t* kFileSpritePrefix = u"";
         // The catalogue's names: a genre's glyph (as sprite and as icon) and
         // a topic's glyph under the record's lower-cased id; a report
         // counter's glyph under its text; platform glyphs by platform name;

@@ -6,6 +6,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
+#include "game/model/data/Topic.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/ListTexts.h"
 #include "game/ui/lists/RunningGame.h"
@@ -28,10 +29,21 @@ namespace Game
             return nullptr;
         // The settings' genre glyphs; screens without the settings take their lookup's.
         if (const mrt::Ref<GameConfig> settings = RunningGame::Settings())
-            return settings->FindSpriteFor(genre->id);
+            return settings->FindSpriteForRecord(mrt::Ref<GameGenreType>(genre));
         if (!assets)
             return nullptr;
         return mrt::As<VE::Sprite>(assets->FindById(mrt::Str(std::string(ListTexts::kGenreIconPrefix) + mrt::ToUtf8(genre->id))));
+    }
+
+    mrt::Ref<VE::Sprite> GetTopicIcon(ISpriteLookup* assets, Topic* topic)
+    {
+        if (!topic || !topic->id)
+            return nullptr;
+        if (const mrt::Ref<GameConfig> settings = RunningGame::Settings())
+            return settings->FindSpriteAlt(topic->id);
+        if (!assets)
+            return nullptr;
+        return mrt::As<VE::Sprite>(assets->FindById(mrt::Str(std::string(ListTexts::kTopicIconPrefix) + mrt::ToUtf8(topic->id))));
     }
 
     void GenreEntryView::Clear() { Required(nameText).set_Text(mrt::Str("")); }

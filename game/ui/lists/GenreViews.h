@@ -29,9 +29,12 @@ namespace Game
     class IGameDirector;
     class ISpriteLookup;
     class IconWidget;
+    class Topic;
 
-    // The genre's icon from the lookup's generated glyphs; none without a lookup, genre or glyph.
+    // The genre's and the topic's glyphs, the running settings' (by the
+    // record's id), else the lookup's; none without either, a record or a glyph.
     mrt::Ref<VezozEngine::Sprite> GetGenreIcon(ISpriteLookup* assets, GameGenreType* genre);
+    mrt::Ref<VezozEngine::Sprite> GetTopicIcon(ISpriteLookup* assets, Topic* topic);
 
     class GenreEntryView final : public SelectableListItem<GameGenreType>
     {

@@ -124,9 +124,14 @@ namespace Game
         // Nor a data registry: the company's, which names the categories.
         if (const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr)
             RunningGame::Fill(registry, company->gameData);
-        // Nor the sprites its icon is looked up in.
-        RunningGame::Fill(assets, RunningGame::Sprites());
         Fill(Required(item), held.Get());
+    }
+
+    // The settings' sprite of a key; null without settings or for a key they lack.
+    mrt::Ref<VE::Sprite> ResearchRowBase::SettingsSprite(const mrt::Ref<mrt::String>& key)
+    {
+        const mrt::Ref<GameConfig> settings = RunningGame::Settings();
+        return settings ? settings->FindSprite(key) : nullptr;
     }
 
     // A row made without a name part (a panel's bare entry) shows no name.
@@ -140,8 +145,7 @@ namespace Game
     {
         if (!icon)
             return;
-        const int32_t id = static_cast<int32_t>(Required(registry).ParseCategory(item.Category));
-        icon->set_sprite(assets ? mrt::As<VE::Sprite>(assets->FindById(mrt::Str(std::to_string(id)))) : nullptr);
+        icon->set_sprite(RunningGame::CategoryIcon(static_cast<int32_t>(Required(registry).ParseCategory(item.Category))));
     }
 
     // Only a list that the row's services hold can lack the lead category: a
@@ -292,7 +296,7 @@ namespace Game
         const mrt::Ref<mrt::String> id = item.Id ? item.Id->ToLowerInvariant() : mrt::String::Empty();
         const int32_t which = id->Contains(kIconTexts[0]) ? 0 : id->Contains(kIconTexts[1]) ? 1 : 2;
         if (icon)
-            icon->set_sprite(assets ? mrt::As<VE::Sprite>(assets->FindById(mrt::Str(kIconKeys[which]))) : nullptr);
+            icon->set_sprite(SettingsSprite(mrt::Str(kIconKeys[which])));
         const mrt::Ref<ResearchItem> selected = context ? mrt::As<ResearchItem>(context->selection) : nullptr;
         SetSelected(false);
         if (selected && mrt::String::Equals(selected->Id, item.Id))
@@ -343,7 +347,7 @@ namespace Game
         const mrt::Ref<mrt::String> value = item.DurationOverride.HasValue() ? StaticHelpers::FormatNumber(item.DurationOverride.Value()) : mrt::String::Empty();
         RtlTextSetter::SetCanvasText(detailsText, StaticHelpers::LocaGet(mrt::Str(kDetailsCaptionKey)) + value);
         if (picture)
-            picture->set_sprite(assets ? mrt::As<VE::Sprite>(assets->FindById(item.IconName)) : nullptr);
+            picture->set_sprite(SettingsSprite(item.IconName));
     }
 
     void ResearchCostEntryView::Bind(mrt::ClassBuilder<ResearchCostEntryView>& c)
@@ -357,8 +361,6 @@ namespace Game
 
     // StaffActionEntryView
 
-    mrt::Ref<mrt::String> StaffActionEntryView::GroupIconId(int32_t group) { return mrt::Str("staff_group_icon_" + std::to_string(group)); }
-
     void StaffActionEntryView::Fill(ResearchItem& item, const ResearchRowContext* context)
     {
         const mrt::Ref<ResearchItem> model(&item);
@@ -371,7 +373,7 @@ namespace Game
         const int32_t iconId = catalog ? catalog->GroupOf(model) : 0;
         Required(price).SetCosts(item.get_ResearchCost(), item.get_ResearchPointCost());
         if (icon)
-            icon->set_sprite(assets ? mrt::As<VE::Sprite>(assets->FindById(GroupIconId(iconId))) : nullptr);
+            icon->set_sprite(RunningGame::StaffGroupIcon(iconId));
         if (requirementRows)
             for (const mrt::Ref<RequirementRow>& row : *requirementRows)
                 if (row)

@@ -14,6 +14,7 @@
 namespace VezozEngine
 {
     class GameObject;
+    class Sprite;
 }
 namespace VezozEngine::TextMesh
 {
@@ -25,7 +26,6 @@ namespace Game
     class Character;
     class GameDataRegistry;
     class IGameDirector;
-    class ISpriteLookup;
     class PriceTag;
     class ResearchItem;
     class StaffActionCatalog;
@@ -100,7 +100,6 @@ namespace Game
         mrt::Ref<VezozEngine::GameObject> marker;
         // Services.
         mrt::Ref<GameDataRegistry> registry;
-        mrt::Ref<ISpriteLookup> assets;
         mrt::Ref<IGameDirector> director;
 
         int32_t get_StyleIndex() const { return styleIndex; }
@@ -117,6 +116,7 @@ namespace Game
         virtual void Fill(ResearchItem& item, const ResearchRowContext* context) = 0;
         void ShowName(const ResearchItem& item);
         void ShowCategoryIcon(const ResearchItem& item);
+        static mrt::Ref<VezozEngine::Sprite> SettingsSprite(const mrt::Ref<mrt::String>& key);
         // Whether the chosen items hold none of the lead category.
         static bool NoneChosenOfLead(const ResearchRowContext* context);
         static bool Holds(const mrt::Ref<ResearchRowContext::Ids>& ids, const mrt::Ref<mrt::String>& id);
@@ -225,9 +225,6 @@ namespace Game
         static constexpr const char* kNoGradesError = "StaffActionEntryView: the action has no requirement grades.";
         static constexpr const char* kNullGradeError = "StaffActionEntryView: a requirement grade is null.";
         static constexpr const char* kNoRowError = "StaffActionEntryView: there is no requirement row ";
-        // The id of a staff action group's icon in the game's sprites.
-        static mrt::Ref<mrt::String> GroupIconId(int32_t group);
-
         mrt::Ref<mrt::List<mrt::Ref<RequirementRow>>> requirementRows;
         mrt::Ref<StaffActionCatalog> catalog;
         // The staff panel's card, whose skills blink on a refused pick.

@@ -47,6 +47,18 @@ namespace Game::RunningGame
         return root && VezozEngine::Object::op_Implicit(root->Config) ? root->Config : GameConfig::Current();
     }
 
+    mrt::Ref<VezozEngine::Sprite> CategoryIcon(int32_t category)
+    {
+        const mrt::Ref<GameConfig> settings = Settings();
+        return settings ? settings->FindById(category) : nullptr;
+    }
+
+    mrt::Ref<VezozEngine::Sprite> StaffGroupIcon(int32_t group)
+    {
+        const mrt::Ref<GameConfig> settings = Settings();
+        return settings ? settings->FindByIdB(group) : nullptr;
+    }
+
     mrt::Ref<ISpriteLookup> Sprites()
     {
         const mrt::Ref<GameUiController> ui = Ui();

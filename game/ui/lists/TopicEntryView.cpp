@@ -1,14 +1,16 @@
 #include "game/ui/lists/TopicEntryView.h"
 
+#include "game/ui/lists/GenreViews.h"
+
 #include <atomic>
 
-#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/KnowledgeService.h"
 #include "game/model/data/Topic.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/ListTexts.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/lists/PlatformEntryView.h"
@@ -51,11 +53,7 @@ namespace Game
         allowedTopics = c.allowedTopics;
         const Topic& t = Required(topic);
         VE::TextMesh::RtlTextSetter::SetCanvasText(nameText, t.get_DisplayName());
-        // The settings' topic glyphs; screens without the settings take their lookup's.
-        const mrt::Ref<GameConfig> settings = RunningGame::Settings();
-        Required(icon).set_sprite(settings ? settings->FindSpriteAlt(t.id)
-                                  : assets ? mrt::As<VE::Sprite>(assets->FindById(mrt::Str(std::string(ListTexts::kTopicIconPrefix) + mrt::ToUtf8(t.id))))
-                                           : nullptr);
+        Required(icon).set_sprite(GetTopicIcon(assets.Get(), topic.Get()));
 
         const mrt::Ref<Company> company = Required(director).GetCompany();
         const bool known = Required(company).HasKnownItem(t.id);

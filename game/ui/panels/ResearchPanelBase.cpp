@@ -66,14 +66,6 @@ namespace Game
             confirmButton->SetText(StaticHelpers::LocaGetWithNote(mrt::Str(ConfirmKey()), mrt::Str(StaticHelpers::kDefaultNote)));
     }
 
-    mrt::Ref<mrt::String> ResearchPanelBase::CategoryIconId(int32_t category) const { return mrt::Str(std::to_string(category)); }
-
-    mrt::Ref<VezozEngine::Sprite> ResearchPanelBase::GetCategoryIcon(int32_t category)
-    {
-        const mrt::Ref<ISpriteLookup> sprites = RunningGame::Sprites();
-        return sprites ? mrt::As<VezozEngine::Sprite>(sprites->FindById(CategoryIconId(category))) : nullptr;
-    }
-
     void ResearchPanelBase::Bind(mrt::ClassBuilder<ResearchPanelBase>& c)
     {
         c.Field("confirmButton", &ResearchPanelBase::confirmButton);

@@ -33,16 +33,12 @@ namespace Game
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void OnHidden() override;
         void OnLanguageChanged() override;
-        // A section's icon (and its tab's): the game's sprite of the category's id.
-        mrt::Ref<VezozEngine::Sprite> GetCategoryIcon(int32_t category) override;
 
         static void Bind(mrt::ClassBuilder<ResearchPanelBase>& c);
 
     protected:
         // The language key of the confirm caption.
         virtual const char16_t* ConfirmKey() const = 0;
-        // The id of a category's icon in the game's sprites.
-        virtual mrt::Ref<mrt::String> CategoryIconId(int32_t category) const;
     };
 
     void RegisterResearchPanelBaseClasses(mrt::Assembly& assembly);

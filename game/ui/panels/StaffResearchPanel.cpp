@@ -10,6 +10,7 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "managed/common-framework/Core/Logger.h"
 
@@ -56,7 +57,7 @@ namespace Game
         UpdateConfirmButton();
     }
 
-    mrt::Ref<mrt::String> StaffResearchPanel::CategoryIconId(int32_t kind) const { return StaffActionEntryView::GroupIconId(kind); }
+    mrt::Ref<VezozEngine::Sprite> StaffResearchPanel::GetCategoryIcon(int32_t kind) { return RunningGame::StaffGroupIcon(kind); }
 
     void StaffResearchPanel::BuildSections()
     {

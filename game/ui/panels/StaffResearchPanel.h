@@ -43,12 +43,13 @@ namespace Game
         void BuildSections() override;
         void OnEntrySelected(const mrt::Ref<ResearchRowBase>& item) override;
         void OnEntryDeselected(const mrt::Ref<ResearchRowBase>& item) override;
+        // A kind's section and tab show its staff action group's glyph.
+        mrt::Ref<VezozEngine::Sprite> GetCategoryIcon(int32_t kind) override;
 
         static void Bind(mrt::ClassBuilder<StaffResearchPanel>& c);
 
     protected:
         const char16_t* ConfirmKey() const override { return kConfirmKey; }
-        mrt::Ref<mrt::String> CategoryIconId(int32_t kind) const override;
 
     private:
         void AddNextKind();

@@ -5,7 +5,7 @@
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
-#include "game/ui/GameUiController.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Graphics/Sprite.h"
@@ -43,10 +43,9 @@ namespace Game
             icon->get_gameObject()->SetActive(hasType);
             if (hasType)
             {
-                if (!registry || !assets)
+                if (!registry)
                     mrt::ThrowNullReference();
-                const int32_t id = static_cast<int32_t>(registry->ParseCategory(type));
-                icon->set_sprite(mrt::As<VE::Sprite>(assets->FindById(mrt::Str(std::to_string(id)))));
+                icon->set_sprite(RunningGame::CategoryIcon(static_cast<int32_t>(registry->ParseCategory(type))));
             }
         }
         nameText->set_Text(name);

@@ -21,7 +21,6 @@ namespace Game
 {
     class Character;
     class GameDataRegistry;
-    class ISpriteLookup;
 
     class CharacterTagView : public TallowinCommonCore::CommonBehaviour
     {
@@ -31,7 +30,6 @@ namespace Game
 
         mrt::Ref<GameDataRegistry> registry;
         mrt::Ref<TallowinCommonCore::Logger> logger;
-        mrt::Ref<ISpriteLookup> assets;
         mrt::Ref<VezozEngine::RectTransform> ownRect;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> nameText;
         mrt::Ref<VectorImage> icon;

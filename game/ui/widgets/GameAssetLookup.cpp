@@ -1,7 +1,9 @@
 #include "game/ui/widgets/GameAssetLookup.h"
 
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/GenericHelpers.h"
 #include "game/model/staff/Character.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/DraggableFace.h"
 #include "game/ui/widgets/StaffStatsCard.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -84,8 +86,12 @@ namespace Game
         return scene ? scene->FindById(id) : nullptr;
     }
 
+    // File names are the settings' to answer (normalised to their sprites'
+    // names); the scene's table answers only while no settings woke.
     mrt::Ref<mrt::Object> SceneSpriteLookup::FindByFileName(const mrt::Ref<mrt::String>& fileName)
     {
+        if (const mrt::Ref<GameConfig> settings = RunningGame::Settings())
+            return settings->FindByFileName(fileName);
         const mrt::Ref<ISpriteLookup> scene = GameAssetLookup::Current();
         return scene ? scene->FindByFileName(fileName) : nullptr;
     }

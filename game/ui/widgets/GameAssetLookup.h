@@ -38,7 +38,8 @@ namespace Game
 
     // The running game's lookup: it answers through the scene's lookup that
     // woke last and still lives (the screens' scene may wake after the
-    // services are made, and may be loaded again), null while there is none.
+    // services are made, and may be loaded again), null while there is none;
+    // file names through the running settings' file sprites.
     class SceneSpriteLookup final : public ISpriteLookup
     {
         MRT_CLASS(SceneSpriteLookup, ISpriteLookup)

@@ -136,7 +136,7 @@ namespace Game
 
         SetText(nameText, project->name ? project->name : mrt::String::Empty());
         SetIcon(genreIcon, GetGenreIcon(lookup.Get(), project->genre.Get()));
-        SetIcon(topicIcon, lookup && project->topic ? mrt::As<VE::Sprite>(lookup->FindById(project->topic->id)) : nullptr);
+        SetIcon(topicIcon, GetTopicIcon(lookup.Get(), project->topic.Get()));
         if (secondGenreObject)
             secondGenreObject->SetActive(project->secondGenre != nullptr);
         if (project->secondGenre)

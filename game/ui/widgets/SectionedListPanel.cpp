@@ -132,12 +132,7 @@ namespace Game
             director->ResumeGame(NotificationDialogBase::kDialogPause);
     }
 
-    mrt::Ref<VE::Sprite> SectionedListPanelCore::GetCategoryIcon(int32_t category)
-    {
-        // The game's sprites hold each research category's glyph under its number.
-        const mrt::Ref<ISpriteLookup> sprites = RunningGame::Sprites();
-        return sprites ? mrt::As<VE::Sprite>(sprites->FindById(mrt::Str(std::to_string(category)))) : nullptr;
-    }
+    mrt::Ref<VE::Sprite> SectionedListPanelCore::GetCategoryIcon(int32_t category) { return RunningGame::CategoryIcon(category); }
 
     mrt::Ref<mrt::String> SectionedListPanelCore::CategoryTitle(int32_t category)
     {

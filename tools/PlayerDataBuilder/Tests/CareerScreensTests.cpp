@@ -196,17 +196,17 @@ namespace CareerScreensTestsFile
 
     // The running game's lookup answers through the scene's, for every name
     // the screens ask by: genres and topics bare and by their glyph's name,
-    // achievements by id, research categories by number, every research
-    // item's picture key in the game data, the stage's three feature kinds,
-    // the staff's faces at rest and busy, and the platforms by icon name.
+    // achievements by id, every research item's picture key in the game
+    // data, the stage's three feature kinds, the staff's faces at rest and
+    // busy, and the platforms by icon name.
     TEST_F(CareerScreens, TheRunningGamesLookupAnswersEveryNameTheScreensAskFor)
     {
         const mrt::Ref<Game::ISpriteLookup> scene = Game::GameAssetLookup::Current();
         ASSERT_TRUE(scene) << "the scene's lookup woke";
         const auto running = mrt::New<Game::SceneSpriteLookup>();
         std::vector<std::string> ids = {"action", "genre_icon_puzzle", "topic_pirates", "topic_icon_topic_tiny_critters", "fresh_start",
-                                        "0", "5", "11", "feature_icon_graphics", "feature_icon_sound", "feature_icon_other", "face_0",
-                                        "face_12", "face_busy_7", "staff_group_icon_4", "bubble_tech"};
+                                        "feature_icon_graphics", "feature_icon_sound", "feature_icon_other", "face_0",
+                                        "face_12", "face_busy_7", "bubble_tech"};
         std::ifstream file(std::string(VZ_SOURCE_DIR) + "/data/game/DataRegistry.json");
         ASSERT_TRUE(file.good());
         std::stringstream text;

@@ -45,6 +45,8 @@ namespace SettingsCatalogueTestsFile
         EXPECT_EQ(NameOf(settings->FindIconForText(mrt::Str("design"))), "stat_icon_design");
         EXPECT_EQ(NameOf(settings->FindSprite(mrt::Str("icon_cash"))), "icon_cash");
         EXPECT_EQ(NameOf(settings->FindPrefixed(mrt::Str("korvane_k8"))), "platform_korvane_k8");
+        EXPECT_EQ(NameOf(settings->FindByFileName(mrt::Str("Art/Platform_Korvane_K8.png"))), "platform_korvane_k8");
+        EXPECT_EQ(NameOf(settings->FindByFileName(mrt::Str("face_busy_7"))), "face_busy_7");
         EXPECT_EQ(NameOf(settings->FindByCleanName(mrt::Str("Sprites/achievement_icon_tribute.png"))), "achievement_icon_tribute");
         for (int32_t look : {0, 7, 12})
         {
@@ -58,8 +60,8 @@ namespace SettingsCatalogueTestsFile
         EXPECT_EQ(settings->GetAudienceColour(mrt::Str("mature")), VE::Color(1, 0, 0, 1));
     }
 
-    // The id lists: every research category has its glyph; every staff
-    // action group has its entry, none a glyph yet.
+    // The id lists: every research category and every staff action group
+    // has its glyph; the third list is empty.
     TEST_F(SettingsCatalogue, TheIdListsHoldAnEntryForEveryValue)
     {
         const mrt::Ref<GameConfig> settings = Game::RunningGame::Settings();
@@ -73,9 +75,13 @@ namespace SettingsCatalogueTestsFile
         ASSERT_EQ(settings->IdSpritesB->Count(), static_cast<int32_t>(std::size(Game::kStaffActionGroups)));
         for (int32_t i = 0; i < settings->IdSpritesB->Count(); ++i)
         {
-            EXPECT_EQ((*settings->IdSpritesB)[i]->id, static_cast<int32_t>(Game::kStaffActionGroups[i])) << i;
-            EXPECT_FALSE((*settings->IdSpritesB)[i]->sprite) << i;
+            const int32_t id = static_cast<int32_t>(Game::kStaffActionGroups[i]);
+            EXPECT_EQ((*settings->IdSpritesB)[i]->id, id) << i;
+            EXPECT_NE(NameOf(settings->FindByIdB(id)), "<none>") << i;
         }
+        // The lab's and research's groups wear the glyphs of their categories.
+        EXPECT_EQ(NameOf(settings->FindByIdB(static_cast<int32_t>(Game::StaffActionGroup::Lab))), "category_icon_11");
+        EXPECT_EQ(NameOf(settings->FindByIdB(static_cast<int32_t>(Game::StaffActionGroup::Research))), "category_icon_7");
         EXPECT_EQ(settings->IdSpritesC->Count(), 0);
     }
 

@@ -34,10 +34,11 @@ TEST_F(GameConfigTest, TextInputLimitsByKindAndTheLargestIntForOthers)
 TEST_F(GameConfigTest, FilePathsAreLookedUpByTheirLastPart)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Art/Icons/Logo", "file_logo"},
-        {"Logo", "file_logo"},
-        {"a/b/", "file_"},
-        {"UI/Big Button-Red@2x.png", "file_big_button_red"},
+        {"Art/Icons/Logo", "logo"},
+        {"Logo", "logo"},
+        {"a/b/", ""},
+        {"UI/Big Button-Red@2x.png", "big_button_red"},
+        {"Art/platform_Halcyon (Arc)_hd.png", "platform_halcyon_arc"},
     };
     for (auto [path, key] : cases)
         EXPECT_EQ(GameConfig::FileSpriteKey(mrt::Str(path))->ToUtf8(), key) << path;
@@ -126,7 +127,7 @@ TEST_F(GameConfigLookupTest, NamedCataloguesAnswerByNameAndByPrefixedId)
 // faces by variant and number; an unknown file or prefixed name reports.
 TEST_F(GameConfigLookupTest, SearchedListsAnswerByTheirComposedNames)
 {
-    const auto file = Named("file_big_button_red");
+    const auto file = Named("big_button_red");
     const auto platform = Named("Platform_Halcyon_Arc");
     const auto medal = Named("achievement_icon_tribute");
     const auto face = Named("face_3");

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "game/flow/GameDirector.h"
+#include "game/flow/StaffActionCatalog.h"
+#include "game/foundation/core/SpriteIds.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/VectorImage.h"
@@ -36,8 +42,8 @@ namespace ResearchRowsTestsFile
             panels->hud->journal = &journal;
             root->Panels = panels;
             Game::AppRoot::Set(root);
-            sprites = mrt::New<SpritesById>();
-            sprites->make = [] { return NewSprite(); };
+            settingsHolder = NewGameObject("Settings");
+            settings = AddIdGlyphSettings(settingsHolder, [] { return NewSprite(); });
             member = mrt::New<Game::Character>();
             member->id = mrt::Str("m1");
             member->designSkill = 0.1;
@@ -50,6 +56,7 @@ namespace ResearchRowsTestsFile
                 Game::AppRoot::StepFrameDelays();
             Game::AppRoot::Set(nullptr);
             world.reset();
+            VE::Object::DestroyImmediate(settingsHolder);
             WidgetFixture::TearDown();
         }
         template <class Row> mrt::Ref<Row> MakeRow()
@@ -71,7 +78,6 @@ namespace ResearchRowsTestsFile
                 (*line)->CacheColour();
             }
             row->registry = world->model.data;
-            row->assets = sprites;
             row->director = director;
             row->Init();
             return row;
@@ -120,7 +126,8 @@ namespace ResearchRowsTestsFile
         std::unique_ptr<FlowTest::RulesWorld> world;
         mrt::Ref<OneCompanyDirector> director;
         mrt::Ref<Game::AppRoot> root;
-        mrt::Ref<SpritesById> sprites;
+        mrt::Ref<VE::GameObject> settingsHolder;
+        mrt::Ref<Game::GameConfig> settings;
         mrt::Ref<Game::Character> member;
         SignalJournal journal;
     };
@@ -260,7 +267,7 @@ namespace ResearchRowsTestsFile
         context->chosen = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
         context->chosen->Add(lead);
         row->BindObject(item, context);
-        EXPECT_EQ(row->icon->get_sprite().Get(), sprites->sprites["5"].Get());
+        EXPECT_EQ(row->icon->get_sprite().Get(), settings->FindById(5).Get()) << "the settings' glyph of no category";
         EXPECT_EQ(Count(TallowinCommonCore::LogLevel::Error), 1);
         EXPECT_EQ(clicks, 0);
         EXPECT_EQ(row->get_StyleIndex(), 0);
@@ -290,7 +297,7 @@ namespace ResearchRowsTestsFile
         item->Category = mrt::Str("graphics");
         row->BindObject(item, nullptr);
         EXPECT_EQ(row->registry.Get(), world->model.data.Get());
-        EXPECT_EQ(row->icon->get_sprite().Get(), sprites->sprites["0"].Get());
+        EXPECT_EQ(row->icon->get_sprite().Get(), settings->FindById(0).Get()) << "the settings' glyph of the graphics category";
     }
 
     // The research choice's row asks what starting the research charges: a
@@ -318,6 +325,56 @@ namespace ResearchRowsTestsFile
         world->company->cash = 39999;
         EXPECT_FALSE(row->CanSelect());
         EXPECT_EQ(journal.entries.size(), 1u) << "the cash display flashes";
+    }
+
+    // A staff action's row wears its group's glyph from the settings: the
+    // group its key names, the basics' for a key that names none.
+    TEST_F(ResearchRowsTest, AStaffActionRowShowsTheSettingsGlyphOfItsGroup)
+    {
+        auto row = ActionRow();
+        row->catalog = VE::ScriptableObject::CreateInstance<Game::StaffActionCatalog>();
+        row->catalog->logger = TallowinCommonCore::Logger::For<Game::StaffActionCatalog>();
+        struct Case
+        {
+            const char16_t* key;
+            Game::StaffActionGroup group;
+        };
+        for (const Case& c : {Case{u"staff_group_Research", Game::StaffActionGroup::Research}, Case{u"staff_group_Training", Game::StaffActionGroup::Training},
+                              Case{u"staff_group_Unheard", Game::StaffActionGroup::Basics}})
+        {
+            SCOPED_TRACE(mrt::ToUtf8(mrt::Str(c.key)));
+            mrt::Ref<Game::ResearchItem> item = Action(0, 0, false);
+            item->GroupKey = mrt::Str(c.key);
+            row->BindObject(item, ForMember());
+            ASSERT_TRUE(row->icon->get_sprite());
+            EXPECT_EQ(row->icon->get_sprite().Get(), settings->FindByIdB(static_cast<int32_t>(c.group)).Get());
+        }
+    }
+
+    // A feature kind's row wears the settings' glyph its id names: graphics,
+    // sound, or the others' (whatever the id's case).
+    TEST_F(ResearchRowsTest, AFeatureKindsRowShowsTheSettingsGlyphItsIdNames)
+    {
+        std::map<std::string, mrt::Ref<VE::Sprite>> glyphs;
+        for (const char* key : Game::FeatureTypeEntryView::kIconKeys)
+        {
+            mrt::Ref<VE::Sprite> sprite = NewSprite();
+            sprite->set_name(mrt::Str(key));
+            settings->NamedSpritesA->Add(sprite);
+            glyphs[key] = sprite;
+        }
+        settings->Awake();
+        auto row = MakeRow<Game::FeatureTypeEntryView>();
+        row->priceText = UiObject("PriceText", row->get_gameObject())->AddComponent<MTX_CanvasText>();
+        for (const auto& [id, key] : std::vector<std::pair<const char*, const char*>>{
+                 {"feature_Graphics_2d", "feature_icon_graphics"}, {"SOUND_stereo", "feature_icon_sound"}, {"feature_dialogues", "feature_icon_other"}})
+        {
+            SCOPED_TRACE(id);
+            mrt::Ref<Game::ResearchItem> item = Action(0, 0, false);
+            item->Id = mrt::Str(id);
+            row->BindObject(item, nullptr);
+            EXPECT_EQ(row->icon->get_sprite().Get(), glyphs[key].Get());
+        }
     }
 
     // The staff research hands its rows no member: the member is the one the

@@ -17,6 +17,8 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/widgets/ListSections.h"
+#include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -154,6 +156,27 @@ namespace ResearchChoicePanelTestsFile
         Open();
         EXPECT_EQ(panel->sections.front()->get_CategoryId(), 5);
         EXPECT_FALSE(panel->header->get_gameObject()->get_activeSelf()) << "no header at home";
+    }
+
+    // Each category's tab wears the settings' glyph of its category, the
+    // topic entry's category (none) first.
+    TEST_F(ResearchChoicePanelTest, EachTabShowsTheSettingsGlyphOfItsCategory)
+    {
+        const mrt::Ref<VE::GameObject> holder = NewGameObject("Settings");
+        const mrt::Ref<Game::GameConfig> settings = GameWidgetTest::AddIdGlyphSettings(holder, [] { return NewSprite(); });
+        const std::vector<int32_t>& categories = panel->get_Categories();
+        for (size_t i = 0; i < categories.size(); ++i)
+            panel->tabRoot->GetChild(static_cast<int32_t>(i))->get_gameObject()->GetComponent<Game::ListSectionTab>()->icon =
+                UiObject("Icon", panel->tabRoot->GetChild(static_cast<int32_t>(i))->get_gameObject())->AddComponent<VUI::Image>();
+        Open();
+        ASSERT_EQ(panel->sections.size(), categories.size());
+        for (size_t i = 0; i < categories.size(); ++i)
+        {
+            const mrt::Ref<Game::ListSectionTab> tab = panel->tabRoot->GetChild(static_cast<int32_t>(i))->get_gameObject()->GetComponent<Game::ListSectionTab>();
+            ASSERT_TRUE(tab->icon->get_sprite()) << "tab " << i;
+            EXPECT_EQ(tab->icon->get_sprite().Get(), settings->FindById(categories[i]).Get()) << "tab " << i;
+        }
+        VE::Object::DestroyImmediate(holder);
     }
 
     // A company's research list never holds the topic entry: the panel

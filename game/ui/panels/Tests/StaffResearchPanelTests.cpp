@@ -17,6 +17,8 @@
 #include "game/ui/panels/StaffResearchPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/ListSections.h"
+#include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
+#include "game/foundation/ui/VectorImage.h"
 #include "managed/ui/Controls/ScrollRect.h"
 
 namespace StaffResearchPanelTestsFile
@@ -112,6 +114,35 @@ namespace StaffResearchPanelTestsFile
         // The tabs come with their sections (none was there at opening).
         for (int32_t i = 0; i < 5; ++i)
             EXPECT_TRUE(panel->tabRoot->GetChild(i)->get_gameObject()->get_activeSelf()) << "tab " << i;
+    }
+
+    // Each kind's tab wears the settings' glyph of its staff action group,
+    // and so does each row.
+    TEST_F(StaffResearchPanelTest, EachKindsTabAndRowShowTheSettingsGlyphOfTheirGroup)
+    {
+        const mrt::Ref<VE::GameObject> holder = NewGameObject("Settings");
+        const mrt::Ref<Game::GameConfig> settings = GameWidgetTest::AddIdGlyphSettings(holder, [] { return NewSprite(); });
+        const auto tabOf = [this](int32_t i) { return panel->tabRoot->GetChild(i)->get_gameObject()->GetComponent<Game::ListSectionTab>(); };
+        for (int32_t i = 0; i < 5; ++i)
+            tabOf(i)->icon = UiObject("Icon", tabOf(i)->get_gameObject())->AddComponent<VUI::Image>();
+        panel->entryPrefab->icon = UiObject("Icon", panel->entryPrefab->get_gameObject())->AddComponent<Game::VectorImage>();
+        // The rows read their groups from the running director's catalogue.
+        director->StaffActions = catalog;
+        Open();
+        Frames(8);
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            ASSERT_TRUE(tabOf(i)->icon->get_sprite()) << "tab " << i;
+            EXPECT_EQ(tabOf(i)->icon->get_sprite().Get(), settings->FindByIdB(i).Get()) << "tab " << i;
+        }
+        const std::vector<mrt::Ref<Game::ResearchRowBase>> rows = Entries();
+        ASSERT_EQ(rows.size(), 4u);
+        for (const mrt::Ref<Game::ResearchRowBase>& row : rows)
+        {
+            SCOPED_TRACE(mrt::ToUtf8(row->get_Data()->Id));
+            EXPECT_EQ(row->icon->get_sprite().Get(), settings->FindByIdB(catalog->GroupOf(row->get_Data())).Get());
+        }
+        VE::Object::DestroyImmediate(holder);
     }
 
     TEST_F(StaffResearchPanelTest, ConfirmShakesWithoutASelectionAndDeselectingDisablesIt)

@@ -31,9 +31,8 @@ namespace CharacterTagAndRecordsTestsFile
             tag = go->AddComponent<CharacterTagView>();
             tag->Awake();
             tag->registry = mrt::New<Game::GameDataRegistry>();
-            sprites = mrt::New<SpritesById>();
-            sprites->make = [] { return NewSprite(); };
-            tag->assets = sprites;
+            settingsHolder = NewGameObject("Settings");
+            settings = AddIdGlyphSettings(settingsHolder, [] { return NewSprite(); });
             tag->icon = UiObject("Icon", go)->AddComponent<Game::VectorImage>();
             tag->normalAnchor = UiObject("Normal", go)->get_transform();
             tag->normalAnchor->set_localPosition(VE::Vector3(0, 10, 0));
@@ -54,8 +53,15 @@ namespace CharacterTagAndRecordsTestsFile
         std::string Name() const { return mrt::ToUtf8(tag->nameText->get_Text()); }
         float MovedY() const { return tag->moved->get_localPosition().y; }
 
+        void TearDown() override
+        {
+            VE::Object::DestroyImmediate(settingsHolder);
+            WidgetFixture::TearDown();
+        }
+
         mrt::Ref<CharacterTagView> tag;
-        mrt::Ref<SpritesById> sprites;
+        mrt::Ref<VE::GameObject> settingsHolder;
+        mrt::Ref<Game::GameConfig> settings;
         mrt::Ref<OneCompanyDirector> director;
     };
 
@@ -70,7 +76,7 @@ namespace CharacterTagAndRecordsTestsFile
         c->assignedItem->Category = mrt::Str("graphics");
         tag->Show(c);
         EXPECT_TRUE(tag->icon->get_gameObject()->get_activeSelf());
-        EXPECT_EQ(tag->icon->get_sprite(), sprites->sprites["0"]) << "the graphics category's icon id";
+        EXPECT_EQ(tag->icon->get_sprite(), settings->FindById(0)) << "the settings' glyph of the graphics category";
 
         tag->Show(Member(std::string(mrt::Utf16ToUtf8(Game::WidgetTexts::kNamelessCharacterId)).c_str(), "Hidden"));
         EXPECT_EQ(Name(), "") << "the fixed id has no name";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/GameAssetLookup.h"
@@ -56,5 +57,31 @@ namespace GameAssetLookupTestsFile
         EXPECT_EQ(Game::RunningGame::Sprites().Get(), table.Get()) << "no running UI controller holds a lookup";
         VE::Object::DestroyImmediate(lookup->get_gameObject());
         EXPECT_FALSE(Game::GameAssetLookup::Current());
+    }
+
+    // The running game's lookup answers a file name through the settings'
+    // file sprites, normalised (folder, ending and case), and not through the
+    // scene's table by exact name; a file the settings lack is none, with an
+    // error. Without settings the scene's table answers.
+    TEST_F(GameAssetLookupTest, TheRunningLookupAnswersFileNamesThroughTheSettings)
+    {
+        const mrt::Ref<VE::Sprite> inTable = Named("platform_halcyon_arc");
+        const mrt::Ref<GameAssetLookup> lookup = Lookup({{"halcyon", inTable}});
+        const auto running = mrt::New<Game::SceneSpriteLookup>();
+        EXPECT_EQ(running->FindByFileName(mrt::Str("platform_halcyon_arc")).Get(), inTable.Get()) << "no settings yet";
+
+        const mrt::Ref<VE::GameObject> holder = NewGameObject("Settings");
+        const mrt::Ref<Game::GameConfig> settings = holder->AddComponent<Game::GameConfig>();
+        const mrt::Ref<VE::Sprite> file = Named("platform_halcyon_arc");
+        settings->FileSprites->Add(file);
+        EXPECT_EQ(running->FindByFileName(mrt::Str("Art/Platform_Halcyon-Arc@2x.png")).Get(), file.Get());
+        EXPECT_EQ(running->FindByFileName(mrt::Str("platform_halcyon_arc")).Get(), file.Get());
+        EXPECT_EQ(running->FindDefaultOrByFileName(mrt::Str("platform_halcyon_arc")).Get(), file.Get());
+        EXPECT_EQ(Count(TallowinCommonCore::LogLevel::Error), 0);
+        EXPECT_FALSE(running->FindByFileName(mrt::Str("platform_ostrand_grid")));
+        EXPECT_EQ(Count(TallowinCommonCore::LogLevel::Error), 1);
+        EXPECT_EQ(running->FindById(mrt::Str("halcyon")).Get(), inTable.Get()) << "ids stay the scene's";
+        VE::Object::DestroyImmediate(holder);
+        VE::Object::DestroyImmediate(lookup->get_gameObject());
     }
 }

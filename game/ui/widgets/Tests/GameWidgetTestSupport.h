@@ -9,6 +9,7 @@
 
 #include "game/GameAssembly.h"
 #include "game/flow/PanelServices.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
@@ -102,6 +103,12 @@ namespace GameWidgetTest
         mrt::Ref<RecordingStatus> status = mrt::New<RecordingStatus>();
         mrt::Ref<RecordingHud> hud = mrt::New<RecordingHud>();
     };
+
+    // Adds settings to the object (woken there, they serve the running
+    // screens) whose id lists give every research category and every staff
+    // action group a sprite of its own, made by make.
+    mrt::Ref<Game::GameConfig> AddIdGlyphSettings(const mrt::Ref<VezozEngine::GameObject>& holder,
+                                                  const std::function<mrt::Ref<VezozEngine::Sprite>()>& make);
 
     // Registers the classes above once.
     void RegisterTestClasses();

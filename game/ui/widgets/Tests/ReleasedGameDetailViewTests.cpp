@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
+#include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/GameGenres.h"
 #include "game/model/data/ResearchItem.h"
+#include "game/model/data/Topic.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/widgets/DisplayTexts.h"
@@ -248,5 +252,31 @@ namespace ReleasedGameDetailViewTestsFile
             EXPECT_EQ(view->badge->graphic->get_color(), c.colour) << mrt::ToUtf8(mrt::Str(c.audience));
             EXPECT_EQ(mrt::ToUtf8(view->badge->label->get_Text()), mrt::ToUtf8(Game::WeeklyProcessor::GetAudienceLabel(project->audienceText)));
         }
+    }
+
+    // The game's genres and topic wear the settings' glyphs, found by the
+    // records' ids.
+    TEST_F(ReleasedGameDetailViewTest, TheGenreAndTopicIconsAreTheSettingsGlyphs)
+    {
+        view->genreIcon = UiObject("Genre", view->get_gameObject())->AddComponent<VUI::Image>();
+        view->topicIcon = UiObject("Topic", view->get_gameObject())->AddComponent<VUI::Image>();
+        const mrt::Ref<VE::GameObject> holder = NewGameObject("Settings");
+        holder->SetActive(false);
+        const mrt::Ref<Game::GameConfig> settings = holder->AddComponent<Game::GameConfig>();
+        std::map<std::string, mrt::Ref<VE::Sprite>> glyphs;
+        for (const char* name : {"genre_icon_action", "topic_icon_topic_pirates"})
+        {
+            glyphs[name] = NewSprite();
+            glyphs[name]->set_name(mrt::Str(name));
+            settings->NamedSpritesA->Add(glyphs[name]);
+        }
+        holder->SetActive(true);
+        const mrt::Ref<Game::GameProject> project = Project(100, 50);
+        project->genre = mrt::New<Game::GameGenreType>(mrt::Str("Action"), mrt::Str("genre_action"));
+        project->topic = mrt::New<Game::Topic>(mrt::Str("topic_pirates"), mrt::Str("topic_pirates"));
+        view->Show(project, 0);
+        EXPECT_EQ(view->genreIcon->get_sprite().Get(), glyphs["genre_icon_action"].Get());
+        EXPECT_EQ(view->topicIcon->get_sprite().Get(), glyphs["topic_icon_topic_pirates"].Get());
+        VE::Object::DestroyImmediate(holder);
     }
 }

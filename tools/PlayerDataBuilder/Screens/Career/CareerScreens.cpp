@@ -395,22 +395,15 @@ namespace PlayerDataBuild::Career
         // The tabs' top below their page's.
         constexpr float kTabsTop = 40.0f;
 
-        // The game's sprites by id, for the research panels' rows, sections
-        // and tabs: each research category's glyph under the category's
-        // number, and a glyph for each kind of staff action (the tasks of the
-        // office, the specialties, the lab, research and training), drawn
-        // from the list glyphs; the genres', topics' and platforms' glyphs.
-        // The sprites answer by their own names too.
+        // The game's sprites by id: the genres', topics' and platforms' glyphs
+        // and the glyphs the office shows. The sprites answer by their own
+        // names too. (The research categories' and the staff action groups'
+        // glyphs are the settings', by their values.)
         void PlanAssetLookup(SceneAuthoring& scene, GameObject* canvas)
         {
             GameObject* object = scene.UIObject("Asset Lookup", canvas, RectLayout::Stretch());
             MonoBehaviour* lookup = scene.Script(*object, GameScript("GameAssetLookup"));
             std::vector<std::pair<std::string, std::string>> table;
-            for (int category : {0, 2, 3, 4, 5, 6, 7, 9, 10, 11})
-                table.push_back({std::to_string(category), "category_icon_" + std::to_string(category)});
-            const char* const groupGlyphs[] = {"kind_icon_contract", "icon_points", "category_icon_11", "category_icon_7", "category_icon_4"};
-            for (int group = 0; group < 5; ++group)
-                table.push_back({"staff_group_icon_" + std::to_string(group), groupGlyphs[group]});
             // The points rising over the labs' workers: a game pad for the
             // units of the studio's own platforms, a gear for a lab's
             // project, the display's point star for research.
