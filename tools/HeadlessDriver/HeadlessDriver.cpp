@@ -1,11 +1,11 @@
-// The headless driver, in this order:
+// The headless driver, in this order (what it chooses is DriverStrategy's):
 //   summary: the career's released games, yearly lines and its text
-//   draws: the decisions' random numbers, one draw sequence per week
 //   panels: the dialogs and side panel the driver stands in for, their classes
 //   the driver: attach and detach, the week hashes and yearly record, Decide
-//     (open screens, a new game, the next project, vacations and staff)
-//   choices: the next game's creation, dialog answers, interviews, closing
-//     notifications, the game's states
+//     (open screens, a new game, the next project, vacations and staff, the
+//     strategy's staff search, research, trainings and contracts applied)
+//   choices applied: the next game's creation, closing notifications, the
+//     game's states
 //   the driver's record of a save: the office figures' playback and the
 //     point bubbles in flight, kept beside the slot and restored with it
 //   the dialogs and side entries the driver holds: their pages off the queue,
@@ -77,20 +77,6 @@ namespace driver
 {
     namespace
     {
-        constexpr int32_t kWeeksPerYear = 48;
-        // Sizes, smallest first, as the creation prompt offers them.
-        const char16_t* const kSizes[4] = {Game::WeeklyProcessor::kSize1, Game::WeeklyProcessor::kSize2, Game::WeeklyProcessor::kSize3,
-                                           Game::WeeklyProcessor::kSize4};
-        const char16_t* const kAudiences[3] = {u"young", u"everyone", u"mature"};
-
-        uint64_t Mix(uint64_t z)
-        {
-            z += 0x9E3779B97F4A7C15ull;
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-            return z ^ (z >> 31);
-        }
-
         bool Is(const mrt::Ref<mrt::String>& name, const char16_t* expected) { return name && mrt::String::Equals(name, mrt::String::New(expected)); }
 
         void RemoveFromQueue(Game::Company* company, const mrt::Ref<Game::Notification>& n)
@@ -114,15 +100,6 @@ namespace driver
             return false;
         }
 
-        int32_t OptionCount(const Game::Notification& n)
-        {
-            if (n.choices && n.choices->Count() > 0)
-                return n.choices->Count();
-            if (n.buttonText && n.buttonText->Count() > 1)
-                return n.buttonText->Count();
-            return 0;
-        }
-
         std::string Utf8(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string(); }
 
         // The game's wall clock in a driven run: a fixed date plus the whole
@@ -140,8 +117,6 @@ namespace driver
             return mrt::DateTime(kRunEpochTicks + static_cast<int64_t>(ms) * 10000, mrt::DateTimeKind::Local);
         }
 
-        const char* const kCompanyNames[] = {"Bright", "Copper", "Lantern", "Maple", "North", "Pixel", "Quiet", "Rapid", "Silver", "Tidal"};
-        const char* const kCompanyKinds[] = {"Games", "Studios", "Interactive", "Works", "Softworks"};
     }
 
     // ---- summary ----
@@ -219,27 +194,6 @@ namespace driver
         return out;
     }
 
-    // ---- draws ----
-
-    double DecisionRandom::Next(int64_t week)
-    {
-        if (week != m_Week)
-        {
-            m_Week = week;
-            m_Counter = 0;
-        }
-        const uint64_t h = Mix(Mix(m_Seed) ^ Mix(static_cast<uint64_t>(week) * 0x100000001B3ull + m_Counter++));
-        return static_cast<double>(h >> 11) * (1.0 / 9007199254740992.0);
-    }
-
-    int32_t DecisionRandom::Pick(int64_t week, int32_t count)
-    {
-        const double r = Next(week);
-        if (count < 2)
-            return 0;
-        return std::min(count - 1, static_cast<int32_t>(std::floor(r * count)));
-    }
-
     // ---- panels ----
 
     mrt::Ref<mrt::Object> DriverPanels::FindPanel(mrt::ClassInfo* type)
@@ -273,7 +227,7 @@ namespace driver
         const HeadlessDriver::Held held = onDone ? HeadlessDriver::Held::None : HeadlessDriver::Held::Dialog;
         driver->OnDialog(
             [d, notification, onAnswer = std::move(onAnswer), onDone = std::move(onDone)]() mutable {
-                const int32_t index = OptionCount(*notification) > 0 ? d->ChooseAnswer(*notification) : 0;
+                const int32_t index = ReplyCount(*notification) > 0 ? d->Strategy().ChooseAnswer(*notification) : 0;
                 if (onAnswer)
                     onAnswer(notification, std::move(onDone), index);
                 else if (onDone)
@@ -328,7 +282,7 @@ namespace driver
 
     // ---- the driver ----
 
-    HeadlessDriver::HeadlessDriver(const DriverOptions& options) : m_Options(options), m_Random(options.seed) {}
+    HeadlessDriver::HeadlessDriver(const DriverOptions& options) : m_Options(options), m_Strategy(options) {}
 
     HeadlessDriver::~HeadlessDriver() { Detach(); }
 
@@ -337,6 +291,7 @@ namespace driver
         Detach();
         RegisterDriverClasses();
         m_Director = director;
+        m_Strategy.SetDirector(director);
         m_Panels = mrt::New<DriverPanels>();
         m_Panels->driver = this;
         auto dialog = mrt::New<DriverDialog>();
@@ -374,6 +329,7 @@ namespace driver
         if (!m_Panels)
         {
             m_Director = nullptr;
+            m_Strategy.SetDirector(nullptr);
             return;
         }
         m_Panels->driver = nullptr;
@@ -386,14 +342,10 @@ namespace driver
         m_PreviousScreens = nullptr;
         m_PreviousStateMachine = nullptr;
         m_Director = nullptr;
+        m_Strategy.SetDirector(nullptr);
     }
 
-    int64_t HeadlessDriver::Week() const
-    {
-        if (!m_Director || !m_Director->Company)
-            return 0;
-        return static_cast<int64_t>(std::floor(m_Director->Company->week));
-    }
+    int64_t HeadlessDriver::Week() const { return m_Strategy.Week(); }
 
     bool HeadlessDriver::IsFinished() const
     {
@@ -485,15 +437,6 @@ namespace driver
 
     namespace
     {
-        int32_t KnownTopicCount(const Game::GameDirector& d)
-        {
-            int32_t topics = 0;
-            if (d.WeeklyProcessor && d.WeeklyProcessor->Topics && d.WeeklyProcessor->Topics->topics)
-                for (const auto& t : *d.WeeklyProcessor->Topics->topics)
-                    topics += t && d.Company->HasKnownItem(t->id) ? 1 : 0;
-            return topics;
-        }
-
         double SalesRevenue(const Game::Company& c)
         {
             double sum = 0;
@@ -544,27 +487,10 @@ namespace driver
         m_YearStartRevenue = revenue;
     }
 
-    void HeadlessDriver::Decide()
+    bool HeadlessDriver::AnswerOpenScreens()
     {
-        if (!m_Director || m_Bankrupt)
-            return;
-        if (m_FrameDecided)
-        {
-            m_FrameDecided = false;
-            Record();
-            return;
-        }
-        // A screen a decision opens is seen from here on (the game's own open
-        // between two frames).
-        struct Deciding
-        {
-            bool& flag;
-            explicit Deciding(bool& f) : flag(f) { flag = true; }
-            ~Deciding() { flag = false; }
-        } deciding(m_Deciding);
-        // The screens the game opened since the last frame are answered
-        // first; a dialog once the frames it takes to come up have passed
-        // (the game pauses for some of them only a few frames after opening).
+        // A dialog is answered once the frames it takes to come up have
+        // passed (the game pauses for some of them only a few frames after opening).
         std::vector<OpenScreen> open;
         open.swap(m_OpenScreens);
         std::vector<OpenScreen> later;
@@ -589,9 +515,33 @@ namespace driver
             }
             screen.answer();
             if (!m_Director || m_Bankrupt)
-                return;
+                return false;
         }
         m_OpenScreens.insert(m_OpenScreens.begin(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+        return true;
+    }
+
+    void HeadlessDriver::Decide()
+    {
+        if (!m_Director || m_Bankrupt)
+            return;
+        if (m_FrameDecided)
+        {
+            m_FrameDecided = false;
+            Record();
+            return;
+        }
+        // A screen a decision opens is seen from here on (the game's own open
+        // between two frames).
+        struct Deciding
+        {
+            bool& flag;
+            explicit Deciding(bool& f) : flag(f) { flag = true; }
+            ~Deciding() { flag = false; }
+        } deciding(m_Deciding);
+        // The screens the game opened since the last frame are answered first.
+        if (!AnswerOpenScreens())
+            return;
         Game::GameDirector& d = *m_Director;
         // The main menu's "new game", with a company name from the seed.
         if (!d.Company)
@@ -599,8 +549,7 @@ namespace driver
             d.BeginNewGame();
             if (d.Company)
             {
-                const uint64_t h = Mix(m_Options.seed);
-                d.Company->name = mrt::Str(std::string(kCompanyNames[h % 10]) + " " + kCompanyKinds[(h / 10) % 5]);
+                d.Company->name = mrt::Str(m_Strategy.CompanyName());
             }
             if (!d.Company)
                 return;
@@ -624,7 +573,7 @@ namespace driver
         if (!idle)
         {
             m_IdleSinceWeek = -1;
-            if (RestsDuringGame() && m_OpenScreens.empty() && !d.IsPausedByInterface)
+            if (m_Strategy.RestsDuringGame() && m_OpenScreens.empty() && !d.IsPausedByInterface)
                 SendOnVacation();
             return;
         }
@@ -641,7 +590,7 @@ namespace driver
             m_LastSpendWeek = week;
             SearchStaff();
             SpecialiseStaff();
-            if (FounderOverdueForTraining())
+            if (m_Strategy.FounderOverdueForTraining())
                 Train();
             Research();
             Train();
@@ -733,21 +682,13 @@ namespace driver
     {
         Detach();
         m_Director = director;
-    }
-
-    namespace
-    {
-        bool DueForRest(const Game::Character& member)
-        {
-            return member.condition && member.condition->needsVacation && member.state != Game::StaffState::Vacation &&
-                   member.state != Game::StaffState::Researching;
-        }
+        m_Strategy.SetDirector(director);
     }
 
     bool HeadlessDriver::SendOnVacation()
     {
         // The worst-fit player never looks after the staff.
-        if (!m_Director || !m_Director->Company || m_Options.strategy == Strategy::WorstFit)
+        if (!m_Director || !m_Director->Company || m_Strategy.Kind() == Strategy::WorstFit)
             return false;
         bool resting = false;
         for (const mrt::Ref<Game::Character>& member : *m_Director->Company->staff)
@@ -761,32 +702,6 @@ namespace driver
         return resting;
     }
 
-    mrt::Ref<Game::Character> HeadlessDriver::RestPick() const
-    {
-        if (!m_Director || !m_Director->Company || m_Options.strategy == Strategy::WorstFit)
-            return nullptr;
-        for (const mrt::Ref<Game::Character>& member : *m_Director->Company->staff)
-            if (member && DueForRest(*member))
-                return member;
-        return nullptr;
-    }
-
-    bool HeadlessDriver::RestsDuringGame() const
-    {
-        const Game::Company* company = m_Director ? m_Director->Company.Get() : nullptr;
-        return company && company->currentProject && company->officeLevel >= 2 && RestPick();
-    }
-
-    bool HeadlessDriver::AnyoneResting() const
-    {
-        if (!m_Director || !m_Director->Company || m_Options.strategy == Strategy::WorstFit)
-            return false;
-        for (const mrt::Ref<Game::Character>& member : *m_Director->Company->staff)
-            if (member && member->state == Game::StaffState::Vacation)
-                return true;
-        return false;
-    }
-
     double HeadlessDriver::FrameSeconds() const
     {
         if (m_Director && m_Director->Company)
@@ -796,32 +711,13 @@ namespace driver
         return Game::GameDirector::kMaxFrameMs / 1000.0;
     }
 
-    bool HeadlessDriver::TakesOfficeOffer(int32_t level, double price) const
-    {
-        if (!m_Director || !m_Director->Company)
-            return false;
-        const Game::Company& c = *m_Director->Company;
-        // What is left must carry the larger office's rent and the salaries for some years.
-        double monthly = m_Director->WeeklyProcessor && m_Director->WeeklyProcessor->Offices ? m_Director->WeeklyProcessor->Offices->Get(level).monthlyCost : 0;
-        for (const mrt::Ref<Game::Character>& member : *c.staff)
-            monthly += member ? member->salary : 0;
-        switch (m_Options.strategy)
-        {
-        case Strategy::WorstFit: return false;
-        case Strategy::Reckless: return true;
-        case Strategy::BestFit: return c.cash - price >= monthly * 12 * 5;
-        case Strategy::Default: return c.cash - price >= monthly * 12 * 3;
-        }
-        return false;
-    }
-
     void HeadlessDriver::SearchStaff()
     {
         Game::GameDirector& d = *m_Director;
         auto* ui = dynamic_cast<Game::GameUiController*>(d.GameUiController.Get());
         if (!ui)
             return;
-        const double slider = StaffSearchSlider();
+        const double slider = m_Strategy.StaffSearchSlider();
         if (slider < 0)
             return;
         auto screen = mrt::New<Game::StaffSearchScreen>();
@@ -830,79 +726,9 @@ namespace driver
         screen->Start(slider, mrt::String::Empty(), 0);
     }
 
-    double HeadlessDriver::StaffSearchSlider() const
-    {
-        Game::GameDirector& d = *m_Director;
-        auto* ui = dynamic_cast<Game::GameUiController*>(d.GameUiController.Get());
-        if (!ui || m_Options.strategy == Strategy::WorstFit)
-            return -1;
-        auto screen = mrt::New<Game::StaffSearchScreen>();
-        screen->Director = m_Director;
-        screen->Ui = mrt::Ref<Game::GameUiController>(ui);
-        if (!screen->CanSearch())
-            return -1;
-        // The search quality the strategy pays for; what is left must carry
-        // the office's rent and every salary, the new member's too, for some
-        // years (the reckless count on the next hit).
-        const double cash = d.Company->cash;
-        const double monthly = MonthlyCosts() + 20000;
-        double slider = 30;
-        double reserve = monthly * 12 * 4;
-        if (m_Options.strategy == Strategy::BestFit)
-        {
-            slider = cash > 2000000 ? 80 : 50;
-            reserve = monthly * 12 * 4;
-        }
-        else if (m_Options.strategy == Strategy::Reckless)
-        {
-            slider = 100;
-            reserve = 0;
-        }
-        if (cash - screen->PriceOf(slider / 100) < reserve)
-            return -1;
-        return slider;
-    }
-
-    double HeadlessDriver::MonthlyCosts() const
-    {
-        const Game::GameDirector& d = *m_Director;
-        double monthly = d.WeeklyProcessor && d.WeeklyProcessor->Offices ? d.WeeklyProcessor->Offices->Get(d.Company->officeLevel).monthlyCost : 0;
-        for (const mrt::Ref<Game::Character>& member : *d.Company->staff)
-            monthly += member ? member->salary : 0;
-        return monthly;
-    }
-
-    namespace
-    {
-        bool IsFree(const Game::Character& member) { return member.state == Game::StaffState::Idle && !member.isWorking && !member.assignedItem; }
-
-        bool HasSpecialist(const Game::Company& company)
-        {
-            if (company.staff)
-                for (const mrt::Ref<Game::Character>& member : *company.staff)
-                    if (member && member->condition && !mrt::String::IsNullOrEmpty(member->condition->SpecialtyId))
-                        return true;
-            return false;
-        }
-
-        // Months of the running costs a strategy keeps in hand when it spends
-        // between games (the reckless keep nothing).
-        double ReserveMonths(Strategy strategy)
-        {
-            switch (strategy)
-            {
-            case Strategy::Reckless: return 0;
-            case Strategy::BestFit: return 9;
-            case Strategy::Default: return 6;
-            case Strategy::WorstFit: return 1e9;
-            }
-            return 1e9;
-        }
-    }
-
     void HeadlessDriver::Research()
     {
-        const ResearchChoice choice = ResearchPick();
+        const ResearchChoice choice = m_Strategy.ResearchPick();
         Game::GameDirector& d = *m_Director;
         if (!choice.researcher)
             return;
@@ -913,133 +739,10 @@ namespace driver
             d.StartTopicResearch(choice.topicId);
     }
 
-    namespace
-    {
-        // An item a member researches already: the research screen does not
-        // list it, so it is no one else's pick.
-        bool BeingResearched(const Game::GameDirector& d, const Game::ResearchItem& item)
-        {
-            if (d.ActiveResearch)
-                for (const mrt::Ref<Game::ResearchItem>& run : *d.ActiveResearch)
-                    if (run && mrt::String::Equals(run->Id, item.Id))
-                        return true;
-            return false;
-        }
-    }
-
-    ResearchChoice HeadlessDriver::ResearchPick(bool topics)
-    {
-        ResearchChoice choice;
-        Game::GameDirector& d = *m_Director;
-        Game::Company& company = *d.Company;
-        if (m_Options.strategy == Strategy::WorstFit || !company.availableResearch || !d.UiState)
-            return choice;
-        mrt::Ref<Game::Character> researcher;
-        for (const mrt::Ref<Game::Character>& member : *company.staff)
-            if (member && IsFree(*member))
-            {
-                researcher = member;
-                break;
-            }
-        if (!researcher)
-            return choice;
-        const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy);
-        const auto running = [&](const Game::ResearchItem& item) { return BeingResearched(d, item); };
-        const auto affordable = [&](const Game::ResearchItem& item) {
-            return item.get_ResearchPointCost() <= company.researchPoints && company.cash - item.get_ResearchCost() >= reserve;
-        };
-        const auto take = [&](const mrt::Ref<Game::ResearchItem>& item, const mrt::Ref<mrt::String>& topicId) {
-            choice.researcher = researcher;
-            choice.item = item;
-            choice.topicId = topicId;
-            return choice;
-        };
-        // What the research screen offers: a genre the company cannot make
-        // yet first, then topics and the other items by turns (a new topic
-        // once the company has researched about as many items as it knows
-        // topics beyond its first few), each in the order the screen lists them.
-        const Game::GameDataRegistry* registry = d.DataRegistry.Get();
-        for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
-            if (item && registry && registry->GenreUnlockItem && mrt::String::Equals(item->Id, registry->GenreUnlockItem->Id) && !running(*item) && affordable(*item))
-                return take(item, nullptr);
-        const int32_t known = KnownTopicCount(d);
-        const int32_t items = company.researched ? company.researched->Count() : 0;
-        const auto researchTopic = [&]() -> mrt::Ref<mrt::String> {
-            const mrt::Ref<Game::ResearchItem>& topicRun = d.GetTopicResearchItem();
-            if (!topics || !topicRun || !d.WeeklyProcessor || !affordable(*topicRun))
-                return nullptr;
-            const auto offers = d.WeeklyProcessor->GetTopicResearchOffers(&company);
-            if (!offers || offers->Count() == 0)
-                return nullptr;
-            return (*offers)[m_Random.Pick(Week(), offers->Count())]->id;
-        };
-        // Beyond a dozen or so topics a new one adds little to the choice.
-        constexpr int32_t kEnoughTopics = 12;
-        if (known <= items + 4 && known < kEnoughTopics)
-            if (const mrt::Ref<mrt::String> topic = researchTopic())
-                return take(nullptr, topic);
-        for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
-            if (item && !running(*item) && affordable(*item))
-                return take(item, nullptr);
-        if (known < kEnoughTopics)
-            if (const mrt::Ref<mrt::String> topic = researchTopic())
-                return take(nullptr, topic);
-        return choice;
-    }
-
-    bool HeadlessDriver::WantsResearch() const
-    {
-        // What Research would start, found without starting it.
-        Game::GameDirector& d = *m_Director;
-        Game::Company& company = *d.Company;
-        if (m_Options.strategy == Strategy::WorstFit || !company.availableResearch || !d.UiState)
-            return false;
-        bool someoneFree = false;
-        for (const mrt::Ref<Game::Character>& member : *company.staff)
-            someoneFree = someoneFree || (member && IsFree(*member));
-        if (!someoneFree)
-            return false;
-        const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy);
-        const auto affordable = [&](const Game::ResearchItem& item) {
-            return item.get_ResearchPointCost() <= company.researchPoints && company.cash - item.get_ResearchCost() >= reserve;
-        };
-        for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
-            if (item && affordable(*item) && !BeingResearched(d, *item))
-                return true;
-        constexpr int32_t kEnoughTopics = 12;
-        const mrt::Ref<Game::ResearchItem>& topicRun = d.GetTopicResearchItem();
-        if (KnownTopicCount(d) >= kEnoughTopics || !topicRun || !d.WeeklyProcessor || !affordable(*topicRun))
-            return false;
-        const auto offers = d.WeeklyProcessor->GetTopicResearchOffers(&company);
-        return offers && offers->Count() > 0;
-    }
-
-    namespace
-    {
-        // A member trains once in four game years at most.
-        constexpr double kTrainingEveryMs = 4 * kWeeksPerYear * 4000.0;
-    }
-
-    bool HeadlessDriver::FounderOverdueForTraining() const
-    {
-        const Game::GameDirector& d = *m_Director;
-        const Game::Company& company = *d.Company;
-        if (!company.staff || company.staff->Count() == 0 || !company.releasedGames || company.releasedGames->Count() == 0)
-            return false;
-        const Game::Character* founder = (*company.staff)[0].Get();
-        if (!founder || !founder->condition || !IsFree(*founder))
-            return false;
-        if (founder->condition->lastTrainingTime != 0)
-            return d.ElapsedGameMs - founder->condition->lastTrainingTime > 2 * kTrainingEveryMs;
-        // Never trained: counted from the first release, when trainings begin.
-        const Game::GameProject* first = (*company.releasedGames)[0].Get();
-        return first && (company.week - first->releaseWeek) * 4000.0 > 2 * kTrainingEveryMs;
-    }
-
     void HeadlessDriver::Train()
     {
         mrt::Ref<Game::Character> member;
-        const mrt::Ref<Game::ResearchItem> chosen = TrainingPick(member);
+        const mrt::Ref<Game::ResearchItem> chosen = m_Strategy.TrainingPick(member);
         if (!chosen)
             return;
         m_Director->UiState->SelectedCharacterId = member->id;
@@ -1049,203 +752,24 @@ namespace driver
 
     bool HeadlessDriver::SpecialiseStaff()
     {
-        Game::GameDirector& d = *m_Director;
-        Game::Company& company = *d.Company;
-        if (m_Options.strategy != Strategy::BestFit || !d.StaffActions || !d.UiState || !d.WeeklyProcessor || !d.ItemCatalog ||
-            !company.releasedGames || company.releasedGames->Count() == 0)
+        mrt::Ref<Game::Character> member;
+        const mrt::Ref<Game::ResearchItem> chosen = m_Strategy.SpecialtyPick(member);
+        if (!chosen)
             return false;
-        // The areas the company's games need: those that fit the genre of its
-        // latest game of the largest size it has made (a huge game's review
-        // is capped by how many of them a specialist worked on).
-        Game::GameProject* reference = nullptr;
-        int32_t largest = 0;
-        for (const mrt::Ref<Game::GameProject>& game : *company.releasedGames)
-            if (game)
-                if (const int32_t size = d.WeeklyProcessor->GetSizeRank(game.Get()); size >= largest)
-                {
-                    largest = size;
-                    reference = game.Get();
-                }
-        // From the third size on (rank 5; the fourth is 6).
-        if (!reference || largest < 5)
-            return false;
-        const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy) * 2;
-        const auto covered = [&](const mrt::Ref<mrt::String>& areaId) {
-            for (const mrt::Ref<Game::Character>& member : *company.staff)
-                if (member && member->condition && mrt::String::Equals(member->condition->SpecialtyId, areaId))
-                    return true;
-            return false;
-        };
-        const std::u16string prefix(Game::StaffActionCatalog::kDerivedIdPrefix);
-        for (const mrt::Ref<Game::Character>& member : *company.staff)
-        {
-            if (!member || !IsFree(*member) || !member->condition)
-                continue;
-            const auto offered = d.StaffActions->GetAvailable(member.Get());
-            mrt::Ref<Game::ResearchItem> chosen;
-            double chosenFit = 0;
-            for (const mrt::Ref<Game::ResearchItem>& action : *offered)
-            {
-                if (!action || !action->Id || !action->Id->StartsWith(prefix.c_str()))
-                    continue;
-                const mrt::Ref<mrt::String> areaId = mrt::String::New(action->Id->View().substr(prefix.size()));
-                const mrt::Ref<Game::ConfigurationItem> area = d.ItemCatalog->FindItem(areaId);
-                if (!area || covered(areaId) || company.cash - action->get_ResearchCost() < reserve)
-                    continue;
-                const double fit = d.ItemCatalog->GetItemGenreFit(area, reference);
-                if (fit >= 0.9 && fit > chosenFit)
-                {
-                    chosen = action;
-                    chosenFit = fit;
-                }
-            }
-            if (!chosen)
-                continue;
-            // As the member's staff research screen books it.
-            d.UiState->SelectedCharacterId = member->id;
-            d.StartResearch(chosen, mrt::Str(Game::GameDirector::kAreaKind));
-            ++m_YearCounts.trainings;
-            return true;
-        }
-        return false;
-    }
-
-    mrt::Ref<mrt::List<mrt::Ref<Game::TrainingDefinition>>> HeadlessDriver::OfferedTrainings(Game::TrainingCatalog& catalog, Game::Character* member)
-    {
-        // Without a staff action catalogue (a bare test game) every training is booked directly.
-        if (!m_Director->StaffActions)
-            return catalog.definitions;
-        auto offered = mrt::New<mrt::List<mrt::Ref<Game::TrainingDefinition>>>();
-        const mrt::Ref<Game::StaffActionCatalog::Actions> actions = m_Director->StaffActions->GetAvailable(member);
-        for (const mrt::Ref<Game::ResearchItem>& action : *actions)
-            if (action && action->IsTraining)
-                if (const mrt::Ref<Game::TrainingDefinition> t = catalog.FindById(action->Id))
-                    offered->Add(t);
-        return offered;
-    }
-
-    mrt::Ref<Game::ResearchItem> HeadlessDriver::TrainingPick(mrt::Ref<Game::Character>& trainee)
-    {
-        Game::GameDirector& d = *m_Director;
-        Game::Company& company = *d.Company;
-        const mrt::Ref<Game::TrainingCatalog> catalog = d.GetTrainingCatalog();
-        if (m_Options.strategy == Strategy::WorstFit || !catalog || !catalog->definitions || !d.UiState)
-            return nullptr;
-        // A member trains once in four game years at most, and only once the
-        // first game is out: before that the cash goes into the game.
-        if (!company.releasedGames || company.releasedGames->Count() == 0)
-            return nullptr;
-
-        const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy) * 2;
-        for (const mrt::Ref<Game::Character>& member : *company.staff)
-        {
-            if (!member || !IsFree(*member) || !member->condition)
-                continue;
-            if (member->condition->lastTrainingTime != 0 && d.ElapsedGameMs - member->condition->lastTrainingTime < kTrainingEveryMs)
-                continue;
-
-            // Of the trainings the staff research offers the member, the one
-            // that raises his weakest skill below its cap, the dearest the cash allows.
-            const double skills[4] = {member->techSkill, member->designSkill, member->researchSkill, member->speedSkill};
-            mrt::Ref<Game::ResearchItem> chosen;
-            double chosenSkill = 2, chosenPrice = 0;
-            const mrt::Ref<mrt::List<mrt::Ref<Game::TrainingDefinition>>> offered = OfferedTrainings(*catalog, member.Get());
-            for (const mrt::Ref<Game::TrainingDefinition>& t : *offered)
-            {
-                if (!t || t->baseAmount <= 0)
-                    continue;
-                const double factors[4] = {t->techFactor, t->designFactor, t->researchFactor, t->speedFactor};
-                int32_t main = 0;
-                for (int32_t k = 1; k < 4; ++k)
-                    if (factors[k] > factors[main])
-                        main = k;
-                if (skills[main] * 500 >= t->skillCap)
-                    continue;
-                const mrt::Ref<Game::ResearchItem> offer = d.GetTrainingOffer(t->id);
-                if (!offer || company.cash - offer->get_ResearchCost() < reserve)
-                    continue;
-                const double price = offer->get_ResearchCost();
-                if (skills[main] < chosenSkill || (skills[main] == chosenSkill && price > chosenPrice))
-                {
-                    chosen = offer;
-                    chosenSkill = skills[main];
-                    chosenPrice = price;
-                }
-            }
-            if (!chosen)
-                continue;
-            // One booking a visit to the staff screen; the founder leads the next game.
-            trainee = member;
-            return chosen;
-        }
-        return nullptr;
-    }
-
-    double HeadlessDriver::ExpectedScore(const mrt::Ref<mrt::String>& size) const
-    {
-        const Game::Company& c = *m_Director->Company;
-        const int32_t released = c.releasedGames ? c.releasedGames->Count() : 0;
-        for (const bool bySize : {true, false})
-        {
-            double sum = 0;
-            int32_t n = 0;
-            for (int32_t i = released - 1; i >= 0 && n < 2; --i)
-                if (const Game::GameProject* g = (*c.releasedGames)[i].Get(); g && (!bySize || mrt::String::Equals(g->categoryText, size)))
-                {
-                    sum += g->score;
-                    ++n;
-                }
-            if (n > 0)
-                return sum / n;
-        }
-        // Nothing out yet: a first game of a small team.
-        return 5.0;
+        // As the member's staff research screen books it.
+        m_Director->UiState->SelectedCharacterId = member->id;
+        m_Director->StartResearch(chosen, mrt::Str(Game::GameDirector::kAreaKind));
+        ++m_YearCounts.trainings;
+        return true;
     }
 
     bool HeadlessDriver::TakeContract()
     {
-        Game::GameDirector& d = *m_Director;
-        Game::Company& company = *d.Company;
-        if (m_Options.strategy == Strategy::WorstFit || d.GetActiveContract() || company.currentProject)
+        const ContractChoice chosen = m_Strategy.ContractPick();
+        if (!chosen.contract)
             return false;
-        // Short: the cash would not carry the running costs for a few
-        // months (the reckless wait until it is nearly gone).
-        const double months = m_Options.strategy == Strategy::Reckless ? 1 : m_Options.strategy == Strategy::BestFit ? 6 : 4;
-        if (company.cash >= MonthlyCosts() * months)
-            return false;
-        const auto offers = d.GetContractProviders()->CollectOffers(&company, 5, mrt::String::New(Game::WeeklyProcessor::kProjectContractCategory));
-        if (!offers || offers->Count() == 0)
-            return false;
-        // A client's game: its size one the team makes, and its lowest
-        // accepted review within what the team has been reviewed at (the
-        // careful keep a margin, the reckless count on doing better).
-        const double margin = m_Options.strategy == Strategy::BestFit ? 1.0 : m_Options.strategy == Strategy::Reckless ? -1.0 : 0.5;
-        const int32_t released = company.releasedGames ? company.releasedGames->Count() : 0;
-        const int32_t staffCount = company.staff ? company.staff->Count() : 1;
-        const mrt::Ref<mrt::String> project = mrt::String::New(Game::WeeklyProcessor::kProjectContractCategory);
-        const mrt::Ref<mrt::String> large = mrt::String::New(Game::WeeklyProcessor::kSize3);
-        mrt::Ref<Game::Contract> chosen;
-        for (const mrt::Ref<Game::Contract>& offer : *offers)
-        {
-            if (!offer || !mrt::String::Equals(offer->Category, project) || !offer->ProjectTextB)
-                continue;
-            const bool isLarge = mrt::String::Equals(offer->ProjectTextB, large);
-            if (isLarge && (released < 6 || staffCount < 2))
-                continue;
-            if (offer->MinimumScore > ExpectedScore(offer->ProjectTextB) - margin)
-                continue;
-            if (!chosen || offer->Payment > chosen->Payment)
-                chosen = offer;
-        }
-        const bool projectContract = static_cast<bool>(chosen);
-        if (!chosen)
-            for (const mrt::Ref<Game::Contract>& offer : *offers)
-                if (offer && !mrt::String::Equals(offer->Category, project) && (!chosen || offer->Payment > chosen->Payment))
-                    chosen = offer;
-        if (!chosen)
-            return false;
-        ++(projectContract ? m_YearCounts.projectContracts : m_YearCounts.workContracts);
-        d.AcceptContract(chosen);
+        ++(chosen.project ? m_YearCounts.projectContracts : m_YearCounts.workContracts);
+        m_Director->AcceptContract(chosen.contract);
         return true;
     }
 
@@ -1256,7 +780,7 @@ namespace driver
         if (!ui || !d.Company)
             return;
         const auto candidates = ui->GenerateCandidates();
-        const int32_t pick = CandidateIndex(*candidates);
+        const int32_t pick = m_Strategy.CandidateIndex(*candidates);
         const mrt::Ref<Game::Candidate> chosen = pick >= 0 ? (*candidates)[pick] : nullptr;
         if (chosen)
         {
@@ -1269,40 +793,9 @@ namespace driver
         screen->CloseHiring(args->Notification, args->OnDone);
     }
 
-    bool HeadlessDriver::PolishedEnough()
-    {
-        // The polishing of a game of the smallest size is worth its time for
-        // this long; larger sizes take their cost factor times it.
-        constexpr double kPolishMs = 10000;
-        Game::GameDirector& d = *m_Director;
-        if (!d.IsBugFixingStage() || d.IsBugFixingComplete())
-            return false;
-        if (m_BugFixStage.Get() != d.CurrentDevelopmentItem.Get())
-        {
-            m_BugFixStage = d.CurrentDevelopmentItem;
-            m_BugFixStartMs = d.ElapsedGameMs;
-            return false;
-        }
-        const double sizeFactor = d.WeeklyProcessor ? d.WeeklyProcessor->GetFactorForText(d.Company->currentProject->categoryText) : 1.0;
-        return d.ElapsedGameMs - m_BugFixStartMs >= kPolishMs * sizeFactor;
-    }
-
-    int32_t HeadlessDriver::CandidateIndex(const mrt::List<mrt::Ref<Game::Candidate>>& candidates) const
-    {
-        // The best level the strategy pays for: a year of the salary must be
-        // left in cash (the reckless hire the best whatever it costs).
-        int32_t chosen = -1;
-        const double cash = m_Director->Company->cash;
-        const double months = m_Options.strategy == Strategy::Reckless ? 0 : m_Options.strategy == Strategy::BestFit ? 18 : 12;
-        for (int32_t i = 0; i < candidates.Count(); ++i)
-            if (const Game::Candidate* c = candidates[i].Get(); c && c->Salary * months <= cash && (chosen < 0 || c->Level > candidates[chosen]->Level))
-                chosen = i;
-        return chosen;
-    }
-
     void HeadlessDriver::FinishBugFixingWhenPolished()
     {
-        if (PolishedEnough())
+        if (m_Strategy.PolishedEnough())
             m_Director->FinishBugFixing();
     }
 
@@ -1345,342 +838,7 @@ namespace driver
         }
     }
 
-    // ---- choices ----
-
-    namespace
-    {
-        // A game whose makers were fewer than the team now; a game that
-        // kept no record of its makers counts as the team's own.
-        bool MadeBySmallerTeam(const Game::GameProject& game, int32_t staffCount)
-        {
-            const auto* makers = game.details ? game.details->contributions.Get() : nullptr;
-            return makers && makers->Count() > 0 && makers->Count() < staffCount;
-        }
-    }
-
-    namespace
-    {
-        // What the creation panel's platform page lets a player take, the
-        // owned first: a platform that has left the market is no longer
-        // listed, and one the company does not own is taken only when the
-        // cash pays its licence.
-        std::vector<mrt::Ref<Game::Platform>> SelectablePlatforms(const Game::Company& company, Game::PlatformCatalog* catalog)
-        {
-            const auto selectable = [&](const mrt::Ref<Game::Platform>& p) {
-                const bool owned = company.ownPlatforms && company.ownPlatforms->Contains(p);
-                return (!catalog || catalog->IsOnMarket(p.Get())) && (owned || company.cash >= static_cast<double>(p->Price));
-            };
-            std::vector<mrt::Ref<Game::Platform>> platforms;
-            for (const auto& list : {company.ownPlatforms, company.availablePlatforms})
-                if (list)
-                    for (const auto& p : *list)
-                        if (p && selectable(p) && std::find(platforms.begin(), platforms.end(), p) == platforms.end())
-                            platforms.push_back(p);
-            return platforms;
-        }
-    }
-
-    CreationChoice HeadlessDriver::ChooseCreation()
-    {
-        CreationChoice best;
-        if (!m_Director || !m_Director->Company)
-            return best;
-        Game::GameDirector& d = *m_Director;
-        Game::Company& company = *d.Company;
-        const int64_t week = Week();
-        Game::WeeklyProcessor* rules = d.WeeklyProcessor.Get();
-
-        std::vector<mrt::Ref<Game::GameGenreType>> genres;
-        if (rules)
-            if (const auto list = rules->GetAvailableGenres(&company))
-                for (const auto& g : *list)
-                    if (g)
-                        genres.push_back(g);
-        if (genres.empty() && d.Genres)
-            if (const auto all = d.Genres->GetAll())
-                for (const auto& g : *all)
-                    if (g)
-                        genres.push_back(g);
-
-        std::vector<mrt::Ref<Game::Topic>> topics;
-        if (rules && rules->Topics)
-            if (const auto order = rules->GetTopicOrder(&company))
-                for (const auto& t : *order)
-                    if (t && company.HasKnownItem(t->id))
-                        topics.push_back(t);
-
-        Game::PlatformCatalog* catalog = rules ? rules->Platforms.Get() : nullptr;
-        const std::vector<mrt::Ref<Game::Platform>> platforms = SelectablePlatforms(company, catalog);
-
-        const bool reckless = m_Options.strategy == Strategy::Reckless;
-        // The panel shows the second and third platform slots once more platforms are researched.
-        const size_t platformCount = std::min<size_t>(reckless && company.IsMorePlatformsUnlocked() ? 3 : 1, platforms.size());
-
-        struct Candidate
-        {
-            size_t genre, topic, platform, audience;
-            double fit;
-            // What the choice is ranked by: the fit, and for the players who
-            // look at the market, the platform's share of it too.
-            double rank;
-        };
-        const bool weighsMarket = m_Options.strategy == Strategy::Default || m_Options.strategy == Strategy::BestFit;
-        std::vector<double> marketWeight(platforms.size(), 1.0);
-        if (weighsMarket && catalog && !platforms.empty())
-        {
-            std::vector<Game::Platform*> shown;
-            for (const auto& platform : platforms)
-                shown.push_back(platform.Get());
-            const std::vector<double> shares = catalog->GetMarketShares(shown, &company);
-            for (size_t p = 0; p < platforms.size(); ++p)
-                marketWeight[p] = 0.25 + shares[p] / 100;
-        }
-        // Only an audience the creation panel offers: until its audience
-        // row shows, every game is for everyone.
-        const bool audienceOffered = company.IsAudienceChoiceUnlocked();
-        const size_t firstAudience = audienceOffered ? 0 : 1, endAudience = audienceOffered ? 3 : 2;
-        const size_t genreCount = std::max<size_t>(1, genres.size()), topicCount = std::max<size_t>(1, topics.size()),
-                     platformSlots = std::max<size_t>(1, platforms.size());
-        // Each factor of the fit depends on two of the four choices only: each
-        // is read once per pair, and the fit multiplies them in one order.
-        // A factor that does not apply to a pair is 1, which leaves the
-        // product as it is.
-        const mrt::Ref<mrt::String> audiences[3] = {mrt::String::New(kAudiences[0]), mrt::String::New(kAudiences[1]),
-                                                    mrt::String::New(kAudiences[2])};
-        std::vector<double> genreTopic(genreCount * topicCount, 1.0), topicAudience(topicCount * 3, 1.0),
-            genrePlatform(genreCount * platformSlots, 1.0), platformAudience(platformSlots * 3, 1.0);
-        for (size_t t = 0; t < topics.size(); ++t)
-        {
-            const Game::Topic& topic = *topics[t];
-            if (topic.GenreFit && d.Genres)
-                for (size_t g = 0; g < genres.size(); ++g)
-                    genreTopic[g * topicCount + t] = d.Genres->GetGenreFit(topic.GenreFit, genres[g], nullptr);
-            if (topic.AudienceWeights)
-                for (size_t a = firstAudience; a < endAudience; ++a)
-                    topicAudience[t * 3 + a] = Game::PlatformCatalog::GetAudienceFactor(topic.AudienceWeights, audiences[a], false);
-        }
-        if (catalog)
-            for (size_t p = 0; p < platforms.size(); ++p)
-            {
-                const auto single = mrt::New<Game::PlatformCatalog::Platforms>();
-                single->Add(platforms[p]);
-                for (size_t g = 0; g < genres.size(); ++g)
-                    genrePlatform[g * platformSlots + p] = catalog->GetCombinedGenreFactor(single, genres[g], nullptr);
-                for (size_t a = firstAudience; a < endAudience; ++a)
-                    platformAudience[p * 3 + a] = catalog->GetCombinedAudienceFactor(single, audiences[a], false);
-            }
-        std::vector<Candidate> candidates;
-        candidates.reserve(genreCount * topicCount * platformSlots * (endAudience - firstAudience));
-        for (size_t g = 0; g < genreCount; ++g)
-            for (size_t t = 0; t < topicCount; ++t)
-                for (size_t p = 0; p < platformSlots; ++p)
-                    for (size_t a = firstAudience; a < endAudience; ++a)
-                    {
-                        double fit = 1.0;
-                        fit *= genreTopic[g * topicCount + t];
-                        fit *= topicAudience[t * 3 + a];
-                        fit *= genrePlatform[g * platformSlots + p];
-                        fit *= platformAudience[p * 3 + a];
-                        if (!std::isfinite(fit))
-                            fit = 0;
-                        const double market = p < marketWeight.size() && std::isfinite(marketWeight[p]) ? marketWeight[p] : 1.0;
-                        candidates.push_back({g, t, p, a, fit, fit * market});
-                    }
-
-        // The last game's genre and topic again would be criticised as a
-        // repetition: a player who cares about the reviews picks another.
-        const Game::GameProject* last = company.releasedGames && company.releasedGames->Count() > 0
-                                            ? (*company.releasedGames)[company.releasedGames->Count() - 1].Get()
-                                            : nullptr;
-        if (last && m_Options.strategy != Strategy::WorstFit && m_Options.strategy != Strategy::Reckless)
-        {
-            std::vector<Candidate> fresh;
-            for (const Candidate& c : candidates)
-                if (!(c.genre < genres.size() && c.topic < topics.size() && genres[c.genre] == last->genre && topics[c.topic] == last->topic &&
-                      !last->secondGenre))
-                    fresh.push_back(c);
-            if (!fresh.empty())
-                candidates.swap(fresh);
-        }
-
-        // Best fit first; among equals the enumeration order stands. Only the
-        // head of that order (or its tail) is ever read, so only that part is
-        // put in order.
-        const auto ahead = [&candidates](size_t x, size_t y) {
-            return candidates[x].rank > candidates[y].rank || (candidates[x].rank == candidates[y].rank && x < y);
-        };
-        size_t index = 0;
-        switch (m_Options.strategy)
-        {
-        case Strategy::BestFit:
-        {
-            // Among ideas that fit as well, the best-fit player passes over
-            // one whose last game reviewed worse than the one before it: left
-            // to the order, it kept alternating to such an idea while an equal
-            // one lay at hand.
-            const auto sliding = [&](const Candidate& c) {
-                if (c.genre >= genres.size() || c.topic >= topics.size())
-                    return false;
-                double later = -1;
-                for (int32_t i = company.releasedGames->Count() - 1; i >= 0; --i)
-                    if (const Game::GameProject* g = (*company.releasedGames)[i].Get();
-                        g && g->genre == genres[c.genre] && g->topic == topics[c.topic] && !g->secondGenre)
-                    {
-                        if (later >= 0)
-                            return later < g->score;
-                        later = g->score;
-                    }
-                return false;
-            };
-            for (size_t i = 1; i < candidates.size(); ++i)
-                if (ahead(i, index))
-                    index = i;
-            if (company.releasedGames)
-                for (size_t i = index; i < candidates.size(); ++i)
-                    if (candidates[i].rank == candidates[index].rank && !sliding(candidates[i]))
-                    {
-                        index = i;
-                        break;
-                    }
-            break;
-        }
-        case Strategy::WorstFit:
-            for (size_t i = 1; i < candidates.size(); ++i)
-                if (ahead(index, i))
-                    index = i;
-            break;
-        case Strategy::Default:
-        case Strategy::Reckless:
-        {
-            // A sensible choice: one of the best few, by the seed.
-            const int32_t pool = static_cast<int32_t>(std::min<size_t>(3, candidates.size()));
-            std::vector<size_t> order(candidates.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = i;
-            std::partial_sort(order.begin(), order.begin() + pool, order.end(), ahead);
-            index = order[static_cast<size_t>(m_Random.Pick(week, pool))];
-            break;
-        }
-        }
-        const Candidate& c = candidates[index];
-        best.genre = c.genre < genres.size() ? genres[c.genre] : nullptr;
-        best.topic = c.topic < topics.size() ? topics[c.topic] : nullptr;
-        best.audience = mrt::String::New(kAudiences[c.audience]);
-        best.fit = c.fit;
-        if (platformCount > 0)
-        {
-            best.platforms.push_back(platforms[c.platform]);
-            for (size_t p = 0; p < platforms.size() && best.platforms.size() < platformCount; ++p)
-                if (p != c.platform)
-                    best.platforms.push_back(platforms[p]);
-        }
-
-        // The size: what the team can make and the cash can carry. Each size
-        // costs its factor times the work of the smallest, a little less per
-        // member up to the size's team; the reckless bet all the cash on the
-        // largest that it pays for, the others a third of it, and they grow
-        // into a size only once their record and team are up to it, then play
-        // the size whose last games were reviewed best.
-        const int32_t released = company.releasedGames ? company.releasedGames->Count() : 0;
-        const int32_t staffCount = company.staff ? std::max(1, company.staff->Count()) : 1;
-        const double monthly = MonthlyCosts();
-        const double platformFactor = rules ? std::pow(rules->Settings->ExtraPlatformFactor, static_cast<double>(best.platforms.size()) - 1) : 1.0;
-        double licences = 0;
-        for (const auto& platform : best.platforms)
-            licences += platform ? static_cast<double>(platform->Price) : 0;
-        const auto estimatedCost = [&](int32_t s) {
-            static constexpr int32_t kTeams[4] = {1, 3, 5, 6};
-            constexpr double kFirstGameMonths = 4;
-            const double factor = rules ? rules->GetFactorForText(mrt::String::New(kSizes[s])) : s + 1.0;
-            const double months = kFirstGameMonths * factor * platformFactor / std::sqrt(static_cast<double>(std::min(staffCount, kTeams[s])));
-            return months * monthly + licences;
-        };
-        // Only a size the creation panel offers: the sizes above the
-        // smallest come with their research, as the panel's size row shows them.
-        const auto offered = [&](int32_t s) {
-            return s == 0 || (company.IsSizeChoiceUnlocked() && (s != 2 || company.IsThirdSizeUnlocked()) && (s != 3 || company.IsFourthSizeUnlocked()));
-        };
-        int32_t size = 0;
-        if (reckless)
-        {
-            for (int32_t s = 3; s > 0 && size == 0; --s)
-                if (offered(s) && estimatedCost(s) <= company.cash)
-                    size = s;
-        }
-        else if (m_Options.strategy == Strategy::Default || m_Options.strategy == Strategy::BestFit)
-        {
-            // Games out and members needed before a size is tried.
-            static constexpr int32_t kGamesBefore[4] = {0, 3, 6, 10};
-            static constexpr int32_t kStaffBefore[4] = {1, 1, 2, 3};
-            // The review a size is expected to earn before it was tried.
-            constexpr double kUntriedScore = 8.5;
-            double bestScore = -1;
-            // The best review the team is expected to earn at a smaller size.
-            double bestSmaller = -1;
-            // Of each size: the games the team of now made, and all its games.
-            int32_t ownGames[4] = {}, allGames[4] = {};
-            const mrt::Ref<mrt::String> sizeTexts[4] = {mrt::String::New(kSizes[0]), mrt::String::New(kSizes[1]), mrt::String::New(kSizes[2]),
-                                                         mrt::String::New(kSizes[3])};
-            for (int32_t i = 0; i < released; ++i)
-                if (const Game::GameProject* g = (*company.releasedGames)[i].Get())
-                    for (int32_t s = 0; s < 4; ++s)
-                        if (mrt::String::Equals(g->categoryText, sizeTexts[s]))
-                        {
-                            ++allGames[s];
-                            if (!MadeBySmallerTeam(*g, staffCount))
-                                ++ownGames[s];
-                        }
-            for (int32_t s = 0; s < 4; ++s)
-            {
-                if (!offered(s) || released < kGamesBefore[s] || staffCount < kStaffBefore[s] || estimatedCost(s) * 3 > company.cash)
-                    continue;
-                // The largest size's review is held by how few of its areas a
-                // specialist works on (8.2 with none, however good the game):
-                // the best-fit player makes it once its team has one.
-                if (s == 3 && m_Options.strategy == Strategy::BestFit && !HasSpecialist(company))
-                    continue;
-                // The mean of the last two games of the size that the team
-                // of now made: a smaller team's poor games do not hold a
-                // grown team back from trying the size again.
-                double sum = 0;
-                int32_t n = 0;
-                const mrt::Ref<mrt::String> text = mrt::String::New(kSizes[s]);
-                for (int32_t i = released - 1; i >= 0 && n < 2; --i)
-                    if (const Game::GameProject* g = (*company.releasedGames)[i].Get();
-                        g && mrt::String::Equals(g->categoryText, text) && !MadeBySmallerTeam(*g, staffCount))
-                    {
-                        sum += g->score;
-                        ++n;
-                    }
-                const double expected = n > 0 ? sum / n : kUntriedScore;
-                // A size only a smaller team made is untried for a grown
-                // team going up, not going down: the best-fit player does
-                // not go back below a size its team of now has a record of
-                // on the strength of a forgotten one.
-                if (m_Options.strategy == Strategy::BestFit && n == 0 && allGames[s] > 0 &&
-                    std::any_of(ownGames + s + 1, ownGames + 4, [](int32_t own) { return own > 0; }))
-                    continue;
-                // Past a first try the best-fit player makes the largest size
-                // only while this team's games of it review as well as it
-                // makes a smaller one: its weight pays for more sales, not
-                // for a poorer game.
-                if (s == 3 && m_Options.strategy == Strategy::BestFit && n > 0 && expected < bestSmaller)
-                    continue;
-                bestSmaller = std::max(bestSmaller, expected);
-                // A larger size earns more at the same review, by its review:
-                // a size the team keeps making badly is not worth its weight.
-                constexpr double kLargerSizeWorth = 0.15;
-                const double worth = expected * (1 + kLargerSizeWorth * s);
-                if (worth >= bestScore)
-                {
-                    bestScore = worth;
-                    size = s;
-                }
-            }
-        }
-        best.size = mrt::String::New(kSizes[size]);
-        return best;
-    }
+    // ---- choices applied ----
 
     void HeadlessDriver::ApplyCreation(const CreationChoice& choice)
     {
@@ -1711,160 +869,6 @@ namespace driver
         // What the creation panel's start records: the release report's
         // novelty bonuses and the reviews read it.
         p.MarkNovelty(company);
-    }
-
-    int32_t HeadlessDriver::ChooseAnswer(const Game::Notification& notification)
-    {
-        // The office offers are weighed; every other question is answered by the seed.
-        struct Offer
-        {
-            const char16_t* eventId;
-            int32_t level;
-        };
-        constexpr Offer kOffers[] = {{u"office_expansion_offer", 2}, {u"office_level_three_offer", 3}, {u"office_level_four_offer", 4}};
-        for (const Offer& offer : kOffers)
-            if (Is(notification.eventId, offer.eventId) && OptionCount(notification) >= 2)
-            {
-                const Game::OfficeTable* offices = m_Director && m_Director->WeeklyProcessor ? m_Director->WeeklyProcessor->Offices.Get() : nullptr;
-                const double price = offices ? offices->Get(offer.level).movePrice : 0;
-                return TakesOfficeOffer(offer.level, price) ? 0 : 1;
-            }
-        return m_Random.Pick(Week(), OptionCount(notification));
-    }
-
-    mrt::Ref<Game::GameDirector::AreaList> HeadlessDriver::AnswerInterview(const mrt::Ref<mrt::Object>& choices)
-    {
-        auto answers = mrt::New<Game::GameDirector::AreaList>();
-        mrt::Ref<Game::GameDirector::AreaList> list = mrt::Cast<Game::GameDirector::AreaList>(choices);
-        // An interview a load brought back carries no areas (they are not
-        // saved with it): they are the stage's own, as the stage panel takes them.
-        if ((!list || list->Count() == 0) && m_Director && m_Director->ItemCatalog)
-            list = m_Director->ItemCatalog->GetStageGroup(m_Director->CurrentStage() - 1);
-        if (!list)
-            return answers;
-        const int64_t week = Week();
-        Game::GameProject* project = m_Director && m_Director->Company ? m_Director->Company->currentProject.Get() : nullptr;
-        Game::DevelopmentConfig* catalog = m_Director ? m_Director->ItemCatalog.Get() : nullptr;
-        for (const mrt::Ref<Game::ConfigurationItem>& entry : *list)
-        {
-            if (!entry)
-            {
-                answers->Add(nullptr);
-                continue;
-            }
-            auto answer = mrt::New<Game::ConfigurationItem>();
-            answer->id = entry->id;
-            double fit = 0.5;
-            const mrt::Ref<Game::ConfigurationItem> known = catalog ? catalog->FindItem(entry->id) : nullptr;
-            const bool weighted = entry->genreWeights || (known && known->genreWeights);
-            if (catalog && project && project->topic && project->genre && weighted)
-            {
-                const double f = catalog->GetItemGenreFit(entry, project);
-                if (std::isfinite(f))
-                    fit = std::clamp(f, 0.0, 1.0);
-            }
-            double rating = 50;
-            switch (m_Options.strategy)
-            {
-            // The careful player puts the work where the game's genre and topic
-            // want it and leaves little on what suits them poorly.
-            case Strategy::BestFit: rating = 20 + 80 * std::clamp((fit - 0.75) / 0.25, 0.0, 1.0); break;
-            case Strategy::WorstFit: rating = 100 - 80 * fit; break;
-            case Strategy::Reckless: rating = 100; break;
-            case Strategy::Default: rating = 30 + 40 * fit + 20 * m_Random.Next(week); break;
-            }
-            answer->Rating = std::round(rating);
-            answers->Add(answer);
-        }
-        return answers;
-    }
-
-    std::vector<mrt::Ref<mrt::String>> HeadlessDriver::StageStaff(const mrt::Ref<Game::GameDirector::AreaList>& answers)
-    {
-        Game::GameDirector& d = *m_Director;
-        Game::Company& company = *d.Company;
-        Game::GameProject* project = company.currentProject.Get();
-        if (!answers || !project || !d.WeeklyProcessor)
-            return {};
-        std::vector<mrt::Ref<mrt::String>> ids(static_cast<size_t>(answers->Count()));
-        if (!Is(project->categoryText, Game::GameProject::kDefaultCategory))
-        {
-            // The team: who is at the office (a member away on research or
-            // rest still counts when nobody else is).
-            std::vector<Game::Character*> team;
-            for (const bool present : {true, false})
-            {
-                for (const mrt::Ref<Game::Character>& member : *company.staff)
-                    if (member && member->condition &&
-                        (!present || (member->state != Game::StaffState::Researching && member->state != Game::StaffState::Vacation)))
-                        team.push_back(member.Get());
-                if (!team.empty())
-                    break;
-            }
-            // As many as the size takes (the best first, a specialist of one
-            // of the stage's areas before them): more would each carry too
-            // little of the work.
-            const auto specialises = [&](const Game::Character* member) {
-                for (const mrt::Ref<Game::ConfigurationItem>& area : *answers)
-                    if (area && mrt::String::Equals(member->condition->SpecialtyId, area->id))
-                        return true;
-                return false;
-            };
-            std::stable_sort(team.begin(), team.end(), [&](const Game::Character* a, const Game::Character* b) {
-                if (specialises(a) != specialises(b))
-                    return specialises(a);
-                return a->designSkill + a->techSkill > b->designSkill + b->techSkill;
-            });
-            const size_t capacity = static_cast<size_t>(std::max(1, d.WeeklyProcessor->GetSizeRank(project)));
-            if (team.size() > capacity)
-                team.resize(capacity);
-            const std::vector<double> shares = Game::GameDirector::StageShares(*answers);
-            std::vector<size_t> order(shares.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = i;
-            // The weightiest area first, each to its specialist, else to the
-            // member most skilled in what the area asks (its design and
-            // technology weights) whose workload bar stays within full,
-            // else to the least loaded; the worst-fit player leaves
-            // everything to the founder.
-            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return shares[a] > shares[b]; });
-            std::vector<double> load;
-            for (const Game::Character* member : team)
-                load.push_back(member->condition->workload.HasValue() ? member->condition->workload.Value() : 0.0);
-            // The workload of a full bar.
-            const double full = 300.0 / static_cast<double>(capacity);
-            for (const size_t i : order)
-            {
-                const mrt::Ref<Game::ConfigurationItem>& area = (*answers)[static_cast<int32_t>(i)];
-                if (!area || team.empty())
-                    continue;
-                const mrt::Ref<Game::ConfigurationItem> definition = d.ItemCatalog ? d.ItemCatalog->FindItem(area->id) : nullptr;
-                const double weightA = definition ? definition->WeightA : 0.5;
-                const double weightB = definition ? definition->WeightB : 0.5;
-                const auto skill = [&](size_t k) { return weightA * team[k]->designSkill + weightB * team[k]->techSkill; };
-                size_t pick = 0;
-                if (m_Options.strategy != Strategy::WorstFit)
-                {
-                    bool chosen = false;
-                    for (size_t k = 0; k < team.size() && !chosen; ++k)
-                        if (mrt::String::Equals(team[k]->condition->SpecialtyId, area->id))
-                        {
-                            pick = k;
-                            chosen = true;
-                        }
-                    for (size_t k = 0; k < team.size() && !chosen; ++k)
-                        if (load[k] + shares[i] <= full + 1e-9 && (load[pick] + shares[i] > full + 1e-9 || skill(k) > skill(pick)))
-                            pick = k;
-                    if (!chosen && load[pick] + shares[i] > full + 1e-9)
-                        for (size_t k = 1; k < team.size(); ++k)
-                            if (load[k] < load[pick])
-                                pick = k;
-                }
-                ids[i] = team[pick]->id;
-                load[pick] += shares[i];
-            }
-        }
-        return ids;
     }
 
     void HeadlessDriver::CloseNotification(const mrt::Ref<Game::Notification>& notification, mrt::Nullable<int32_t> choice)
@@ -1928,7 +932,7 @@ namespace driver
     bool HeadlessDriver::HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification, bool dialog)
     {
         const int32_t replies = StopMomentReplies(m_Options);
-        if (replies == 0 || m_HoldsStopScreen || !notification || OptionCount(*notification) != replies)
+        if (replies == 0 || m_HoldsStopScreen || !notification || ReplyCount(*notification) != replies)
             return false;
         Game::Company* company = m_Director ? m_Director->Company.Get() : nullptr;
         if (!company)
@@ -1971,7 +975,7 @@ namespace driver
             const auto args = mrt::Cast<Game::CreationPromptArgs>(argument);
             if (args)
                 RemoveFromQueue(d.Company.Get(), args->Notification);
-            ApplyCreation(ChooseCreation());
+            ApplyCreation(m_Strategy.ChooseCreation());
             if (d.Company && d.Company->currentProject)
                 d.AdvanceCreationStep();
             d.ResumeGame(true);
@@ -1984,14 +988,14 @@ namespace driver
             const auto args = mrt::Cast<Game::ChoicesArgs>(argument);
             if (!args)
                 return;
-            const mrt::Ref<Game::GameDirector::AreaList> answers = AnswerInterview(args->Choices);
+            const mrt::Ref<Game::GameDirector::AreaList> answers = m_Strategy.AnswerInterview(args->Choices);
             d.ResumeGame(true);
             if (d.Company && d.Company->currentProject)
             {
                 // The stage starts as the stage panel starts it: each area's
                 // rating is its normalized share (the three add up to 100),
                 // never the raw weight the strategy gave it.
-                const std::vector<mrt::Ref<mrt::String>> staff = StageStaff(answers);
+                const std::vector<mrt::Ref<mrt::String>> staff = m_Strategy.StageStaff(answers);
                 const std::vector<double> shares = Game::GameDirector::StageShares(*answers);
                 for (int32_t i = 0; i < answers->Count() && i < static_cast<int32_t>(shares.size()); ++i)
                     if ((*answers)[i])
@@ -2048,8 +1052,8 @@ namespace driver
         {
             if (args->Notification)
             {
-                const int32_t options = OptionCount(*args->Notification);
-                CloseNotification(args->Notification, options > 0 ? mrt::Nullable<int32_t>(ChooseAnswer(*args->Notification)) : mrt::Nullable<int32_t>());
+                const int32_t options = ReplyCount(*args->Notification);
+                CloseNotification(args->Notification, options > 0 ? mrt::Nullable<int32_t>(m_Strategy.ChooseAnswer(*args->Notification)) : mrt::Nullable<int32_t>());
             }
             d.ResumeGame(true);
             if (args->OnDone)
@@ -2074,35 +1078,11 @@ namespace driver
             // The screen clears the year's booking when it opens.
             company->officeOffer = mrt::Nullable<double>();
             const auto offers = Game::YearlyEvent::ListedOffers(company);
-            const int32_t pick = YearlyOfferIndex();
+            const int32_t pick = m_Strategy.YearlyOfferIndex();
             if (pick >= 0)
                 Game::YearlyEvent::Book(*company, (*offers)[pick]);
         }
         CloseNoticeScreen(args);
-    }
-
-    int32_t HeadlessDriver::YearlyOfferIndex() const
-    {
-        const mrt::Ref<Game::Company>& company = m_Director->Company;
-        if (!company)
-            return -1;
-        // The reckless player takes the dearest stand the cash covers; the
-        // others the dearest that leaves most of the cash (the worst-fit
-        // player the cheapest), and none when the cash is short.
-        const double share = m_Options.strategy == Strategy::Reckless ? 1.0 : kStandCashShare;
-        int32_t pick = -1;
-        const auto offers = Game::YearlyEvent::ListedOffers(company);
-        for (int32_t i = 0; i < offers->Count(); ++i)
-        {
-            const mrt::Ref<Game::EventOption>& offer = (*offers)[i];
-            if (!offer || static_cast<double>(offer->price) > company->cash * share)
-                continue;
-            const Game::EventOption* best = pick >= 0 ? (*offers)[pick].Get() : nullptr;
-            const bool better = !best || (m_Options.strategy == Strategy::WorstFit ? offer->price < best->price : offer->price > best->price);
-            if (better)
-                pick = i;
-        }
-        return pick;
     }
 
     void HeadlessDriver::TakeYearlyEventResult(const mrt::Ref<Game::NoticeArgs>& args)
@@ -2525,9 +1505,9 @@ namespace driver
         if (const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get(); root && root->engineRandom && root->engineRandom->IsSeeded())
             r["gameRandom"] = {{"seed", root->engineRandom->seed}, {"draws", root->engineRandom->draws}};
         r["guids"] = mrt::SeededGuidState();
-        r["decisions"] = {{"week", m_Random.DrawWeek()}, {"draws", m_Random.DrawsInWeek()}};
-        const bool polishing = m_Director && m_BugFixStage && m_BugFixStage.Get() == m_Director->CurrentDevelopmentItem.Get();
-        r["polishingSinceMs"] = polishing ? nlohmann::json(m_BugFixStartMs) : nlohmann::json();
+        r["decisions"] = {{"week", m_Strategy.Draws().DrawWeek()}, {"draws", m_Strategy.Draws().DrawsInWeek()}};
+        const std::optional<double> polishing = m_Strategy.PolishingSinceMs();
+        r["polishingSinceMs"] = polishing ? nlohmann::json(*polishing) : nlohmann::json();
         r["idleSinceWeek"] = m_IdleSinceWeek;
         r["lastSpendWeek"] = m_LastSpendWeek;
         r["gamesStarted"] = m_GamesStarted;
@@ -2595,12 +1575,9 @@ namespace driver
                 if (const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get(); root && root->engineRandom)
                     root->engineRandom->Restore(r.at("gameRandom").at("seed").get<uint32_t>(), draws);
             }
-            m_Random.RestoreDraws(r.at("decisions").at("week").get<int64_t>(), r.at("decisions").at("draws").get<uint64_t>());
-            if (r.at("polishingSinceMs").is_number() && m_Director)
-            {
-                m_BugFixStage = m_Director->CurrentDevelopmentItem;
-                m_BugFixStartMs = r.at("polishingSinceMs").get<double>();
-            }
+            m_Strategy.Draws().RestoreDraws(r.at("decisions").at("week").get<int64_t>(), r.at("decisions").at("draws").get<uint64_t>());
+            if (r.at("polishingSinceMs").is_number())
+                m_Strategy.RestorePolishing(r.at("polishingSinceMs").get<double>());
             m_IdleSinceWeek = r.at("idleSinceWeek").get<int64_t>();
             m_LastSpendWeek = r.at("lastSpendWeek").get<int64_t>();
             m_GamesStarted = r.at("gamesStarted").get<int32_t>();

@@ -9,7 +9,8 @@
 // (the answers through WeeklyProcessor::ApplyNotificationAnswer). Between
 // the panels it starts the next game when the company is idle.
 //
-// Every decision is a function of the run seed, the game state the driver
+// What it decides is its DriverStrategy's (the tap driver plays the same
+// choices by taps): a function of the run seed, the game state the driver
 // sees and the game week, so two runs resumed from one save decide alike.
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "game/model/data/Topic.h"
 #include "game/flow/PanelServices.h"
 #include "tools/HeadlessDriver/DriverOptions.h"
+#include "tools/HeadlessDriver/DriverStrategy.h"
 
 namespace Game
 {
@@ -34,11 +36,6 @@ namespace Game
     class Company;
     class Notification;
     class GameUiController;
-    class Candidate;
-    class Character;
-    class ResearchItem;
-    class TrainingCatalog;
-    class TrainingDefinition;
 }
 
 namespace driver
@@ -119,51 +116,6 @@ namespace driver
         std::string ToText() const;
     };
 
-    // Draws that depend only on the seed, the game week and how many draws
-    // the driver made in that week.
-    class DecisionRandom
-    {
-    public:
-        explicit DecisionRandom(uint32_t seed) : m_Seed(seed) {}
-        // In [0, 1).
-        double Next(int64_t week);
-        // In [0, count); 0 for a count below 2.
-        int32_t Pick(int64_t week, int32_t count);
-        // Where the draws stand: the week of the last draw and the draws made in it.
-        int64_t DrawWeek() const { return m_Week; }
-        uint64_t DrawsInWeek() const { return m_Counter; }
-        void RestoreDraws(int64_t week, uint64_t counter)
-        {
-            m_Week = week;
-            m_Counter = counter;
-        }
-
-    private:
-        uint64_t m_Seed;
-        int64_t m_Week = INT64_MIN;
-        uint64_t m_Counter = 0;
-    };
-
-    // One game's choices on the creation prompt.
-    struct CreationChoice
-    {
-        mrt::Ref<Game::GameGenreType> genre;
-        mrt::Ref<Game::Topic> topic;
-        std::vector<mrt::Ref<Game::Platform>> platforms;
-        mrt::Ref<mrt::String> size;
-        mrt::Ref<mrt::String> audience;
-        double fit = 0;
-    };
-
-    // What the research screen is to start and who does it: an item, or
-    // the topic research of a topic; no researcher when nothing is to start.
-    struct ResearchChoice
-    {
-        mrt::Ref<Game::Character> researcher;
-        mrt::Ref<Game::ResearchItem> item;
-        mrt::Ref<mrt::String> topicId;
-    };
-
     class HeadlessDriver;
 
     // The panels and screens of the game, as the driver answers them.
@@ -213,6 +165,8 @@ namespace driver
         HeadlessDriver& operator=(const HeadlessDriver&) = delete;
 
         const DriverOptions& Options() const { return m_Options; }
+        // The choices the driver applies; the tap driver applies the same by taps.
+        DriverStrategy& Strategy() { return m_Strategy; }
 
         // Puts the driver's panels in front of the director's screens.
         void Attach(const mrt::Ref<Game::GameDirector>& director);
@@ -226,25 +180,6 @@ namespace driver
         void CountOfficeMoves();
         // The running year's counts (the tapped run counts what it booked).
         YearLine& YearCounts() { return m_YearCounts; }
-        // The polishing has gone on as long as the strategy gives it.
-        bool PolishedEnough();
-        // The staff search's budget (0 to 100) the strategy books between
-        // games now; below 0 when it books none.
-        double StaffSearchSlider() const;
-        // The stand the strategy books at the yearly show: its place among
-        // the listed offers, -1 for none.
-        int32_t YearlyOfferIndex() const;
-        // The candidate the strategy hires: its place in the list, -1 for none.
-        int32_t CandidateIndex(const mrt::List<mrt::Ref<Game::Candidate>>& candidates) const;
-        // Research would start an item or a topic now (a member free, the cash and points there).
-        bool WantsResearch() const;
-        // What Research starts now (a topic drawn from the week's random
-        // numbers); without topics, the item it would start in their place.
-        ResearchChoice ResearchPick(bool topics = true);
-        // The training Train would book now and for whom; null for none.
-        mrt::Ref<Game::ResearchItem> TrainingPick(mrt::Ref<Game::Character>& trainee);
-        // The trainings the staff research offers the member, in its order.
-        mrt::Ref<mrt::List<mrt::Ref<Game::TrainingDefinition>>> OfferedTrainings(Game::TrainingCatalog& catalog, Game::Character* member);
         // The final score has shown (its total kept) and the end dialog is due.
         void NoteFinalScore();
         // The game-end screen came: after the final score the career plays
@@ -274,27 +209,12 @@ namespace driver
         // frame began.
         std::function<void()> beforeSave;
 
-        // ---- what the panels decide (public for the panels and the tests) ----
-        CreationChoice ChooseCreation();
+        // ---- the choices applied (public for the panels and the tests) ----
         // Sends every member whose vacation is overdue on it, as a player does
         // from the staff panel; true while anyone is still resting.
         bool SendOnVacation();
-        // The first member SendOnVacation would send now (null for none), and
-        // whether anyone is resting.
-        mrt::Ref<Game::Character> RestPick() const;
-        bool AnyoneResting() const;
-        // Whether a member is to be sent on his overdue rest while a game is
-        // made: his menu offers it from the second office on, and an overdue
-        // member's efficiency drains to nothing over a long game.
-        bool RestsDuringGame() const;
-
+        // The strategy's creation choices on the project being created, as the creation panel sets them.
         void ApplyCreation(const CreationChoice& choice);
-        int32_t ChooseAnswer(const Game::Notification& notification);
-        // The ratings of the interview's choices.
-        mrt::Ref<Game::GameDirector::AreaList> AnswerInterview(const mrt::Ref<mrt::Object>& choices);
-        // The team member for each of the stage's areas, as the stage panel
-        // asks of a game larger than the smallest size (none in the garage).
-        std::vector<mrt::Ref<mrt::String>> StageStaff(const mrt::Ref<Game::GameDirector::AreaList>& answers);
         // The notification is closed (its effects, then its answer) and leaves the queue.
         void CloseNotification(const mrt::Ref<Game::Notification>& notification, mrt::Nullable<int32_t> choice);
         // A screen the game opened: answered at the start of the next frame,
@@ -361,7 +281,7 @@ namespace driver
         bool m_FrameDecided = false;
         bool m_LabelledByStop = false;
         mrt::Ref<mrt::String> m_LabelBeforeStop;
-        DecisionRandom m_Random;
+        DriverStrategy m_Strategy;
         mrt::Ref<Game::GameDirector> m_Director;
         mrt::Ref<DriverPanels> m_Panels;
         mrt::Ref<Game::IPanelHost> m_PreviousHost;
@@ -378,9 +298,6 @@ namespace driver
         bool m_Bankrupt = false;
         int32_t m_BankruptWeek = 0;
         int32_t m_GamesStarted = 0;
-        // The bug-fixing stage being watched and the game time it began at.
-        mrt::Ref<Game::ResearchItem> m_BugFixStage;
-        double m_BugFixStartMs = 0;
         void FinishBugFixingWhenPolished();
         // The week the company was first seen idle between two games (-1: busy).
         int64_t m_IdleSinceWeek = -1;
@@ -395,31 +312,16 @@ namespace driver
         void Research();
         // A training for an idle member whose skills the cash can raise.
         void Train();
-        // The best-fit player makes specialists of its senior staff: a free
-        // member the staff research offers a specialty to learns the area
-        // that fits the company's largest games best and that no one covers
-        // yet, when the cash allows. True when one was booked.
+        // A specialty for a senior member (the best-fit player's); true when one was booked.
         bool SpecialiseStaff();
-        // The founder has waited twice a member's training interval for
-        // one: the research screen is the first to take him when he is free,
-        // so a player who notices books his training first.
-        bool FounderOverdueForTraining() const;
-        // When the cash is short: a client's game the team can make well
-        // enough, else the best-paid work offer. True when one was taken.
+        // The contract the strategy takes when the cash is short; true when one was taken.
         bool TakeContract();
-        // The review the strategy expects of a game of the size (the mean of
-        // the last two of that size, else of the last two games).
-        double ExpectedScore(const mrt::Ref<mrt::String>& size) const;
-        // The monthly rent and salaries.
-        double MonthlyCosts() const;
         // The year's counts so far, and where the year began.
         YearLine m_YearCounts;
         int32_t m_YearStartResearched = 0;
         int32_t m_YearStartTopics = 0;
         int32_t m_LastOfficeLevel = 0;
         int64_t m_LastSpendWeek = -1;
-        // Whether the strategy takes the offer of an office of this level and price.
-        bool TakesOfficeOffer(int32_t level, double price) const;
         void AnswerHiring(const mrt::Ref<Game::NoticeArgs>& args);
         // The yearly show: a stand booked as the booking screen books it, and
         // its result applied as the result screen applies it on opening.
@@ -456,9 +358,9 @@ namespace driver
         void ShowStopScreenAgain(const mrt::Ref<mrt::String>& state, bool fromSideEntry);
         // Longer than the game's delayed pauses (two frames).
         static constexpr int32_t kDialogFrames = 3;
-        // The most of the cash a careful player spends on a stand at the yearly show.
-        static constexpr double kStandCashShare = 0.1;
         std::vector<OpenScreen> m_OpenScreens;
+        // Answers the screens open now that are due; false when the run ended meanwhile.
+        bool AnswerOpenScreens();
     };
 
     // The driver's record of the slot's save, beside the slot's file in the

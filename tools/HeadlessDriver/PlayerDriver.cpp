@@ -170,148 +170,135 @@ namespace driver
             return true;
         }
 
-        void OnFrame()
+        // The game once it is up: the tap driver watches it, the direct driver
+        // stands in front of its screens. False while it is not up yet, or
+        // when the run ends here.
+        bool StartDriving(PlayerRun& run, HeadlessDriver& d)
         {
-            PlayerRun& run = Run();
-            if (run.quitting)
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            // The game is up once its data and the last save have loaded.
+            const mrt::Ref<Game::GameDirector> director = root && root->isLoaded ? mrt::Cast<Game::GameDirector>(root->Director) : nullptr;
+            if (!director)
             {
+                if (run.frames > kStartFrames)
+                    Finish(1, "vezoz-player: -drive: the first scene brought up no game in " + std::to_string(kStartFrames) + " frames\n");
                 appshell::StepClock(kFrameSeconds);
-                return;
-            }
-            if (run.stopping)
-            {
-                appshell::StepClock(kFrameSeconds);
-                return;
-            }
-            if (++run.frames == 1)
-                run.firstFramePeakKiB = ResidentPeakKiB();
-            if (!run.seeded)
-            {
-                run.seeded = true;
-                SeedRandomSources(run.options.seed);
-            }
-            HeadlessDriver& d = *run.driver;
-            if (!d.Director())
-            {
-                const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
-                // The game is up once its data and the last save have loaded.
-                const mrt::Ref<Game::GameDirector> director = root && root->isLoaded ? mrt::Cast<Game::GameDirector>(root->Director) : nullptr;
-                if (!director)
-                {
-                    if (run.frames > kStartFrames)
-                        Finish(1, "vezoz-player: -drive: the first scene brought up no game in " + std::to_string(kStartFrames) + " frames\n");
-                    appshell::StepClock(kFrameSeconds);
-                    return;
-                }
-                if (run.taps)
-                    d.Watch(director);
-                else
-                {
-                    d.Attach(director);
-                    // The direct driver decides through the game's calls:
-                    // headless, no one looks at or taps the screens it opens.
-                    if (IsBatchMode() || IsNoGraphics())
-                        SetPlayerCanvasUpdatesSkipped(true);
-                }
-                if (run.options.startupOnly)
-                {
-                    // The processor time until now, every thread's: the start
-                    // without the shut-down that follows.
-                    timespec cpu{};
-                    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-                    const long cpuMs = long(cpu.tv_sec) * 1000 + long(cpu.tv_nsec / 1000000);
-                    Finish(0, "the game is up after " + std::to_string(run.frames) + " frames (peak memory by the end of the first frame: " +
-                                  std::to_string(run.firstFramePeakKiB) + " KiB; processor time until then: " + std::to_string(cpuMs) + " ms)\n");
-                    return;
-                }
-            }
-            Game::GameDirector& director = *d.Director();
-            if (run.panelRounds)
-            {
-                // The career is over: the game's time stands while the panels come and go.
-                director.IsClockRunning = false;
-                SetPlayerFrameDrawingSkipped(!Game::PluginHelpers::BlurBehind::IsCaptureWaiting() && !std::getenv("VZ_DRIVE_TAPS_SHOT"));
-                if (!run.panelRounds->Frame())
-                    appshell::StepClock(kFrameSeconds);
-                else if (!run.panelRounds->Failure().empty())
-                {
-                    std::fputs(run.careerSummary.c_str(), stdout);
-                    Finish(1, run.panelRounds->Failure());
-                }
-                else
-                    Finish(run.panelRounds->HeapKept() ? 0 : 1, run.careerSummary + run.panelRounds->Report());
-                return;
+                return false;
             }
             if (run.taps)
+                d.Watch(director);
+            else
             {
-                // The game's clock runs once its start screen is ready, as in play.
-                d.Record();
-                if (director.Company)
-                    d.CountOfficeMoves();
-                run.taps->Frame();
-                // Nobody looks at the frames: only a panel's blurred backdrop
-                // is captured from a drawn one.
-                SetPlayerFrameDrawingSkipped(!Game::PluginHelpers::BlurBehind::IsCaptureWaiting() && !std::getenv("VZ_DRIVE_TAPS_SHOT"));
-                if (!run.taps->Failure().empty())
-                {
-                    // The career as far as it came, for comparison, before the line that ends it.
-                    std::fputs(d.Summary().ToText().c_str(), stdout);
-                    Finish(1, run.taps->Failure());
-                }
-                else if (run.taps->CareerEnding())
-                    // The final score and the end dialog are played through, even past the last week.
-                    appshell::StepClock(run.taps->FrameSeconds());
-                else if (d.IsFinished() && run.options.panelRounds > 0)
-                {
-                    run.careerSummary = d.Summary().ToText();
-                    run.panelRounds = std::make_unique<PanelRounds>(run.options.panelRounds);
-                    appshell::StepClock(kFrameSeconds);
-                }
-                else if (d.IsFinished() || run.taps->CareerOver())
-                    Finish(0, d.Summary().ToText());
-                else
-                    appshell::StepClock(run.taps->FrameSeconds());
-                return;
+                d.Attach(director);
+                // The direct driver decides through the game's calls:
+                // headless, no one looks at or taps the screens it opens.
+                if (IsBatchMode() || IsNoGraphics())
+                    SetPlayerCanvasUpdatesSkipped(true);
             }
-            if (!run.options.loadSlot.empty() && !run.loadRequested)
+            if (run.options.startupOnly)
             {
-                run.loadRequested = true;
-                // A slot that holds nothing is the user's mistake, not a damaged save.
-                bool holdsSave = false;
-                if (director.Saves)
-                    director.Saves->LoadSlot(mrt::Str(run.options.loadSlot),
-                                             [&holdsSave](bool ok, mrt::Ref<mrt::String> text) { holdsSave = !ok || !mrt::String::IsNullOrEmpty(text); });
-                if (!holdsSave)
-                {
-                    Finish(1, "vezoz-player: -drive-load: no saved game in slot '" + run.options.loadSlot + "'\n");
-                    return;
-                }
-                director.LoadGame(
-                    mrt::Str(run.options.loadSlot),
-                    [] {
-                        PlayerRun& loaded = Run();
-                        loaded.loaded = true;
-                        // The driver's record of the save, when the driver made it:
-                        // its random states and its own state, as they stood.
-                        const std::string path = DriverRecordPath(loaded.options.loadSlot);
-                        FILE* file = std::fopen(path.c_str(), "rb");
-                        if (file == nullptr)
-                            return;
-                        std::string text;
-                        char buffer[4096];
-                        for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-                            text.append(buffer, read);
-                        std::fclose(file);
-                        if (std::string error; !loaded.driver->RestoreStateRecord(text, error))
-                            Finish(1, "vezoz-player: -drive-load: the driver's record " + path + " does not read: " + error + "\n");
-                    },
-                    [](mrt::Ref<mrt::String> message) {
-                        Finish(1, "vezoz-player: -drive-load: " + (message ? message->ToUtf8() : std::string("the save does not load")) + "\n");
-                    },
-                    true);
-                if (run.quitting)
-                    return;
+                // The processor time until now, every thread's: the start
+                // without the shut-down that follows.
+                timespec cpu{};
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                const long cpuMs = long(cpu.tv_sec) * 1000 + long(cpu.tv_nsec / 1000000);
+                Finish(0, "the game is up after " + std::to_string(run.frames) + " frames (peak memory by the end of the first frame: " +
+                              std::to_string(run.firstFramePeakKiB) + " KiB; processor time until then: " + std::to_string(cpuMs) + " ms)\n");
+                return false;
             }
+            return true;
+        }
+
+        // After the tapped years: the panels' rounds, the game's time standing.
+        void PanelRoundsFrame(PlayerRun& run, Game::GameDirector& director)
+        {
+            // The career is over: the game's time stands while the panels come and go.
+            director.IsClockRunning = false;
+            SetPlayerFrameDrawingSkipped(!Game::PluginHelpers::BlurBehind::IsCaptureWaiting() && !std::getenv("VZ_DRIVE_TAPS_SHOT"));
+            if (!run.panelRounds->Frame())
+                appshell::StepClock(kFrameSeconds);
+            else if (!run.panelRounds->Failure().empty())
+            {
+                std::fputs(run.careerSummary.c_str(), stdout);
+                Finish(1, run.panelRounds->Failure());
+            }
+            else
+                Finish(run.panelRounds->HeapKept() ? 0 : 1, run.careerSummary + run.panelRounds->Report());
+        }
+
+        void TappedFrame(PlayerRun& run, HeadlessDriver& d, Game::GameDirector& director)
+        {
+            // The game's clock runs once its start screen is ready, as in play.
+            d.Record();
+            if (director.Company)
+                d.CountOfficeMoves();
+            run.taps->Frame();
+            // Nobody looks at the frames: only a panel's blurred backdrop
+            // is captured from a drawn one.
+            SetPlayerFrameDrawingSkipped(!Game::PluginHelpers::BlurBehind::IsCaptureWaiting() && !std::getenv("VZ_DRIVE_TAPS_SHOT"));
+            if (!run.taps->Failure().empty())
+            {
+                // The career as far as it came, for comparison, before the line that ends it.
+                std::fputs(d.Summary().ToText().c_str(), stdout);
+                Finish(1, run.taps->Failure());
+            }
+            else if (run.taps->CareerEnding())
+                // The final score and the end dialog are played through, even past the last week.
+                appshell::StepClock(run.taps->FrameSeconds());
+            else if (d.IsFinished() && run.options.panelRounds > 0)
+            {
+                run.careerSummary = d.Summary().ToText();
+                run.panelRounds = std::make_unique<PanelRounds>(run.options.panelRounds);
+                appshell::StepClock(kFrameSeconds);
+            }
+            else if (d.IsFinished() || run.taps->CareerOver())
+                Finish(0, d.Summary().ToText());
+            else
+                appshell::StepClock(run.taps->FrameSeconds());
+        }
+
+        // The slot of -drive-load asked for once; false when the run ends here.
+        bool LoadSlot(PlayerRun& run, Game::GameDirector& director)
+        {
+            run.loadRequested = true;
+            // A slot that holds nothing is the user's mistake, not a damaged save.
+            bool holdsSave = false;
+            if (director.Saves)
+                director.Saves->LoadSlot(mrt::Str(run.options.loadSlot),
+                                         [&holdsSave](bool ok, mrt::Ref<mrt::String> text) { holdsSave = !ok || !mrt::String::IsNullOrEmpty(text); });
+            if (!holdsSave)
+            {
+                Finish(1, "vezoz-player: -drive-load: no saved game in slot '" + run.options.loadSlot + "'\n");
+                return false;
+            }
+            director.LoadGame(
+                mrt::Str(run.options.loadSlot),
+                [] {
+                    PlayerRun& loaded = Run();
+                    loaded.loaded = true;
+                    // The driver's record of the save, when the driver made it:
+                    // its random states and its own state, as they stood.
+                    const std::string path = DriverRecordPath(loaded.options.loadSlot);
+                    FILE* file = std::fopen(path.c_str(), "rb");
+                    if (file == nullptr)
+                        return;
+                    std::string text;
+                    char buffer[4096];
+                    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                        text.append(buffer, read);
+                    std::fclose(file);
+                    if (std::string error; !loaded.driver->RestoreStateRecord(text, error))
+                        Finish(1, "vezoz-player: -drive-load: the driver's record " + path + " does not read: " + error + "\n");
+                },
+                [](mrt::Ref<mrt::String> message) {
+                    Finish(1, "vezoz-player: -drive-load: " + (message ? message->ToUtf8() : std::string("the save does not load")) + "\n");
+                },
+                true);
+            return !run.quitting;
+        }
+
+        void DirectFrame(PlayerRun& run, HeadlessDriver& d, Game::GameDirector& director)
+        {
             if (!director.IsClockRunning)
                 director.StartClock();
             // A screen to stop at that the game opened between two frames is
@@ -337,6 +324,38 @@ namespace driver
                 return;
             }
             appshell::StepClock(d.FrameSeconds());
+        }
+
+        void OnFrame()
+        {
+            PlayerRun& run = Run();
+            if (run.quitting)
+            {
+                appshell::StepClock(kFrameSeconds);
+                return;
+            }
+            if (run.stopping)
+            {
+                appshell::StepClock(kFrameSeconds);
+                return;
+            }
+            if (++run.frames == 1)
+                run.firstFramePeakKiB = ResidentPeakKiB();
+            if (!run.seeded)
+            {
+                run.seeded = true;
+                SeedRandomSources(run.options.seed);
+            }
+            HeadlessDriver& d = *run.driver;
+            if (!d.Director() && !StartDriving(run, d))
+                return;
+            Game::GameDirector& director = *d.Director();
+            if (run.panelRounds)
+                PanelRoundsFrame(run, director);
+            else if (run.taps)
+                TappedFrame(run, d, director);
+            else if (run.options.loadSlot.empty() || run.loadRequested || LoadSlot(run, director))
+                DirectFrame(run, d, director);
         }
 
         // The engine's log of a driven run: every console line goes to the

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/PngImage.h"
@@ -246,15 +247,6 @@ namespace driver
 
         bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return a && b && mrt::String::Equals(a, b); }
 
-        int32_t ReplyCount(const Game::Notification& n)
-        {
-            if (n.choices && n.choices->Count() > 0)
-                return n.choices->Count();
-            if (n.buttonText && n.buttonText->Count() > 1)
-                return n.buttonText->Count();
-            return 0;
-        }
-
         int32_t IndexOf(const char16_t* const* texts, int32_t count, const mrt::Ref<mrt::String>& text)
         {
             for (int32_t i = 0; i < count; ++i)
@@ -340,7 +332,7 @@ namespace driver
         }
     }
 
-    TapDriver::TapDriver(HeadlessDriver& strategy) : m_Strategy(strategy), m_FrameSeconds(kPanelFrameSeconds) {}
+    TapDriver::TapDriver(HeadlessDriver& driver) : m_Driver(driver), m_Strategy(driver.Strategy()), m_FrameSeconds(kPanelFrameSeconds) {}
 
     TapDriver::~TapDriver()
     {
@@ -369,307 +361,379 @@ namespace driver
 
     // ---- the screens' decisions ----
 
-    TapDriver::Want TapDriver::Decide()
+    namespace
     {
-        const std::string state = ScreenState();
-        Want want;
-        want.screen = state;
-        const auto tap = [&](const std::string& screen, const std::string& button, const std::string& path) {
-            Want w;
+        // What is looked for on the screen; nothing pressed yet.
+        TapDriver::Want Looking(const std::string& screen, const std::string& button)
+        {
+            TapDriver::Want w;
             w.screen = screen;
             w.button = button;
+            return w;
+        }
+
+        TapDriver::Want Tap(const std::string& screen, const std::string& button, const std::string& path)
+        {
+            TapDriver::Want w = Looking(screen, button);
             w.path = path;
             return w;
-        };
-        const auto beside = [&](const std::string& screen, const std::string& button) {
-            // A tap in the top left corner, beside every card.
-            Want w;
-            w.screen = screen;
-            w.button = button;
+        }
+
+        // A tap in the top left corner, beside every card.
+        TapDriver::Want Beside(const std::string& screen, const std::string& button)
+        {
+            TapDriver::Want w = Looking(screen, button);
             w.atPoint = true;
             w.x = 40;
             w.y = 40;
             return w;
+        }
+
+        // The button once it is up, else a tap beside the card to hurry what it shows.
+        TapDriver::Want TapOrBeside(const std::string& screen, const std::string& button, const char* path, const std::string& beside)
+        {
+            return Active(path) ? Tap(screen, button, path) : Beside(screen, beside);
+        }
+
+        TapDriver::Want BackKey(const std::string& screen, const std::string& button)
+        {
+            TapDriver::Want w = Looking(screen, button);
+            w.back = true;
+            return w;
+        }
+
+        TapDriver::Want Waiting(const std::string& screen, const std::string& button)
+        {
+            TapDriver::Want w = Looking(screen, button);
+            w.wait = true;
+            return w;
+        }
+
+        constexpr bool SameName(const char16_t* a, const char16_t* b)
+        {
+            while (*a != 0 && *a == *b)
+                ++a, ++b;
+            return *a == *b;
+        }
+
+        // Each row names one thing shown and its handler, and no flow state
+        // twice (the second row would never decide).
+        template <class Row, size_t N>
+        consteval bool RowsTellScreensApart(const Row (&rows)[N])
+        {
+            for (size_t i = 0; i < N; ++i)
+            {
+                if ((rows[i].overlay == nullptr) == (rows[i].state == nullptr) || rows[i].decide == nullptr)
+                    return false;
+                for (size_t j = 0; j < i; ++j)
+                    if (rows[i].state && rows[j].state && SameName(rows[i].state, rows[j].state))
+                        return false;
+            }
+            return true;
+        }
+    }
+
+    std::span<const TapDriver::ScreenRow> TapDriver::ScreenRows()
+    {
+        using States = Game::UiStateNames;
+        // What lies over everything first: the dialogs; then the flow's screens.
+        static constexpr ScreenRow kRows[] = {
+            {kDialogRoot, nullptr, &TapDriver::DecideDialog},
+            {kNoticeRoot, nullptr, &TapDriver::DecideNotificationDialog},
+            {kPagesContinue, nullptr, &TapDriver::DecideNotificationPages},
+            {kStartButton, nullptr, &TapDriver::DecideStartScreen},
+            {kNewCompanyStart, nullptr, &TapDriver::DecideNewCompany},
+            {nullptr, States::ProjectBoost, &TapDriver::DecideProjectBoost},
+            {nullptr, States::GameCreation, &TapDriver::DecideCreation},
+            {nullptr, States::DevelopmentStage, &TapDriver::DecideStage},
+            {nullptr, States::ReleaseReport, &TapDriver::DecideReleaseReport},
+            {nullptr, States::ReviewReveal, &TapDriver::DecideReviews},
+            {nullptr, States::FinalScore, &TapDriver::DecideFinalScore},
+            {nullptr, States::EndDialog, &TapDriver::DecideEndDialog},
+            {nullptr, States::YearlyEventBooking, &TapDriver::DecideYearlyBooking},
+            {nullptr, States::YearlyEventResult, &TapDriver::DecideYearlyResult},
+            {nullptr, States::StaffSearch, &TapDriver::DecideStaffSearch},
+            {nullptr, States::HireCandidate, &TapDriver::DecideHireCandidate},
+            {nullptr, States::ResearchChoice, &TapDriver::DecideResearchChoice},
+            {nullptr, States::StaffResearch, &TapDriver::DecideStaffResearch},
+            // The office between the screens: no state of its own, or the game's.
+            {nullptr, u"", &TapDriver::DecideInGame},
+            {nullptr, States::InGame, &TapDriver::DecideInGame},
         };
+        static_assert(RowsTellScreensApart(kRows));
+        return kRows;
+    }
 
-        // What lies over everything first: the dialogs.
-        if (Active(kDialogRoot))
-            return tap("Dialog", "FirstButton", kDialogFirst);
-        if (Active(kNoticeRoot))
-            return DecideNotificationDialog();
-        if (Active(kPagesContinue))
-        {
-            if (m_SearchAsked && !m_SearchRefusedNoted)
-            {
-                // The hire spot answered with a hint in place of the search's booking.
-                m_SearchRefusedNoted = true;
-                std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the hire spot opened no staff search (it showed a hint), which the strategy wants: left out\n",
-                             static_cast<long long>(m_Strategy.Week()));
-            }
-            m_SearchAsked = false;
-            return tap("Notification Pages", "ContinueButton", kPagesContinue);
-        }
-        if (Active(kStartButton))
-            return tap("Start Screen", "ContinueButton", kStartButton);
-        if (Active(kNewCompanyStart))
-            return tap("New Company", "StartButton", kNewCompanyStart);
+    TapDriver::Want TapDriver::Decide()
+    {
+        const std::string state = ScreenState();
+        for (const ScreenRow& row : ScreenRows())
+            if (row.overlay ? Active(row.overlay) : state == Name(row.state))
+                return (this->*row.decide)(state);
+        return Waiting(state, "a way on");
+    }
 
-        if (state == Name(Game::UiStateNames::ProjectBoost))
+    TapDriver::Want TapDriver::DecideDialog(const std::string&) { return Tap("Dialog", "FirstButton", kDialogFirst); }
+
+    TapDriver::Want TapDriver::DecideNotificationPages(const std::string&)
+    {
+        if (m_SearchAsked && !m_SearchRefusedNoted)
         {
-            // The welcome's boost offers: the strategy buys none.
-            want.button = "the back key";
-            want.back = true;
-            return want;
+            // The hire spot answered with a hint in place of the search's booking.
+            m_SearchRefusedNoted = true;
+            std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the hire spot opened no staff search (it showed a hint), which the strategy wants: left out\n",
+                         static_cast<long long>(m_Strategy.Week()));
         }
-        if (state == Name(Game::UiStateNames::GameCreation))
-            return DecideCreation();
-        if (state == Name(Game::UiStateNames::DevelopmentStage))
+        m_SearchAsked = false;
+        return Tap("Notification Pages", "ContinueButton", kPagesContinue);
+    }
+
+    TapDriver::Want TapDriver::DecideStartScreen(const std::string&) { return Tap("Start Screen", "ContinueButton", kStartButton); }
+
+    TapDriver::Want TapDriver::DecideNewCompany(const std::string&) { return Tap("New Company", "StartButton", kNewCompanyStart); }
+
+    // The welcome's boost offers: the strategy buys none.
+    TapDriver::Want TapDriver::DecideProjectBoost(const std::string& state) { return BackKey(state, "the back key"); }
+
+    TapDriver::Want TapDriver::DecideStage(const std::string& state)
+    {
+        // A stage whose areas ask for a member goes on only with a face on
+        // each: the strategy's member for each area (as the direct driver
+        // puts the team on, from the areas and their sliders as the panel
+        // shows them) is dragged from the staff row onto its slot; an area
+        // the strategy gives nobody takes the row's first face.
+        std::vector<mrt::Ref<mrt::String>> picks;
         {
-            // A stage whose areas ask for a member goes on only with a face on
-            // each: the strategy's member for each area (as the direct driver
-            // puts the team on, from the areas and their sliders as the panel
-            // shows them) is dragged from the staff row onto its slot; an area
-            // the strategy gives nobody takes the row's first face.
-            const std::string area = std::string(kStageCard) + "StaffArea/";
-            std::vector<mrt::Ref<mrt::String>> picks;
-            {
-                std::string why;
-                const auto panel = screenscript::ScriptAt<Game::DevelopmentStagePanel>(kStagePanel, why);
-                if (panel && panel->focusItems)
-                {
-                    // The strategy weighs the stage's areas once, as the direct
-                    // driver does, and each area's slider is dragged to its
-                    // weight (the panel makes the three into shares).
-                    if (m_StageWeights.empty())
-                    {
-                        const mrt::Ref<Game::GameDirector::AreaList> weighed = m_Strategy.AnswerInterview(panel->focusItems);
-                        for (const mrt::Ref<Game::ConfigurationItem>& answer : *weighed)
-                            m_StageWeights.push_back(answer ? answer->Rating : -1.0);
-                    }
-                    const std::vector<double> values = panel->GetSliderPercentages();
-                    for (size_t i = 0; i < values.size() && i < m_StageWeights.size() && i < m_SliderDrags.size(); ++i)
-                    {
-                        if (m_StageWeights[i] < 0 || std::fabs(values[i] - m_StageWeights[i]) <= kSliderTolerance || m_SliderDrags[i] >= kSliderTries)
-                            continue;
-                        Want drag;
-                        if (SliderDrag(std::string(kStageCard) + "FocusSliders/Focus Sliders/Focus" + std::to_string(i) + "/Focus Slider",
-                                       m_StageWeights[i] / 100.0, drag))
-                        {
-                            ++m_SliderDrags[i];
-                            drag.screen = state;
-                            drag.button = "the knob of Focus" + std::to_string(i) + ", to " + std::to_string(static_cast<int>(std::lround(m_StageWeights[i])));
-                            drag.progress = "focus" + std::to_string(i) + "|" + std::to_string(m_SliderDrags[i]);
-                            return drag;
-                        }
-                    }
-                    const std::vector<double> sliders = panel->GetSliderPercentages();
-                    auto areas = mrt::New<Game::GameDirector::AreaList>();
-                    for (int32_t i = 0; i < panel->focusItems->Count(); ++i)
-                    {
-                        const mrt::Ref<Game::ConfigurationItem>& item = (*panel->focusItems)[i];
-                        auto shown = mrt::New<Game::ConfigurationItem>();
-                        shown->id = item ? item->id : nullptr;
-                        shown->Rating = static_cast<size_t>(i) < sliders.size() ? sliders[static_cast<size_t>(i)] : 0.0;
-                        areas->Add(shown);
-                    }
-                    picks = m_Strategy.StageStaff(areas);
-                }
-            }
-            for (int32_t i = 0; i < 8; ++i)
-            {
-                const std::string slot = area + "FocusSlot" + std::to_string(i);
-                if (!Active(slot))
-                    continue;
-                const mrt::Ref<mrt::String> pick = static_cast<size_t>(i) < picks.size() ? picks[static_cast<size_t>(i)] : nullptr;
-                const std::string held = ReadText("slot-member", slot);
-                if (!pick && !held.empty())
-                    continue;
-                // The strategy's member's face, else (nobody picked, or the
-                // row shows no face of the pick) the row's first for an empty
-                // slot. The row's places all bear one name: each is told by
-                // the member its face shows.
-                GameObject* from = nullptr;
-                GameObject* first = nullptr;
-                bool placed = false;
-                for (GameObject* shown : RowFaces(area + "StaffArea2/StaffContainer"))
-                {
-                    if (!first)
-                        first = shown;
-                    const auto card = pick ? FaceOn(*shown) : nullptr;
-                    const mrt::Ref<Game::Character> member = card ? card->get_Character() : nullptr;
-                    if (!member || !mrt::String::Equals(member->id, pick))
-                        continue;
-                    if (member->name && held == member->name->ToUtf8())
-                        placed = true;
-                    else
-                        from = shown;
-                    break;
-                }
-                if (placed)
-                    continue;
-                if (!from && held.empty())
-                    from = first;
-                GameObject* to = screenscript::FindObjectByPath(slot);
-                appshell::Point a, b;
-                std::string why;
-                if (!from || !to || !screenscript::WindowPointOfObject(*from, a, why) || !screenscript::WindowPointOfObject(*to, b, why))
-                    continue;
-                Want w;
-                w.screen = state;
-                w.button = "a face onto FocusSlot" + std::to_string(i);
-                w.drag = true;
-                w.x = a.x;
-                w.y = a.y;
-                w.toX = b.x;
-                w.toY = b.y;
-                w.progress = "slot" + std::to_string(i) + "|" + held;
-                return w;
-            }
-            if (Trace())
-            {
-                std::string why;
-                if (const auto panel = screenscript::ScriptAt<Game::DevelopmentStagePanel>(kStagePanel, why))
-                {
-                    const std::vector<double> values = panel->GetSliderPercentages();
-                    std::fprintf(stderr, "taps: the stage's sliders stand at");
-                    for (const double value : values)
-                        std::fprintf(stderr, " %.1f", value);
-                    std::fprintf(stderr, "\n");
-                }
-            }
-            return tap(state, "ConfirmButton", kStageConfirm);
-        }
-        if (state == Name(Game::UiStateNames::ReleaseReport))
-        {
-            if (Active(kReportRelease))
-                return tap(state, "ReleaseButton", kReportRelease);
-            return beside(state, "a tap beside the report");
-        }
-        if (state == Name(Game::UiStateNames::ReviewReveal))
-        {
-            if (Active(kReviewsContinue))
-                return tap(state, "ContinueButton", kReviewsContinue);
-            return beside(state, "a tap beside the reviews");
-        }
-        if (state == Name(Game::UiStateNames::FinalScore))
-        {
-            // The career's end: the final score is kept as it shows.
-            if (!m_FinalScoreNoted)
-            {
-                m_FinalScoreNoted = true;
-                m_Strategy.NoteFinalScore();
-            }
-            if (m_CareerEnd == CareerEnd::Playing)
-            {
-                m_CareerEnd = CareerEnd::FinalScore;
-                m_FinalScoreWeek = m_Strategy.Week();
-            }
-            if (Active(kFinalContinue))
-                return tap(state, "ContinueButton", kFinalContinue);
-            return beside(state, "a tap beside the final score");
-        }
-        if (state == Name(Game::UiStateNames::EndDialog))
-        {
-            if (!m_GameOverNoted)
-            {
-                m_GameOverNoted = true;
-                m_Strategy.NoteGameOver();
-            }
-            // The closing story, page by page: a page's button comes once its
-            // text has typed out (a tap on the card hurries it). The last page
-            // offers to play on from the last office move's save or to leave:
-            // the career is over, so the player leaves to the title (playing
-            // on would load a company of years ago over the one just ended).
             std::string why;
-            const auto dialog = screenscript::ScriptAt<Game::GameEndDialog>(kEndDialog, why);
-            Want w = Active(kEndSecondary)  ? tap(state, "SecondaryButton", kEndSecondary)
-                     : Active(kEndPrimary) ? tap(state, "PrimaryButton", kEndPrimary)
-                                           : tap(state, "the card, to hurry its text", kEndCard);
-            w.progress = "page" + std::to_string(dialog ? dialog->get_PageIndex() : -1);
+            const auto panel = screenscript::ScriptAt<Game::DevelopmentStagePanel>(kStagePanel, why);
+            if (panel && panel->focusItems)
+            {
+                Want drag;
+                if (StageSliderDrag(*panel, state, drag))
+                    return drag;
+                const std::vector<double> sliders = panel->GetSliderPercentages();
+                auto areas = mrt::New<Game::GameDirector::AreaList>();
+                for (int32_t i = 0; i < panel->focusItems->Count(); ++i)
+                {
+                    const mrt::Ref<Game::ConfigurationItem>& item = (*panel->focusItems)[i];
+                    auto shown = mrt::New<Game::ConfigurationItem>();
+                    shown->id = item ? item->id : nullptr;
+                    shown->Rating = static_cast<size_t>(i) < sliders.size() ? sliders[static_cast<size_t>(i)] : 0.0;
+                    areas->Add(shown);
+                }
+                picks = m_Strategy.StageStaff(areas);
+            }
+        }
+        Want face;
+        if (StageFaceDrag(state, picks, face))
+            return face;
+        if (Trace())
+        {
+            std::string why;
+            if (const auto panel = screenscript::ScriptAt<Game::DevelopmentStagePanel>(kStagePanel, why))
+            {
+                const std::vector<double> values = panel->GetSliderPercentages();
+                std::fprintf(stderr, "taps: the stage's sliders stand at");
+                for (const double value : values)
+                    std::fprintf(stderr, " %.1f", value);
+                std::fprintf(stderr, "\n");
+            }
+        }
+        return Tap(state, "ConfirmButton", kStageConfirm);
+    }
+
+    bool TapDriver::StageSliderDrag(Game::DevelopmentStagePanel& panel, const std::string& state, Want& drag)
+    {
+        // The strategy weighs the stage's areas once, as the direct
+        // driver does, and each area's slider is dragged to its
+        // weight (the panel makes the three into shares).
+        if (m_StageWeights.empty())
+        {
+            const mrt::Ref<Game::GameDirector::AreaList> weighed = m_Strategy.AnswerInterview(panel.focusItems);
+            for (const mrt::Ref<Game::ConfigurationItem>& answer : *weighed)
+                m_StageWeights.push_back(answer ? answer->Rating : -1.0);
+        }
+        const std::vector<double> values = panel.GetSliderPercentages();
+        for (size_t i = 0; i < values.size() && i < m_StageWeights.size() && i < m_SliderDrags.size(); ++i)
+        {
+            if (m_StageWeights[i] < 0 || std::fabs(values[i] - m_StageWeights[i]) <= kSliderTolerance || m_SliderDrags[i] >= kSliderTries)
+                continue;
+            if (SliderDrag(std::string(kStageCard) + "FocusSliders/Focus Sliders/Focus" + std::to_string(i) + "/Focus Slider", m_StageWeights[i] / 100.0,
+                           drag))
+            {
+                ++m_SliderDrags[i];
+                drag.screen = state;
+                drag.button = "the knob of Focus" + std::to_string(i) + ", to " + std::to_string(static_cast<int>(std::lround(m_StageWeights[i])));
+                drag.progress = "focus" + std::to_string(i) + "|" + std::to_string(m_SliderDrags[i]);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool TapDriver::StageFaceDrag(const std::string& state, const std::vector<mrt::Ref<mrt::String>>& picks, Want& w) const
+    {
+        const std::string area = std::string(kStageCard) + "StaffArea/";
+        for (int32_t i = 0; i < 8; ++i)
+        {
+            const std::string slot = area + "FocusSlot" + std::to_string(i);
+            if (!Active(slot))
+                continue;
+            const mrt::Ref<mrt::String> pick = static_cast<size_t>(i) < picks.size() ? picks[static_cast<size_t>(i)] : nullptr;
+            const std::string held = ReadText("slot-member", slot);
+            if (!pick && !held.empty())
+                continue;
+            // The strategy's member's face, else (nobody picked, or the
+            // row shows no face of the pick) the row's first for an empty
+            // slot. The row's places all bear one name: each is told by
+            // the member its face shows.
+            GameObject* from = nullptr;
+            GameObject* first = nullptr;
+            bool placed = false;
+            for (GameObject* shown : RowFaces(area + "StaffArea2/StaffContainer"))
+            {
+                if (!first)
+                    first = shown;
+                const auto card = pick ? FaceOn(*shown) : nullptr;
+                const mrt::Ref<Game::Character> member = card ? card->get_Character() : nullptr;
+                if (!member || !mrt::String::Equals(member->id, pick))
+                    continue;
+                if (member->name && held == member->name->ToUtf8())
+                    placed = true;
+                else
+                    from = shown;
+                break;
+            }
+            if (placed)
+                continue;
+            if (!from && held.empty())
+                from = first;
+            GameObject* to = screenscript::FindObjectByPath(slot);
+            appshell::Point a, b;
+            std::string why;
+            if (!from || !to || !screenscript::WindowPointOfObject(*from, a, why) || !screenscript::WindowPointOfObject(*to, b, why))
+                continue;
+            w.screen = state;
+            w.button = "a face onto FocusSlot" + std::to_string(i);
+            w.drag = true;
+            w.x = a.x;
+            w.y = a.y;
+            w.toX = b.x;
+            w.toY = b.y;
+            w.progress = "slot" + std::to_string(i) + "|" + held;
+            return true;
+        }
+        return false;
+    }
+
+    TapDriver::Want TapDriver::DecideReleaseReport(const std::string& state)
+    {
+        return TapOrBeside(state, "ReleaseButton", kReportRelease, "a tap beside the report");
+    }
+
+    TapDriver::Want TapDriver::DecideReviews(const std::string& state)
+    {
+        return TapOrBeside(state, "ContinueButton", kReviewsContinue, "a tap beside the reviews");
+    }
+
+    TapDriver::Want TapDriver::DecideFinalScore(const std::string& state)
+    {
+        // The career's end: the final score is kept as it shows.
+        if (!m_FinalScoreNoted)
+        {
+            m_FinalScoreNoted = true;
+            m_Driver.NoteFinalScore();
+        }
+        if (m_CareerEnd == CareerEnd::Playing)
+        {
+            m_CareerEnd = CareerEnd::FinalScore;
+            m_FinalScoreWeek = m_Strategy.Week();
+        }
+        return TapOrBeside(state, "ContinueButton", kFinalContinue, "a tap beside the final score");
+    }
+
+    TapDriver::Want TapDriver::DecideEndDialog(const std::string& state)
+    {
+        if (!m_GameOverNoted)
+        {
+            m_GameOverNoted = true;
+            m_Driver.NoteGameOver();
+        }
+        // The closing story, page by page: a page's button comes once its
+        // text has typed out (a tap on the card hurries it). The last page
+        // offers to play on from the last office move's save or to leave:
+        // the career is over, so the player leaves to the title (playing
+        // on would load a company of years ago over the one just ended).
+        std::string why;
+        const auto dialog = screenscript::ScriptAt<Game::GameEndDialog>(kEndDialog, why);
+        Want w = Active(kEndSecondary)  ? Tap(state, "SecondaryButton", kEndSecondary)
+                 : Active(kEndPrimary) ? Tap(state, "PrimaryButton", kEndPrimary)
+                                       : Tap(state, "the card, to hurry its text", kEndCard);
+        w.progress = "page" + std::to_string(dialog ? dialog->get_PageIndex() : -1);
+        return w;
+    }
+
+    TapDriver::Want TapDriver::DecideYearlyBooking(const std::string& state)
+    {
+        // The yearly show: the stand the strategy books, then the confirm.
+        const std::string offers = std::string(kBookingCard) + "Offers/ListItem";
+        const int32_t pick = m_Strategy.YearlyOfferIndex();
+        if (pick >= 0 && !m_OfferTapped)
+        {
+            Want w = Tap(state, "the stand " + std::to_string(pick), offers + std::to_string(pick) + "/RowButton");
+            w.pressed = &m_OfferTapped;
             return w;
         }
-        if (state == Name(Game::UiStateNames::YearlyEventBooking))
+        // No stand the strategy books, or one the cash does not cover (the
+        // confirm stays off): the booking is left with the back key, booking nothing.
+        if (Active(std::string(kBookingCard) + "ConfirmButton") && !Pressable(std::string(kBookingCard) + "ConfirmButton"))
+            return BackKey(state, "the back key, booking no stand");
+        return Tap(state, "ConfirmButton", std::string(kBookingCard) + "ConfirmButton");
+    }
+
+    TapDriver::Want TapDriver::DecideYearlyResult(const std::string& state)
+    {
+        if (Active(kResultContinue))
+            return Tap(state, "ContinueButton", kResultContinue);
+        return Waiting(state, "ContinueButton");
+    }
+
+    TapDriver::Want TapDriver::DecideStaffSearch(const std::string& state)
+    {
+        // Only the search the strategy asked for at the hire spot is
+        // booked: one the office opened by itself (a tap on the office
+        // met the hire spot lying over it) is left with the back key.
+        const bool asked = m_SearchAsked;
+        m_SearchAsked = false;
+        if (!asked || m_Strategy.StaffSearchSlider() < 0)
+            return BackKey(state, "the back key, booking no search");
+        return Tap(state, "ConfirmButton", kSearchConfirm);
+    }
+
+    TapDriver::Want TapDriver::DecideHireCandidate(const std::string& state)
+    {
+        // The candidates of a finished search: the one the strategy hires, then the confirm.
+        const std::string rows = std::string(kCandidatesCard) + "List/ListItem";
+        std::string why;
+        const auto panel = screenscript::ScriptAt<Game::HireCandidatePanel>("Development Canvas/Hire Candidate", why);
+        const int32_t pick = panel && panel->candidates ? m_Strategy.CandidateIndex(*panel->candidates) : -1;
+        // The row is picked while the panel holds no pick: a dialog that
+        // came over the panel shows it again with new candidates and none
+        // picked.
+        const bool picked = panel && panel->candidate;
+        if (pick >= 0 && !picked)
         {
-            // The yearly show: the stand the strategy books, then the confirm.
-            const std::string offers = std::string(kBookingCard) + "Offers/ListItem";
-            const int32_t pick = m_Strategy.YearlyOfferIndex();
-            if (pick >= 0 && !m_OfferTapped)
-            {
-                Want w = tap(state, "the stand " + std::to_string(pick), offers + std::to_string(pick) + "/RowButton");
-                w.pressed = &m_OfferTapped;
-                return w;
-            }
-            // No stand the strategy books, or one the cash does not cover (the
-            // confirm stays off): the booking is left with the back key, booking nothing.
-            if (Active(std::string(kBookingCard) + "ConfirmButton") && !Pressable(std::string(kBookingCard) + "ConfirmButton"))
-            {
-                want.button = "the back key, booking no stand";
-                want.back = true;
-                return want;
-            }
-            return tap(state, "ConfirmButton", std::string(kBookingCard) + "ConfirmButton");
-        }
-        if (state == Name(Game::UiStateNames::YearlyEventResult))
-        {
-            if (Active(kResultContinue))
-                return tap(state, "ContinueButton", kResultContinue);
-            want.button = "ContinueButton";
-            want.wait = true;
-            return want;
-        }
-        if (state == Name(Game::UiStateNames::StaffSearch))
-        {
-            // Only the search the strategy asked for at the hire spot is
-            // booked: one the office opened by itself (a tap on the office
-            // met the hire spot lying over it) is left with the back key.
-            const bool asked = m_SearchAsked;
-            m_SearchAsked = false;
-            if (!asked || m_Strategy.StaffSearchSlider() < 0)
-            {
-                want.button = "the back key, booking no search";
-                want.back = true;
-                return want;
-            }
-            return tap(state, "ConfirmButton", kSearchConfirm);
-        }
-        if (state == Name(Game::UiStateNames::HireCandidate))
-        {
-            // The candidates of a finished search: the one the strategy hires, then the confirm.
-            const std::string rows = std::string(kCandidatesCard) + "List/ListItem";
-            std::string why;
-            const auto panel = screenscript::ScriptAt<Game::HireCandidatePanel>("Development Canvas/Hire Candidate", why);
-            const int32_t pick = panel && panel->candidates ? m_Strategy.CandidateIndex(*panel->candidates) : -1;
-            // The row is picked while the panel holds no pick: a dialog that
-            // came over the panel shows it again with new candidates and none
-            // picked.
-            const bool picked = panel && panel->candidate;
-            if (pick >= 0 && !picked)
-            {
-                Want w = tap(state, "the candidate " + std::to_string(pick), rows + std::to_string(pick));
-                w.pressed = &m_CandidateTapped;
-                return w;
-            }
-            // None the strategy pays for: the panel is left with the back key, hiring nobody.
-            if (pick < 0 && !picked)
-            {
-                want.button = "the back key, hiring nobody";
-                want.back = true;
-                return want;
-            }
-            Want w = tap(state, "ConfirmButton", std::string(kCandidatesCard) + "ConfirmButton");
-            // The hire the strategy made, for the year's line.
-            w.hires = picked;
+            Want w = Tap(state, "the candidate " + std::to_string(pick), rows + std::to_string(pick));
+            w.pressed = &m_CandidateTapped;
             return w;
         }
-        if (state == Name(Game::UiStateNames::ResearchChoice))
-            return DecideResearchChoice();
-        if (state == Name(Game::UiStateNames::StaffResearch))
-            return DecideStaffResearch();
-        if (state.empty() || state == Name(Game::UiStateNames::InGame))
-            return DecideInGame();
-        want.button = "a way on";
-        want.wait = true;
-        return want;
+        // None the strategy pays for: the panel is left with the back key, hiring nobody.
+        if (pick < 0 && !picked)
+            return BackKey(state, "the back key, hiring nobody");
+        Want w = Tap(state, "ConfirmButton", std::string(kCandidatesCard) + "ConfirmButton");
+        // The hire the strategy made, for the year's line.
+        w.hires = picked;
+        return w;
     }
 
     TapDriver::Want TapDriver::PickFromSections(const std::string& screen, const std::string& card, const std::string& page, const std::string& id,
@@ -731,7 +795,7 @@ namespace driver
         return want;
     }
 
-    TapDriver::Want TapDriver::DecideResearchChoice()
+    TapDriver::Want TapDriver::DecideResearchChoice(const std::string&)
     {
         const std::string screen = "Research Choice";
         const std::string card = kResearchCard;
@@ -790,6 +854,11 @@ namespace driver
             }
             return PickFromSections(screen, card, "HomePage/", IdText(entry->Id), m_TopicEntryTapped);
         }
+        return TopicRowTap(screen, topicPage, want);
+    }
+
+    TapDriver::Want TapDriver::TopicRowTap(const std::string& screen, const std::string& topicPage, Want want)
+    {
         const std::string topicId = m_TopicTaken.empty() ? IdText(m_ResearchWanted.topicId) : m_TopicTaken;
         const std::string rows = topicPage + "/List/Viewport/Content/ListItem";
         const std::string viewport = topicPage + "/List/Viewport";
@@ -871,7 +940,7 @@ namespace driver
                          static_cast<long long>(m_Strategy.Week()), topicId.c_str());
     }
 
-    TapDriver::Want TapDriver::DecideStaffResearch()
+    TapDriver::Want TapDriver::DecideStaffResearch(const std::string&)
     {
         Want want;
         want.screen = "Staff Research";
@@ -903,7 +972,7 @@ namespace driver
         return pick;
     }
 
-    TapDriver::Want TapDriver::DecideNotificationDialog()
+    TapDriver::Want TapDriver::DecideNotificationDialog(const std::string&)
     {
         Want want;
         want.screen = "Notification Dialog";
@@ -998,7 +1067,15 @@ namespace driver
         }
     }
 
-    TapDriver::Want TapDriver::DecideCreation()
+    // A pick page of the creation panel: the row of the chosen entry, then back home.
+    struct TapDriver::CreationPage
+    {
+        const char* name;
+        std::string wanted;
+        bool done;
+    };
+
+    TapDriver::Want TapDriver::DecideCreation(const std::string&)
     {
         Want want;
         want.screen = "Game Creation";
@@ -1018,154 +1095,154 @@ namespace driver
         const std::string card = kCreationCard;
         const std::string choices = card + "Choices/";
         if (Active(card + "Confirm"))
-        {
-            // The panel finishes a game with a feature at least: the first it lists.
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
-            const auto selected = root ? root->get_SelectedFeatures() : nullptr;
-            if (!selected || selected->Count() == 0)
-            {
-                want.button = "the first feature";
-                want.path = card + "Confirm/List/Viewport/Content/ListItem0/RowButton";
-                return want;
-            }
-            // The ticked feature's price counts too: a game the cash cannot
-            // pay goes back home for a size smaller, while the home offers one.
-            if (m_SmallerSize >= 0 && ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
-            {
-                m_Creation.size = mrt::String::New(kSizeTexts[m_SmallerSize]);
-                m_SmallerSize = -1;
-                want.button = "the back key, for a smaller size";
-                want.back = true;
-                return want;
-            }
-            want.button = "FinishButton";
-            want.path = card + "Confirm/FinishButton";
-            return want;
-        }
+            return CreationConfirmTap(want);
         const mrt::Ref<Game::ContractLocks> none = mrt::New<Game::ContractLocks>();
         const Game::ContractLocks& locks = project->details && project->details->ContractLocks ? *project->details->ContractLocks : *none;
         const int32_t platformSlot = locks.PlatformLocked ? -1 : PlatformSlotToFill(choice, *project, choices + "Platform Page");
 
-        // A pick page: the row of the chosen entry, then back home.
-        struct Page
-        {
-            const char* name;
-            std::string wanted;
-            bool done;
-        };
-        const Page pages[] = {
+        const CreationPage pages[] = {
             {"Genre Page", choice.genre ? IdText(choice.genre->id) : "", locks.GenreLocked || !choice.genre || project->genre.Get() == choice.genre.Get()},
             {"Topic Page", choice.topic ? IdText(choice.topic->id) : "", locks.TopicLocked || !choice.topic || project->topic.Get() == choice.topic.Get()},
             {"Platform Page", platformSlot >= 0 ? IdText(choice.platforms[static_cast<size_t>(platformSlot)]->id) : "", platformSlot < 0},
         };
-        for (const Page& page : pages)
-        {
-            const std::string at = choices + page.name;
-            if (!Active(at))
-                continue;
-            if (page.done)
-            {
-                want.button = "the back key";
-                want.back = true;
-                return want;
-            }
-            const std::string rows = at + "/List/Viewport/Content/ListItem";
-            for (int32_t i = 0; i < kMaxRows; ++i)
-            {
-                const std::string row = rows + std::to_string(i);
-                if (!Active(row))
-                    continue;
-                if (ReadText("row-model", row) != page.wanted)
-                    continue;
-                if (ScrollIntoView(at + "/List/Viewport", row, want))
-                {
-                    want.button = "the list, to the row of " + page.wanted;
-                    return want;
-                }
-                // A platform the company does not own yet is bought from its row first.
-                want.button = "the row of " + page.wanted;
-                want.path = row + (Active(row + "/BuyButton") ? "/BuyButton" : "/RowButton");
-                return want;
-            }
-            // The page lists no row of the strategy's pick (a platform off
-            // the market, say): once its rows are all up (they come a few a
-            // frame), the first one it lists.
-            const std::string first = rows + "0";
-            const double now = appshell::GetClockSeconds();
-            if (m_PageShown != at)
-            {
-                m_PageShown = at;
-                m_PageShownSince = now;
-            }
-            // A list that may switch its rows on as they scroll into view is
-            // scrolled to its end first.
-            int32_t last = -1;
-            for (int32_t i = 0; i < kMaxRows; ++i)
-                if (Active(rows + std::to_string(i)))
-                    last = i;
-            if (last >= 0 && now - m_PageShownSince >= kListFillSeconds && ScrollIntoView(at + "/List/Viewport", rows + std::to_string(last), want) &&
-                want.toY < want.y)
-            {
-                want.button = "the list, to its end, for " + page.wanted;
-                return want;
-            }
-            want.drag = false;
-            if (Active(first) && now - m_PageShownSince >= kListFillSeconds)
-            {
-                std::string why;
-                bool taken = false;
-                if (const auto genre = screenscript::ScriptAt<Game::GenreEntryView>(first, why); genre && genre->get_Data())
-                    taken = static_cast<bool>(m_Creation.genre = genre->get_Data());
-                else if (const auto topic = screenscript::ScriptAt<Game::TopicEntryView>(first, why); topic && topic->get_Data())
-                    taken = static_cast<bool>(m_Creation.topic = topic->get_Data());
-                else if (const auto platform = screenscript::ScriptAt<Game::PlatformEntryView>(first, why); platform && platform->get_Data() && platformSlot >= 0)
-                    taken = static_cast<bool>(m_Creation.platforms[static_cast<size_t>(platformSlot)] = platform->get_Data());
-                if (taken && m_UnlistedNoted.insert(page.wanted).second)
-                    std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the creation panel's %s lists no %s, the strategy's pick: the first it lists is taken (said once for each)\n",
-                                 static_cast<long long>(m_Strategy.Week()), page.name, page.wanted.c_str());
-                if (taken)
-                {
-                    want.button = "the first row, for " + page.wanted;
-                    want.path = first + (Active(first + "/BuyButton") ? "/BuyButton" : "/RowButton");
-                    return want;
-                }
-            }
-            want.button = "a row of " + page.wanted;
-            want.path = rows + "?";
-            return want;
-        }
+        for (const CreationPage& page : pages)
+            if (Active(choices + page.name))
+                return page.done ? BackKey(want.screen, "the back key") : CreationPageTap(page, platformSlot, want);
         m_PageShown.clear();
         if (!Active(choices + "Home"))
         {
             want.wait = true;
             return want;
         }
+        return CreationHomeTap(*project, locks, !pages[0].done, !pages[1].done, platformSlot, want);
+    }
+
+    TapDriver::Want TapDriver::CreationConfirmTap(Want want)
+    {
+        const std::string card = kCreationCard;
+        // The panel finishes a game with a feature at least: the first it lists.
+        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const auto selected = root ? root->get_SelectedFeatures() : nullptr;
+        if (!selected || selected->Count() == 0)
+        {
+            want.button = "the first feature";
+            want.path = card + "Confirm/List/Viewport/Content/ListItem0/RowButton";
+            return want;
+        }
+        // The ticked feature's price counts too: a game the cash cannot
+        // pay goes back home for a size smaller, while the home offers one.
+        if (m_SmallerSize >= 0 && ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", ""))
+        {
+            m_Creation.size = mrt::String::New(kSizeTexts[m_SmallerSize]);
+            m_SmallerSize = -1;
+            want.button = "the back key, for a smaller size";
+            want.back = true;
+            return want;
+        }
+        want.button = "FinishButton";
+        want.path = card + "Confirm/FinishButton";
+        return want;
+    }
+
+    TapDriver::Want TapDriver::CreationPageTap(const CreationPage& page, int32_t platformSlot, Want want)
+    {
+        const std::string at = std::string(kCreationCard) + "Choices/" + page.name;
+        const std::string rows = at + "/List/Viewport/Content/ListItem";
+        for (int32_t i = 0; i < kMaxRows; ++i)
+        {
+            const std::string row = rows + std::to_string(i);
+            if (!Active(row))
+                continue;
+            if (ReadText("row-model", row) != page.wanted)
+                continue;
+            if (ScrollIntoView(at + "/List/Viewport", row, want))
+            {
+                want.button = "the list, to the row of " + page.wanted;
+                return want;
+            }
+            // A platform the company does not own yet is bought from its row first.
+            want.button = "the row of " + page.wanted;
+            want.path = row + (Active(row + "/BuyButton") ? "/BuyButton" : "/RowButton");
+            return want;
+        }
+        // The page lists no row of the strategy's pick (a platform off
+        // the market, say): once its rows are all up (they come a few a
+        // frame), the first one it lists.
+        const std::string first = rows + "0";
+        const double now = appshell::GetClockSeconds();
+        if (m_PageShown != at)
+        {
+            m_PageShown = at;
+            m_PageShownSince = now;
+        }
+        // A list that may switch its rows on as they scroll into view is
+        // scrolled to its end first.
+        int32_t last = -1;
+        for (int32_t i = 0; i < kMaxRows; ++i)
+            if (Active(rows + std::to_string(i)))
+                last = i;
+        if (last >= 0 && now - m_PageShownSince >= kListFillSeconds && ScrollIntoView(at + "/List/Viewport", rows + std::to_string(last), want) &&
+            want.toY < want.y)
+        {
+            want.button = "the list, to its end, for " + page.wanted;
+            return want;
+        }
+        want.drag = false;
+        if (Active(first) && now - m_PageShownSince >= kListFillSeconds)
+        {
+            std::string why;
+            bool taken = false;
+            if (const auto genre = screenscript::ScriptAt<Game::GenreEntryView>(first, why); genre && genre->get_Data())
+                taken = static_cast<bool>(m_Creation.genre = genre->get_Data());
+            else if (const auto topic = screenscript::ScriptAt<Game::TopicEntryView>(first, why); topic && topic->get_Data())
+                taken = static_cast<bool>(m_Creation.topic = topic->get_Data());
+            else if (const auto platform = screenscript::ScriptAt<Game::PlatformEntryView>(first, why); platform && platform->get_Data() && platformSlot >= 0)
+                taken = static_cast<bool>(m_Creation.platforms[static_cast<size_t>(platformSlot)] = platform->get_Data());
+            if (taken && m_UnlistedNoted.insert(page.wanted).second)
+                std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the creation panel's %s lists no %s, the strategy's pick: the first it lists is taken (said once for each)\n",
+                             static_cast<long long>(m_Strategy.Week()), page.name, page.wanted.c_str());
+            if (taken)
+            {
+                want.button = "the first row, for " + page.wanted;
+                want.path = first + (Active(first + "/BuyButton") ? "/BuyButton" : "/RowButton");
+                return want;
+            }
+        }
+        want.button = "a row of " + page.wanted;
+        want.path = rows + "?";
+        return want;
+    }
+
+    TapDriver::Want TapDriver::CreationHomeTap(const Game::GameProject& project, const Game::ContractLocks& locks, bool genreDue, bool topicDue,
+                                               int32_t platformSlot, Want want)
+    {
+        const CreationChoice& choice = m_Creation;
+        const std::string choices = std::string(kCreationCard) + "Choices/";
         const std::string home = choices + "Home/";
         const int32_t size = IndexOf(kSizeTexts, 4, choice.size);
         // A size or audience the screen does not offer yet (its button
         // locked) stays as the panel has it.
-        if (!locks.TextBLocked && size >= 0 && !Same(project->categoryText, choice.size) &&
-            Pressable(home + "Sizes/Size" + std::to_string(size)))
+        if (!locks.TextBLocked && size >= 0 && !Same(project.categoryText, choice.size) && Pressable(home + "Sizes/Size" + std::to_string(size)))
         {
             want.button = "Size" + std::to_string(size);
             want.path = home + "Sizes/" + want.button;
             return want;
         }
         const int32_t audience = IndexOf(kAudienceTexts, 3, choice.audience);
-        if (!locks.TextALocked && audience >= 0 && !Same(project->audienceText, choice.audience) &&
+        if (!locks.TextALocked && audience >= 0 && !Same(project.audienceText, choice.audience) &&
             Pressable(home + "Audiences/Audience" + std::to_string(audience)))
         {
             want.button = "Audience" + std::to_string(audience);
             want.path = home + "Audiences/" + want.button;
             return want;
         }
-        if (!pages[0].done)
+        if (genreDue)
         {
             want.button = "Genre0";
             want.path = home + "Genres/Genre0";
             return want;
         }
-        if (!pages[1].done)
+        if (topicDue)
         {
             want.button = "TopicButton";
             want.path = home + "TopicButton";
@@ -1181,7 +1258,7 @@ namespace driver
         // game whose cost is written in the warning colour is made a size
         // smaller while the panel offers one, as a player does on seeing it.
         // (The next smaller size the panel shows: a larger one may be researched before it.)
-        int32_t smaller = locks.TextBLocked ? -1 : IndexOf(kSizeTexts, 4, project->categoryText) - 1;
+        int32_t smaller = locks.TextBLocked ? -1 : IndexOf(kSizeTexts, 4, project.categoryText) - 1;
         while (smaller >= 0 && !Pressable(home + "Sizes/Size" + std::to_string(smaller)))
             --smaller;
         m_SmallerSize = smaller;
@@ -1240,7 +1317,7 @@ namespace driver
         return false;
     }
 
-    TapDriver::Want TapDriver::DecideInGame()
+    TapDriver::Want TapDriver::DecideInGame(const std::string&)
     {
         Want want;
         want.screen = "Main Screen";
@@ -1250,7 +1327,6 @@ namespace driver
             return want;
         Game::GameDirector& d = *director;
         Game::Company& company = *d.Company;
-        const std::string commands = kCommands;
         const bool menuOpen = ReadNumber("command-menu", kMainScreen) != 0;
         if (!menuOpen)
             m_MenuSeenSince = -1;
@@ -1276,13 +1352,7 @@ namespace driver
         if (!idle)
         {
             m_IdleSinceWeek = m_FreeIdleSinceWeek = -1;
-            if (menuOpen)
-            {
-                want.wait = false;
-                want.button = "the back key";
-                want.back = true;
-            }
-            return want;
+            return menuOpen ? BackKey(want.screen, "the back key") : want;
         }
         if (m_IdleSinceWeek < 0)
             m_IdleSinceWeek = week;
@@ -1313,43 +1383,9 @@ namespace driver
         if (const mrt::Ref<Game::Character> due = m_Strategy.RestPick(); due && m_RestWaitWeek != week)
             return SendToRest(due, menuOpen, want);
         if (m_Strategy.AnyoneResting())
-        {
-            if (menuOpen)
-            {
-                want.wait = false;
-                want.button = "the back key";
-                want.back = true;
-            }
-            return want;
-        }
-        // Between games, once a week, what the strategy spends on: a staff
-        // search booked at the hire spot, the founder's overdue training,
-        // research and a training, each from the office's menu.
+            return menuOpen ? BackKey(want.screen, "the back key") : want;
         if (week != m_LastSpendWeek && !menuOpen)
-        {
-            m_LastSpendWeek = week;
-            m_Errands.clear();
-            mrt::Ref<Game::Character> trainee;
-            const mrt::Ref<Game::ResearchItem> pick = m_Strategy.TrainingPick(trainee);
-            m_Trainee = trainee;
-            const bool training = static_cast<bool>(pick);
-            // The staff research books it from the row of its id.
-            m_TrainingWanted = pick ? IdText(pick->Id) : std::string();
-            const double searchSlider = m_Strategy.StaffSearchSlider();
-            if (Trace())
-                std::fprintf(stderr, "taps: week %lld between games: cash %.0f, office level %d, staff search slider %.0f\n", static_cast<long long>(week),
-                             company.cash, company.officeLevel, searchSlider);
-            if (searchSlider >= 0)
-                m_Errands.push_back(Errand::StaffSearch);
-            // A command the menu did not offer is looked for again a year later.
-            const auto offered = [&](int kind) { return m_ErrandMissingWeek[kind] < 0 || week - m_ErrandMissingWeek[kind] >= kWeeksBeforeAsking; };
-            if (training && trainee.Get() == (*company.staff)[0].Get() && offered(1))
-                m_Errands.push_back(Errand::Training);
-            if (m_Strategy.WantsResearch() && offered(0))
-                m_Errands.push_back(Errand::Research);
-            if (training && offered(1) && (m_Errands.empty() || m_Errands.back() != Errand::Training))
-                m_Errands.push_back(Errand::Training);
-        }
+            PlanErrands(week, company);
         // An errand an earlier one of the week made void (the one free member
         // went on a training) is dropped before the menu is opened for it.
         while (!m_Errands.empty() && !menuOpen)
@@ -1364,118 +1400,156 @@ namespace driver
         }
         if (!m_Errands.empty())
         {
-            const Errand errand = m_Errands.front();
             want.wait = false;
-            if (errand == Errand::StaffSearch)
+            if (m_Errands.front() == Errand::StaffSearch)
             {
                 want.errand = true;
                 want.button = "HireButton";
                 want.path = kHireButton;
                 return want;
             }
-            if (!menuOpen)
-            {
-                // The staff's tasks are a member's own commands: in an office
-                // with room for staff his figure is tapped, else the office.
-                if (errand == Errand::Training && company.officeLevel > 1)
-                {
-                    if (m_FigureTapsWeek != week)
-                    {
-                        m_FigureTapsWeek = week;
-                        m_FigureTaps = 0;
-                    }
-                    Want figure = want;
-                    const Figure seen = m_FigureTaps < kFigureTries ? FigureTap(m_Trainee.Lock(), figure) : Figure::Covered;
-                    if (seen == Figure::Tapped)
-                    {
-                        ++m_FigureTaps;
-                        return figure;
-                    }
-                    if (seen == Figure::Covered)
-                    {
-                        // Nowhere to tap him, or taps that opened no menu: his
-                        // training waits for the next week, when he may stand elsewhere.
-                        if (!m_FigureCoveredNoted)
-                        {
-                            m_FigureCoveredNoted = true;
-                            std::fprintf(stderr,
-                                         "vezoz-player: -drive-taps: in game week %lld no tap reached the figure of the trainee: the training waits a week (said once)\n",
-                                         static_cast<long long>(week));
-                        }
-                        m_Errands.erase(m_Errands.begin());
-                        want.wait = true;
-                        return want;
-                    }
-                }
-                return OfficeTap(want);
-            }
-            want.errand = true;
-            want.screen = "Command Menu";
-            want.button = errand == Errand::Research ? std::string(kResearchCommand) + " (research)" : std::string(kTrainingCommand) + " (a training)";
-            want.path = commands + (errand == Errand::Research ? kResearchCommand : kTrainingCommand);
-            // The menu's buttons come up with it.
-            const double now = appshell::GetClockSeconds();
-            if (m_MenuSeenSince < 0)
-                m_MenuSeenSince = now;
-            if (!Pressable(want.path) && now - m_MenuSeenSince < kMenuSeconds)
-            {
-                want.wait = true;
-                return want;
-            }
-            if (!Pressable(want.path) && !Pressable(commands + kNewGameCommand))
-            {
-                // A member's own menu (the tap met a figure): closed, and the office tapped at its next free spot.
-                m_OfficeSpot = m_OfficeSpot % (kOfficeSpotCount - 1) + 1;
-                want.button = "the back key";
-                want.path.clear();
-                want.back = true;
-                want.errand = false;
-                return want;
-            }
-            if (!Pressable(want.path))
-            {
-                // The menu does not offer it: the game goes on without it,
-                // and the run says so once.
-                const int kind = errand == Errand::Research ? 0 : 1;
-                m_ErrandMissingWeek[kind] = week;
-                if (!m_ErrandMissingNoted[kind])
-                {
-                    m_ErrandMissingNoted[kind] = true;
-                    std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the office's menu offers no %s, which the strategy wants: left out\n",
-                                 static_cast<long long>(week), want.button.c_str());
-                }
-                m_Errands.erase(m_Errands.begin());
-                want.button = "the back key";
-                want.path.clear();
-                want.back = true;
-                want.errand = false;
-            }
-            return want;
+            return menuOpen ? ErrandFromMenu(want, week) : ErrandMenuTap(want, week, company);
         }
         // A player looks round the office for a week before the next game.
         if (week <= m_IdleSinceWeek || !someoneFree)
             return want;
-        want.wait = false;
-        if (menuOpen)
+        return NewGameTap(want, menuOpen);
+    }
+
+    void TapDriver::PlanErrands(int64_t week, Game::Company& company)
+    {
+        // Between games, once a week, what the strategy spends on: a staff
+        // search booked at the hire spot, the founder's overdue training,
+        // research and a training, each from the office's menu.
+        m_LastSpendWeek = week;
+        m_Errands.clear();
+        mrt::Ref<Game::Character> trainee;
+        const mrt::Ref<Game::ResearchItem> pick = m_Strategy.TrainingPick(trainee);
+        m_Trainee = trainee;
+        const bool training = static_cast<bool>(pick);
+        // The staff research books it from the row of its id.
+        m_TrainingWanted = pick ? IdText(pick->Id) : std::string();
+        const double searchSlider = m_Strategy.StaffSearchSlider();
+        if (Trace())
+            std::fprintf(stderr, "taps: week %lld between games: cash %.0f, office level %d, staff search slider %.0f\n", static_cast<long long>(week),
+                         company.cash, company.officeLevel, searchSlider);
+        if (searchSlider >= 0)
+            m_Errands.push_back(Errand::StaffSearch);
+        // A command the menu did not offer is looked for again a year later.
+        const auto offered = [&](int kind) { return m_ErrandMissingWeek[kind] < 0 || week - m_ErrandMissingWeek[kind] >= kWeeksBeforeAsking; };
+        if (training && trainee.Get() == (*company.staff)[0].Get() && offered(1))
+            m_Errands.push_back(Errand::Training);
+        if (m_Strategy.WantsResearch() && offered(0))
+            m_Errands.push_back(Errand::Research);
+        if (training && offered(1) && (m_Errands.empty() || m_Errands.back() != Errand::Training))
+            m_Errands.push_back(Errand::Training);
+    }
+
+    TapDriver::Want TapDriver::ErrandMenuTap(Want want, int64_t week, const Game::Company& company)
+    {
+        // The staff's tasks are a member's own commands: in an office
+        // with room for staff his figure is tapped, else the office.
+        if (m_Errands.front() == Errand::Training && company.officeLevel > 1)
         {
-            want.screen = "Command Menu";
-            want.button = kNewGameCommand;
-            want.path = commands + kNewGameCommand;
-            // A member's own menu (the tap met a figure) has no new game:
-            // closed, and the office tapped at its next free spot.
-            const double now = appshell::GetClockSeconds();
-            if (m_MenuSeenSince < 0)
-                m_MenuSeenSince = now;
-            if (!Pressable(want.path) && now - m_MenuSeenSince >= kMenuSeconds)
+            if (m_FigureTapsWeek != week)
             {
-                m_OfficeSpot = m_OfficeSpot % (kOfficeSpotCount - 1) + 1;
-                want.button = "the back key";
-                want.path.clear();
-                want.back = true;
+                m_FigureTapsWeek = week;
+                m_FigureTaps = 0;
             }
-            return want;
+            Want figure = want;
+            const Figure seen = m_FigureTaps < kFigureTries ? FigureTap(m_Trainee.Lock(), figure) : Figure::Covered;
+            if (seen == Figure::Tapped)
+            {
+                ++m_FigureTaps;
+                return figure;
+            }
+            if (seen == Figure::Covered)
+            {
+                // Nowhere to tap him, or taps that opened no menu: his
+                // training waits for the next week, when he may stand elsewhere.
+                if (!m_FigureCoveredNoted)
+                {
+                    m_FigureCoveredNoted = true;
+                    std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld no tap reached the figure of the trainee: the training waits a week (said once)\n",
+                                 static_cast<long long>(week));
+                }
+                m_Errands.erase(m_Errands.begin());
+                want.wait = true;
+                return want;
+            }
         }
         return OfficeTap(want);
+    }
+
+    TapDriver::Want TapDriver::ErrandFromMenu(Want want, int64_t week)
+    {
+        const Errand errand = m_Errands.front();
+        const std::string commands = kCommands;
+        want.errand = true;
+        want.screen = "Command Menu";
+        want.button = errand == Errand::Research ? std::string(kResearchCommand) + " (research)" : std::string(kTrainingCommand) + " (a training)";
+        want.path = commands + (errand == Errand::Research ? kResearchCommand : kTrainingCommand);
+        // The menu's buttons come up with it.
+        const double now = appshell::GetClockSeconds();
+        if (m_MenuSeenSince < 0)
+            m_MenuSeenSince = now;
+        if (!Pressable(want.path) && now - m_MenuSeenSince < kMenuSeconds)
+        {
+            want.wait = true;
+            return want;
+        }
+        if (!Pressable(want.path) && !Pressable(commands + kNewGameCommand))
+        {
+            // A member's own menu (the tap met a figure): closed, and the office tapped at its next free spot.
+            m_OfficeSpot = m_OfficeSpot % (kOfficeSpotCount - 1) + 1;
+            want.button = "the back key";
+            want.path.clear();
+            want.back = true;
+            want.errand = false;
+            return want;
+        }
+        if (!Pressable(want.path))
+        {
+            // The menu does not offer it: the game goes on without it,
+            // and the run says so once.
+            const int kind = errand == Errand::Research ? 0 : 1;
+            m_ErrandMissingWeek[kind] = week;
+            if (!m_ErrandMissingNoted[kind])
+            {
+                m_ErrandMissingNoted[kind] = true;
+                std::fprintf(stderr, "vezoz-player: -drive-taps: in game week %lld the office's menu offers no %s, which the strategy wants: left out\n",
+                             static_cast<long long>(week), want.button.c_str());
+            }
+            m_Errands.erase(m_Errands.begin());
+            want.button = "the back key";
+            want.path.clear();
+            want.back = true;
+            want.errand = false;
+        }
+        return want;
+    }
+
+    TapDriver::Want TapDriver::NewGameTap(Want want, bool menuOpen)
+    {
+        want.wait = false;
+        if (!menuOpen)
+            return OfficeTap(want);
+        want.screen = "Command Menu";
+        want.button = kNewGameCommand;
+        want.path = std::string(kCommands) + kNewGameCommand;
+        // A member's own menu (the tap met a figure) has no new game:
+        // closed, and the office tapped at its next free spot.
+        const double now = appshell::GetClockSeconds();
+        if (m_MenuSeenSince < 0)
+            m_MenuSeenSince = now;
+        if (!Pressable(want.path) && now - m_MenuSeenSince >= kMenuSeconds)
+        {
+            m_OfficeSpot = m_OfficeSpot % (kOfficeSpotCount - 1) + 1;
+            want.button = "the back key";
+            want.path.clear();
+            want.back = true;
+        }
+        return want;
     }
 
     TapDriver::Want TapDriver::SendToRest(const mrt::Ref<Game::Character>& member, bool menuOpen, Want want)
@@ -1660,10 +1734,10 @@ namespace driver
         if (want.pressed)
             *want.pressed = true;
         if (want.hires)
-            ++m_Strategy.YearCounts().hires;
+            ++m_Driver.YearCounts().hires;
         if (want.trains)
         {
-            ++m_Strategy.YearCounts().trainings;
+            ++m_Driver.YearCounts().trainings;
             m_TrainingWanted.clear();
         }
         if (want.errand && !m_Errands.empty())
@@ -1763,7 +1837,7 @@ namespace driver
             m_MissingSince = -1;
             // While the game just runs, the driver's own step.
             if (want.screen == "Main Screen" && director && !director->IsPausedByInterface)
-                m_FrameSeconds = m_Strategy.FrameSeconds();
+                m_FrameSeconds = m_Driver.FrameSeconds();
             return;
         }
         if (!want.back && !want.atPoint && !want.drag && !Pressable(want.path))

@@ -1,10 +1,11 @@
 #pragma once
 
 // The headless driver's tapped mode ("-drive -drive-taps"): the driver's
-// strategy played through the live screens. The game's own panels stay in
-// front; after each frame the tap driver looks at what the screens show
-// (the flow state, the panels and buttons that are up, the rows a page
-// lists), asks the strategy what it would decide and hands the tap or key
+// strategy (DriverStrategy.h) played through the live screens. The game's
+// own panels stay in front; after each frame the tap driver looks at what
+// the screens show (the flow state, the panels and buttons that are up, the
+// rows a page lists; one table row for each screen names its handler),
+// asks the strategy what it would decide and hands the tap or key
 // that decides it to the window back end's input feeder, at the point where
 // the screen shows the button (ScreenPoints.h). It never calls the game for
 // a decision. A screen that shows no button for what the strategy wants,
@@ -18,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@
 namespace Game
 {
     class Character;
+    class Company;
+    class ContractLocks;
+    class DevelopmentStagePanel;
+    class GameProject;
     class Notification;
 }
 
@@ -36,7 +42,8 @@ namespace driver
     class TapDriver
     {
     public:
-        explicit TapDriver(HeadlessDriver& strategy);
+        // The driver keeps the career's record; its strategy makes the choices the taps apply.
+        explicit TapDriver(HeadlessDriver& driver);
         ~TapDriver();
         TapDriver(const TapDriver&) = delete;
         TapDriver& operator=(const TapDriver&) = delete;
@@ -85,12 +92,63 @@ namespace driver
         };
 
     private:
+        // What the screens show decides who decides: the first row whose
+        // overlay is up, or whose flow state (its UI state's name) the
+        // screen shows, hands the press to its handler.
+        struct ScreenRow
+        {
+            // The path of an object over the screens; null for a state's row.
+            const char* overlay;
+            // The UI state's name ("" for none); null for an overlay's row.
+            const char16_t* state;
+            Want (TapDriver::*decide)(const std::string& state);
+        };
+        static std::span<const ScreenRow> ScreenRows();
         Want Decide();
-        Want DecideCreation();
-        Want DecideNotificationDialog();
-        Want DecideInGame();
-        Want DecideResearchChoice();
-        Want DecideStaffResearch();
+        // The handlers of the rows, given the screen's state.
+        Want DecideDialog(const std::string& state);
+        Want DecideNotificationDialog(const std::string& state);
+        Want DecideNotificationPages(const std::string& state);
+        Want DecideStartScreen(const std::string& state);
+        Want DecideNewCompany(const std::string& state);
+        Want DecideProjectBoost(const std::string& state);
+        Want DecideCreation(const std::string& state);
+        // The creation panel: its confirm page (a feature, then the finish),
+        // a pick page's row of the strategy's entry, and on its home the
+        // size, audience and the pages still to visit, then the start.
+        struct CreationPage;
+        Want CreationConfirmTap(Want want);
+        Want CreationPageTap(const CreationPage& page, int32_t platformSlot, Want want);
+        Want CreationHomeTap(const Game::GameProject& project, const Game::ContractLocks& locks, bool genreDue, bool topicDue, int32_t platformSlot,
+                             Want want);
+        Want DecideStage(const std::string& state);
+        Want DecideReleaseReport(const std::string& state);
+        Want DecideReviews(const std::string& state);
+        Want DecideFinalScore(const std::string& state);
+        Want DecideEndDialog(const std::string& state);
+        Want DecideYearlyBooking(const std::string& state);
+        Want DecideYearlyResult(const std::string& state);
+        Want DecideStaffSearch(const std::string& state);
+        Want DecideHireCandidate(const std::string& state);
+        Want DecideResearchChoice(const std::string& state);
+        // The topic page of the research screen: the row of the topic wanted,
+        // scrolled into view and tapped (another in reach in its place).
+        Want TopicRowTap(const std::string& screen, const std::string& topicPage, Want want);
+        Want DecideStaffResearch(const std::string& state);
+        Want DecideInGame(const std::string& state);
+        // The office between games: what the strategy spends on this week,
+        // in its order; the office or the member tapped for the next
+        // errand's menu, and the errand's command in the menu; the menu's new game.
+        void PlanErrands(int64_t week, Game::Company& company);
+        Want ErrandMenuTap(Want want, int64_t week, const Game::Company& company);
+        Want ErrandFromMenu(Want want, int64_t week);
+        Want NewGameTap(Want want, bool menuOpen);
+        // The stage's sliders dragged to the strategy's weights, one drag a
+        // press; false once they stand there (or took their drags).
+        bool StageSliderDrag(Game::DevelopmentStagePanel& panel, const std::string& state, Want& drag);
+        // The strategy's member's face dragged onto an area's slot (the row's
+        // first onto an empty slot nobody was picked for); false once each slot holds its face.
+        bool StageFaceDrag(const std::string& state, const std::vector<mrt::Ref<mrt::String>>& picks, Want& drag) const;
         // The row of the id among a sectioned list's sections: scrolled into
         // the strip's view by its section's tab, then tapped once (raising
         // the flag), then the confirm; the back key when the list does not
@@ -114,7 +172,8 @@ namespace driver
         void Press(const Want& want);
         void Fail(const std::string& screen, const std::string& button, const std::string& why);
 
-        HeadlessDriver& m_Strategy;
+        HeadlessDriver& m_Driver;
+        DriverStrategy& m_Strategy;
         appshell::InputFeeder m_Feeder;
         std::string m_Failure;
         double m_FrameSeconds;

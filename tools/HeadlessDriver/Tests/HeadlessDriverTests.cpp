@@ -514,7 +514,7 @@ TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
             ResearchSizes(*world.director->Company, 3);
         if (c.platformsResearched)
             Research(*world.director->Company, Game::Company::kMorePlatformsItemId);
-        const driver::CreationChoice choice = drive.ChooseCreation();
+        const driver::CreationChoice choice = drive.Strategy().ChooseCreation();
         ASSERT_TRUE(choice.genre);
         ASSERT_TRUE(choice.topic);
         EXPECT_EQ(choice.platforms.size(), c.platforms) << driver::StrategyName(c.strategy);
@@ -565,11 +565,11 @@ TEST_F(HeadlessDriverTest, ThePlayersChooseOnlyPlatformsThePageLetsThemTake)
             world.weekly->ReleasePlatforms(world.director->Company, 49);
             ResearchSizes(company, 3);
             Research(company, Game::Company::kMorePlatformsItemId);
-            const driver::CreationChoice before = drive.ChooseCreation();
+            const driver::CreationChoice before = drive.Strategy().ChooseCreation();
             ASSERT_FALSE(before.platforms.empty()) << what;
             const mrt::Ref<Game::Platform> gone = before.platforms[0];
             c.change(company, gone);
-            const driver::CreationChoice after = drive.ChooseCreation();
+            const driver::CreationChoice after = drive.Strategy().ChooseCreation();
             EXPECT_EQ(after.platforms.size(), strategy == Strategy::Reckless ? 2u : 1u) << what;
             for (const mrt::Ref<Game::Platform>& p : after.platforms)
             {
@@ -631,7 +631,7 @@ TEST_F(HeadlessDriverTest, ThePlayersChooseAnAudienceOnlyWhileTheCreationPanelOf
         for (int32_t week = 60; week < 72; ++week)
         {
             company.week = week;
-            const driver::CreationChoice choice = drive.ChooseCreation();
+            const driver::CreationChoice choice = drive.Strategy().ChooseCreation();
             ASSERT_TRUE(choice.audience && choice.genre && choice.topic);
             picked += choice.audience->ToUtf8() + " ";
             matching += choice.audience->ToUtf8() == c.audience;
@@ -709,7 +709,7 @@ TEST_F(HeadlessDriverTest, AnOverdueMemberRestsWhileAGameIsMadeWhereHisMenuOffer
         company.currentProject = company.CreateGameProject();
         hire->state = Game::StaffState::Developing;
         hire->condition->needsVacation = c.due;
-        EXPECT_EQ(drive.RestsDuringGame(), c.rests);
+        EXPECT_EQ(drive.Strategy().RestsDuringGame(), c.rests);
         drive.Decide();
         EXPECT_EQ(hire->state == Game::StaffState::Vacation, c.rests);
         drive.Detach();
@@ -842,7 +842,7 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
                 }
                 company.releasedGames->Add(g);
             }
-            const driver::CreationChoice choice = drive.ChooseCreation();
+            const driver::CreationChoice choice = drive.Strategy().ChooseCreation();
             ASSERT_TRUE(choice.size);
             EXPECT_EQ(choice.size->ToUtf8(), strategy == Strategy::BestFit && c.bestFitSize ? c.bestFitSize : c.size);
             drive.Detach();
@@ -873,7 +873,7 @@ TEST_F(HeadlessDriverTest, TheBestFitPlayerPassesOverAnIdeaWhoseReviewsSlide)
         Game::Company& company = *world.director->Company;
         company.week = 60;
         world.weekly->ReleasePlatforms(world.director->Company, 1);
-        const driver::CreationChoice first = drive.ChooseCreation();
+        const driver::CreationChoice first = drive.Strategy().ChooseCreation();
         ASSERT_TRUE(first.genre && first.topic);
         // The idea's two games, then a game of another topic last.
         const auto release = [&](const mrt::Ref<Game::GameGenreType>& genre, const mrt::Ref<Game::Topic>& topic, double score) {
@@ -887,7 +887,7 @@ TEST_F(HeadlessDriverTest, TheBestFitPlayerPassesOverAnIdeaWhoseReviewsSlide)
         release(first.genre, first.topic, c.earlier);
         release(first.genre, first.topic, c.later);
         release(first.genre, nullptr, 7.0);
-        const driver::CreationChoice next = drive.ChooseCreation();
+        const driver::CreationChoice next = drive.Strategy().ChooseCreation();
         ASSERT_TRUE(next.genre && next.topic);
         EXPECT_EQ(next.genre == first.genre && next.topic == first.topic, c.keeps)
             << next.genre->id->ToUtf8() << " / " << next.topic->id->ToUtf8();
@@ -983,7 +983,7 @@ TEST_F(HeadlessDriverTest, ThePlayerGivesEachAreaToItsSpecialistAndSpreadsTheRes
     };
 
     project->categoryText = mrt::String::New(Game::WeeklyProcessor::kSize3);
-    world.director->AssignStageStaff(answers, drive.StageStaff(answers));
+    world.director->AssignStageStaff(answers, drive.Strategy().StageStaff(answers));
     EXPECT_EQ(assignee(1), specialist->id->ToUtf8());
     EXPECT_NE(assignee(0), assignee(2)) << "the two others go to two members";
     EXPECT_NE(assignee(0), "-");
@@ -993,7 +993,7 @@ TEST_F(HeadlessDriverTest, ThePlayerGivesEachAreaToItsSpecialistAndSpreadsTheRes
     EXPECT_NEAR(total, 100, 1e-9) << "the stage's shares are booked";
 
     project->categoryText = mrt::String::New(Game::WeeklyProcessor::kSize1);
-    world.director->AssignStageStaff(answers, drive.StageStaff(answers));
+    world.director->AssignStageStaff(answers, drive.Strategy().StageStaff(answers));
     EXPECT_EQ(project->details->AreaAssignments->Count(), 0);
     drive.Detach();
 }
