@@ -313,6 +313,9 @@ namespace Game
               realOffice ? officeCamera : nullptr, realOffice ? officeView : nullptr, uiRoot, dragBlockChecker, gameSound,
               streamingBridge})
             b.SceneReference(component);
+        // The model's objects take the scene's root through the model's seam.
+        if (appRoot)
+            container.Bind<IRootServices>().ToInstance(appRoot->get_ModelServices());
         if (realOffice)
         {
             b.InterfaceToClass<IViewRegistry, ViewRegistry>();

@@ -245,7 +245,7 @@ TEST_F(MessageCatalogTest, ALanguageChangeLocalizesThePreparedNotificationsAgain
     catalog->triggered->Add(milestone);
 
     auto root = mrt::New<Game::AppRoot>();
-    catalog->appRoot = root;
+    catalog->appRoot = root->get_ModelServices();
     catalog->Initialize();
     catalog->Initialize();
     int handlers = 0;
