@@ -61,7 +61,7 @@
 #include "game/model/company/ReleaseSeams.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/root/AnalyticsService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/model/root/SpecialEvents.h"
 #include "game/model/staff/StaffSeams.h"

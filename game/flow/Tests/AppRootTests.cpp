@@ -3,7 +3,7 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/DirectorSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/messages/SideNotificationState.h"
 #include "game/model/root/AchievementService.h"

@@ -9,7 +9,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/TutorialController.h"
 #include "game/model/DirectorSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/model/Tests/ModelTestSupport.h"
 

@@ -48,7 +48,7 @@
 #include "managed/common-framework/Core/Logger.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/ProjectSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SpecialEvents.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/model/staff/StaffSeams.h"

@@ -17,7 +17,7 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/EndEventScheduler.h"

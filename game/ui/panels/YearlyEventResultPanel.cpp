@@ -12,7 +12,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/PanelHeader.h"

@@ -7,7 +7,7 @@
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/rules/WeeklyProcessor.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/ReleasedGameDetailView.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
