@@ -67,7 +67,6 @@ set(VZ_CALL_EXCEPTIONS
   "Runtime/GfxDevice/ManagedTempMemStatics.cpp|Runtime/Mono/ManagedTempMemScope.cpp|^(ConstructManagedTempMemPool|TeardownManagedTempMemPool)\\(|the scratch pool's holder is made with the device's statics, but the pool's blocks are the managed scope's, which gives their constructor and teardown: the holder beside the scope in Runtime/Mono, or the scope handing the two functions to the holder as it starts, removes it"
   "PlatformDependent/|Classes/||the platform layer calls the application shell through declarations it owns (the shell sits above it and implements them): the shell handing the platform layer a table of its calls at start-up, as the player hands the engine its platform table, removes it"
   "game/|game/flow/UiFacade.cpp|^(Game::IViewRegistry::|(typeinfo|vtable) for Game::IViewRegistry$)|the office's view registry is declared in game/model/staff, but its one out-of-line method (the facade it hands out), and with it its type information, is defined in game/flow: that method defined beside the declaration, or made inline, removes it"
-  "game/foundation/core/TextKeys.cpp|game/|^Game::Add(Model|Rules|Flow|Events|Ui|Services)TextKeys\\(|the list of every text key is gathered in game/foundation, which asks each area above it for its keys: gathering it in game/GameAssembly.cpp, above every area, removes it"
 )
 
 # The objects, from the lists (those a library links: an object whose
