@@ -30,6 +30,8 @@ set(cases
   # asks an area for its keys points up.
   "TextKeysCallAreaKeys|game/foundation/core/TextKeys.cpp calls Game::AddFlowTextKeys\\(\\)|vz_game game/foundation/core/TextKeys.cpp calls _ZN4Game15AddFlowTextKeysEv|vz_game game/flow/FlowTextKeys.cpp defines _ZN4Game15AddFlowTextKeysEv"
   "AssemblyCallsAreaKeys||vz_game game/GameAssembly.cpp calls _ZN4Game15AddFlowTextKeysEv|vz_game game/flow/FlowTextKeys.cpp defines _ZN4Game15AddFlowTextKeysEv"
+  # So does a model file that calls the root's own methods.
+  "ModelCallsAppRoot|game/model/company/Planted.cpp calls Game::AppRoot::Get\\(\\)|vz_game game/model/company/Planted.cpp calls _ZN4Game7AppRoot3GetEv|vz_game game/flow/AppRoot.cpp defines _ZN4Game7AppRoot3GetEv"
   # An include the include check lets through lets its calls through.
   "IncludeExceptionCalls||vz_engine Runtime/BaseClasses/GameObject.cpp calls PlantedScene|vz_engine Runtime/SceneManager/SceneManager.cpp defines PlantedScene"
   # A symbol defined in more than one place is reached when any of them may be.
