@@ -24,8 +24,14 @@ set(cases
   "StartupCallsUnlistedEntryPoint|Runtime/Application/EngineStartup.cpp calls PlantedModulePass\\(\\) \\(defined in Modules/ModuleTable.cpp\\), which points up: native folder Runtime is below Modules|vz_engine Runtime/Application/EngineStartup.cpp calls PlantedModulePass|vz_engine Modules/ModuleTable.cpp defines PlantedModulePass"
   "OtherEngineFileCallsEntryPoint|Runtime/Application/Planted.cpp calls RegisterModuleTypes\\(\\)|vz_engine Runtime/Application/Planted.cpp calls RegisterModuleTypes|vz_engine Modules/ModuleTable.cpp defines RegisterModuleTypes"
   # A circle of the table is let through for its own symbols only.
-  "TextKeysCallAreaKeys||vz_game game/foundation/core/TextKeys.cpp calls _ZN4Game15AddFlowTextKeysEv|vz_game game/flow/FlowTextKeys.cpp defines _ZN4Game15AddFlowTextKeysEv"
-  "TextKeysCallOtherFlow|game/foundation/core/TextKeys.cpp calls PlantedFlowCall\\(\\)|vz_game game/foundation/core/TextKeys.cpp calls PlantedFlowCall|vz_game game/flow/FlowTextKeys.cpp defines PlantedFlowCall"
+  "ScratchPoolCallsScopeEntryPoint||vz_engine Runtime/GfxDevice/ManagedTempMemStatics.cpp calls ConstructManagedTempMemPool|vz_engine Runtime/Mono/ManagedTempMemScope.cpp defines ConstructManagedTempMemPool"
+  "ScratchPoolCallsOtherScopeCall|Runtime/GfxDevice/ManagedTempMemStatics.cpp calls PlantedScopeCall\\(\\)|vz_engine Runtime/GfxDevice/ManagedTempMemStatics.cpp calls PlantedScopeCall|vz_engine Runtime/Mono/ManagedTempMemScope.cpp defines PlantedScopeCall"
+  # The text keys are gathered above every area: a foundation file that
+  # asks an area for its keys points up.
+  "TextKeysCallAreaKeys|game/foundation/core/TextKeys.cpp calls Game::AddFlowTextKeys\\(\\)|vz_game game/foundation/core/TextKeys.cpp calls _ZN4Game15AddFlowTextKeysEv|vz_game game/flow/FlowTextKeys.cpp defines _ZN4Game15AddFlowTextKeysEv"
+  "AssemblyCallsAreaKeys||vz_game game/GameAssembly.cpp calls _ZN4Game15AddFlowTextKeysEv|vz_game game/flow/FlowTextKeys.cpp defines _ZN4Game15AddFlowTextKeysEv"
+  # So does a model file that calls the root's own methods.
+  "ModelCallsAppRoot|game/model/company/Planted.cpp calls Game::AppRoot::Get\\(\\)|vz_game game/model/company/Planted.cpp calls _ZN4Game7AppRoot3GetEv|vz_game game/flow/AppRoot.cpp defines _ZN4Game7AppRoot3GetEv"
   # An include the include check lets through lets its calls through.
   "IncludeExceptionCalls||vz_engine Runtime/BaseClasses/GameObject.cpp calls PlantedScene|vz_engine Runtime/SceneManager/SceneManager.cpp defines PlantedScene"
   # A symbol defined in more than one place is reached when any of them may be.

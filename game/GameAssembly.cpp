@@ -75,4 +75,17 @@ namespace Game
         RegisterSetupPanelClasses(assembly);
         RegisterOfficeSceneClasses(assembly);
     }
+
+    TextKeyList AllTextKeys()
+    {
+        TextKeyList list;
+        AddFoundationTextKeys(list);
+        AddModelTextKeys(list);
+        AddFlowTextKeys(list);
+        AddRulesTextKeys(list);
+        AddUiTextKeys(list);
+        AddServicesTextKeys(list);
+        AddEventsTextKeys(list);
+        return list;
+    }
 }

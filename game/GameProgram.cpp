@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "game/GameAssembly.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/services/Installers.h"
 #include "game/services/PlatformServices.h"
 #include "game/services/sound/EngineAudioBackend.h"

@@ -9,7 +9,7 @@
 #include "game/foundation/office/AssetRegistry.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/OfficeTable.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"

@@ -28,7 +28,7 @@
 #include "game/rules/MilestoneNotifier.h"
 #include "game/rules/TutorialController.h"
 #include "game/model/DirectorSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SpecialEvents.h"
 
 namespace Game

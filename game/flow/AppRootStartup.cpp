@@ -44,7 +44,7 @@
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AchievementService.h"
 #include "game/model/root/AnalyticsService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/FollowUpNews.h"
 #include "game/model/root/PlatformAccount.h"
 #include "game/model/root/PriceFactors.h"

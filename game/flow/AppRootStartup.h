@@ -7,7 +7,7 @@
 
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/model/data/SaveStore.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/flow/PanelServices.h"
 #include "managed/common-framework/Localization/Localization.h"
 #include "managed/common-framework/Core/Logger.h"

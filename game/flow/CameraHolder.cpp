@@ -9,7 +9,7 @@
 #include "game/foundation/ui/TouchInput.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/DragBlockers.h"
 #include "managed/engine/Application/Screen.h"
 #include "managed/engine/Application/Time.h"

@@ -51,7 +51,7 @@
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/StaffViews.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"

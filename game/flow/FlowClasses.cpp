@@ -1,5 +1,6 @@
 #include "game/flow/FlowClasses.h"
 
+#include "game/flow/AppRoot.h"
 #include "game/flow/AppRootStartup.h"
 #include "game/flow/CameraHolder.h"
 #include "game/flow/CommandRecords.h"
@@ -20,6 +21,8 @@ namespace Game
 {
     void RegisterGameFlowClasses(mrt::Assembly& a)
     {
+        // The root's classes first: the start-up's save-slot loader derives from one.
+        RegisterAppRootClasses(a);
         // The seams first: the flow's classes derive from them.
         RegisterPanelServicesClasses(a);
         RegisterDirectorSeamClasses(a);

@@ -7,7 +7,7 @@
 #include "game/foundation/core/GameDateJsonConverter.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/rules/GameDataSnapshot.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 
 namespace Game
 {

@@ -1,6 +1,6 @@
 #include "game/flow/GameFlowStates.h"
 
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 
 namespace Game
 {

@@ -1,7 +1,7 @@
 #include "game/flow/SalesDisplayForwarder.h"
 
 #include "game/flow/PanelServices.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 
 namespace Game
 {

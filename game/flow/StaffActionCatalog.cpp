@@ -19,7 +19,7 @@
 #include "game/rules/ReviewCalculator.h"
 #include "game/flow/StaffActionCallbacks.h"
 #include "game/model/DirectorSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/model/staff/StaffViews.h"
 

@@ -12,7 +12,7 @@
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 
 namespace Game
 {

@@ -6,7 +6,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 
 namespace Game
 {
@@ -121,7 +121,7 @@ namespace Game
 
     void ContractProviderRegistry::RenewSeed(ContractBoardState* state) const
     {
-        state->Seed = static_cast<int32_t>(std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0));
+        state->Seed = static_cast<int32_t>(std::floor(static_cast<double>(IRootServices::Running()->GetEngineRandom()->get_value()) * 65535.0));
         state->ExpiresAtMs = NowMs() + kBoardLifetimeMs;
         state->TakenOffers = mrt::New<mrt::List<int32_t>>();
     }

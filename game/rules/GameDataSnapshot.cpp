@@ -2,7 +2,7 @@
 
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/ExperienceLevels.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/model/staff/StaffViews.h"
 #include "Platform/Injection/Container.h"
@@ -75,13 +75,13 @@ namespace Game
 
     mrt::Ref<ExperienceLevels> GameDataSnapshot::GetExperienceLevels()
     {
-        const mrt::Ref<injection::Container>& c = AppRoot::Get()->Container;
+        const mrt::Ref<injection::Container> c = IRootServices::Running()->GetContainer();
         return c && c->HasBinding(mrt::TypeOf<ExperienceLevels>::Get()) ? c->Resolve<ExperienceLevels>() : nullptr;
     }
 
-    mrt::Ref<IViewRegistry> GameDataSnapshot::GetViewRegistry() { return AppRoot::Get()->viewRegistry; }
+    mrt::Ref<IViewRegistry> GameDataSnapshot::GetViewRegistry() { return IRootServices::Running()->GetViewRegistry(); }
 
-    mrt::Ref<ITutorialHints> GameDataSnapshot::GetTutorial() { return AppRoot::Get()->tutorial; }
+    mrt::Ref<ITutorialHints> GameDataSnapshot::GetTutorial() { return IRootServices::Running()->GetTutorial(); }
 
     void GameDataSnapshot::ApplyTo(GameDataRegistry*) { mrt::Throw<mrt::NotImplementedException>("GameDataSnapshot.ApplyTo"); }
 
@@ -109,7 +109,7 @@ namespace Game
         if (!Target || VezozEngine::Object::op_Equality(Target, nullptr))
             return;
         const mrt::Ref<VezozEngine::Behaviour> target = Target;
-        AppRoot::RunAfterFrames([target] { StaticHelpers::RestartBehaviour(target); });
+        IRootServices::RunAfterFrames([target] { StaticHelpers::RestartBehaviour(target); });
     }
 
     void DelayedRestarter::Bind(mrt::ClassBuilder<DelayedRestarter>& c)

@@ -15,7 +15,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 
 namespace Game
 {
@@ -325,7 +325,7 @@ namespace Game
             offer->Payment = payment;
             offer->Penalty = penalty;
             offer->ProjectTermValue = RevenueShareFor(fit);
-            offer->ProjectTermInt = static_cast<int32_t>(std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0));
+            offer->ProjectTermInt = static_cast<int32_t>(std::floor(static_cast<double>(IRootServices::Running()->GetEngineRandom()->get_value()) * 65535.0));
             offer->OfferIndex = made;
             offers->Add(offer);
             ++made;

@@ -12,7 +12,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/SaveStore.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 #include "game/model/root/TutorialHints.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "Platform/ManagedRuntime/Delegate.h"
@@ -70,7 +70,7 @@ namespace Game
         mrt::Ref<GameConfig> config;
         mrt::Ref<ITutorialModeStore> tutorialModeStore;
         mrt::Ref<ISaveStore> saveManager;
-        mrt::Ref<AppRoot> appRoot;
+        mrt::Ref<IRootServices> appRoot;
         // The mail that follows hint 4; none sends nothing.
         mrt::Ref<IReviewMail> notificationBuilder;
         mrt::Ref<HintSet> Hints;

@@ -61,7 +61,7 @@
 #include "game/model/company/ReleaseSeams.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/root/AnalyticsService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/model/root/SpecialEvents.h"
 #include "game/model/staff/StaffSeams.h"
@@ -313,6 +313,9 @@ namespace Game
               realOffice ? officeCamera : nullptr, realOffice ? officeView : nullptr, uiRoot, dragBlockChecker, gameSound,
               streamingBridge})
             b.SceneReference(component);
+        // The model's objects take the scene's root through the model's seam.
+        if (appRoot)
+            container.Bind<IRootServices>().ToInstance(appRoot->get_ModelServices());
         if (realOffice)
         {
             b.InterfaceToClass<IViewRegistry, ViewRegistry>();

@@ -12,7 +12,7 @@
 #include "game/model/company/ProjectSeams.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/SoundService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "Platform/ManagedRuntime/List.h"
 

@@ -5,7 +5,7 @@
 
 #include "game/foundation/core/AchievementIdTable.h"
 #include "game/model/data/SaveManager.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/services/PlatformServices.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/services/save/CloudSaveAdapter.h"

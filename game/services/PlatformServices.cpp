@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "Platform/NativeServices/NativeEntryPoints.h"
 #include "Platform/NativeServices/SocialKit/SocialKit.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/engine/Debug.h"
 #include "game/model/data/SaveTransfer.h"
 #include "game/services/save/TransferTexts.h"

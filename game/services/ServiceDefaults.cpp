@@ -6,7 +6,6 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/SideNotificationState.h"
 #include "game/model/DirectorSeams.h"
-#include "game/model/root/AppRoot.h"
 #include "game/model/root/SpecialEvents.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/rules/PlatformCatalog.h"
@@ -73,41 +72,6 @@ namespace Game
             tutorialRecord->SeenHintIds = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
         return tutorialRecord;
     }
-
-    // The root starts with the defaults; the scene's root replaces them as it wakes.
-    namespace
-    {
-        constexpr const char* kDiagnosticHeader = "Diagnostics\n";
-
-        std::string NameOf(const char16_t* name) { return mrt::String::New(name)->ToUtf8(); }
-    }
-
-    AppRoot::AppRoot()
-        : logger(TallowinCommonCore::Logger::For<AppRoot>()), achievements(mrt::New<NoAchievements>()), sound(mrt::New<SilentSound>()),
-          analytics(mrt::New<RecordingAnalytics>()), platformAccount(mrt::New<NoPlayerAccount>()), tutorial(mrt::New<NoTutorialHints>()),
-          messageCatalog(mrt::New<NoFollowUpNews>()), weeklyProcessor(mrt::New<NeutralPriceFactors>()), viewRegistry(mrt::New<NoViews>()),
-          engineRandom(mrt::New<EngineRandom>()), selectedFeatures(mrt::New<mrt::List<mrt::Ref<ResearchItem>>>()), SignInService(mrt::New<NativeSignIn>()), DiagnosticLog(kDiagnosticHeader),
-          // The screen states that animate: notices, the release, the review and the covering screens.
-          HighFrameRateStates{NameOf(NoticeState11::kName), NameOf(NoticeState10::kName), NameOf(NoticeState09::kName),
-                              NameOf(ReleaseState::kName),  NameOf(NoticeState01::kName), NameOf(ScreenState15::kName),
-                              NameOf(NoticeState15::kName), NameOf(CoverState::kName),    NameOf(NoticeState04::kName),
-                              NameOf(ProgressState::kName), NameOf(NoticeState07::kName), NameOf(ReviewState::kName),
-                              NameOf(CallbackState::kName), NameOf(NoticeState08::kName)}
-    {
-        uiRootName = mrt::Str("AppRoot");
-        ExtraItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
-        // The language tables the game ships: English (system language 10)
-        // and German (15). The localisation loads a language's own table only
-        // when it is listed as supported, and English otherwise.
-        supportedLanguageIds = mrt::New<mrt::List<int32_t>>();
-        supportedLanguageIds->Add(10);
-        supportedLanguageIds->Add(15);
-        supportedLanguages->Clear();
-        supportedLanguages->Add(VezozEngine::SystemLanguage::English);
-        supportedLanguages->Add(VezozEngine::SystemLanguage::German);
-    }
-
-    AppRoot::~AppRoot() = default;
 
     void RegisterServiceDefaultsClasses(mrt::Assembly& a)
     {

@@ -13,6 +13,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/flow/DirectorSeams.h"
+#include "game/flow/RootDefaults.h"
 #include "game/foundation/core/GameTimeSeam.h"
 #include "game/model/company/ProjectSeams.h"
 #include "game/model/company/ReleaseSeams.h"
@@ -45,71 +46,6 @@ namespace Game
     class NeutralReleaseProcessor final : public IReleaseProcessor
     {
         MRT_CLASS(NeutralReleaseProcessor, IReleaseProcessor)
-    };
-
-    class NoViews final : public IViewRegistry
-    {
-        MRT_CLASS(NoViews, IViewRegistry)
-    public:
-        mrt::Ref<mrt::Object> FindOrCreateView(Character*, bool) override { return nullptr; }
-        mrt::Ref<ISymbolBubble> GetSymbolBubble(Character*) override { return nullptr; }
-        void RemoveView(Character*) override {}
-        void SwitchBoostOn(Character*) override {}
-    };
-
-    class NoAchievements final : public IAchievementService
-    {
-        MRT_CLASS(NoAchievements, IAchievementService)
-    public:
-        bool Report(const mrt::Ref<mrt::String>&) override { return false; }
-    };
-
-    class SilentSound final : public ISoundService
-    {
-        MRT_CLASS(SilentSound, ISoundService)
-    public:
-        void Play(const mrt::Ref<mrt::String>&, double, double) override {}
-    };
-
-    // Keeps the events it is sent, in order.
-    class RecordingAnalytics final : public IAnalyticsService
-    {
-        MRT_CLASS(RecordingAnalytics, IAnalyticsService)
-    public:
-        void Send(const mrt::Ref<mrt::String>& eventName, const mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>&) override
-        {
-            sent.push_back(eventName);
-        }
-        std::vector<mrt::Ref<mrt::String>> sent;
-    };
-
-    class NoPlayerAccount final : public IPlatformAccount
-    {
-        MRT_CLASS(NoPlayerAccount, IPlatformAccount)
-    public:
-        mrt::Ref<mrt::String> GetPlayerAlias() override { return nullptr; }
-    };
-
-    class NoTutorialHints final : public ITutorialHints
-    {
-        MRT_CLASS(NoTutorialHints, ITutorialHints)
-    public:
-        void ShowHint(const mrt::Ref<mrt::String>&, double) override {}
-    };
-
-    class NoFollowUpNews final : public IFollowUpNews
-    {
-        MRT_CLASS(NoFollowUpNews, IFollowUpNews)
-    public:
-        void ScheduleFollowUpNews() override {}
-    };
-
-    class NeutralPriceFactors final : public IPriceFactors
-    {
-        MRT_CLASS(NeutralPriceFactors, IPriceFactors)
-    public:
-        double GetFactorForText(const mrt::Ref<mrt::String>&) override { return 1.0; }
-        double GetProjectFactor(GameProject*) override { return 1.0; }
     };
 
     class NoGameUiController final : public IGameUiController

@@ -25,6 +25,7 @@
 #include "game/rules/TutorialController.h"
 #include "game/model/messages/Notification.h"
 #include "game/ui/NoticeBuilder.h"
+#include "game/ui/StepSequencer.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/flow/StaffActionCallbacks.h"
 #include "game/flow/StaffActionCatalog.h"
@@ -1140,6 +1141,7 @@ namespace Game
         a.Register<ISpriteLookup>("Game", "ISpriteLookup").Abstract();
         a.Register<GameUiController>("Game", "GameUiController");
         RegisterNoticeBuilderClasses(a);
+        RegisterStepSequencerClasses(a);
         RegisterStaffSearchScreenClasses(a);
         RegisterStaffActionCallbackClasses(a);
         RegisterStaffActionCatalogClasses(a);

@@ -9,7 +9,7 @@
 #include "game/events/EventServices.h"
 #include "game/flow/PanelServices.h"
 #include "game/model/messages/SideNotificationState.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 
 namespace Game

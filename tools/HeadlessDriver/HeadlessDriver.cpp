@@ -68,7 +68,7 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/YearlyEvent.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/common-framework/Core/MathHelpers.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"

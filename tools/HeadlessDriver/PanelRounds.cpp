@@ -14,7 +14,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/UiStates.h"

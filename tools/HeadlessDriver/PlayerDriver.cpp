@@ -26,7 +26,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/services/PlatformServices.h"
 #include "managed/engine/Application/Application.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"

@@ -1,6 +1,6 @@
 #include "tools/HeadlessDriver/StopMoment.h"
 
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 
 namespace driver

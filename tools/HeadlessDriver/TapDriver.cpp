@@ -23,7 +23,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "game/flow/GameDirector.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"

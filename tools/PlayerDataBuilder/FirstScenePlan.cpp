@@ -21,7 +21,7 @@
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 
 namespace PlayerDataBuild
 {

@@ -11,7 +11,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/data/Topic.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/Contracts.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/PlatformEntryView.h"

@@ -5,7 +5,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/SideNotificationState.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "game/ui/panels/AchievementToastPanel.h"

@@ -7,7 +7,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/GameUiController.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/ui/panels/CompanyStatusBar.h"

@@ -4,7 +4,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "tools/ScreenScript/ScreenValues.h"
 

@@ -36,7 +36,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "game/model/DirectorSeams.h"
 #include "game/plugin-helpers/BlurBehind.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/ScreenCapture/ScreenCapture.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"

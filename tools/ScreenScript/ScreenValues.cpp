@@ -35,7 +35,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterView.h"
 #include "game/model/staff/StaffViews.h"

@@ -3,7 +3,7 @@
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/events/Tests/EventTestSupport.h"
 #include "game/model/root/AnalyticsService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace EffectsAndAnswersTestsFile

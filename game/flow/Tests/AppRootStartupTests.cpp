@@ -26,7 +26,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "game/model/DirectorSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/model/root/SpecialEvents.h"
 #include "testing/TestClasses.h"

@@ -3,7 +3,16 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/DirectorSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/messages/SideNotificationState.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/FollowUpNews.h"
+#include "game/model/root/PlatformAccount.h"
+#include "game/model/root/PriceFactors.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/StaffViews.h"
+#include "Platform/Injection/Container.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/PlayerPrefs.h"
 #include "testing/TestClasses.h"
@@ -119,6 +128,67 @@ TEST_F(AppRootTest, FrameDelaysRunOnTheStepAfterTheirCount)
     EXPECT_EQ(ran, (std::vector<std::string>{"now", "default"}));
     AppRoot::StepFrameDelays();
     EXPECT_EQ(ran.size(), 2u) << "each runs once";
+}
+
+TEST_F(AppRootTest, TheModelsSeamAnswersWithTheRunningRootsOwnServices)
+{
+    using Services = Game::IRootServices;
+    struct Row
+    {
+        const char* name;
+        mrt::Object* (*fromRoot)(AppRoot&);
+        mrt::Object* (*fromSeam)(Services&);
+    };
+#define VZ_ROW(getter, field) {#field, [](AppRoot& r) -> mrt::Object* { return r.field.Get(); }, [](Services& s) -> mrt::Object* { return s.getter().Get(); }}
+    const Row rows[] = {
+        VZ_ROW(GetLogger, logger),
+        VZ_ROW(GetAchievements, achievements),
+        VZ_ROW(GetEngineRandom, engineRandom),
+        VZ_ROW(GetPlatformAccount, platformAccount),
+        VZ_ROW(GetTutorial, tutorial),
+        VZ_ROW(GetFollowUpNews, messageCatalog),
+        VZ_ROW(GetPriceFactors, weeklyProcessor),
+        VZ_ROW(GetViewRegistry, viewRegistry),
+        VZ_ROW(GetSideNotificationState, uiStateHolder),
+        VZ_ROW(GetContainer, Container),
+    };
+#undef VZ_ROW
+    root->Container = mrt::New<injection::Container>();
+    const mrt::Ref<AppRoot> other = mrt::New<AppRoot>();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.fromSeam(*Services::Running()), row.fromRoot(*root));
+        AppRoot::Set(other);
+        EXPECT_EQ(row.fromSeam(*Services::Running()), row.fromRoot(*other)) << "the root set since answers";
+        AppRoot::Set(root);
+    }
+    EXPECT_EQ(Services::Running().Get(), root->get_ModelServices().Get()) << "one answer per root";
+    EXPECT_NE(root->Container, nullptr);
+}
+
+TEST_F(AppRootTest, TheSeamsLanguageChangeIsItsRootsAndAGoneRootAnswersNothing)
+{
+    mrt::Ref<AppRoot> scene = mrt::New<AppRoot>();
+    const mrt::Ref<Game::IRootServices> seam = scene->get_ModelServices();
+    int heard = 0;
+    const auto handler = mrt::Action<>::FromCallable([&heard] { ++heard; });
+    seam->LanguageChanged().Add(handler);
+    root->RaiseLanguageChanged();
+    EXPECT_EQ(heard, 0) << "the running root's change is not the scene root's";
+    scene->RaiseLanguageChanged();
+    EXPECT_EQ(heard, 1);
+    std::vector<int> ran;
+    Game::IRootServices::RunAfterFrames([&] { ran.push_back(1); }, 0);
+    AppRoot::StepFrameDelays();
+    EXPECT_EQ(ran, std::vector<int>{1}) << "the model's frame delays are the root's";
+
+    const mrt::WeakRef<AppRoot> gone(scene);
+    scene = nullptr;
+    ASSERT_EQ(gone.Lock(), nullptr) << "the seam does not keep its root";
+    EXPECT_EQ(seam->GetEngineRandom(), nullptr);
+    EXPECT_EQ(seam->GetTutorial(), nullptr);
+    EXPECT_FALSE(seam->LanguageChanged());
 }
 
 TEST_F(AppRootTest, LargeScreensExcludeTheNotchedPhones)

@@ -34,7 +34,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/data/SaveStore.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/services/ServiceDefaults.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"

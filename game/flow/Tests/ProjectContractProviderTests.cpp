@@ -11,7 +11,7 @@
 #include "game/rules/ProjectContractProvider.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace ProjectContractProviderTestsFile

@@ -57,17 +57,4 @@ namespace Game
         list.Add(key(TextFormat::kOneDecimalKey), 1);
         list.Add(key(TextFormat::kPercentKey), 1);
     }
-
-    TextKeyList AllTextKeys()
-    {
-        TextKeyList list;
-        AddFoundationTextKeys(list);
-        AddModelTextKeys(list);
-        AddFlowTextKeys(list);
-        AddRulesTextKeys(list);
-        AddUiTextKeys(list);
-        AddServicesTextKeys(list);
-        AddEventsTextKeys(list);
-        return list;
-    }
 }

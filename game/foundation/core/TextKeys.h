@@ -1,7 +1,8 @@
 #pragma once
 
 // The keys the game reads from the language table. Each area lists its keys
-// in one table (Add<Area>TextKeys, next to its code), so that the table of a
+// in one table (Add<Area>TextKeys, next to its code), and the game's assembly
+// gathers them all (AllTextKeys, game/GameAssembly.h), so that the table of a
 // language can be checked against everything the code asks for: a key the
 // language lacks shows as the key itself on the screen.
 
@@ -53,9 +54,6 @@ namespace Game
     void AddPanelTextKeys(TextKeyList& list);
     void AddServicesTextKeys(TextKeyList& list);
     void AddEventsTextKeys(TextKeyList& list);
-
-    // Every area's keys.
-    TextKeyList AllTextKeys();
 
     // The placeholder indices a text holds, in order of appearance; false
     // when a brace is not part of a well-formed "{n}".

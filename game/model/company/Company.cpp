@@ -19,7 +19,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 #include "game/model/root/PlatformAccount.h"
 
 namespace Game
@@ -213,7 +213,7 @@ namespace Game
             mrt::ThrowNullReference();
         mrt::Ref<Character> f = containerAtCreation->Instantiate<Character>();
         f->id = founderId;
-        mrt::Ref<mrt::String> alias = AppRoot::Get()->platformAccount->GetPlayerAlias();
+        mrt::Ref<mrt::String> alias = IRootServices::Running()->GetPlatformAccount()->GetPlayerAlias();
         if (alias && alias->Length() > 0)
             f->name = alias;
         else

@@ -34,7 +34,7 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterSave.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 
 namespace Game
 {
@@ -299,7 +299,7 @@ namespace Game
         if (activityListB)
             r->activityListB = records(activityListB);
         r->experienceMarker = experienceMarker;
-        if (const mrt::Ref<ISideNotificationStateHolder>& holder = AppRoot::Get()->uiStateHolder)
+        if (const mrt::Ref<ISideNotificationStateHolder> holder = IRootServices::Running()->GetSideNotificationState())
             r->uiState = holder->CaptureState();
         return r;
     }
@@ -557,7 +557,7 @@ namespace Game
         if (r.randomSeed.HasValue())
             randomSeed = r.randomSeed;
         else
-            randomSeed = static_cast<int32_t>(std::floor(AppRoot::Get()->engineRandom->get_value() * 65535.0f));
+            randomSeed = static_cast<int32_t>(std::floor(IRootServices::Running()->GetEngineRandom()->get_value() * 65535.0f));
         randomDraws = r.randomDraws.GetValueOrDefault();
         random = mrt::New<MersenneTwister>(randomSeed.Value());
         for (int32_t i = 0; i < randomDraws; ++i)
@@ -566,7 +566,7 @@ namespace Game
         knowledge = r.knowledge ? r.knowledge : mrt::New<KnowledgeStore>();
         lookup = r.lookup ? r.lookup : mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
         // A save without the bar's state clears what the bar shows.
-        if (const mrt::Ref<ISideNotificationStateHolder>& holder = AppRoot::Get()->uiStateHolder)
+        if (const mrt::Ref<ISideNotificationStateHolder> holder = IRootServices::Running()->GetSideNotificationState())
             holder->RestoreState(r.uiState);
         staffCommandsOn = keyed.staffCommandsOn;
         startChoices = keyed.startChoices;

@@ -616,7 +616,7 @@ namespace Game
     void GameDataRegistry::Initialize()
     {
         WireConditions();
-        ListenToLanguageChanges(*AppRoot::Get(), m_LanguageHandler, this, &GameDataRegistry::RefreshItemNames);
+        ListenToLanguageChanges(*IRootServices::Running(), m_LanguageHandler, this, &GameDataRegistry::RefreshItemNames);
         for (int32_t n = 1; n <= 6; ++n)
         {
             auto item = mrt::New<ResearchItem>();

@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/model/company/GameProject.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 #include "game/model/root/PriceFactors.h"
 #include "managed/engine/Debug.h"
 
@@ -66,7 +66,7 @@ namespace Game
         const double base = get_BasePrice();
         if (!project)
             return base;
-        const mrt::Ref<IPriceFactors>& factors = AppRoot::Get()->weeklyProcessor;
+        const mrt::Ref<IPriceFactors> factors = IRootServices::Running()->GetPriceFactors();
         const double f1 = factors->GetFactorForText(project->categoryText);
         const double f2 = factors->GetProjectFactor(project);
         return std::floor(base * f1 * f2 / 1000.0) * 1000.0;

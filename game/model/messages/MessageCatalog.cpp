@@ -164,7 +164,7 @@ namespace Game
 
         // 6: the founder's letter at the end of the first year, once for every game on this device.
         add(5, [this](Company* c) {
-            return !AppRoot::IsPresentationSuppressed() && c->HasReached(1, 12, 3) &&
+            return !IRootServices::IsPresentationSuppressed() && c->HasReached(1, 12, 3) &&
                    (!saveManager || mrt::String::IsNullOrEmpty(saveManager->Read(mrt::Str(kFounderSwitchKey))));
         }).builder = [this](Company* c) {
             if (saveManager)

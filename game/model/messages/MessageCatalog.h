@@ -17,7 +17,7 @@
 #include "game/model/company/NotificationCollection.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/ReleaseSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 #include "game/model/root/FollowUpNews.h"
 #include "Platform/ManagedRuntime/Delegate.h"
 
@@ -140,7 +140,7 @@ namespace Game
         // Shows the hints that go with some story messages.
         mrt::Ref<ITutorialHints> tutorial;
         // Raises the language change after which the prepared notifications are localized again.
-        mrt::Ref<AppRoot> appRoot;
+        mrt::Ref<IRootServices> appRoot;
         // The game-length setting: scaled week numbers are multiplied by it.
         double timeScale = 1.0;
         // The entries in timeline order, and the follow-up that only a flag effect brings.

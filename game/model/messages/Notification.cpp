@@ -8,7 +8,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/root/AchievementService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 #include "game/model/root/FollowUpNews.h"
 #include "game/model/root/TutorialHints.h"
 
@@ -334,8 +334,9 @@ namespace Game
         };
         // A damaged or older save may carry a kind nobody knows; in strict
         // mode that refuses the whole answer before anything has changed.
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
-        const bool strict = root->logger && root->logger->DebugEnabled;
+        const mrt::Ref<IRootServices> root = IRootServices::Running();
+        const mrt::Ref<TallowinCommonCore::Logger> logger = root->GetLogger();
+        const bool strict = logger && logger->DebugEnabled;
         if (strict)
             for (const mrt::Ref<NotificationEffect>& e : *effects)
                 if (kindOf(e) < 0)
@@ -363,7 +364,7 @@ namespace Game
             case 2: SetCompanyFlag(company->progress, d->name, d->enabled); break;
             case 3: company->AddProjectBonus(d->amount); break;
             case 4:
-                if (!root->achievements->Report(d->achievementId))
+                if (!root->GetAchievements()->Report(d->achievementId))
                     Log()->ErrorCategory4096(mrt::Str(std::string(kUnknownAchievementError) +
                                                       (d->achievementId ? d->achievementId->ToUtf8() : std::string()) + kUnknownAchievementSuffix));
                 break;
@@ -388,7 +389,7 @@ namespace Game
         case 3:
             p.hintFlag = enabled;
             if (enabled)
-                AppRoot::Get()->tutorial->ShowHint(mrt::Str(kHintOfFlag3), 0);
+                IRootServices::Running()->GetTutorial()->ShowHint(mrt::Str(kHintOfFlag3), 0);
             break;
         case 4: p.companyFlag4 = enabled; break;
         case 5: p.companyFlag5 = enabled; break;
@@ -400,7 +401,7 @@ namespace Game
         case 11:
             if (!p.followUpNewsScheduled)
             {
-                AppRoot::Get()->messageCatalog->ScheduleFollowUpNews();
+                IRootServices::Running()->GetFollowUpNews()->ScheduleFollowUpNews();
                 p.followUpNewsScheduled = true;
             }
             break;

@@ -2,8 +2,8 @@
 
 // Listening to the root's language change, once per listener.
 
-#include "game/model/root/AppRoot.h"
 #include "Platform/ManagedRuntime/Delegate.h"
+#include "game/model/root/RootServices.h"
 
 namespace Game
 {
@@ -12,7 +12,7 @@ namespace Game
     // kept in `handler`. It holds the listener weakly, since the root
     // outlives games.
     template <class T>
-    void ListenToLanguageChanges(AppRoot& root, mrt::Ref<mrt::Action<>>& handler, T* listener, void (T::*method)())
+    void ListenToLanguageChanges(mrt::Event<void()>& languageChanged, mrt::Ref<mrt::Action<>>& handler, T* listener, void (T::*method)())
     {
         if (!handler)
         {
@@ -22,7 +22,13 @@ namespace Game
                     (target.Get()->*method)();
             });
         }
-        root.LanguageChanged.Remove(handler);
-        root.LanguageChanged.Add(handler);
+        languageChanged.Remove(handler);
+        languageChanged.Add(handler);
+    }
+
+    template <class T>
+    void ListenToLanguageChanges(IRootServices& root, mrt::Ref<mrt::Action<>>& handler, T* listener, void (T::*method)())
+    {
+        ListenToLanguageChanges(root.LanguageChanged(), handler, listener, method);
     }
 }

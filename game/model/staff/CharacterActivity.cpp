@@ -6,7 +6,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/staff/Character.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 #include "game/model/staff/StaffViews.h"
 
 namespace Game
@@ -56,7 +56,7 @@ namespace Game
             }
             for (;;)
             {
-                const int32_t pick = AppRoot::Get()->engineRandom->Range(0, choices);
+                const int32_t pick = IRootServices::Running()->GetEngineRandom()->Range(0, choices);
                 nextActivity = (*workActivities)[pick];
                 if (TextIs(nextActivity, kBreak))
                 {

@@ -10,7 +10,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/model/DirectorSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/model/staff/StaffViews.h"
 
@@ -67,9 +67,8 @@ namespace Game
             condition->needsVacation = true;
             AdjustEfficiency(-dt / 90000.0);
             // The hint keeps its own shown-once rule.
-            const mrt::Ref<AppRoot>& root = AppRoot::Get();
-            if (root->tutorial)
-                root->tutorial->ShowHint(mrt::Str(std::u16string_view(kVacationHintId)), static_cast<double>(0.3f));
+            if (const mrt::Ref<ITutorialHints> tutorial = IRootServices::Running()->GetTutorial())
+                tutorial->ShowHint(mrt::Str(std::u16string_view(kVacationHintId)), static_cast<double>(0.3f));
         }
         else if (efficiency != 1.0)
             AdjustEfficiency(dt / 90000.0);

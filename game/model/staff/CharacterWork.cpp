@@ -14,7 +14,7 @@
 #include "game/model/staff/Character.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 #include "game/model/staff/StaffSeams.h"
 #include "game/model/staff/StaffViews.h"
 
@@ -374,7 +374,7 @@ namespace Game
             point->createdAt = now;
             point->lifetime = kPointLifetime;
             point->delay = delay;
-            point->pointId = static_cast<int32_t>(std::floor(65535.0 * AppRoot::Get()->engineRandom->NextDouble()));
+            point->pointId = static_cast<int32_t>(std::floor(65535.0 * IRootServices::Running()->GetEngineRandom()->NextDouble()));
             pendingPoints->Add(point);
             pendingSweepAt = std::min(pendingSweepAt, point->createdAt + point->delay + point->lifetime);
             if (!view)

@@ -6,7 +6,7 @@
 #include "game/rules/Contracts.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "testing/TestClasses.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/TutorialController.h"
 #include "game/model/DirectorSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/model/Tests/ModelTestSupport.h"
 
@@ -207,7 +207,7 @@ TEST_F(TutorialControllerTest, TheRootsLanguageChangeReLocalizesTheHintsOnce)
 {
     auto root = mrt::New<Game::AppRoot>();
     root->RaiseLanguageChanged(); // nobody listens yet: a warning, nothing else
-    hints->appRoot = root;
+    hints->appRoot = root->get_ModelServices();
     hints->BuildHints();
     hints->BuildHints(); // built again: still one subscription
     ASSERT_TRUE(root->LanguageChanged);
@@ -239,7 +239,7 @@ TEST_F(TutorialControllerTest, ALanguageChangeGivesTheSameHintRecordsTheNewLangu
     resources.Add("Localization/german", german.TableText());
     resources.LoadEnglish(english);
     auto root = mrt::New<Game::AppRoot>();
-    hints->appRoot = root;
+    hints->appRoot = root->get_ModelServices();
     hints->BuildHints();
     const mrt::Ref<Game::HintRecord> first = hints->Hints->Hint(1);
     const mrt::Ref<Game::HintRecord> second = hints->Hints->Hint(2);

@@ -48,7 +48,8 @@
 #include "managed/common-framework/Core/Logger.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/ProjectSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
+#include "game/model/messages/MessageCatalog.h"
 #include "game/model/root/SpecialEvents.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/model/staff/StaffSeams.h"
@@ -188,6 +189,17 @@ TEST_F(InstallersTest, TheInstallersBindInTheirOrderAndTheSceneIsInjectedWhenIns
     EXPECT_EQ(AppRoot::Get(), root) << "the woken root is the one the model reads";
     ASSERT_TRUE(machine->get_States());
     EXPECT_EQ(machine->get_States()->Count(), 28) << "the screen states are the container's";
+}
+
+TEST_F(InstallersTest, TheModelsObjectsTakeTheSceneRootsAnswerToTheirSeam)
+{
+    mrt::Ref<injection::Container> c = Wake();
+    const mrt::Ref<Game::MessageCatalog> catalog = c->Resolve<Game::MessageCatalog>();
+    const mrt::Ref<Game::TutorialController> tutorial = c->Resolve<Game::TutorialController>();
+    ASSERT_TRUE(catalog && tutorial);
+    EXPECT_EQ(catalog->appRoot.Get(), root->get_ModelServices().Get());
+    EXPECT_EQ(tutorial->appRoot.Get(), root->get_ModelServices().Get());
+    EXPECT_EQ(Game::IRootServices::Running().Get(), root->get_ModelServices().Get()) << "the woken root answers the model";
 }
 
 TEST_F(InstallersTest, TheDirectorsServicesResolveWithTheSharedOnesShared)

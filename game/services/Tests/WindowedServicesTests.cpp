@@ -17,7 +17,7 @@
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/SaveManager.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/services/PlatformServiceClasses.h"
 #include "game/services/Installers.h"
 #include "game/services/PlatformServices.h"

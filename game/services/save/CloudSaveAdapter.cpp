@@ -5,7 +5,7 @@
 #include "Platform/NativeServices/SavedGames.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/TextCompression.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/services/PlatformServices.h"
 #include "managed/engine/Debug.h"
 

@@ -18,7 +18,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/data/Topic.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/services/social/SocialService.h"
 #include "game/services/social/SocialTexts.h"

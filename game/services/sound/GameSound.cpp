@@ -16,7 +16,7 @@
 #include "game/model/data/EngineRandom.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/root/AnalyticsService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/MenuPanel.h"
 #include "game/services/sound/EngineAudioBackend.h"
 #include "game/services/sound/SoundTexts.h"

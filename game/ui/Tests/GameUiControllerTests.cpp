@@ -14,7 +14,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
-#include "game/ui/NoticeBuilder.h"
+#include "game/ui/StepSequencer.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "game/ui/UiStateTable.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -868,6 +868,39 @@ TEST_F(GameUiControllerTest, TheStepSequencerAdvancesToTheLastAndWarnsBeyond)
     EXPECT_TRUE(seq.IsLast());
     seq.Advance();
     EXPECT_EQ(seq.Index, 1);
+}
+
+TEST_F(GameUiControllerTest, TheStepSequencersNamedStepsRunFromTheFirstToTheLastAndMayGoBack)
+{
+    enum class Step : int32_t
+    {
+        First,
+        Repeated,
+        Done,
+    };
+    auto sequencer = Game::StepSequencer::Of(Step::Done, Game::StepSequencer::Leftover::Drop);
+    Game::StepSequencer& seq = *sequencer;
+    EXPECT_EQ(seq.WaitLeftover, Game::StepSequencer::Leftover::Drop);
+    EXPECT_FALSE(seq.IsStarted());
+    EXPECT_FALSE(seq.IsRunning()) << "nothing runs before the start";
+    EXPECT_FALSE(seq.IsLast());
+    seq.Start();
+    EXPECT_EQ(seq.StepAs<Step>(), Step::First);
+    EXPECT_TRUE(seq.IsRunning());
+    seq.GoTo(Step::Repeated);
+    seq.GoTo(Step::First);
+    EXPECT_EQ(seq.StepAs<Step>(), Step::First) << "a run may go back";
+    for (const int32_t outside : {-1, 3})
+    {
+        seq.GoTo(outside);
+        EXPECT_EQ(seq.StepAs<Step>(), Step::First) << "no move to step " << outside;
+    }
+    seq.GoTo(Step::Done);
+    EXPECT_TRUE(seq.IsLast());
+    EXPECT_FALSE(seq.IsRunning()) << "the last step ends the run";
+    seq.Stop();
+    EXPECT_FALSE(seq.IsStarted());
+    EXPECT_FALSE(seq.IsLast());
 }
 
 TEST_F(GameUiControllerTest, TheStepSequencersWaitsCarryOrDropTheirLeftoverAndASkipRunsTheRestAtOnce)

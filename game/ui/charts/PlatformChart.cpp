@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/foundation/core/StaticHelpers.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/charts/ChartTexts.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "managed/common-framework/Core/Logger.h"

@@ -6,7 +6,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/charts/SalesChartBoard.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/GameObject.h"

@@ -9,7 +9,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/ui/charts/ChartTexts.h"
 #include "game/ui/widgets/PanelHeader.h"

@@ -4,7 +4,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/WidgetParts.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/ListTexts.h"

@@ -11,7 +11,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/SmallModelRecords.h"
 #include "game/model/data/Topic.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"

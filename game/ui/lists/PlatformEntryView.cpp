@@ -11,7 +11,7 @@
 #include "game/model/company/ReleaseSeams.h"
 #include "game/model/data/KnowledgeService.h"
 #include "game/model/data/ModelRecords.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/InteractionWidgets.h"

@@ -15,7 +15,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/RunningGame.h"

@@ -3,7 +3,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/KnowledgeService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"

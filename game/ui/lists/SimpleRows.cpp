@@ -7,7 +7,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/SmallModelRecords.h"
 #include "game/model/root/AchievementService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/AchievementViews.h"

@@ -2,7 +2,7 @@
 
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/ColorText.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/engine/UI/UIModule.h"

@@ -20,7 +20,7 @@
 #include "game/ui/office/ViewRegistry.h"
 #include "game/ui/office/RoomPanel.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/flow/AppRootStartup.h"
 #include "game/rules/DragBlockers.h"
 #include "managed/common-framework/Core/CoroutineHost.h"

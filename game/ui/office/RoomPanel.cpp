@@ -13,7 +13,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/office/OfficeTexts.h"

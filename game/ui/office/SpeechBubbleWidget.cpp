@@ -15,7 +15,7 @@
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterView.h"
 #include "game/model/staff/OfficeSeams.h"

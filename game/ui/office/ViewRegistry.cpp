@@ -36,7 +36,7 @@
 #include "game/model/staff/Character.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/model/company/CompanyProgress.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/office/OfficeView.h"
 #include "game/ui/office/LabRooms.h"
 #include "game/ui/office/OfficeBubbleLayer.h"

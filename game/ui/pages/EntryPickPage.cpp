@@ -7,7 +7,7 @@
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageTexts.h"

@@ -2,7 +2,7 @@
 
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/DirectorSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/rules/PlatformCatalog.h"

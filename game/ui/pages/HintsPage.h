@@ -12,6 +12,7 @@
 #include "game/foundation/ui/ItemListBuilder.h"
 #include "game/foundation/ui/SelectableListItem.h"
 #include "game/rules/TutorialController.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/pages/PageBase.h"
 
 namespace TallowinCommonCore

@@ -10,7 +10,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/ui/ItemListBuilder.h"
 #include "game/foundation/ui/SelectableListItem.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/pages/PageBase.h"
 
 namespace VezozEngine::TextMesh

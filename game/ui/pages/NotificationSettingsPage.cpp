@@ -5,7 +5,7 @@
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/data/SaveStore.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/pages/PageTexts.h"
 #include "managed/text-mesh/components/TextBase.h"

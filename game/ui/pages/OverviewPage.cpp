@@ -1,6 +1,6 @@
 #include "game/ui/pages/OverviewPage.h"
 
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/pages/PageTexts.h"
 #include "game/ui/pages/ResearchOrderPage.h"
 #include "managed/common-framework/Core/Logger.h"

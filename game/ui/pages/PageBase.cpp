@@ -2,6 +2,7 @@
 
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/root/LanguageChanges.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "managed/engine/Scripting/GameObject.h"
 

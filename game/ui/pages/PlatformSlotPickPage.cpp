@@ -6,7 +6,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/ui/lists/RunningGame.h"

@@ -7,7 +7,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/SaveConversion.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageClasses.h"
 #include "game/ui/pages/PageTexts.h"

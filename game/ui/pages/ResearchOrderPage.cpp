@@ -11,7 +11,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageTexts.h"

@@ -8,7 +8,7 @@
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AnalyticsService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/flow/PanelServices.h"
 #include "game/ui/pages/PageTexts.h"

@@ -10,7 +10,7 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AchievementService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/lists/SimpleRows.h"
 #include "game/ui/pages/PageTexts.h"
 #include "game/ui/widgets/TextWidgets.h"

@@ -4,7 +4,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/Topic.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageClasses.h"

@@ -10,7 +10,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/model/company/Company.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/panels/DevelopmentProgressHud.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "managed/common-framework/Localization/Localization.h"

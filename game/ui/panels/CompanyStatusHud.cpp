@@ -16,7 +16,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/messages/NotificationType.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/rules/TutorialController.h"
 #include "game/ui/GameUiController.h"

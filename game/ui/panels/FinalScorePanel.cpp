@@ -17,7 +17,7 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/EndEventScheduler.h"
@@ -270,7 +270,7 @@ namespace Game
         engineTime = 0;
         corokit::CoroutineScheduler::StopByTag(kCounterTag);
         RollingNumber::ResetOn(scoreCounter);
-        step = Step::FirstGap;
+        sequence->Start();
         if (!achievements && appRoot)
             achievements = appRoot->achievements;
         if (achievements)
@@ -304,7 +304,7 @@ namespace Game
             }
             else
                 ++i;
-        if (step == Step::LineShown)
+        if (sequence->StepAs<Step>() == Step::LineShown)
         {
             // The fly-in: the last tenth of the line's interval, in engine time.
             const float flightStart = lineShownAt + 0.9f * lineInterval;
@@ -315,7 +315,7 @@ namespace Game
 
         sequence->PassTime(seconds * speedFactor);
         while (sequence->TakeDue())
-            switch (step)
+            switch (sequence->StepAs<Step>())
             {
                 case Step::FirstGap:
                 {
@@ -333,7 +333,7 @@ namespace Game
                         flyingLine->SetActive(false);
                     if (lastRow)
                         lastRow->SetActive(true);
-                    step = Step::LineGap;
+                    sequence->GoTo(Step::LineGap);
                     sequence->Wait(lineGap);
                     break;
                 case Step::LineGap:
@@ -372,7 +372,7 @@ namespace Game
             pending.push_back({engineTime + kPointDelay, line.points});
         lineShownAt = engineTime;
         ++shownLines;
-        step = Step::LineShown;
+        sequence->GoTo(Step::LineShown);
         sequence->Wait(lineInterval);
     }
 
@@ -420,7 +420,7 @@ namespace Game
             saveManager->RecordBest(company->id ? company->id : company->name, company->name, total);
         if (continueButton)
             TallowinCommonCore::CommonBehaviour::SetActiveIfChanged(continueButton, true);
-        step = Step::Done;
+        sequence->GoTo(Step::Done);
     }
 
     void FinalScorePanel::OnContinue()

@@ -15,7 +15,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/model/root/AchievementService.h"
-#include "game/ui/NoticeBuilder.h"
+#include "game/ui/StepSequencer.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -134,9 +134,9 @@ namespace Game
         static void Bind(mrt::ClassBuilder<FinalScorePanel>& c);
 
     private:
-        enum class Step
+        // The sequence's steps, by their index in it.
+        enum class Step : int32_t
         {
-            Idle,
             FirstGap,
             LineShown,
             LineGap,
@@ -157,11 +157,10 @@ namespace Game
         std::vector<ScoreLine> lines;
         std::vector<PendingPoints> pending;
         mrt::Ref<VezozEngine::GameObject> lastRow;
-        Step step = Step::Idle;
         int32_t shownLines = 0;
         float speedFactor = 1.0f;
         // The steps' waits in scaled time (a long frame ends several), and engine time since the show.
-        mrt::Ref<StepSequencer> sequence = mrt::New<StepSequencer>();
+        mrt::Ref<StepSequencer> sequence = StepSequencer::Of(Step::Done);
         float engineTime = 0;
         float lineShownAt = 0;
         double countedPoints = 0;

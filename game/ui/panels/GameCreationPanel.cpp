@@ -13,7 +13,7 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/data/Topic.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/model/data/KnowledgeService.h"
 #include "game/rules/WeeklyProcessor.h"

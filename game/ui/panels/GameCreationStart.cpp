@@ -15,7 +15,7 @@
 #include "game/model/data/SaveConversion.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/UiStates.h"

@@ -5,7 +5,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/widgets/EndEventScheduler.h"
 #include "game/ui/widgets/TypewriterText.h"

@@ -12,7 +12,7 @@
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"

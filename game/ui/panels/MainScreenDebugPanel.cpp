@@ -9,7 +9,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/flow/PanelServices.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/panels/MainScreenPanel.h"

@@ -12,7 +12,7 @@
 #include "game/model/data/EngineRandom.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"

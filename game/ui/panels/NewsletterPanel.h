@@ -12,7 +12,7 @@
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/data/WebTransport.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 

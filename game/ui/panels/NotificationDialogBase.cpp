@@ -4,7 +4,7 @@
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/common-framework/Core/VezozExtensions.h"
 #include "managed/engine/Scripting/GameObject.h"
 

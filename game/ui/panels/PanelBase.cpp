@@ -10,7 +10,7 @@
 #include "game/foundation/ui/TouchInput.h"
 #include "game/foundation/ui/UiHelpers.h"
 #include "game/model/data/SaveConversion.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/widgets/PanelHeader.h"

@@ -11,7 +11,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/data/SaveConversion.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Flow/AppState.h"

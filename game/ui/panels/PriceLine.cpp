@@ -5,7 +5,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace Game

@@ -114,7 +114,7 @@ namespace Game
 
     void ReleaseReportPanel::ResetView()
     {
-        step = Step::Idle;
+        sequence->Stop();
         sequence->ResetClock();
         tweens.clear();
         toReveal.clear();
@@ -254,7 +254,7 @@ namespace Game
 
     void ReleaseReportPanel::StartSequence()
     {
-        step = Step::StartDelay;
+        sequence->Start();
         sequence->ResetClock();
         bonusIndex = 0;
         runningTotal = 1.0;
@@ -301,14 +301,14 @@ namespace Game
     {
         const bool skip = std::isinf(factor);
         sequence->Skipping = skip;
-        while (step != Step::Idle && step != Step::Done)
+        while (sequence->IsRunning())
         {
             if (sequence->IsWaiting())
                 return;
-            switch (step)
+            switch (sequence->StepAs<Step>())
             {
                 case Step::StartDelay:
-                    step = Step::CountUp;
+                    sequence->GoTo(Step::CountUp);
                     if (sequence->Wait(startDelay))
                         return;
                     break;
@@ -346,7 +346,7 @@ namespace Game
                             SetActiveOf(counter, true);
                             counter->AnimateTo(totals[i], marks[i], countUpDuration);
                         }
-                    step = Step::BonusArea;
+                    sequence->GoTo(Step::BonusArea);
                     if (!skip)
                     {
                         // A pages panel about to open freezes the report; its close plays the sound.
@@ -360,7 +360,7 @@ namespace Game
                 case Step::BonusArea:
                     SetActive(bonusArea, true);
                     // Not skipped: with an infinite factor it lasts one frame.
-                    step = Step::Bonuses;
+                    sequence->GoTo(Step::Bonuses);
                     sequence->Hold(stepPause);
                     return;
                 case Step::Bonuses:
@@ -370,7 +370,7 @@ namespace Game
                     // multiplier; the report goes on to its buttons.
                     if (awards->multiplier == 1.0 || bonusIndex >= count || bonusRows->Count() < bonusIndex + 1)
                     {
-                        step = Step::Slide;
+                        sequence->GoTo(Step::Slide);
                         slideStartClock = skip ? 0 : realNow * factor;
                         break;
                     }
@@ -411,13 +411,13 @@ namespace Game
                         for (const mrt::Ref<ExperienceAward>& award : map->Keys())
                             toReveal.push_back(PendingAward{award, const_cast<AwardMap*>(map)->Get(award)});
                     revealIndex = 0;
-                    step = Step::Awards;
+                    sequence->GoTo(Step::Awards);
                     break;
                 }
                 case Step::Awards:
                     if (revealIndex >= toReveal.size())
                     {
-                        step = Step::Done;
+                        sequence->GoTo(Step::Done);
                         SetActiveOf(releaseButton, true);
                         SetActiveOf(discardButton, true);
                         if (appRoot)
@@ -727,7 +727,7 @@ namespace Game
     void ReleaseReportPanel::OnHidden()
     {
         PanelBase::OnHidden();
-        step = Step::Idle;
+        sequence->Stop();
         const mrt::Ref<Company> company = GetCompany();
         if (company && gameDirector && gameDirector->DataRegistry)
             gameDirector->DataRegistry->UnlockNewResearchItems(company.Get());

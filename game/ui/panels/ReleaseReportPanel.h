@@ -19,7 +19,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/ui/GameUiController.h"
-#include "game/ui/NoticeBuilder.h"
+#include "game/ui/StepSequencer.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/panels/ReleaseAwards.h"
 #include "managed/engine/Math/AnimationCurve.h"
@@ -131,7 +131,7 @@ namespace Game
         // 0 while the notification pages show, else the stored factor.
         float get_SpeedFactor();
         void set_SpeedFactor(float value) { speedFactor = value; }
-        bool get_IsSequenceDone() const { return step == Step::Done; }
+        bool get_IsSequenceDone() const { return sequence->IsLast(); }
         double get_MultiplierShown() const { return multiplierShown; }
         float get_SlideX();
 
@@ -189,9 +189,9 @@ namespace Game
 
     private:
         bool shownSinceWake = false;
+        // The sequence's steps, by their index in it.
         enum class Step : int32_t
         {
-            Idle,
             StartDelay,
             CountUp,
             BonusArea,
@@ -228,10 +228,9 @@ namespace Game
             return sequencer;
         }
 
-        Step step = Step::Idle;
-        // Each wait counts from the step that armed it, in report time; an
-        // infinite speed factor skips them.
-        mrt::Ref<StepSequencer> sequence = MakeDroppingSequencer();
+        // The current step; each wait counts from the step that armed it, in
+        // report time, and an infinite speed factor skips them.
+        mrt::Ref<StepSequencer> sequence = StepSequencer::Of(Step::Done, StepSequencer::Leftover::Drop);
         int32_t bonusIndex = 0;
         double runningTotal = 1.0;
         double multiplierShown = 1.0;

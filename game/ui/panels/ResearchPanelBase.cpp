@@ -2,7 +2,7 @@
 
 #include "game/flow/GameDirector.h"
 #include "game/flow/PanelServices.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/ui/lists/RunningGame.h"

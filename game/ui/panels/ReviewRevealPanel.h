@@ -16,7 +16,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/ui/GameUiController.h"
-#include "game/ui/NoticeBuilder.h"
+#include "game/ui/StepSequencer.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Ui/UiComponents.h"

@@ -6,7 +6,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStates.h"

@@ -8,7 +8,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelUtilityRecords.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/StaffCard.h"

@@ -10,7 +10,7 @@
 // screens, and the recording hosts of the tests).
 
 #include "Platform/ManagedRuntime/String.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 
 namespace Game
 {

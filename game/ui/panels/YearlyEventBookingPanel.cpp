@@ -5,7 +5,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/ListBuildOptions.h"
 #include "game/model/company/Company.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/YearlyEvent.h"
 #include "game/ui/lists/EventOfferView.h"
 #include "game/model/data/ModelUtilityRecords.h"

@@ -12,7 +12,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/PanelHeader.h"
@@ -98,7 +98,7 @@ namespace Game
         nextRow = 0;
         sequence->ResetClock();
         sequence->Wait(introDelay);
-        step = Step::Intro;
+        sequence->Start();
 
         const bool mainHall = bookedOffer && bookedOffer->get_tier() == 4;
         const mrt::Ref<mrt::String> tierText =
@@ -120,7 +120,7 @@ namespace Game
 
     void YearlyEventResultPanel::Advance(float seconds)
     {
-        if (step == Step::Idle)
+        if (!sequence->IsStarted())
             return;
         StepCountUps(seconds);
         if (presenting)
@@ -131,20 +131,20 @@ namespace Game
         }
         sequence->PassTime(seconds * speedFactor);
         while (sequence->TakeDue())
-            switch (step)
+            switch (sequence->StepAs<Step>())
             {
                 case Step::Intro:
                     presenting = true;
                     ShowCounterText();
                     StepCounter(0);
                     StepStream(0);
-                    step = Step::GainsDelay;
+                    sequence->GoTo(Step::GainsDelay);
                     sequence->Wait(gainsDelay);
                     break;
                 case Step::GainsDelay:
                     if (gainsArea)
                         gainsArea->SetActive(true);
-                    step = Step::AreaShown;
+                    sequence->GoTo(Step::AreaShown);
                     sequence->Wait(gainRowDelay);
                     break;
                 case Step::AreaShown:
@@ -159,16 +159,16 @@ namespace Game
                     {
                         StartCountUp(nextRow, values[nextRow]);
                         ++nextRow;
-                        step = Step::Rows;
+                        sequence->GoTo(Step::Rows);
                     }
                     else
-                        step = Step::LastWait;
+                        sequence->GoTo(Step::LastWait);
                     sequence->Wait(gainRowDelay);
                     break;
                 }
                 case Step::LastWait:
                     SetContinueShown(true);
-                    step = Step::Done;
+                    sequence->GoTo(Step::Done);
                     break;
                 default:
                     break;
@@ -395,7 +395,7 @@ namespace Game
     {
         PanelBase::OnHidden();
         StopCounter();
-        step = Step::Idle;
+        sequence->Stop();
         presenting = false;
         countUps.clear();
         HideAllPoints();

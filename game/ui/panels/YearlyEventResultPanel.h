@@ -12,7 +12,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/rules/YearlyEvent.h"
-#include "game/ui/NoticeBuilder.h"
+#include "game/ui/StepSequencer.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -122,9 +122,9 @@ namespace Game
             float elapsed = 0;
             mrt::Ref<mrt::String> lastText;
         };
-        enum class Step
+        // The sequence's steps, by their index in it.
+        enum class Step : int32_t
         {
-            Idle,
             Intro,
             GainsDelay,
             AreaShown,
@@ -152,9 +152,8 @@ namespace Game
         std::vector<float> pointFade;
         std::vector<CountUp> countUps;
         float speedFactor = 1.0f;
-        Step step = Step::Idle;
         // The steps' waits, in time times the speed factor; a long frame ends several.
-        mrt::Ref<StepSequencer> sequence = mrt::New<StepSequencer>();
+        mrt::Ref<StepSequencer> sequence = StepSequencer::Of(Step::Done);
         int32_t nextRow = 0;
         // The figure counter and the stream, once the intro has passed.
         bool presenting = false;

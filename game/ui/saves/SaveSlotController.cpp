@@ -10,7 +10,7 @@
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/RelativeTimeText.h"
 #include "game/foundation/core/StaticHelpers.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/saves/SaveTransferDialog.h"
 #include "managed/engine/Debug.h"
 #include "managed/engine/Scripting/GameObject.h"

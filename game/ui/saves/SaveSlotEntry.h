@@ -13,7 +13,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/data/SaveManager.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"

@@ -4,7 +4,7 @@
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Flow/GenericSingleton.h"

@@ -5,7 +5,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/IconRegistry.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/PlayerPrefs.h"

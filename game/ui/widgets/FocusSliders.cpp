@@ -9,7 +9,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/KnowledgeService.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/ui/GameUiController.h"

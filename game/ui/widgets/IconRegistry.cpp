@@ -1,7 +1,7 @@
 #include "game/ui/widgets/IconRegistry.h"
 
 #include "game/flow/GameDirector.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/GameUiController.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Graphics/Sprite.h"

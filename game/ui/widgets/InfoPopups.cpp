@@ -6,6 +6,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/root/LanguageChanges.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/pages/PageTexts.h"
 #include "managed/engine/Scripting/GameObject.h"

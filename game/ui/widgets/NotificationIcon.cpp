@@ -6,7 +6,7 @@
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/charts/SalesChartBoard.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/IconRegistry.h"

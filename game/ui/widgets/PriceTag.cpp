@@ -9,7 +9,7 @@
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/GameObject.h"

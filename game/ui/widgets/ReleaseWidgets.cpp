@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/panels/ReleaseAwards.h"

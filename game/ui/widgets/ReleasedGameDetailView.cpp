@@ -12,7 +12,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/Topic.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/RunningGame.h"

@@ -5,7 +5,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"

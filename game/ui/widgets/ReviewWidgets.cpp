@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/Logger.h"

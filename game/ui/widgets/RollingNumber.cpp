@@ -8,7 +8,7 @@
 #include "game/foundation/core/CoroutineKitRunner.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Math/Mathf.h"

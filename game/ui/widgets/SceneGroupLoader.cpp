@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/flow/GameDirector.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game

@@ -8,7 +8,7 @@
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/flow/PanelServices.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 
 namespace VezozEngine

@@ -12,7 +12,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/Topic.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"

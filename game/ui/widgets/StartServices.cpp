@@ -3,7 +3,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/PlatformAccount.h"
 #include "managed/common-framework/Core/Logger.h"
 

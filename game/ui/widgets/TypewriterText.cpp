@@ -1,7 +1,7 @@
 #include "game/ui/widgets/TypewriterText.h"
 
 #include "game/foundation/ui/FramePlayer.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"

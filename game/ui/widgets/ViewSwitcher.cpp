@@ -1,6 +1,6 @@
 #include "game/ui/widgets/ViewSwitcher.h"
 
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "managed/common-framework/Core/CommonUtils.h"

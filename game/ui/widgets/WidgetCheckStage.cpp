@@ -1,6 +1,6 @@
 #include "game/ui/widgets/WidgetCheckStage.h"
 
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/engine/Scripting/GameObject.h"
 

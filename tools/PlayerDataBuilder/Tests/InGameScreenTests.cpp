@@ -13,7 +13,7 @@
 #include "game/foundation/ui/GameInputModule.h"
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/model/messages/MessageCatalog.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/plugin-helpers/BlurBehindNames.h"
 #include "game/ui/ScreenServices.h"
 #include "game/ui/UiStateHost.h"

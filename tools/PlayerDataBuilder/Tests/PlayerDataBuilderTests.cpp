@@ -53,7 +53,7 @@
 #include "managed/common-framework/Localization/Localization.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 
 namespace
 {

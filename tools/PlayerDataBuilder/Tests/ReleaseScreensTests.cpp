@@ -11,7 +11,7 @@
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/foundation/ui/TextInputWidgets.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "game/ui/panels/AchievementToastPanel.h"
 #include "game/ui/panels/MainScreenDebugPanel.h"

@@ -5,7 +5,7 @@
 
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/SpriteIds.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/model/data/GameGenres.h"

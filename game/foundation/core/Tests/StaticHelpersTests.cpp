@@ -10,7 +10,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/Tests/KitTestSupport.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "Platform/Coroutines/CoroutineScheduler.h"
 
 // This file's own names: its test program compiles as one unit.

@@ -9,7 +9,7 @@
 #include "game/foundation/ui/ItemListBuilder.h"
 #include "game/foundation/ui/SelectableListItem.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/ui/Controls/ScrollRect.h"
 

@@ -12,7 +12,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/company/MilestoneConditions.h"
 #include "game/model/company/ReleaseSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/PriceFactors.h"
 #include "testing/TestClasses.h"
 

@@ -11,6 +11,7 @@
 
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/GameAssembly.h"
 #include "game/foundation/core/TextKeys.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/GameConfig.h"

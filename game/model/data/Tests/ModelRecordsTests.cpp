@@ -2,7 +2,7 @@
 
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/ModelRecords.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/PlatformAccount.h"
 #include "testing/TestClasses.h"
 

@@ -6,7 +6,7 @@
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/PriceFactors.h"
 
 // This file's own names: its test program compiles as one unit.

@@ -17,7 +17,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "managed/common-framework/Core/Logger.h"
 

@@ -18,7 +18,7 @@
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/DirectorSeams.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/FollowUpNews.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "testing/TestClasses.h"
@@ -245,7 +245,7 @@ TEST_F(MessageCatalogTest, ALanguageChangeLocalizesThePreparedNotificationsAgain
     catalog->triggered->Add(milestone);
 
     auto root = mrt::New<Game::AppRoot>();
-    catalog->appRoot = root;
+    catalog->appRoot = root->get_ModelServices();
     catalog->Initialize();
     catalog->Initialize();
     int handlers = 0;

@@ -3,7 +3,7 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/staff/Tests/StaffTestSupport.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace CharacterActivityTestsFile

@@ -15,7 +15,7 @@
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/SaveManager.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/services/PlatformServices.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "testing/TestClasses.h"

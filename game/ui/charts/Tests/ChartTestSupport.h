@@ -11,7 +11,7 @@
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/charts/GameCard.h"
 #include "game/ui/charts/PlatformChart.h"
 #include "game/ui/charts/SalesChartBoard.h"

@@ -29,7 +29,7 @@
 #include "game/foundation/office/SpriteViews.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SpecialEvents.h"
 #include "game/model/staff/OfficeSeams.h"
 #include "game/model/staff/StaffViews.h"

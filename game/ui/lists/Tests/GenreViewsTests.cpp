@@ -3,7 +3,7 @@
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/widgets/GameAssetLookup.h"
 #include "game/ui/widgets/IconWidget.h"

@@ -8,7 +8,7 @@
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/SmallModelRecords.h"
 #include "game/model/data/Topic.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/ui/lists/OfferEntryView.h"
 #include "game/ui/lists/PlatformEntryView.h"

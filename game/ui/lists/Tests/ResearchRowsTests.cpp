@@ -12,7 +12,7 @@
 #include "game/foundation/ui/VectorImage.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/ui/lists/ResearchRows.h"

@@ -7,7 +7,7 @@
 
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/GameTimeScheduler.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/office/MarkerWidget.h"
 #include "game/ui/office/DirectorHook.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"

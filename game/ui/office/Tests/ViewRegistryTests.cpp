@@ -7,7 +7,7 @@
 #include "game/events/EventServices.h"
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"

@@ -7,7 +7,7 @@
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/pages/EntryPickPage.h"
 #include "game/ui/pages/Tests/PageTestSupport.h"
 #include "managed/engine/Scripting/GameObject.h"

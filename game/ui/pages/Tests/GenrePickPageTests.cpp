@@ -7,7 +7,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/pages/GenrePickPage.h"
 #include "game/ui/pages/Tests/PageTestSupport.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"

@@ -6,7 +6,7 @@
 #include "game/GameAssembly.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 
 namespace PageTest

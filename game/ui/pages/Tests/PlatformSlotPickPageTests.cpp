@@ -11,7 +11,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/ui/pages/PlatformSlotPickPage.h"

@@ -13,7 +13,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/pages/ResearchOrderPage.h"
 #include "game/ui/pages/Tests/PageTestSupport.h"
 #include "managed/common-framework/Localization/LocaData.h"

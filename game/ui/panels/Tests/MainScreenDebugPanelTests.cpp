@@ -13,7 +13,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/panels/MainScreenDebugPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "managed/engine/IMGUI/GUIUtility.h"

@@ -22,7 +22,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/data/SaveConversion.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/ui/panels/PanelBase.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "game/GameAssembly.h"
 #include "game/flow/AppRootStartup.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/data/SaveStore.h"

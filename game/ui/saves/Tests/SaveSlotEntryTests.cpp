@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/saves/SaveSlotEntry.h"
 #include "game/GameAssembly.h"

@@ -5,7 +5,7 @@
 
 #include "game/foundation/ui/AssetBindings.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/AssetBindingRegistry.h"
 #include "managed/common-framework/Flow/GenericSingleton.h"
 #include "managed/engine/Graphics/Renderer.h"

@@ -5,7 +5,7 @@
 
 #include "game/model/company/GameProject.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/BoothView.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
 #include "managed/engine/Scripting/RectTransform.h"

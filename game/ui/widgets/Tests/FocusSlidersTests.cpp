@@ -13,7 +13,7 @@
 #include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/Topic.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/FocusSliders.h"

@@ -11,7 +11,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/Topic.h"
 #include "game/rules/WeeklyProcessor.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/ReleasedGameDetailView.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"

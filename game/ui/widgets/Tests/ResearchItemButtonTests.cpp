@@ -6,7 +6,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/widgets/ResearchItemButton.h"
 

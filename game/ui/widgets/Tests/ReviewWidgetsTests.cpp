@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/ReviewWidgets.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"

@@ -7,7 +7,7 @@
 #include "game/GameAssembly.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/widgets/RollingNumber.h"
 #include "managed/engine/Object.h"

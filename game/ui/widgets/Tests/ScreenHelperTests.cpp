@@ -3,7 +3,7 @@
 #include "game/flow/AppRootStartup.h"
 #include "game/flow/CameraHolder.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/messages/Notification.h"
 #include "game/plugin-helpers/BlurBehind.h"
 #include "game/ui/GameUiController.h"

@@ -11,7 +11,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/widgets/SectionedListPanel.h"
 #include "managed/common-framework/Flow/AppState.h"

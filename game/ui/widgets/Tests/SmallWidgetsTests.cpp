@@ -3,7 +3,7 @@
 #include <map>
 
 #include "game/foundation/core/GameConfig.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/foundation/core/TextFormat.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/widgets/StaffStatsCard.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"

@@ -9,7 +9,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/PlatformAccount.h"
 #include "game/ui/widgets/StartServices.h"
 

@@ -3,7 +3,7 @@
 #include "game/GameAssembly.h"
 #include "game/foundation/ui/FramePlayer.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/widgets/TypewriterText.h"
 

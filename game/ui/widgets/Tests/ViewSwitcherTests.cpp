@@ -5,7 +5,7 @@
 
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
-#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 #include "managed/common-framework/Core/CommonUtils.h"

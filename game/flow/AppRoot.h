@@ -1,8 +1,9 @@
 #pragma once
 
 // The application root: the behaviour of the first scene that starts the game
-// and drives its clock, and the services the model reads through it. The
-// seams it holds are declared in their own headers beside it.
+// and drives its clock, and the services the model reads through it (the
+// model's seam, game/model/root/RootServices.h). The seams it holds are
+// declared in their own headers in game/model/root.
 
 #include <array>
 #include <string>
@@ -14,12 +15,15 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/root/LanguageChanges.h"
+#include "game/model/root/RootServices.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Flow/GenericSingleton.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
 namespace Game
 {
+    class AppRootServices;
     class DevelopmentConfig;
     class EngineRandom;
     class GameConfig;
@@ -145,7 +149,7 @@ namespace Game
         static void Set(mrt::Ref<AppRoot> root);
         // Callers skip panels, results and notices and use real time when it
         // is true; this build always presents.
-        static bool IsPresentationSuppressed() { return false; }
+        static bool IsPresentationSuppressed() { return IRootServices::IsPresentationSuppressed(); }
         // True while the root's blocking state holds (an overlay flag, a
         // modal state, its blocking panel showing), as the screens answer
         // it: nothing blocks until they install their answer.
@@ -328,12 +332,53 @@ namespace Game
         // names, the second office and every catalogue platform.
         void SetUpDebugCompany();
 
+        // The root's answer to the model's seam, made on first use.
+        const mrt::Ref<AppRootServices>& get_ModelServices();
+
         static void Bind(mrt::ClassBuilder<AppRoot>& c);
 
     private:
         mrt::Function<void()> m_OnDone;
+        mrt::Ref<AppRootServices> modelServices;
     };
 
-    // The root, its services and the model's other seams.
-    void RegisterModelSeamClasses(mrt::Assembly& assembly);
+    // A root's answer to the model's seam: its own services. It holds the
+    // root weakly (the root holds it); a root that has gone answers null.
+    class AppRootServices final : public IRootServices
+    {
+        MRT_CLASS(AppRootServices, IRootServices)
+    public:
+        mrt::WeakRef<AppRoot> root;
+
+        mrt::Ref<TallowinCommonCore::Logger> GetLogger() override;
+        mrt::Ref<IAchievementService> GetAchievements() override;
+        mrt::Ref<EngineRandom> GetEngineRandom() override;
+        mrt::Ref<IPlatformAccount> GetPlatformAccount() override;
+        mrt::Ref<ITutorialHints> GetTutorial() override;
+        mrt::Ref<IFollowUpNews> GetFollowUpNews() override;
+        mrt::Ref<IPriceFactors> GetPriceFactors() override;
+        mrt::Ref<IViewRegistry> GetViewRegistry() override;
+        mrt::Ref<ISideNotificationStateHolder> GetSideNotificationState() override;
+        mrt::Ref<injection::Container> GetContainer() override;
+        mrt::Event<void()>& LanguageChanged() override;
+
+        static void Bind(mrt::ClassBuilder<AppRootServices>&) {}
+
+    private:
+        template <class T> mrt::Ref<T> Of(mrt::Ref<T> AppRoot::*field) const
+        {
+            const mrt::Ref<AppRoot> r = root.Lock();
+            return r ? (*r).*field : nullptr;
+        }
+    };
+
+    // Listening to a root's language change, once per listener.
+    template <class T>
+    void ListenToLanguageChanges(AppRoot& root, mrt::Ref<mrt::Action<>>& handler, T* listener, void (T::*method)())
+    {
+        ListenToLanguageChanges(root.LanguageChanged, handler, listener, method);
+    }
+
+    // The root and the classes it holds.
+    void RegisterAppRootClasses(mrt::Assembly& assembly);
 }

@@ -1,18 +1,12 @@
-#include "game/model/root/AppRoot.h"
+#include "game/model/root/RootServices.h"
 
 #include "game/foundation/core/StaticHelpers.h"
-
 #include "game/foundation/core/GameTimeSeam.h"
 #include "game/foundation/office/SpriteViews.h"
-#include "game/foundation/core/GameConfig.h"
-#include "game/foundation/ui/ButtonWidget.h"
-#include "game/foundation/ui/ItemListBuilder.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/ProjectSeams.h"
 #include "game/model/company/ReleaseSeams.h"
-#include "game/model/company/GameProject.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/model/data/ResearchItem.h"
 #include "game/model/root/AchievementService.h"
 #include "game/model/root/AnalyticsService.h"
 #include "game/model/root/FollowUpNews.h"
@@ -31,42 +25,39 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<AppRoot>& Slot()
-        {
-            static mrt::Ref<AppRoot>* s_Root = new mrt::Ref<AppRoot>();
-            return *s_Root;
-        }
+        // Constant-initialised: the root's source sets them as the program loads, in whatever order.
+        constinit IRootServices::RunningSource s_Running = nullptr;
+        constinit IRootServices::FrameDelayRunner s_FrameDelays = nullptr;
+        constexpr const char* kNoRootError = "IRootServices: no application root is linked in";
     }
 
-    const mrt::Ref<AppRoot>& AppRoot::Get()
+    mrt::Ref<IRootServices> IRootServices::Running()
     {
-        if (!Slot())
-            Slot() = mrt::New<AppRoot>();
-        return Slot();
+        if (!s_Running)
+            mrt::Throw<mrt::InvalidOperationException>(kNoRootError);
+        return s_Running();
     }
 
-    void AppRoot::Set(mrt::Ref<AppRoot> root) { Slot() = root ? std::move(root) : mrt::New<AppRoot>(); }
-
-    void AppRoot::RaiseLanguageChanged()
+    void IRootServices::RunAfterFrames(mrt::Function<void()> action, int32_t frames)
     {
-        if (!LanguageChanged)
-        {
-            if (logger)
-                logger->WarningMessage(TallowinCommonCore::LogCategory::General, mrt::Str("AppRoot: the language changed and nobody listens"));
-            return;
-        }
-        LanguageChanged.Invoke();
+        if (!s_FrameDelays)
+            mrt::Throw<mrt::InvalidOperationException>(kNoRootError);
+        s_FrameDelays(std::move(action), frames);
     }
 
-    // The helpers' random sign draws from the root's engine-random service.
-    int32_t StaticHelpers::RandomSign() { return RandomSignFrom(AppRoot::Get()->engineRandom->NextDouble()); }
-    int32_t StaticHelpers::RandomIndex(int32_t count) { return count < 1 ? -1 : IndexFrom(AppRoot::Get()->engineRandom->NextDouble(), count); }
+    void IRootServices::SetSources(RunningSource running, FrameDelayRunner frameDelays)
+    {
+        s_Running = running;
+        s_FrameDelays = frameDelays;
+    }
+
+    // The helpers' random sign draws from the running root's engine-random service.
+    int32_t StaticHelpers::RandomSign() { return RandomSignFrom(IRootServices::Running()->GetEngineRandom()->NextDouble()); }
+    int32_t StaticHelpers::RandomIndex(int32_t count) { return count < 1 ? -1 : IndexFrom(IRootServices::Running()->GetEngineRandom()->NextDouble(), count); }
 
     void RegisterModelSeamClasses(mrt::Assembly& a)
     {
         a.Register<ISymbolBubble>("Game", "ISymbolBubble").Abstract();
-        a.Register<NativeSignIn>("Game", "NativeSignIn");
-        a.Register<IOverlayPanels>("Game", "IOverlayPanels");
         a.Register<IViewRegistry>("Game", "IViewRegistry").Abstract();
         a.Register<IAchievementService>("Game", "IAchievementService").Abstract();
         a.Register<ISoundService>("Game", "ISoundService").Abstract();
@@ -86,17 +77,6 @@ namespace Game
         a.Register<ISalesRules>("Game", "ISalesRules").Abstract();
         a.Register<IConfigurationSource>("Game", "IConfigurationSource").Abstract();
         a.Register<EngineRandom>("Game", "EngineRandom");
-        a.Register<LoadingSplash>("Game", "LoadingSplash");
-        a.Register<IStartupService>("Game", "IStartupService");
-        a.Register<ISaveSlotLoader>("Game", "ISaveSlotLoader").Abstract();
-        TallowinCommonCore::RegisterRootClass<AppRoot>(a, "Game", "AppRoot");
-        // The buttons' click lock reads the root's settings.
-        ButtonWidget::SetSettingsSource(+[]() -> mrt::Ref<GameConfig> {
-            mrt::Ref<AppRoot> root = TallowinCommonCore::GenericSingleton<AppRoot>::get_Instance();
-            return root ? root->Config : nullptr;
-        });
-        // The list builders scroll to their target a few frames after a fill.
-        ItemListBuilderCore::SetFrameDelayRunner(&AppRoot::RunAfterFrames);
         a.Register<ICharacterView>("Game", "ICharacterView");
         a.Register<ContractWork>("Game", "ContractWork");
         a.Register<IReleaseProcessor>("Game", "IReleaseProcessor");
@@ -108,29 +88,11 @@ namespace Game
         a.Register<IReviewMail>("Game", "IReviewMail");
         a.Register<IReleaseDirector>("Game", "IReleaseDirector");
         RegisterOfficeViewClasses(a);
+        a.Register<IRootServices>("Game", "IRootServices").Abstract();
     }
 
     mrt::Ref<mrt::String> ITutorialHints::GetSharedTerm()
     {
         return StaticHelpers::LocaGetWithNote(mrt::Str(kSharedTermKey), mrt::Str(kSharedNote));
-    }
-
-    double AppRoot::GetSelectedFeaturesCost(GameProject* project) const
-    {
-        double sum = 0;
-        if (!selectedFeatures)
-            return sum;
-        for (const mrt::Ref<ResearchItem>& feature : *selectedFeatures)
-        {
-            if (!feature)
-                continue;
-            bool held = false;
-            if (project && project->valuedResearch)
-                for (const mrt::Ref<ResearchItem>& f : *project->valuedResearch)
-                    held = held || f.Get() == feature.Get();
-            if (!held)
-                sum += project ? feature->PriceForProject(project) : feature->get_BasePrice();
-        }
-        return sum;
     }
 }
