@@ -22,7 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <poll.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -318,8 +318,8 @@ int main(int argc, char** argv)
     }
     if (s_Child == 0)
     {
-        // Descriptor 3 is the program's end of the connection (dup2 clears its close-on-exec).
-        if (dup2(pair[1], 3) < 0)
+        // Descriptor 3 is the program's end of the connection, open across the exec.
+        if (pair[1] != 3 ? dup2(pair[1], 3) < 0 : fcntl(3, F_SETFD, 0) < 0)
             _exit(127);
         execvp(argv[1], argv + 1);
         std::fprintf(stderr, "vezoz-x-input: %s cannot start: %s\n", argv[1], std::strerror(errno));
