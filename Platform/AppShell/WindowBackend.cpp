@@ -352,6 +352,10 @@ namespace appshell
 
     void WindowBackend::DeliverTouch(int64_t source, int phase, Point point, int clicks, double force)
     {
+        // Any touch, scripted or a finger's, takes the mouse position over
+        // until the window system's pointer moves again.
+        if (phase == kTouchPhaseBegan)
+            m_PointerResting = false;
         if (m_Window == nullptr)
             return;
         auto it = std::find_if(m_Touches.begin(), m_Touches.end(), [source](const ActiveTouch& t) { return t.source == source; });

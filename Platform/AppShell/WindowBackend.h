@@ -99,8 +99,9 @@ namespace appshell
 
         // Where the window system's pointer rests over the window with no
         // button held (a mouse's pointer between presses), in pixels from the
-        // lower left; false before it has moved there, while a button is held
-        // and once it left the window. Scripted input moves no pointer.
+        // lower left; false before it has moved there, while a button is held,
+        // once it left the window and after any touch (scripted or a finger's)
+        // until it moves again. Scripted input moves no pointer.
         bool GetRestingPointer(float& x, float& y) const;
 
         // Seconds of events handled; the SDL window id (tests push events

@@ -426,14 +426,19 @@ TEST(WindowBackend, ThePointerRestsWhereItMovedOrLetGoWithNoButtonHeld)
         EXPECT_FLOAT_EQ(x, (float)(step.x * scale)) << step.what;
         EXPECT_FLOAT_EQ(y, (float)((200 - step.y) * scale)) << step.what;
     }
-    // Scripted input is no pointer of the window system's.
+    // Scripted input is no pointer of the window system's, but its touch
+    // takes the mouse position over until the pointer moves again.
     InputFeeder feeder;
     ASSERT_TRUE(feeder.Load("0 mouse down 100 20\n0 mouse up 100 20\n"));
     backend.SetInputFeeder(&feeder);
     backend.PumpEvents(loop);
-    ASSERT_TRUE(backend.GetRestingPointer(x, y));
-    EXPECT_FLOAT_EQ(x, (float)(10 * scale));
+    EXPECT_FALSE(backend.GetRestingPointer(x, y));
     backend.SetInputFeeder(nullptr);
+    SDL_Event moved = MouseMotion(id, 0, 30, 20);
+    SDL_PushEvent(&moved);
+    backend.PumpEvents(loop);
+    ASSERT_TRUE(backend.GetRestingPointer(x, y));
+    EXPECT_FLOAT_EQ(x, (float)(30 * scale));
     backend.Close();
     ShutdownGL();
 }
