@@ -103,6 +103,20 @@ if(TARGET PlayerDataBuilder)
               "${CMAKE_BINARY_DIR}/Testing/window-career")
     set_tests_properties(Player.PlaysTheYearInAWindow PROPERTIES RESOURCE_LOCK x_server PASS_REGULAR_EXPRESSION "the window plays the headless year"
       FAIL_REGULAR_EXPRESSION "FAIL:" SKIP_RETURN_CODE 77 LABELS window TIMEOUT 300)
+    # A player's whole session in the window, every tap and key a real event
+    # of a virtual X server (tools/XInput makes them): the first company's
+    # milestones, the main menu's save, load and language, a late career's
+    # end and a new company after it, in one player process.
+    if(TARGET vezoz-x-input)
+      set(x_client "$<TARGET_FILE:vezoz-x-input>")
+    else()
+      set(x_client none)
+    endif()
+    add_test(NAME Player.PlaysTheSessionByXEvents
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/XEventSession.sh" "$<TARGET_FILE:vezoz-player>" "${x_client}"
+              "${CMAKE_BINARY_DIR}/Testing/x-event-session" "${CMAKE_SOURCE_DIR}/tools/window-switches.txt")
+    set_tests_properties(Player.PlaysTheSessionByXEvents PROPERTIES RESOURCE_LOCK x_server PASS_REGULAR_EXPRESSION "the session plays through by X events"
+      FAIL_REGULAR_EXPRESSION "FAIL:" SKIP_RETURN_CODE 77 LABELS window TIMEOUT 600 COST 20)
     # Five seeded years played through the screens by taps, offscreen on
     # Mesa's software rasteriser: past the first release, with its research
     # and trainings, the hiring and the first office moves.

@@ -352,6 +352,10 @@ namespace appshell
 
     void WindowBackend::DeliverTouch(int64_t source, int phase, Point point, int clicks, double force)
     {
+        // Any touch, scripted or a finger's, takes the mouse position over
+        // until the window system's pointer moves again.
+        if (phase == kTouchPhaseBegan)
+            m_PointerResting = false;
         if (m_Window == nullptr)
             return;
         auto it = std::find_if(m_Touches.begin(), m_Touches.end(), [source](const ActiveTouch& t) { return t.source == source; });
@@ -412,7 +416,10 @@ namespace appshell
         Sdl().PumpEvents();
         SDL_Event event;
         while (Sdl().PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP) == 1)
+        {
+            NotePointer(&event);
             HandleMouse(&event);
+        }
         while (Sdl().PeepEvents(&event, 1, SDL_GETEVENT, SDL_FINGERDOWN, SDL_FINGERMOTION) == 1)
             HandleMouse(&event);
     }
@@ -846,7 +853,51 @@ namespace appshell
             return;
         SDL_Event event;
         while (!loop.IsStopped() && Sdl().PollEvent(&event))
+        {
+            NotePointer(&event);
             HandleEvent(&event, &loop);
+        }
+    }
+
+    void WindowBackend::NotePointer(const void* e)
+    {
+        const SDL_Event& event = *static_cast<const SDL_Event*>(e);
+        switch (event.type)
+        {
+            case SDL_MOUSEMOTION:
+                if (event.motion.which == SDL_TOUCH_MOUSEID)
+                    return;
+                m_RestingPointer = {(double)event.motion.x, (double)event.motion.y};
+                m_PointerResting = (event.motion.state & SDL_BUTTON_LMASK) == 0;
+                return;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+                    return;
+                // Held, the button is a touch; released, the pointer rests where it let go.
+                m_RestingPointer = {(double)event.button.x, (double)event.button.y};
+                m_PointerResting = event.type == SDL_MOUSEBUTTONUP;
+                return;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+                    m_PointerResting = false;
+                return;
+            default:
+                return;
+        }
+    }
+
+    bool WindowBackend::GetRestingPointer(float& x, float& y) const
+    {
+        if (!m_PointerResting)
+            return false;
+        const Size points = GetWindowPointSize();
+        if (!(points.width > 0 && points.height > 0))
+            return false;
+        const double scaleX = GetPixelWidth() / points.width, scaleY = GetPixelHeight() / points.height;
+        x = (float)(m_RestingPointer.x * scaleX);
+        y = (float)((points.height - m_RestingPointer.y) * scaleY);
+        return true;
     }
 
     void WindowBackend::WaitForFirstExpose()

@@ -97,6 +97,13 @@ namespace appshell
         // be drawn. Offscreen the composition waits for the frame's read.
         bool Present();
 
+        // Where the window system's pointer rests over the window with no
+        // button held (a mouse's pointer between presses), in pixels from the
+        // lower left; false before it has moved there, while a button is held,
+        // once it left the window and after any touch (scripted or a finger's)
+        // until it moves again. Scripted input moves no pointer.
+        bool GetRestingPointer(float& x, float& y) const;
+
         // Seconds of events handled; the SDL window id (tests push events
         // through SDL's queue, the scripted input's path).
         uint32_t GetWindowID() const;
@@ -119,6 +126,8 @@ namespace appshell
         // Key-downs offered to the window's views as key commands.
         void HandleKey(const void* event);
         void Inject(const ScriptedInput& entry, HostLoop* loop);
+        // The window system's own pointer events (not scripted ones): where it rests.
+        void NotePointer(const void* event);
         Size GetWindowPointSize() const;
         void OnWindowResized(Size size);
 
@@ -130,6 +139,8 @@ namespace appshell
         std::vector<ActiveTouch> m_Touches;
         int64_t m_NextTouchId = 1;
         InputFeeder* m_Feeder = nullptr;
+        Point m_RestingPointer{};
+        bool m_PointerResting = false;
         // The modifiers held as the key events told (scripted ones carry
         // no modifier state of their own).
         uint16_t m_Modifiers = 0;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <new>
 
+#include "Platform/AppShell/WindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "PlatformDependent/iPhonePlayer/IosNewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
@@ -207,12 +208,22 @@ void SimulateMouseWithTouches(int32_t display)
             continue;
         sum = sum + touch.position;
     }
+    float restingX = 0.0f, restingY = 0.0f;
     if (count > 0)
     {
         const Vector2f position = sum * (1.0f / (float)count);
         input->SetMousePosition(position);
         input->SetMouseDelta(position - s_Mouse.previousPosition);
         input->SetMouseScrollDelta(Vector2f(0.0f, 0.0f));
+        s_Mouse.previousPosition = position;
+    }
+    else if (const appshell::WindowBackend* window = appshell::WindowBackend::Current();
+             window != nullptr && window->GetRestingPointer(restingX, restingY))
+    {
+        // No touch: a window's pointer resting over it is where the mouse is.
+        const Vector2f position(restingX, restingY);
+        input->SetMousePosition(position);
+        input->SetMouseDelta(position - s_Mouse.previousPosition);
         s_Mouse.previousPosition = position;
     }
 

@@ -1,5 +1,7 @@
 #include "tools/HeadlessDriver/DriverOptions.h"
 
+#include <fcntl.h>
+
 #include <charconv>
 #include <cstring>
 
@@ -83,6 +85,14 @@ namespace driver
                 if (!ParseNumber<int32_t>(value, o.panelRounds, 10, 1000))
                     fail(std::string("-drive-panel-rounds takes a whole number from 10 to 1000, not \"") + value + "\"");
             }
+            else if (arg == "-drive-x-events")
+            {
+                if (!ParseNumber<int32_t>(value, o.xEventsDescriptor, 3, 1023) || fcntl(o.xEventsDescriptor, F_GETFD) < 0)
+                {
+                    fail(std::string("-drive-x-events takes the open descriptor of the X client's connection, not \"") + value + "\"");
+                    o.xEventsDescriptor = -1;
+                }
+            }
             else if (arg == "-drive-strategy")
             {
                 if (const std::optional<Strategy> s = ParseStrategy(value))
@@ -103,6 +113,8 @@ namespace driver
                 o.saveSlot = value;
             else if (arg == "-drive-load")
                 o.loadSlot = value;
+            else if (arg == "-drive-session-late")
+                o.sessionLate = value;
             else
                 o.dataFolder = value;
         }
@@ -127,6 +139,14 @@ namespace driver
                 else if (o.saveAtYears > 0)
                     fail("-drive-taps does not save the game: leave out -drive-save-at");
             }
+            // The session and the X events are the tapped run's.
+            if ((o.session || o.xEventsDescriptor >= 0 || !o.sessionLate.empty()) && !o.taps)
+                fail(std::string(o.session ? "-drive-session" : o.xEventsDescriptor >= 0 ? "-drive-x-events" : "-drive-session-late") +
+                     " plays through the screens: add -drive-taps");
+            else if (!o.sessionLate.empty() && !o.session)
+                fail("-drive-session-late is a step of the session: add -drive-session");
+            else if (o.session && o.panelRounds > 0)
+                fail("-drive-session ends with a new company: leave out -drive-panel-rounds");
             // The rounds open the screens the tapped run plays on.
             if (o.panelRounds > 0 && !o.taps)
                 fail("-drive-panel-rounds opens the panels of a tapped career: add -drive-taps");
@@ -170,6 +190,11 @@ namespace driver
                 o.taps = true;
                 continue;
             }
+            if (arg == "-drive-session")
+            {
+                o.session = true;
+                continue;
+            }
             if (arg == "-drive-startup")
             {
                 o.startupOnly = true;
@@ -177,7 +202,7 @@ namespace driver
             }
             const bool takesValue = arg == "-drive-seed" || arg == "-drive-years" || arg == "-drive-strategy" || arg == "-drive-save-at" ||
                                     arg == "-drive-save-slot" || arg == "-drive-load" || arg == "-drive-data" || arg == "-drive-stop-at" ||
-                                    arg == "-drive-panel-rounds";
+                                    arg == "-drive-panel-rounds" || arg == "-drive-x-events" || arg == "-drive-session-late";
             if (!takesValue)
             {
                 fail("unknown driver switch " + arg);

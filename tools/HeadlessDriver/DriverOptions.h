@@ -30,6 +30,14 @@
 //                             above the one after the tenth and, looked at again
 //                             over N - 10 rounds more, grows by 1 % again
 //                             (PanelRounds.h)
+//   -drive-x-events FD        with -drive-taps: every tap and key goes to the X
+//                             client on that descriptor and comes back as the X
+//                             server's event (XEventRelay.h, vezoz-x-input)
+//   -drive-session            with -drive-taps: the whole session around the
+//                             career (SessionSteps.h): the main menu's save and
+//                             load and language switch, a new company at the end
+//   -drive-session-late FILE  the session loads that slot file's career (saved
+//                             near its end) after its menu steps
 
 #include <cstdint>
 #include <optional>
@@ -72,6 +80,12 @@ namespace driver
         bool taps = false;
         // 0: none; else the panel rounds after the tapped years (PanelRounds.h).
         int32_t panelRounds = 0;
+        // -1: the taps go to the back end's feeder; else the X client's connection.
+        int32_t xEventsDescriptor = -1;
+        // The session's steps around the career (SessionSteps.h), and the
+        // slot file of the late career it loads ("": none).
+        bool session = false;
+        std::string sessionLate;
     };
 
     struct ParsedSwitches

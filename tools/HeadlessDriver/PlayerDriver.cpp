@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -33,7 +34,9 @@
 #include "tools/HeadlessDriver/PanelRounds.h"
 #include "tools/HeadlessDriver/RunFolder.h"
 #include "tools/HeadlessDriver/StopMoment.h"
+#include "tools/HeadlessDriver/SessionSteps.h"
 #include "tools/HeadlessDriver/TapDriver.h"
+#include "tools/HeadlessDriver/XEventRelay.h"
 
 namespace driver
 {
@@ -43,6 +46,8 @@ namespace driver
         constexpr double kFrameSeconds = Game::GameDirector::kMaxFrameMs / 1000.0;
         // Frames the first scene gets to bring the game up.
         constexpr int64_t kStartFrames = 600;
+        // The clock's step while the session's steps have the screens (the tap driver's while it feeds input).
+        constexpr double kSessionFrameSeconds = 0.1;
 
         struct PlayerRun
         {
@@ -50,6 +55,9 @@ namespace driver
             std::unique_ptr<HeadlessDriver> driver;
             // "-drive-taps": the driver's decisions as taps on the screens.
             std::unique_ptr<TapDriver> taps;
+            // "-drive-x-events": the taps as the X server's events; "-drive-session": the steps around the career.
+            std::unique_ptr<XEventRelay> relay;
+            std::unique_ptr<SessionSteps> session;
             // "-drive-panel-rounds": under way once the tapped years are played,
             // with the career's summary as it stood then.
             std::unique_ptr<PanelRounds> panelRounds;
@@ -121,7 +129,9 @@ namespace driver
                 std::fputs(message.c_str(), status == 0 ? stdout : stderr);
             std::fflush(stdout);
             std::fflush(stderr);
+            run.session.reset();
             run.taps.reset();
+            run.relay.reset();
             if (run.driver)
                 run.driver->Detach();
             ReadGameTimeFromProcessClock(false);
@@ -232,29 +242,67 @@ namespace driver
             d.Record();
             if (director.Company)
                 d.CountOfficeMoves();
-            run.taps->Frame();
+            // The session's steps have the screens first while they run.
+            const bool sessionHolds = run.session && run.session->Frame();
+            if (!sessionHolds)
+                run.taps->Frame();
             // Nobody looks at the frames: only a panel's blurred backdrop
-            // is captured from a drawn one.
-            SetPlayerFrameDrawingSkipped(!Game::PluginHelpers::BlurBehind::IsCaptureWaiting() && !std::getenv("VZ_DRIVE_TAPS_SHOT"));
-            if (!run.taps->Failure().empty())
+            // is captured from a drawn one (and the session's pictures).
+            SetPlayerFrameDrawingSkipped(!Game::PluginHelpers::BlurBehind::IsCaptureWaiting() && !std::getenv("VZ_DRIVE_TAPS_SHOT") &&
+                                         !(run.session && run.session->WantsDrawing()));
+            // The next frame's input goes out through the X server once the clock is at it.
+            const auto step = [&run](double seconds) {
+                appshell::StepClock(seconds);
+                run.taps->ForwardInput();
+            };
+            if (run.session && !run.session->Failure().empty())
+            {
+                std::fputs(run.careerSummary.empty() ? d.Summary().ToText().c_str() : run.careerSummary.c_str(), stdout);
+                Finish(1, run.session->Failure());
+            }
+            else if (!run.taps->Failure().empty())
             {
                 // The career as far as it came, for comparison, before the line that ends it.
                 std::fputs(d.Summary().ToText().c_str(), stdout);
                 Finish(1, run.taps->Failure());
             }
+            else if (sessionHolds)
+                step(kSessionFrameSeconds);
             else if (run.taps->CareerEnding())
                 // The final score and the end dialog are played through, even past the last week.
-                appshell::StepClock(run.taps->FrameSeconds());
+                step(run.taps->FrameSeconds());
             else if (d.IsFinished() && run.options.panelRounds > 0)
             {
                 run.careerSummary = d.Summary().ToText();
                 run.panelRounds = std::make_unique<PanelRounds>(run.options.panelRounds);
                 appshell::StepClock(kFrameSeconds);
             }
+            else if (run.session && run.taps->CareerOver())
+            {
+                // The career's summary as it ended, before the new company.
+                if (run.careerSummary.empty())
+                    run.careerSummary = d.Summary().ToText();
+                if (run.session->Done())
+                    Finish(0, run.careerSummary + "the session played through: a new company started after the career's end" +
+                                  (run.relay ? ", every input one of the " + std::to_string(run.relay->Sent()) + " events of the X server" : std::string()) + "\n");
+                else
+                    step(kSessionFrameSeconds);
+            }
+            else if (run.session && d.IsFinished())
+            {
+                // The session's career plays on to its end, which comes with the thirtieth year.
+                if (d.Week() > std::max<int64_t>(run.options.years, 30) * 48 + 8)
+                {
+                    std::fputs(d.Summary().ToText().c_str(), stdout);
+                    Finish(1, "vezoz-player: -drive-session: the career did not end by game week " + std::to_string(d.Week()) + "\n");
+                }
+                else
+                    step(run.taps->FrameSeconds());
+            }
             else if (d.IsFinished() || run.taps->CareerOver())
                 Finish(0, d.Summary().ToText());
             else
-                appshell::StepClock(run.taps->FrameSeconds());
+                step(run.taps->FrameSeconds());
         }
 
         // The slot of -drive-load asked for once; false when the run ends here.
@@ -515,6 +563,13 @@ namespace driver
         run.driver = std::make_unique<HeadlessDriver>(run.options);
         if (run.options.taps)
             run.taps = std::make_unique<TapDriver>(*run.driver);
+        if (run.options.xEventsDescriptor >= 0)
+        {
+            run.relay = std::make_unique<XEventRelay>(run.options.xEventsDescriptor);
+            run.taps->UseRelay(run.relay.get());
+        }
+        if (run.options.session)
+            run.session = std::make_unique<SessionSteps>(*run.driver, *run.taps, run.relay.get(), run.options.sessionLate);
         if (run.options.weekHashes)
             run.driver->weekHashOutput = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
         IosShellSetFrameObserver(&OnFrame);

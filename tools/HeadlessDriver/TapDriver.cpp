@@ -51,6 +51,7 @@
 #include "game/ui/widgets/DraggableFace.h"
 #include "game/ui/widgets/SideNotificationEntry.h"
 #include "tools/HeadlessDriver/StopMoment.h"
+#include "tools/HeadlessDriver/XEventRelay.h"
 #include "tools/ScreenScript/ScreenPoints.h"
 #include "tools/ScreenScript/ScreenValues.h"
 
@@ -1752,6 +1753,30 @@ namespace driver
             std::fprintf(stderr, "taps: week %lld %s: %s\n", static_cast<long long>(m_Strategy.Week()), want.screen.c_str(), want.button.c_str());
     }
 
+    bool TapDriver::ForwardInput()
+    {
+        if (m_Relay == nullptr || !m_Failure.empty())
+            return m_Failure.empty();
+        if (!m_Relay->Forward(m_Feeder))
+            Fail(ScreenState(), m_LastButton, m_Relay->Failure());
+        return m_Failure.empty();
+    }
+
+    bool TapDriver::Feed(const std::string& lines)
+    {
+        if (!m_Feeder.Load(lines))
+            return false;
+        ++m_Inputs;
+        return true;
+    }
+
+    void TapDriver::Resumed()
+    {
+        m_ScreenSince = appshell::GetClockSeconds();
+        m_MissingSince = -1;
+        m_ScreenKey.clear();
+    }
+
     void TapDriver::Frame()
     {
         if (!m_Failure.empty())
@@ -1764,7 +1789,7 @@ namespace driver
             Fail("", "a window", "the screens need a window or -offscreen");
             return;
         }
-        if (backend->GetInputFeeder() != &m_Feeder)
+        if (m_Relay == nullptr && backend->GetInputFeeder() != &m_Feeder)
             backend->SetInputFeeder(&m_Feeder);
         if (!m_Feeder.IsFinished())
             return;

@@ -39,6 +39,8 @@ namespace Game
 
 namespace driver
 {
+    class XEventRelay;
+
     class TapDriver
     {
     public:
@@ -62,6 +64,22 @@ namespace driver
         bool CareerEnding() const { return m_CareerEnd == CareerEnd::FinalScore || m_CareerEnd == CareerEnd::EndDialog; }
         // The end dialog has been left: the career is over, whatever weeks the run had left.
         bool CareerOver() const { return m_CareerEnd == CareerEnd::Over; }
+
+        // The taps and keys go to the relay as real window-system events
+        // instead of the back end's feeder (XEventRelay.h).
+        void UseRelay(XEventRelay* relay) { m_Relay = relay; }
+        // Once the clock has stepped to the next frame: the input now due,
+        // through the relay; false when it failed (Failure says why).
+        bool ForwardInput();
+        // Input of another's (the session's steps), on the same path as the
+        // taps; InputDone once it has all gone out.
+        bool Feed(const std::string& lines);
+        bool InputDone() const { return m_Feeder.IsFinished(); }
+        // No input under way and the screens settled after the last.
+        bool Idle() const { return m_Feeder.IsFinished() && m_Settle == 0; }
+        // Frames were played without the tap driver: its clocks of a screen
+        // without a way on start again.
+        void Resumed();
 
         // What a screen is and what is to be pressed there.
         struct Want
@@ -175,6 +193,7 @@ namespace driver
         HeadlessDriver& m_Driver;
         DriverStrategy& m_Strategy;
         appshell::InputFeeder m_Feeder;
+        XEventRelay* m_Relay = nullptr;
         std::string m_Failure;
         double m_FrameSeconds;
         int64_t m_Inputs = 0;

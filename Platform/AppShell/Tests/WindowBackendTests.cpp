@@ -374,4 +374,73 @@ TEST(WindowBackend, TheLeftButtonAndFingersAreTouchesOfTheViewUnderThem)
     ShutdownGL();
 }
 
+// The mouse's pointer between presses rests where it moved or let go (pixels
+// from the lower left); a held button, the pointer leaving the window and
+// scripted input leave none.
+TEST(WindowBackend, ThePointerRestsWhereItMovedOrLetGoWithNoButtonHeld)
+{
+    if (!WindowTestsEnabled())
+        GTEST_SKIP() << "run on an X server by Platform/AppShell.WindowTestsUnderX";
+    ShutdownGL();
+    WindowBackend backend;
+    std::string error;
+    ASSERT_TRUE(backend.Open(320, 200, "pointer", error)) << error;
+    Window window(GetMainScreen());
+    backend.Attach(&window);
+    window.MakeKeyAndVisible();
+    LifeCycleRecorder app;
+    HostLoop loop(app);
+    backend.PumpEvents(loop);
+    const uint32_t id = backend.GetWindowID();
+    const double scale = backend.GetPixelWidth() / 320.0;
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.windowID = id;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    const struct
+    {
+        const char* what;
+        SDL_Event event;
+        bool rests;
+        double x, y; // window points
+    } steps[] = {
+        // (The server's own pointer may lie over the window as it maps.)
+        {"off the window", leave, false, 0, 0},
+        {"moved, no button", MouseMotion(id, 0, 60, 50), true, 60, 50},
+        {"pressed", MouseButton(id, true, SDL_BUTTON_LEFT, 60, 50), false, 0, 0},
+        {"dragged", MouseMotion(id, SDL_BUTTON_LMASK, 70, 50), false, 0, 0},
+        {"let go", MouseButton(id, false, SDL_BUTTON_LEFT, 70, 40), true, 70, 40},
+        {"a right press", MouseButton(id, true, SDL_BUTTON_RIGHT, 90, 40), true, 70, 40},
+        {"left the window", leave, false, 0, 0},
+        {"back over it", MouseMotion(id, 0, 10, 190), true, 10, 190},
+    };
+    float x = -1, y = -1;
+    for (const auto& step : steps)
+    {
+        SDL_Event e = step.event;
+        SDL_PushEvent(&e);
+        backend.PumpEvents(loop);
+        ASSERT_EQ(backend.GetRestingPointer(x, y), step.rests) << step.what;
+        if (!step.rests)
+            continue;
+        EXPECT_FLOAT_EQ(x, (float)(step.x * scale)) << step.what;
+        EXPECT_FLOAT_EQ(y, (float)((200 - step.y) * scale)) << step.what;
+    }
+    // Scripted input is no pointer of the window system's, but its touch
+    // takes the mouse position over until the pointer moves again.
+    InputFeeder feeder;
+    ASSERT_TRUE(feeder.Load("0 mouse down 100 20\n0 mouse up 100 20\n"));
+    backend.SetInputFeeder(&feeder);
+    backend.PumpEvents(loop);
+    EXPECT_FALSE(backend.GetRestingPointer(x, y));
+    backend.SetInputFeeder(nullptr);
+    SDL_Event moved = MouseMotion(id, 0, 30, 20);
+    SDL_PushEvent(&moved);
+    backend.PumpEvents(loop);
+    ASSERT_TRUE(backend.GetRestingPointer(x, y));
+    EXPECT_FLOAT_EQ(x, (float)(30 * scale));
+    backend.Close();
+    ShutdownGL();
+}
+
 }  // namespace WindowBackendTestsFile

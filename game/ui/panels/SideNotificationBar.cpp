@@ -15,6 +15,7 @@
 #include "game/ui/widgets/IconRegistry.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/engine/Application/Time.h"
+#include "managed/engine/Input/Input.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 
@@ -101,6 +102,9 @@ namespace Game
         removed.clear();
         leaving.clear();
         queue.clear();
+        reflowPending = false;
+        reflowHeld = 0;
+        vacatedSlot = reflowFrom = -1;
     }
 
     void SideNotificationBar::Enqueue(const mrt::Ref<Notification>& notification)
@@ -117,14 +121,21 @@ namespace Game
         PanelBase::Update();
         ResolveServices();
         const double now = GameTimeMs();
-        if (!queue.empty() && (now < lastDequeueTime || now > lastDequeueTime + dequeueInterval * 1000.0))
+        const float dt = VE::Time::get_unscaledDeltaTime();
+        if (reflowPending)
+        {
+            reflowHeld += dt;
+            if (reflowHeld >= reflowHoldSeconds || !PointerOnEntries())
+                Reflow();
+        }
+        // A new entry takes the slot after the others once they have moved up.
+        if (!reflowPending && !queue.empty() && (now < lastDequeueTime || now > lastDequeueTime + dequeueInterval * 1000.0))
         {
             const mrt::Ref<Notification> next = queue.front();
             Show(next, false);
             queue.erase(queue.begin());
             lastDequeueTime = now;
         }
-        const float dt = VE::Time::get_unscaledDeltaTime();
         // A copy: a dismissal moves the others up.
         for (const auto entries = visible; const mrt::Ref<SideNotificationEntry>& entry : entries)
         {
@@ -185,6 +196,8 @@ namespace Game
 
     mrt::Ref<SideNotificationEntry> SideNotificationBar::Show(const mrt::Ref<Notification>& n, bool immediate)
     {
+        if (reflowPending)
+            Reflow();
         if (visible.size() > kSlots - 1)
             Dismiss(visible.front(), true);
         if (visible.size() >= static_cast<size_t>(kSlots) || !n)
@@ -293,21 +306,71 @@ namespace Game
 
     void SideNotificationBar::RemoveEntry(const mrt::Ref<SideNotificationEntry>& entry, bool removeNow)
     {
+        // Where the pointer rests now decides whether the others wait (the
+        // entry still stands in its place).
+        const auto at = std::find(visible.begin(), visible.end(), entry);
+        const int32_t slot = at != visible.end() ? static_cast<int32_t>(at - visible.begin()) : -1;
+        const bool hold = !removeNow && slot >= 0 && PointerOnEntries();
         entry->tapHandler = {};
         entry->PlayRemoval(exitPoint);
         leaving.push_back(entry);
-        const auto at = std::find(visible.begin(), visible.end(), entry);
-        if (at != visible.end())
+        if (hold || (reflowPending && slot >= 0))
+        {
+            // The entries wait; the first place left is the one the pointer may rest on.
+            if (!reflowPending)
+            {
+                reflowHeld = 0;
+                vacatedSlot = reflowFrom = slot;
+            }
+            reflowFrom = std::min(reflowFrom, slot);
+            reflowPending = true;
+        }
+        else if (at != visible.end())
             for (auto after = at + 1; after != visible.end(); ++after)
             {
-                const size_t slot = static_cast<size_t>(after - visible.begin()) - 1;
-                if (slot < anchors.size())
-                    (*after)->MoveTo(anchors[slot]);
+                const size_t to = static_cast<size_t>(after - visible.begin()) - 1;
+                if (to < anchors.size())
+                    (*after)->MoveTo(anchors[to]);
             }
         if (removeNow)
             std::erase(visible, entry);
         else
             removed.push_back(entry);
+    }
+
+    bool SideNotificationBar::PointerOnEntries() const
+    {
+        // Nobody points at screens no one sees.
+        if (AppRoot::ScreensUnseen)
+            return false;
+        const VE::Vector3 pointer = VE::Input::get_mousePosition();
+        const VE::Vector2 point(pointer.x, pointer.y);
+        const auto under = [&point](const mrt::Ref<VE::Component>& part) {
+            const mrt::Ref<VE::RectTransform> rect = part ? mrt::As<VE::RectTransform>(part->get_transform()) : nullptr;
+            return rect && VE::RectTransformUtility::RectangleContainsScreenPoint(rect, point, nullptr);
+        };
+        for (const mrt::Ref<SideNotificationEntry>& entry : visible)
+            if (entry && std::find(removed.begin(), removed.end(), entry) == removed.end() && under(entry))
+                return true;
+        return reflowPending && vacatedSlot >= 0 && vacatedSlot < static_cast<int32_t>(anchors.size()) && under(anchors[static_cast<size_t>(vacatedSlot)]);
+    }
+
+    void SideNotificationBar::Reflow()
+    {
+        reflowPending = false;
+        reflowHeld = 0;
+        vacatedSlot = -1;
+        // The entries from the first place left on move up; those above it stay.
+        int32_t slot = 0;
+        for (const mrt::Ref<SideNotificationEntry>& entry : visible)
+        {
+            if (std::find(removed.begin(), removed.end(), entry) != removed.end())
+                continue;
+            if (slot >= reflowFrom && slot < static_cast<int32_t>(anchors.size()))
+                entry->MoveTo(anchors[static_cast<size_t>(slot)]);
+            ++slot;
+        }
+        reflowFrom = -1;
     }
 
     void SideNotificationBar::Recycle(const mrt::Ref<SideNotificationEntry>& entry)

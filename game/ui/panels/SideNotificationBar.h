@@ -62,6 +62,10 @@ namespace Game
         float attentionDelay = 6.0f;
         VezozEngine::Vector2 expandStartSize{130, 100};
         float dequeueInterval = 0.25f;
+        // Seconds at most the entries wait to move up into a place an entry
+        // left while the pointer rests on them (or on that place): an entry
+        // does not slide away from under a tap aimed at it.
+        float reflowHoldSeconds = 1.5f;
 
         void Enqueue(const mrt::Ref<Notification>& notification);
         mrt::Ref<SideNotificationState> CaptureState();
@@ -114,6 +118,10 @@ namespace Game
         void ArmTap(SideNotificationEntry& entry);
         // Stops a running expansion and gives back the pause it took.
         void CancelExpansion();
+        // Whether the pointer rests on a visible entry or on the place one left.
+        bool PointerOnEntries() const;
+        // Every visible entry to its own slot.
+        void Reflow();
 
         std::vector<mrt::Ref<VezozEngine::RectTransform>> anchors;
         std::vector<mrt::Ref<SideNotificationEntry>> visible;
@@ -128,6 +136,12 @@ namespace Game
         bool isBlocking = false;
         mrt::Ref<SideNotificationEntry> expanding;
         float expandElapsed = 0;
+        // The entries wait to move up (since reflowHeld seconds): the place
+        // first left while they wait, and the highest one left.
+        bool reflowPending = false;
+        float reflowHeld = 0;
+        int32_t vacatedSlot = -1;
+        int32_t reflowFrom = -1;
         mrt::Ref<GameConfig> defaults;
     };
 }

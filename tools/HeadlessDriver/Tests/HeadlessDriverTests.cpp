@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +95,23 @@ TEST(DriverSwitches, WithoutTheSwitchTheDriverStaysOutAndTheOtherArgumentsAreLef
     EXPECT_EQ(tapped.options.strategy, Strategy::BestFit);
     EXPECT_EQ(tapped.options.panelRounds, 0);
     EXPECT_EQ(Parse({"-offscreen", "-drive", "-drive-taps", "-drive-panel-rounds", "100"}).options.panelRounds, 100);
+    EXPECT_EQ(tapped.options.xEventsDescriptor, -1);
+    EXPECT_FALSE(tapped.options.session);
+
+    // The session's switches, the X client's connection on an open descriptor; a closed one is refused.
+    const int open = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(open, 3);
+    const std::string descriptor = std::to_string(open);
+    const driver::ParsedSwitches session =
+        Parse({"-drive", "-drive-taps", "-drive-x-events", descriptor.c_str(), "-drive-session", "-drive-session-late", "/tmp/late/slot_2.txt"});
+    EXPECT_EQ(session.error, "");
+    EXPECT_EQ(session.options.xEventsDescriptor, open);
+    EXPECT_TRUE(session.options.session);
+    EXPECT_EQ(session.options.sessionLate, "/tmp/late/slot_2.txt");
+    ::close(open);
+    const driver::ParsedSwitches closed = Parse({"-drive", "-drive-taps", "-drive-x-events", descriptor.c_str()});
+    EXPECT_NE(closed.error.find("-drive-x-events takes the open descriptor"), std::string::npos) << closed.error;
+    EXPECT_EQ(closed.options.xEventsDescriptor, -1);
 }
 
 // The stop switch takes a game week as a whole number and anything else as
@@ -165,6 +184,17 @@ TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)
         {{"-drive", "-drive-taps", "-drive-panel-rounds", "9"}, "-drive-panel-rounds takes a whole number from 10 to 1000"},
         {{"-drive", "-drive-taps", "-drive-panel-rounds", "1001"}, "-drive-panel-rounds takes a whole number from 10 to 1000"},
         {{"-drive", "-drive-panel-rounds", "100"}, "-drive-panel-rounds opens the panels of a tapped career: add -drive-taps"},
+        // The X client's connection is an open descriptor above the standard three.
+        {{"-drive", "-drive-taps", "-drive-x-events", "2"}, "-drive-x-events takes the open descriptor of the X client's connection, not \"2\""},
+        {{"-drive", "-drive-taps", "-drive-x-events", "1000"}, "-drive-x-events takes the open descriptor"},
+        {{"-drive", "-drive-taps", "-drive-x-events", "x"}, "-drive-x-events takes the open descriptor"},
+        {{"-drive", "-drive-taps", "-drive-x-events"}, "-drive-x-events needs a value"},
+        // The session and its late career play through the screens.
+        {{"-drive", "-drive-session"}, "-drive-session plays through the screens: add -drive-taps"},
+        {{"-drive", "-drive-session-late", "/tmp/s/slot_2.txt"}, "-drive-session-late plays through the screens: add -drive-taps"},
+        {{"-drive", "-drive-taps", "-drive-session-late", "/tmp/s/slot_2.txt"}, "-drive-session-late is a step of the session: add -drive-session"},
+        {{"-drive", "-drive-taps", "-drive-session", "-drive-panel-rounds", "10"}, "-drive-session ends with a new company: leave out -drive-panel-rounds"},
+        {{"-drive-session"}, "-drive-session only tunes a driven run: add -drive"},
     };
     for (const Case& c : cases)
     {

@@ -175,6 +175,87 @@ namespace SideNotificationBarTestsFile
         EXPECT_TRUE(newest->isLive);
     }
 
+    // The bar's slots as a column, 200 x 50 each, and the entries as large.
+    void LayOutColumn(SideNotificationBar& bar)
+    {
+        mrt::As<VE::RectTransform>(bar.entryPrefab->get_transform())->set_sizeDelta(VE::Vector2(200, 50));
+        for (size_t i = 0; i < bar.Anchors().size(); ++i)
+        {
+            bar.Anchors()[i]->set_sizeDelta(VE::Vector2(200, 50));
+            bar.Anchors()[i]->set_position(VE::Vector3(1000, 600 - 60.0f * static_cast<float>(i), 0));
+        }
+    }
+
+    // An entry leaves while the pointer rests on the column: the entries
+    // below wait in their places (so a tap aimed at one meets it), until the
+    // pointer leaves the entries and the place left, or for the bar's hold
+    // at most; a pointer elsewhere lets them move up at once.
+    TEST_F(SideNotificationBarTest, EntriesWaitToMoveUpWhileThePointerRestsOnThem)
+    {
+        LayOutColumn(*bar);
+        const struct
+        {
+            const char* where;
+            float y;       // the pointer's height (x 1000: on the column)
+            bool waits;
+        } cases[] = {
+            {"on the second entry", 540, true},
+            {"on the place the first left", 600, true},
+            {"on the third entry", 480, true},
+            {"below the entries", 420, false},
+            {"beside the column", -1, false},
+        };
+        for (const auto& c : cases)
+        {
+            bar->Clear();
+            std::vector<mrt::Ref<SideNotificationEntry>> entries;
+            for (const char* header : {"a", "b", "c"})
+                entries.push_back(bar->Show(Note(header), true));
+            GetInputManager().SetMousePosition(c.y < 0 ? Vector2f(600, 540) : Vector2f(1000, c.y));
+            bar->Dismiss(entries[0], false);
+            bar->Enqueue(Note("d"));
+            for (int i = 0; i < 5; ++i)
+                GameFrame(300);
+            EXPECT_EQ(Shown(), (std::vector<std::string>(c.waits ? std::vector<std::string>{"b", "c"} : std::vector<std::string>{"b", "c", "d"})))
+                << c.where << ": the new entry comes once the others have moved up";
+            EXPECT_FLOAT_EQ(entries[1]->get_transform()->get_position().y, c.waits ? 540.0f : 600.0f) << c.where;
+            EXPECT_FLOAT_EQ(entries[2]->get_transform()->get_position().y, c.waits ? 480.0f : 540.0f) << c.where;
+            // The pointer leaves: they move up, and the new entry follows them.
+            GetInputManager().SetMousePosition(Vector2f(600, 540));
+            for (int i = 0; i < 3; ++i)
+                GameFrame(300);
+            EXPECT_FLOAT_EQ(entries[1]->get_transform()->get_position().y, 600.0f) << c.where;
+            EXPECT_FLOAT_EQ(entries[2]->get_transform()->get_position().y, 540.0f) << c.where;
+            EXPECT_EQ(Shown(), (std::vector<std::string>{"b", "c", "d"})) << c.where;
+        }
+    }
+
+    TEST_F(SideNotificationBarTest, APointerRestingOnTheEntriesHoldsThemUpForTheBarsHoldAtMost)
+    {
+        LayOutColumn(*bar);
+        bar->reflowHoldSeconds = 1.0f;
+        std::vector<mrt::Ref<SideNotificationEntry>> entries;
+        for (const char* header : {"a", "b"})
+            entries.push_back(bar->Show(Note(header), true));
+        GetInputManager().SetMousePosition(Vector2f(1000, 540));
+        bar->Dismiss(entries[0], false);
+        for (int i = 0; i < 9; ++i)
+            GameFrame(0, 0.1);
+        EXPECT_FLOAT_EQ(entries[1]->get_transform()->get_position().y, 540.0f) << "0.9 s: still held";
+        GameFrame(0, 0.1);
+        GameFrame(0, 0.1);
+        EXPECT_FLOAT_EQ(entries[1]->get_transform()->get_position().y, 600.0f) << "the hold is over, the pointer resting or not";
+        // Screens nobody sees hold nothing.
+        const auto c = bar->Show(Note("c"), true);
+        GameFrame(0);
+        Game::AppRoot::ScreensUnseen = true;
+        bar->Dismiss(entries[1], false);
+        GameFrame(0);
+        GameFrame(0);
+        Game::AppRoot::ScreensUnseen = false;
+        EXPECT_FLOAT_EQ(c->get_transform()->get_position().y, 600.0f);
+    }
+
     TEST_F(SideNotificationBarTest, AnExpiringNotificationWithThreeAnswersAppliesAnswerTwoAndWarns)
     {
         const auto n = Note("expiring", 3);
