@@ -50,45 +50,63 @@ namespace Game
         constexpr const char16_t* kDebtTextKey = u"debt_warning_text";
 
         bool IsZero(double x) { return std::fabs(x) <= kTiny; }
+
+        // Set while the process clock stands for the frames' time.
+        std::atomic<bool> s_FrameTimeFromProcessClock{false};
     }
 
-    // The director's own place in its ticker list: held weakly, so that
-    // the list does not keep the director alive.
+    // The week step's place in the ticker list, taken when the director
+    // registers itself: the tickers added before it step ahead of the week.
     class DirectorTicker final : public mrt::Object, public ITicker
     {
         MRT_CLASS(DirectorTicker, mrt::Object)
     public:
-        explicit DirectorTicker(GameDirector* director) : target(mrt::Ref<GameDirector>(director)) {}
-        mrt::WeakRef<GameDirector> target;
+        explicit DirectorTicker(DirectorClock* owner) : clock(owner) {}
+        // The clock owns the list that holds this entry.
+        DirectorClock* clock;
         bool UsesGameTime() override { return true; }
-        void Tick(double ms) override
-        {
-            if (mrt::Ref<GameDirector> d = target.Lock())
-                d->Tick(ms);
-        }
+        void Tick(double ms) override { clock->Tick(ms); }
     };
 
     void RegisterDirectorClockClasses(mrt::Assembly& a) { a.Register<DirectorTicker>("Game", "DirectorTicker").Implements<ITicker>(); }
+
+    void DirectorClock::ReadFrameTimeFromProcessClock(bool on) { s_FrameTimeFromProcessClock.store(on); }
 
     bool DirectorClock::AddTicker(ITicker* ticker)
     {
         if (!ticker)
             return false;
+        const bool director = ticker == static_cast<ITicker*>(&d);
         for (const mrt::Ref<ITicker>& t : *Tickers)
         {
             if (t.Get() == ticker)
                 return false;
-            if (auto* self = dynamic_cast<DirectorTicker*>(t.Get()); self && ticker == static_cast<ITicker*>(&d) && self->target.Lock().Get() == &d)
+            if (auto* step = dynamic_cast<DirectorTicker*>(t.Get()); step && director && step->clock == this)
                 return false;
         }
-        if (ticker == static_cast<ITicker*>(&d))
-            Tickers->Add(mrt::Ref<ITicker>(mrt::New<DirectorTicker>(&d)));
+        // The director's own entry runs the clock's week step straight.
+        if (director)
+            Tickers->Add(mrt::Ref<ITicker>(mrt::New<DirectorTicker>(this)));
         else
             Tickers->Add(mrt::Ref<ITicker>(ticker));
         return true;
     }
 
-    void DirectorClock::UpdateTime()
+    void DirectorClock::UpdateTime(double frameMs)
+    {
+        if (s_FrameTimeFromProcessClock.load())
+        {
+            UpdateTimeFromProcessClock();
+            return;
+        }
+        if (!d.IsClockRunning || !(frameMs > 0))
+            return;
+        // The frames' time summed is the clock the tickers step on.
+        FrameClockMs += frameMs;
+        StepFrame(std::min(frameMs, GameDirector::kMaxFrameMs));
+    }
+
+    void DirectorClock::UpdateTimeFromProcessClock()
     {
         if (!d.IsClockRunning)
             return;
@@ -101,6 +119,11 @@ namespace Game
         }
         const double delta = std::clamp(now - d.LastFrameTimeMs, 0.0, GameDirector::kMaxFrameMs);
         d.LastFrameTimeMs = now;
+        StepFrame(delta);
+    }
+
+    void DirectorClock::StepFrame(double delta)
+    {
         if (delta <= 0)
             return;
         if (d.TimeScheduler)
@@ -240,10 +263,7 @@ namespace Game
             if (d.ActiveContract)
             {
                 Scope step("UpdateContractTime");
-                if (d.Contracts().ContractClock)
-                    d.Contracts().ContractClock->UpdateContractTime();
-                else
-                    d.UpdateContractTime();
+                d.UpdateContractTime();
             }
         }
         Scope step("UpdateOfficeLevelFour");

@@ -17,12 +17,24 @@ namespace Game
     public:
         using Platforms = GameDirector::Platforms;
 
-        explicit DirectorClock(GameDirector& director) : d(director) {}
+        explicit DirectorClock(GameDirector& director) : d(director) {
+    void RegisterDirectorClockClasses(mrt::Assembly& assembly);
+}
         DirectorClock(const DirectorClock&) = delete;
         DirectorClock& operator=(const DirectorClock&) = delete;
 
         bool AddTicker(ITicker* ticker);
-        void UpdateTime();
+        // The frame's time in milliseconds, as the player loop hands it down;
+        // the process clock's instead while ReadFrameTimeFromProcessClock is on.
+        void UpdateTime(double frameMs);
+        // The one place the process clock is read, for callers that have no
+        // frame (tests) and for runs whose frames stand for a stepped process
+        // clock (the driven runs): its reading since the last one is the
+        // frame's time; the first reading only starts it.
+        void UpdateTimeFromProcessClock();
+        // For the whole process: UpdateTime reads the process clock.
+        static void ReadFrameTimeFromProcessClock(bool on);
+        // Every ticker in the order they came, the week step in the director's place.
         void UpdateTickers();
         void Tick(double dt);
         void ShowDueNotifications(mrt::Function<void()> onDone = {});
@@ -34,15 +46,16 @@ namespace Game
         void remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback);
         void CheckBankruptcy();
         void GameOverCheck();
-        // The frame's wall-clock reading: UpdateTime takes it once as the
-        // frame begins and the tickers step on the same reading, so the
-        // frame's game time and its tickers' time come from one moment.
+        // The clock the tickers step on: the frames' time summed, or the
+        // process clock's reading of the frame. Taken once as the frame
+        // begins, so the frame's game time and its tickers' time agree.
         double FrameClockMs = 0;
         // Everything that game or real time is pushed to, the director first.
         mrt::Ref<mrt::List<mrt::Ref<ITicker>>> Tickers = mrt::New<mrt::List<mrt::Ref<ITicker>>>();
 
     private:
         GameDirector& d;
+        void StepFrame(double deltaMs);
         void RaiseSpeedChanged();
         void RefreshFilteredPlatforms();
         // The speed listeners, swapped whole so that any thread may add or remove one.

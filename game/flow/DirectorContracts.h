@@ -31,8 +31,6 @@ namespace Game
         void CompleteContract(bool failed);
         mrt::Ref<mrt::String> GetActiveContractCategory() const;
         double GetActiveContractMinimumScore() const;
-        // The contract's time, run by the tick when present.
-        mrt::Ref<IContractClock> ContractClock;
         // The registry of the contract providers, made on first use when none was given.
         mrt::Ref<mrt::Object> ContractProviderRegistry;
 

@@ -62,14 +62,6 @@ namespace Game
         virtual void Unlock(const mrt::Ref<mrt::Object>& definition) = 0;
     };
 
-    // The running contract's time limit, advanced once per tick.
-    class IContractClock : public mrt::Object
-    {
-        MRT_CLASS(IContractClock, mrt::Object)
-    public:
-        virtual void UpdateContractTime() = 0;
-    };
-
     // The special labs' spending of the largest office, every tick, with or without a company.
     class ILabSpending : public mrt::Object
     {

@@ -377,8 +377,8 @@ namespace Game
     void GameDirector::ResetAndStartNewGame() { m_Saving->ResetAndStartNewGame(); }
 
     bool GameDirector::AddTicker(ITicker* ticker) { return m_Clock->AddTicker(ticker); }
-    void GameDirector::UpdateTime() { m_Clock->UpdateTime(); }
-    void GameDirector::UpdateTickers() { m_Clock->UpdateTickers(); }
+    void GameDirector::UpdateTime(double frameMs) { m_Clock->UpdateTime(frameMs); }
+    void GameDirector::UpdateTimeFromProcessClock() { m_Clock->UpdateTimeFromProcessClock(); }
     void GameDirector::Tick(double dt) { m_Clock->Tick(dt); }
     void GameDirector::ShowDueNotifications(mrt::Function<void()> onDone) { m_Clock->ShowDueNotifications(onDone); }
     void GameDirector::CheckAchievements() { m_Clock->CheckAchievements(); }

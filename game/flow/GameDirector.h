@@ -291,13 +291,18 @@ namespace Game
         mrt::Ref<IGameTimeScheduler> TimeScheduler;
 
         // ---- clock, tickers, week tick, pause ----
+        // Registers the director's week step in the ticker list.
         void Initialize() override;
+        // The director itself takes its place for the clock's week step.
         bool AddTicker(ITicker* ticker);
         void StartClock() { IsClockRunning = true; }
-        void UpdateTime() override;
-        // Steps the tickers on the frame's wall-clock reading.
-        void UpdateTickers();
+        // The frame's time in milliseconds, as the player loop hands it down.
+        void UpdateTime(double frameMs) override;
+        // Where no frame hands its time down: the process clock's reading
+        // since the last one stands for the frame's time.
+        void UpdateTimeFromProcessClock();
         bool UsesGameTime() override { return true; }
+        // The week's step: game time on, the weekly steps of every week crossed.
         void Tick(double dt) override;
         void PauseGame(bool byInterface);
         void ResumeGame(bool byInterface);
