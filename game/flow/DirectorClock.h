@@ -2,24 +2,39 @@
 
 // The director's time and weeks: frame time turned into game time, the
 // tickers, the week tick, the due notifications and achievements, pause and
-// resume with the speed listeners, and negative cash up to game over. The
-// director holds it and forwards its clock methods to it.
+// resume with the speed listeners, and negative cash up to game over. It
+// works on the clock's record (ClockState), which the director embeds, and
+// steps the areas whose work runs every tick.
 
 #include <atomic>
 #include <memory>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 
 namespace Game
 {
+    class DirectorContracts;
+    class DirectorCreation;
+    class DirectorLabs;
+
     class DirectorClock final
     {
     public:
-        using Platforms = GameDirector::Platforms;
+        using Platforms = ClockState::Platforms;
 
-        explicit DirectorClock(GameDirector& director) : d(director) {
-    void RegisterDirectorClockClasses(mrt::Assembly& assembly);
-}
+        // The director is the ticker whose place in the list the week step takes.
+        DirectorClock(ClockState& state, DirectorServices& services, const SavingState& savingState, const ContractsState& contractsState,
+                      ITicker& director, DirectorCreation& creation, DirectorContracts& contracts, DirectorLabs& labs)
+            : state(state),
+              services(services),
+              savingState(savingState),
+              contractsState(contractsState),
+              director(director),
+              creation(creation),
+              contracts(contracts),
+              labs(labs)
+        {
+        }
         DirectorClock(const DirectorClock&) = delete;
         DirectorClock& operator=(const DirectorClock&) = delete;
 
@@ -50,11 +65,19 @@ namespace Game
         // process clock's reading of the frame. Taken once as the frame
         // begins, so the frame's game time and its tickers' time agree.
         double FrameClockMs = 0;
-        // Everything that game or real time is pushed to, the director first.
+        // Everything that game or real time is pushed to, in the order added.
         mrt::Ref<mrt::List<mrt::Ref<ITicker>>> Tickers = mrt::New<mrt::List<mrt::Ref<ITicker>>>();
 
     private:
-        GameDirector& d;
+        ClockState& state;
+        DirectorServices& services;
+        const SavingState& savingState;
+        const ContractsState& contractsState;
+        ITicker& director;
+        DirectorCreation& creation;
+        DirectorContracts& contracts;
+        DirectorLabs& labs;
+
         void StepFrame(double deltaMs);
         void RaiseSpeedChanged();
         void RefreshFilteredPlatforms();

@@ -93,17 +93,14 @@ namespace Game
     }
 
     GameDirector::GameDirector()
-        : ActiveResearch(mrt::New<ResearchItems>()),
-          PendingDevelopmentItems(mrt::New<ResearchItems>()),
-          UiState(mrt::New<Game::UiState>()),
+        : UiState(mrt::New<Game::UiState>()),
           RunInfo(mrt::New<GameRunInfo>()),
-          FilteredPlatforms(mrt::New<Platforms>()),
           m_Contracts(std::make_unique<DirectorContracts>(*this)),
-          m_Clock(std::make_unique<DirectorClock>(*this)),
           m_Saving(std::make_unique<DirectorSaving>(*this)),
           m_Creation(std::make_unique<DirectorCreation>(*this)),
           m_Research(std::make_unique<DirectorResearch>(*this)),
-          m_Labs(std::make_unique<DirectorLabs>(*this))
+          m_Labs(std::make_unique<DirectorLabs>(*this)),
+          m_Clock(std::make_unique<DirectorClock>(*this, *this, *this, *this, *this, *m_Creation, *m_Contracts, *m_Labs))
     {
         // A seed from the engine's source keeps seeded runs repeatable.
         const double seed = std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0);
@@ -138,7 +135,7 @@ namespace Game
         return Company && (!HasCompanyLabel() || mrt::String::Equals(Company->label, mrt::Str(kAutosaveSlot)));
     }
 
-    mrt::Ref<UiFacade> GameDirector::GetUiFacade()
+    mrt::Ref<UiFacade> DirectorServices::GetUiFacade()
     {
         if (Views)
             if (mrt::Ref<UiFacade> facade = Views->GetUiFacade())
@@ -388,7 +385,6 @@ namespace Game
     void GameDirector::add_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback) { m_Clock->add_SpeedChanged(callback); }
     void GameDirector::remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback) { m_Clock->remove_SpeedChanged(callback); }
     void GameDirector::CheckBankruptcy() { m_Clock->CheckBankruptcy(); }
-    void GameDirector::GameOverCheck() { m_Clock->GameOverCheck(); }
 
     void GameDirector::Bind(mrt::ClassBuilder<GameDirector>& c)
     {

@@ -458,19 +458,19 @@ TEST_F(DebtTest, RescuesAreTriedInOrderAndAnyBlockKeepsTheGame)
     // Two weeks after the release the general rescue answers instead.
     world->company->notificationQueue->Clear();
     world->company->week = 11;
-    director().GameOverCheck();
+    director().Clock().GameOverCheck();
     EXPECT_EQ((*world->company->notificationQueue)[0]->header->ToUtf8(), "general");
 
     world->director->Events->GeneralRescue = Rescue(false, "general");
     world->rules->NoGameOver = true;
-    director().GameOverCheck();
+    director().Clock().GameOverCheck();
     EXPECT_TRUE(world->panels->states.empty()) << "no game over while the rules forbid it";
     world->rules->NoGameOver = false;
     progress().GameOverBlocked = true;
-    director().GameOverCheck();
+    director().Clock().GameOverCheck();
     EXPECT_TRUE(world->panels->states.empty());
     progress().GameOverBlocked = false;
-    director().GameOverCheck();
+    director().Clock().GameOverCheck();
     EXPECT_EQ(world->panels->states.size(), 1u);
 }
 
