@@ -224,6 +224,25 @@ namespace Game
         mrt::Ref<UiFacade> m_DefaultFacade;
     };
 
+    class DirectorContracts;
+    class DirectorClock;
+    class DirectorSaving;
+    class DirectorCreation;
+    class DirectorResearch;
+    class DirectorLabs;
+
+    // The director's areas, for an area that calls another: set once the
+    // director has made them all.
+    struct DirectorAreas
+    {
+        DirectorContracts* contracts = nullptr;
+        DirectorClock* clock = nullptr;
+        DirectorSaving* saving = nullptr;
+        DirectorCreation* creation = nullptr;
+        DirectorResearch* research = nullptr;
+        DirectorLabs* labs = nullptr;
+    };
+
     // The clock's state (DirectorClock): game time, speed and pause, and the
     // frame and ticker clocks.
     struct ClockState

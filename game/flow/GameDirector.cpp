@@ -95,13 +95,14 @@ namespace Game
     GameDirector::GameDirector()
         : UiState(mrt::New<Game::UiState>()),
           RunInfo(mrt::New<GameRunInfo>()),
-          m_Contracts(std::make_unique<DirectorContracts>(*this)),
+          m_Contracts(std::make_unique<DirectorContracts>(*this, *this, *this, *this, m_Areas, [this] { ScheduleReleaseNotice(); })),
           m_Saving(std::make_unique<DirectorSaving>(*this)),
           m_Creation(std::make_unique<DirectorCreation>(*this)),
           m_Research(std::make_unique<DirectorResearch>(*this)),
           m_Labs(std::make_unique<DirectorLabs>(*this)),
           m_Clock(std::make_unique<DirectorClock>(*this, *this, *this, *this, *this, *m_Creation, *m_Contracts, *m_Labs))
     {
+        m_Areas = DirectorAreas{m_Contracts.get(), m_Clock.get(), m_Saving.get(), m_Creation.get(), m_Research.get(), m_Labs.get()};
         // A seed from the engine's source keeps seeded runs repeatable.
         const double seed = std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0);
         Rng = mrt::New<MersenneTwister>(static_cast<uint64_t>(seed));
@@ -268,10 +269,6 @@ namespace Game
     void GameDirector::AcceptContract(const mrt::Ref<Contract>& offer) { m_Contracts->AcceptContract(offer); }
     void GameDirector::ApplyContractToProject(GameProject* project) { m_Contracts->ApplyContractToProject(project); }
     void GameDirector::CancelContractAdvance() { m_Contracts->CancelContractAdvance(); }
-    void GameDirector::UpdateContractTime() { m_Contracts->UpdateContractTime(); }
-    void GameDirector::CompleteContract(bool failed) { m_Contracts->CompleteContract(failed); }
-    mrt::Ref<mrt::String> GameDirector::GetActiveContractCategory() const { return m_Contracts->GetActiveContractCategory(); }
-    double GameDirector::GetActiveContractMinimumScore() const { return m_Contracts->GetActiveContractMinimumScore(); }
 
     mrt::Ref<ResearchItem> GameDirector::GetCurrentResearch() const { return m_Labs->GetCurrentResearch(); }
     bool GameDirector::CanStartLabProjectA() const { return m_Labs->CanStartLabProjectA(); }

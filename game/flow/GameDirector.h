@@ -371,11 +371,6 @@ namespace Game
         void StartJob(const mrt::Ref<class Contract>& offer) { AcceptContract(offer); }
         void ApplyContractToProject(GameProject* project);
         void CancelContractAdvance();
-        void UpdateContractTime();
-        void CompleteContract(bool failed);
-        // The running contract's category and minimum score, as the release reads them.
-        mrt::Ref<mrt::String> GetActiveContractCategory() const;
-        double GetActiveContractMinimumScore() const;
         // The work counters of a running work contract (null for none and
         // for a project contract). Staff work moves the counters; each call
         // first books the points delivered since the last one as the
@@ -395,7 +390,8 @@ namespace Game
         DirectorLabs& Labs() { return *m_Labs; }
 
     private:
-        // The areas the director forwards to.
+        // The areas the director forwards to, and the same for the areas.
+        DirectorAreas m_Areas;
         std::unique_ptr<DirectorContracts> m_Contracts;
         std::unique_ptr<DirectorSaving> m_Saving;
         std::unique_ptr<DirectorCreation> m_Creation;
