@@ -99,7 +99,7 @@ namespace Game
           m_Saving(std::make_unique<DirectorSaving>(*this)),
           m_Creation(std::make_unique<DirectorCreation>(*this)),
           m_Research(std::make_unique<DirectorResearch>(*this)),
-          m_Labs(std::make_unique<DirectorLabs>(*this)),
+          m_Labs(std::make_unique<DirectorLabs>(*this, *this, *this, *this)),
           m_Clock(std::make_unique<DirectorClock>(*this, *this, *this, *this, *this, *m_Creation, *m_Contracts, *m_Labs))
     {
         m_Areas = DirectorAreas{m_Contracts.get(), m_Clock.get(), m_Saving.get(), m_Creation.get(), m_Research.get(), m_Labs.get()};
@@ -271,16 +271,7 @@ namespace Game
     void GameDirector::CancelContractAdvance() { m_Contracts->CancelContractAdvance(); }
 
     mrt::Ref<ResearchItem> GameDirector::GetCurrentResearch() const { return m_Labs->GetCurrentResearch(); }
-    bool GameDirector::CanStartLabProjectA() const { return m_Labs->CanStartLabProjectA(); }
-    void GameDirector::StartLabProject(const mrt::Ref<ResearchItem>& labTemplate) { m_Labs->StartLabProject(labTemplate); }
-    void GameDirector::CompleteLabProject(const mrt::Ref<ResearchItem>& running) { m_Labs->CompleteLabProject(running); }
-    void GameDirector::CancelLabProject(const mrt::Ref<ResearchItem>& running) { m_Labs->CancelLabProject(running); }
-    void GameDirector::UpdateOfficeLevelFour(double gameMs) { m_Labs->UpdateOfficeLevelFour(gameMs); }
-    std::array<double, 6> GameDirector::ComputeGenreWeights() const { return m_Labs->ComputeGenreWeights(); }
-    std::array<double, 3> GameDirector::ComputeAudienceWeights() const { return m_Labs->ComputeAudienceWeights(); }
-    void GameDirector::LaunchOwnPlatform(const mrt::Ref<ResearchItem>& project) { m_Labs->LaunchOwnPlatform(project); }
     int64_t GameDirector::GetLabMonthlyBudget(int32_t kind) const { return m_Labs->GetLabMonthlyBudget(kind); }
-    void GameDirector::AccrueLabSpending(double gameMs) { m_Labs->AccrueLabSpending(gameMs); }
     int64_t GameDirector::GetLabBudgetCapA() const { return m_Labs->GetLabBudgetCapA(); }
     int64_t GameDirector::GetLabBudgetCapB() const { return m_Labs->GetLabBudgetCapB(); }
 

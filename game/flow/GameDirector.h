@@ -236,20 +236,6 @@ namespace Game
 
         // Lab kind 0 is lab A, kind 2 lab B; 0 for a closed lab or any other kind.
         int64_t GetLabMonthlyBudget(int32_t kind) const;
-        void AccrueLabSpending(double gameMs);
-        // Every tick, with or without a company.
-        void UpdateOfficeLevelFour(double gameMs);
-        // Lab projects: started from a template, completed by the lab worker
-        // when its work runs out, cancelled from the lab panel.
-        void StartLabProject(const mrt::Ref<ResearchItem>& labTemplate);
-        void CompleteLabProject(const mrt::Ref<ResearchItem>& project);
-        void CancelLabProject(const mrt::Ref<ResearchItem>& project);
-        bool CanStartLabProjectA() const;
-        // The company's own platform, built from the finished own-platform project.
-        void LaunchOwnPlatform(const mrt::Ref<ResearchItem>& project);
-        // Six factors in genre order and three in audience order, from the released games.
-        std::array<double, 6> ComputeGenreWeights() const;
-        std::array<double, 3> ComputeAudienceWeights() const;
 
         // The running own-platform lab project (lab A's), whose progress past
         // three quarters raises the announcement question; null otherwise.
