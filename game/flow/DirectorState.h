@@ -243,6 +243,22 @@ namespace Game
         DirectorLabs* labs = nullptr;
     };
 
+    // The director's own state: the running game's record, the screens'
+    // interface state and the command menu's running work.
+    struct DirectorRunState
+    {
+        mrt::Ref<Game::UiState> UiState = mrt::New<Game::UiState>();
+        mrt::Ref<GameRunInfo> RunInfo = mrt::New<GameRunInfo>();
+        // The command menu's view of the running work: an activity of the
+        // whole company, and the job of each work mode (mode 0 the first
+        // slot, any other the second); none while nothing runs.
+        mrt::Ref<mrt::Object> runningActivity;
+        mrt::Ref<mrt::Object> firstJob;
+        mrt::Ref<mrt::Object> secondJob;
+        // The decision the main screen's button opens; none without one.
+        mrt::Ref<Game::DecisionState> DecisionState;
+    };
+
     // The clock's state (DirectorClock): game time, speed and pause, and the
     // frame and ticker clocks.
     struct ClockState
@@ -326,8 +342,12 @@ namespace Game
         static constexpr const char16_t* kEngineFinishedHeader = u"notification_engine_finished_header";
         static constexpr const char16_t* kEngineFinishedText = u"notification_engine_finished_text";
 
+        using ResearchItems = mrt::List<mrt::Ref<ResearchItem>>;
+        // A part's share of an engine's work.
+        static int32_t GetEngineEffort(const ResearchItem* part);
+
         mrt::Ref<EngineProject> EngineInDevelopment;
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ActiveResearch = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+        mrt::Ref<ResearchItems> ActiveResearch = mrt::New<ResearchItems>();
     };
 
     // The creation's state (DirectorCreation): the step of making a game, the

@@ -93,12 +93,10 @@ namespace Game
     }
 
     GameDirector::GameDirector()
-        : UiState(mrt::New<Game::UiState>()),
-          RunInfo(mrt::New<GameRunInfo>()),
-          m_Contracts(std::make_unique<DirectorContracts>(*this, *this, *this, *this, m_Areas, [this] { ScheduleReleaseNotice(); })),
+        : m_Contracts(std::make_unique<DirectorContracts>(*this, *this, *this, *this, m_Areas, [this] { ScheduleReleaseNotice(); })),
           m_Saving(std::make_unique<DirectorSaving>(*this)),
           m_Creation(std::make_unique<DirectorCreation>(*this)),
-          m_Research(std::make_unique<DirectorResearch>(*this)),
+          m_Research(std::make_unique<DirectorResearch>(*this, *this, *this, *this, *this, m_Areas)),
           m_Labs(std::make_unique<DirectorLabs>(*this, *this, *this, *this)),
           m_Clock(std::make_unique<DirectorClock>(*this, *this, *this, *this, *this, *m_Creation, *m_Contracts, *m_Labs))
     {
@@ -276,14 +274,11 @@ namespace Game
     int64_t GameDirector::GetLabBudgetCapB() const { return m_Labs->GetLabBudgetCapB(); }
 
     mrt::Ref<ResearchItem> GameDirector::FindRunOf(Character* character) const { return m_Research->FindRunOf(character); }
-    void GameDirector::PayResearch(ResearchItem* item) { m_Research->PayResearch(item); }
     void GameDirector::StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearch(item, kind); }
     void GameDirector::StartTopicResearch(const mrt::Ref<mrt::String>& topicId) { m_Research->StartTopicResearch(topicId); }
     void GameDirector::StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearchCopy(item, kind); }
-    void GameDirector::AssignResearcher(const mrt::Ref<ResearchItem>& run) { m_Research->AssignResearcher(run); }
     void GameDirector::ResearchProgress(Character* character, double amount) { m_Research->ResearchProgress(character, amount); }
     void GameDirector::CompleteResearch(Character* character) { m_Research->CompleteResearch(character); }
-    void GameDirector::CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run) { m_Research->CompleteTraining(character, run); }
     const mrt::Ref<ResearchItem>& GameDirector::GetTopicResearchItem() { return m_Research->GetTopicResearchItem(); }
     mrt::Ref<Game::TrainingCatalog> GameDirector::GetTrainingCatalog() { return m_Research->GetTrainingCatalog(); }
     mrt::Ref<ResearchItem> GameDirector::GetTrainingOffer(const mrt::Ref<mrt::String>& trainingId) { return m_Research->GetTrainingOffer(trainingId); }

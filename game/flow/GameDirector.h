@@ -34,7 +34,8 @@ namespace Game
                                public LabsState,
                                public ResearchState,
                                public CreationState,
-                               public SavingState
+                               public SavingState,
+                               public DirectorRunState
     {
         MRT_CLASS(GameDirector, IGameDirector)
     public:
@@ -46,17 +47,7 @@ namespace Game
         GameDirector(const GameDirector&) = delete;
         GameDirector& operator=(const GameDirector&) = delete;
 
-        // ---- state (saved unless noted); the areas' own is in their records ----
-        mrt::Ref<Game::UiState> UiState;
-        mrt::Ref<GameRunInfo> RunInfo;
-        // The command menu's view of the running work: an activity of the
-        // whole company, and the job of each work mode (mode 0 the first
-        // slot, any other the second); none while nothing runs.
-        mrt::Ref<mrt::Object> runningActivity;
-        mrt::Ref<mrt::Object> firstJob;
-        mrt::Ref<mrt::Object> secondJob;
-        // The decision the main screen's button opens; none without one.
-        mrt::Ref<Game::DecisionState> DecisionState;
+        // ---- state (saved unless noted): the director's own and its areas' are in their records ----
         mrt::Ref<Game::DecisionState> get_DecisionState() const { return DecisionState; }
         // A side job can start: the first slot is free and side jobs are open.
         bool get_CanStartSideJob() const;
@@ -207,22 +198,19 @@ namespace Game
         double GetLoadStamp() override { return GameRandomValue; }
 
         // --- research and engines (DirectorResearch.cpp); labs and launch (DirectorLabs.cpp) ---
-        // Declarations of research runs, trainings, custom engines, labs and the own platform's launch go here.
+        // Research runs, trainings, custom engines, the labs and the own platform's launch.
 
         // The game data's designated topic-research item: the one set on the
         // research, else the data registry's (kept from then on).
         const mrt::Ref<ResearchItem>& GetTopicResearchItem();
 
-        void PayResearch(ResearchItem* item);
         void StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind);
         void StartTopicResearch(const mrt::Ref<mrt::String>& topicId);
         // Nothing is paid: for runs that events hand out.
         void StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind);
-        void AssignResearcher(const mrt::Ref<ResearchItem>& run);
         void ResearchProgress(Character* character, double amount);
         void AdvanceResearch(Character* character, double amount) override { ResearchProgress(character, amount); }
         void CompleteResearch(Character* character);
-        void CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run);
         // A training of the catalogue as the staff panel books it: its run
         // (the training's price from the balance, no research points), or
         // null for an id the catalogue lacks.
@@ -241,8 +229,6 @@ namespace Game
         // three quarters raises the announcement question; null otherwise.
         mrt::Ref<ResearchItem> GetCurrentResearch() const;
 
-        // A part's share of an engine's work.
-        static int32_t GetEngineEffort(const ResearchItem* part);
         // Ignored while an engine is under construction.
         void StartEngineDevelopment(const mrt::Ref<mrt::String>& name, const mrt::Ref<ResearchItems>& parts);
         // The character may be null: his work then adds no quality.
