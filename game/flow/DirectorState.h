@@ -41,6 +41,7 @@
 namespace Game
 {
     class AssetGroups;
+    class ConfigurationItem;
     class Character;
     class Company;
     class CompanyAnnouncements;
@@ -378,8 +379,17 @@ namespace Game
         static constexpr const char* kStageCountError = "GameDirector: more finished items than the stages hold: ";
         static constexpr const char16_t* kPresetCashLabelKey = u"preset_cash_label";
 
+        using ResearchItems = mrt::List<mrt::Ref<ResearchItem>>;
+        using AreaList = mrt::List<mrt::Ref<ConfigurationItem>>;
+        // The areas' shares of the stage in percent, from their ratings:
+        // each at least 10, together 100 (a third each when none is rated).
+        static std::vector<double> StageShares(const AreaList& areas);
+        // The shares of three values (slider percentages or ratings): each
+        // v / (sum / 70) + 10, a third each when all are zero.
+        static std::vector<double> NormalizeShares(const std::vector<double>& values);
+
         mrt::Ref<ResearchItem> CurrentDevelopmentItem;
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> PendingDevelopmentItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+        mrt::Ref<ResearchItems> PendingDevelopmentItems = mrt::New<ResearchItems>();
         // 0 none, 1 idle, 2 to 6 the steps of creating a game.
         int32_t CreationStep = 0;
         int32_t RunningStaffActions = 0;

@@ -95,7 +95,7 @@ namespace Game
     GameDirector::GameDirector()
         : m_Contracts(std::make_unique<DirectorContracts>(*this, *this, *this, *this, m_Areas, [this] { ScheduleReleaseNotice(); })),
           m_Saving(std::make_unique<DirectorSaving>(*this)),
-          m_Creation(std::make_unique<DirectorCreation>(*this)),
+          m_Creation(std::make_unique<DirectorCreation>(*this, *this, *this, *this, *this, *this, m_Areas)),
           m_Research(std::make_unique<DirectorResearch>(*this, *this, *this, *this, *this, m_Areas)),
           m_Labs(std::make_unique<DirectorLabs>(*this, *this, *this, *this)),
           m_Clock(std::make_unique<DirectorClock>(*this, *this, *this, *this, *this, *m_Creation, *m_Contracts, *m_Labs))
@@ -296,23 +296,17 @@ namespace Game
     void GameDirector::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem) { m_Creation->PrepareDevelopmentItems(answers, fixedItem); }
     void GameDirector::StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds) { m_Creation->StartStageTasks(areas, staffIds); }
     void GameDirector::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds, const std::vector<double>* given) { m_Creation->AssignStageStaff(areas, staffIds, given); }
-    void GameDirector::StartNextDevelopmentItem() { m_Creation->StartNextDevelopmentItem(); }
-    void GameDirector::ScheduleInterview() { m_Creation->ScheduleInterview(); }
     void GameDirector::ScheduleFinishNotification() { m_Creation->ScheduleFinishNotification(); }
     void GameDirector::OnStaffTaskFinished(Character* character) { m_Creation->OnStaffTaskFinished(character); }
     void GameDirector::AbandonProject() { m_Creation->AbandonProject(); }
-    int32_t GameDirector::CountProjectItems() { return m_Creation->CountProjectItems(); }
     int32_t GameDirector::CurrentStage() { return m_Creation->CurrentStage(); }
-    void GameDirector::UpdateDevelopment() { m_Creation->UpdateDevelopment(); }
     bool GameDirector::IsBugFixingStage() const { return m_Creation->IsBugFixingStage(); }
     void GameDirector::FinishBugFixing() { m_Creation->FinishBugFixing(); }
     void GameDirector::EndBugFixing() { m_Creation->EndBugFixing(); }
-    void GameDirector::CompleteDevelopmentItem() { m_Creation->CompleteDevelopmentItem(); }
     double GameDirector::DevelopmentProgress() { return m_Creation->DevelopmentProgress(); }
     void GameDirector::UpdateDevelopmentHud() { m_Creation->UpdateDevelopmentHud(); }
     void GameDirector::ShowBonus() { m_Creation->ShowBonus(); }
     int32_t GameDirector::BonusPoints(double factor) { return m_Creation->BonusPoints(factor); }
-    void GameDirector::UpdateCharacters() { m_Creation->UpdateCharacters(); }
     int32_t GameDirector::CountStaffOnStage(const mrt::Ref<mrt::String>& stageId) { return m_Creation->CountStaffOnStage(stageId); }
     void GameDirector::ChangeBubblesInFlight(int32_t delta) { m_Creation->ChangeBubblesInFlight(delta); }
     void GameDirector::RemoveBugs(int32_t count) { m_Creation->RemoveBugs(count); }

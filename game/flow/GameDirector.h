@@ -123,10 +123,7 @@ namespace Game
         mrt::Ref<ResearchItems> GetActiveResearch() override { return ActiveResearch; }
         void StartResearchItem(const mrt::Ref<ResearchItem>& item) override { StartResearchCopy(item, mrt::Str(kResearchKind)); }
 
-        // Development of the current project and of the staff, once per tick;
-        // the development work defines them (DirectorCreation.cpp).
-        void UpdateDevelopment();
-        void UpdateCharacters();
+        // The current project's development progress (DirectorCreation.cpp).
         double DevelopmentProgress();
 
         // --- creation and development (DirectorCreation.cpp) ---
@@ -144,26 +141,16 @@ namespace Game
         // of the stage as given, else made from their ratings.
         void AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds,
                               const std::vector<double>* shares = nullptr);
-        // The areas' shares of the stage in percent, from their ratings:
-        // each at least 10, together 100 (a third each when none is rated).
-        static std::vector<double> StageShares(const AreaList& areas);
-        // The shares of three values (slider percentages or ratings): each
-        // v / (sum / 70) + 10, a third each when all are zero.
-        static std::vector<double> NormalizeShares(const std::vector<double>& values);
         // The stage as its panel confirms it: the staff and their workloads,
         // then the stage's tasks from the areas' ratings (creation step 5).
         void StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
         // A paid entry credits its sum under its label and starts a new game
         // (creation step 2); another only refreshes the development display.
         void StartFromPreset(const mrt::Ref<PresetEntry>& entry);
-        void StartNextDevelopmentItem();
-        void ScheduleInterview();
         void ScheduleFinishNotification();
         void OnStaffTaskFinished(Character* character);
         void AbandonProject();
-        int32_t CountProjectItems();
         int32_t CurrentStage();
-        void CompleteDevelopmentItem();
         void UpdateDevelopmentHud();
         void ShowBonus();
         int32_t BonusPoints(double factor);
