@@ -410,6 +410,8 @@ namespace Game
         static constexpr const char* kNewerRecordError = "GameDirector: the saved game is of a newer format version: ";
         static constexpr const char* kClipboardSeparator = "\n\n----\n";
         static constexpr const char* kClipboardDeviceLabel = "\ndevice: ";
+        using LoadError = mrt::Function<void(mrt::Ref<mrt::String> message)>;
+        using SaveFailed = mrt::Function<void(mrt::Ref<mrt::String> message)>;
 
         double GameRandomValue = 0;
         // No game work is done while a saved state is applied.
@@ -418,5 +420,8 @@ namespace Game
         mrt::Nullable<bool> PlayerSwitchCache;
         mrt::Ref<mrt::String> LanguageCache;
         bool NewGameFlag = true;
+        // Loads the scenes the title screen stands on; set by the scene's
+        // group loader (none: the title has nothing to load).
+        mrt::Function<void()> LoadTitleScenes;
     };
 }

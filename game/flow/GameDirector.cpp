@@ -94,7 +94,7 @@ namespace Game
 
     GameDirector::GameDirector()
         : m_Contracts(std::make_unique<DirectorContracts>(*this, *this, *this, *this, m_Areas, [this] { ScheduleReleaseNotice(); })),
-          m_Saving(std::make_unique<DirectorSaving>(*this)),
+          m_Saving(std::make_unique<DirectorSaving>(DirectorSaving::Records{*this, *this, *this, *this, *this, *this, *this, *this}, *this, m_Areas)),
           m_Creation(std::make_unique<DirectorCreation>(*this, *this, *this, *this, *this, *this, m_Areas)),
           m_Research(std::make_unique<DirectorResearch>(*this, *this, *this, *this, *this, m_Areas)),
           m_Labs(std::make_unique<DirectorLabs>(*this, *this, *this, *this)),

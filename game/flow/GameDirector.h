@@ -232,14 +232,12 @@ namespace Game
         // --- contracts (DirectorContracts.cpp) ---
         // Declarations of contract acceptance, time limit and completion go here.
         // --- new game, saving and loading (DirectorSaving.cpp); director services (GameDirectorServices.cpp) ---
-        using LoadError = mrt::Function<void(mrt::Ref<mrt::String> message)>;
 
         void NewGame();
         mrt::Ref<class DirectorRecord> ToSaveData();
         mrt::Ref<mrt::String> SerializeState(const mrt::Ref<DirectorRecord>& record);
         // The same as UTF-8 bytes, as the save is stored.
         std::string SerializeStateText(const mrt::Ref<DirectorRecord>& record);
-        using SaveFailed = mrt::Function<void(mrt::Ref<mrt::String> message)>;
         // onFailed hears why nothing was stored, before onDone.
         void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed = {});
         void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings);
@@ -302,9 +300,6 @@ namespace Game
             StartScreenReady = true;
             StartClock();
         }
-        // Loads the scenes the title screen stands on; set by the scene's
-        // group loader (none: the title has nothing to load).
-        mrt::Function<void()> LoadTitleScenes;
         // Behind the overlay, the title's scenes are loaded; the title
         // screen lowers the overlay once they are in.
         void ReturnToTitle();
