@@ -63,6 +63,7 @@ namespace Game
         }
         void AutoSave(mrt::Function<void()> onDone = {});
         void TakeSlot(const mrt::Ref<mrt::String>& slot);
+        // Saves into the autosave slot and loads it straight back.
         void SaveAndReload(mrt::Function<void()> onDone);
         void OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen);
         void OpenLoadSlots();
@@ -73,6 +74,7 @@ namespace Game
         void LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError);
         void LoadState(const mrt::Ref<DirectorRecord>& r, mrt::Function<void()> onDone, LoadError onError);
         void SwitchOfficeResources(mrt::Function<void()> onDone);
+        // The office of the loaded game is shown once its level's assets are in.
         void ShowRestoredOffice(mrt::Function<void()> onDone);
         void ReapplyState(mrt::Function<void()> onDone);
         void CopyStateToClipboard();

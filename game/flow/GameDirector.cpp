@@ -322,10 +322,8 @@ namespace Game
     mrt::Ref<mrt::String> GameDirector::SerializeState(const mrt::Ref<DirectorRecord>& record) { return m_Saving->SerializeState(record); }
     std::string GameDirector::SerializeStateText(const mrt::Ref<DirectorRecord>& record) { return m_Saving->SerializeStateText(record); }
     void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed) { m_Saving->SaveGame(slot, onDone, flush, onFailed); }
-    void GameDirector::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud) { m_Saving->WriteSlotSummary(slot, flush, onDone, cloud); }
     void GameDirector::SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings) { m_Saving->SaveWithRatings(slot, onDone, flush, saveRatings); }
     void GameDirector::AutoSave(mrt::Function<void()> onDone) { m_Saving->AutoSave(onDone); }
-    void GameDirector::SaveAndReload(mrt::Function<void()> onDone) { m_Saving->SaveAndReload(onDone); }
     void GameDirector::TakeSlot(const mrt::Ref<mrt::String>& slot) { m_Saving->TakeSlot(slot); }
     void GameDirector::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen) { m_Saving->OpenSaveSlots(onChosen); }
     void GameDirector::OpenLoadSlots() { m_Saving->OpenLoadSlots(); }
@@ -334,10 +332,6 @@ namespace Game
     mrt::Ref<DirectorRecord> GameDirector::ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError) { return m_Saving->ReadRecord(text, legacy, onError); }
     void GameDirector::LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy) { m_Saving->LoadFromText(text, onDone, onError, legacy); }
     void GameDirector::LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError) { m_Saving->LoadRecord(record, onDone, onError); }
-    void GameDirector::LoadState(const mrt::Ref<DirectorRecord>& r, mrt::Function<void()> onDone, LoadError onError) { m_Saving->LoadState(r, onDone, onError); }
-    void GameDirector::SwitchOfficeResources(mrt::Function<void()> onDone) { m_Saving->SwitchOfficeResources(onDone); }
-    void GameDirector::ShowRestoredOffice(mrt::Function<void()> onDone) { m_Saving->ShowRestoredOffice(onDone); }
-    void GameDirector::ReapplyState(mrt::Function<void()> onDone) { m_Saving->ReapplyState(onDone); }
     void GameDirector::CopyStateToClipboard() { m_Saving->CopyStateToClipboard(); }
     bool GameDirector::GetPlayerSwitch() { return m_Saving->GetPlayerSwitch(); }
     void GameDirector::SetPlayerSwitch(bool value) { m_Saving->SetPlayerSwitch(value); }
@@ -348,7 +342,6 @@ namespace Game
     void GameDirector::ReturnToTitle() { m_Saving->ReturnToTitle(); }
     void GameDirector::SaveCurrentGame() { m_Saving->SaveCurrentGame(); }
     void GameDirector::BeginNewGame(std::function<void()> started) { m_Saving->BeginNewGame(started); }
-    void GameDirector::ResetAndStartNewGame() { m_Saving->ResetAndStartNewGame(); }
 
     bool GameDirector::AddTicker(ITicker* ticker) { return m_Clock->AddTicker(ticker); }
     void GameDirector::UpdateTime(double frameMs) { m_Clock->UpdateTime(frameMs); }

@@ -258,25 +258,17 @@ namespace Game
         // True once the running company's career has ended: its end is
         // announced and its final score has been shown (no longer waiting).
         bool CareerOver() const;
-        // Saves into the autosave slot and loads it straight back.
-        void SaveAndReload(mrt::Function<void()> onDone);
         // The save-slot panel in save mode (the chosen slot goes to onChosen) or in load mode; both pause the game.
         void OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen);
         void OpenLoadSlots();
-        void WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud);
         mrt::Ref<mrt::List<mrt::Ref<class SlotSummary>>> GetSaveSlots();
         void LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate);
         void LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy = false);
         // The record of a text; null, logged and reported through onError, when it does not read.
         mrt::Ref<DirectorRecord> ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError);
-        void LoadState(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError);
         // A read record becomes the running game, its office shown once in
         // (what a slot's or a text's load does after the read).
         void LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError);
-        void SwitchOfficeResources(mrt::Function<void()> onDone);
-        // The office of the loaded game is shown once its level's assets are in.
-        void ShowRestoredOffice(mrt::Function<void()> onDone);
-        void ReapplyState(mrt::Function<void()> onDone);
         // The running game's record and the device for a support request, on the clipboard.
         void CopyStateToClipboard();
         // The converters the director record is written and read with.
@@ -309,7 +301,6 @@ namespace Game
         // Behind the overlay, the first office's assets are loaded and a new
         // company is made; `started` runs once it exists.
         void BeginNewGame(std::function<void()> started = {});
-        void ResetAndStartNewGame();
         void ScheduleReleaseNotice();
         void SchedulePersonalNoticeA();
         void SchedulePersonalNoticeB(double delayWeeks);

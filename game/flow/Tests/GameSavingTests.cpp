@@ -12,6 +12,7 @@
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/services/Installers.h"
 #include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorSaving.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -1489,7 +1490,7 @@ TEST_F(GameSavingTest, SaveAndReloadWritesTheAutosaveAndLoadsItBackAfterTheLoadD
     director().CreationStep = 1;
     director().Company->cash = 4321;
     int done = 0;
-    director().SaveAndReload([&] { ++done; });
+    director().Saving().SaveAndReload([&] { ++done; });
     ASSERT_EQ(store->slots.count("autosave"), 1u);
     EXPECT_EQ(store->values.count("autosave"), 1u) << "the slot list shows the autosave";
 
