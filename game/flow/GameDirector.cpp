@@ -296,7 +296,6 @@ namespace Game
     void GameDirector::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem) { m_Creation->PrepareDevelopmentItems(answers, fixedItem); }
     void GameDirector::StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds) { m_Creation->StartStageTasks(areas, staffIds); }
     void GameDirector::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds, const std::vector<double>* given) { m_Creation->AssignStageStaff(areas, staffIds, given); }
-    void GameDirector::ScheduleFinishNotification() { m_Creation->ScheduleFinishNotification(); }
     void GameDirector::OnStaffTaskFinished(Character* character) { m_Creation->OnStaffTaskFinished(character); }
     void GameDirector::AbandonProject() { m_Creation->AbandonProject(); }
     int32_t GameDirector::CurrentStage() { return m_Creation->CurrentStage(); }
@@ -305,7 +304,6 @@ namespace Game
     void GameDirector::EndBugFixing() { m_Creation->EndBugFixing(); }
     double GameDirector::DevelopmentProgress() { return m_Creation->DevelopmentProgress(); }
     void GameDirector::UpdateDevelopmentHud() { m_Creation->UpdateDevelopmentHud(); }
-    void GameDirector::ShowBonus() { m_Creation->ShowBonus(); }
     int32_t GameDirector::BonusPoints(double factor) { return m_Creation->BonusPoints(factor); }
     int32_t GameDirector::CountStaffOnStage(const mrt::Ref<mrt::String>& stageId) { return m_Creation->CountStaffOnStage(stageId); }
     void GameDirector::ChangeBubblesInFlight(int32_t delta) { m_Creation->ChangeBubblesInFlight(delta); }

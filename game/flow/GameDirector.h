@@ -18,13 +18,6 @@
 
 namespace Game
 {
-    class DirectorContracts;
-    class DirectorClock;
-    class DirectorSaving;
-    class DirectorCreation;
-    class DirectorResearch;
-    class DirectorLabs;
-
     class GameDirector final : public IGameDirector,
                                public ITicker,
                                public injection::IInitialize,
@@ -147,12 +140,10 @@ namespace Game
         // A paid entry credits its sum under its label and starts a new game
         // (creation step 2); another only refreshes the development display.
         void StartFromPreset(const mrt::Ref<PresetEntry>& entry);
-        void ScheduleFinishNotification();
         void OnStaffTaskFinished(Character* character);
         void AbandonProject();
         int32_t CurrentStage();
         void UpdateDevelopmentHud();
-        void ShowBonus();
         int32_t BonusPoints(double factor);
         // The value an amount adds to the current game: floor(amount x the
         // game's development factor); 0 without a game or its items.
