@@ -134,7 +134,7 @@ namespace
         }
         Game::StepTiming::Scope step(kFrameStep);
         appshell::StepClock(0.5);
-        world.director->UpdateTime();
+        world.director->UpdateTimeFromProcessClock();
     }
 
     // One career on the fixture: a fresh world, the driver deciding, frames until the length.

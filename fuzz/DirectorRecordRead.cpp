@@ -9,6 +9,7 @@
 #include "fuzz/FrameworkFuzzText.h"
 #include "game/GameAssembly.h"
 #include "game/flow/DirectorRecord.h"
+#include "game/flow/DirectorSaving.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int failed = 0;
     const Game::GameDirector::LoadError onError = [&](mrt::Ref<mrt::String>) { ++failed; };
     if (const mrt::Ref<Game::DirectorRecord> record = director->ReadRecord(text, false, onError))
-        director->LoadState(record, [&] { ++done; }, onError);
+        director->Saving().LoadState(record, [&] { ++done; }, onError);
     if (done + failed != 1)
         __builtin_trap();
     if (done == 1)

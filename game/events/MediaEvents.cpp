@@ -6,7 +6,7 @@
 #include "Platform/ManagedRuntime/MathLib.h"
 #include "game/events/EventDefinitions.h"
 #include "game/events/LaterEvents.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"

@@ -102,7 +102,7 @@ namespace Game
             }
         }
         if (Director)
-            Director->UpdateTime();
+            Director->UpdateTime(static_cast<double>(deltaTime) * 1000.0);
         smoothedDeltaTime += (deltaTime - smoothedDeltaTime) * 0.1f;
     }
 

@@ -4,6 +4,8 @@
 // cash up to game over.
 #include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorCreation.h"
+#include "game/flow/DirectorLabs.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,86 +52,109 @@ namespace Game
         constexpr const char16_t* kDebtTextKey = u"debt_warning_text";
 
         bool IsZero(double x) { return std::fabs(x) <= kTiny; }
+
+        // Set while the process clock stands for the frames' time.
+        std::atomic<bool> s_FrameTimeFromProcessClock{false};
     }
 
-    // The director's own place in its ticker list: held weakly, so that
-    // the list does not keep the director alive.
+    // The week step's place in the ticker list, taken when the director
+    // registers itself: the tickers added before it step ahead of the week.
     class DirectorTicker final : public mrt::Object, public ITicker
     {
         MRT_CLASS(DirectorTicker, mrt::Object)
     public:
-        explicit DirectorTicker(GameDirector* director) : target(mrt::Ref<GameDirector>(director)) {}
-        mrt::WeakRef<GameDirector> target;
+        explicit DirectorTicker(DirectorClock* owner) : clock(owner) {}
+        // The clock owns the list that holds this entry.
+        DirectorClock* clock;
         bool UsesGameTime() override { return true; }
-        void Tick(double ms) override
-        {
-            if (mrt::Ref<GameDirector> d = target.Lock())
-                d->Tick(ms);
-        }
+        void Tick(double ms) override { clock->Tick(ms); }
     };
 
     void RegisterDirectorClockClasses(mrt::Assembly& a) { a.Register<DirectorTicker>("Game", "DirectorTicker").Implements<ITicker>(); }
+
+    void DirectorClock::ReadFrameTimeFromProcessClock(bool on) { s_FrameTimeFromProcessClock.store(on); }
 
     bool DirectorClock::AddTicker(ITicker* ticker)
     {
         if (!ticker)
             return false;
+        const bool isDirector = ticker == &director;
         for (const mrt::Ref<ITicker>& t : *Tickers)
         {
             if (t.Get() == ticker)
                 return false;
-            if (auto* self = dynamic_cast<DirectorTicker*>(t.Get()); self && ticker == static_cast<ITicker*>(&d) && self->target.Lock().Get() == &d)
+            if (auto* step = dynamic_cast<DirectorTicker*>(t.Get()); step && isDirector && step->clock == this)
                 return false;
         }
-        if (ticker == static_cast<ITicker*>(&d))
-            Tickers->Add(mrt::Ref<ITicker>(mrt::New<DirectorTicker>(&d)));
+        // The director's own entry runs the clock's week step straight.
+        if (isDirector)
+            Tickers->Add(mrt::Ref<ITicker>(mrt::New<DirectorTicker>(this)));
         else
             Tickers->Add(mrt::Ref<ITicker>(ticker));
         return true;
     }
 
-    void DirectorClock::UpdateTime()
+    void DirectorClock::UpdateTime(double frameMs)
     {
-        if (!d.IsClockRunning)
+        if (s_FrameTimeFromProcessClock.load())
+        {
+            UpdateTimeFromProcessClock();
+            return;
+        }
+        if (!state.IsClockRunning || !(frameMs > 0))
+            return;
+        // The frames' time summed is the clock the tickers step on.
+        FrameClockMs += frameMs;
+        StepFrame(std::min(frameMs, ClockState::kMaxFrameMs));
+    }
+
+    void DirectorClock::UpdateTimeFromProcessClock()
+    {
+        if (!state.IsClockRunning)
             return;
         FrameClockMs = GameDate::NowMilliseconds();
         const double now = FrameClockMs;
-        if (IsZero(d.LastFrameTimeMs))
+        if (IsZero(state.LastFrameTimeMs))
         {
-            d.LastFrameTimeMs = now;
+            state.LastFrameTimeMs = now;
             return;
         }
-        const double delta = std::clamp(now - d.LastFrameTimeMs, 0.0, GameDirector::kMaxFrameMs);
-        d.LastFrameTimeMs = now;
+        const double delta = std::clamp(now - state.LastFrameTimeMs, 0.0, ClockState::kMaxFrameMs);
+        state.LastFrameTimeMs = now;
+        StepFrame(delta);
+    }
+
+    void DirectorClock::StepFrame(double delta)
+    {
         if (delta <= 0)
             return;
-        if (d.TimeScheduler)
-            d.TimeScheduler->Update(delta * d.GameSpeed);
-        ++d.FrameCounter;
-        if (IsZero(d.GameSpeed))
+        if (services.TimeScheduler)
+            services.TimeScheduler->Update(delta * state.GameSpeed);
+        ++state.FrameCounter;
+        if (IsZero(state.GameSpeed))
             UpdateTickers();
-        else if (!(d.Options && d.Options->IsReducedTickerRate()) || d.FrameCounter == 1)
+        else if (!(services.Options && services.Options->IsReducedTickerRate()) || state.FrameCounter == 1)
             UpdateTickers();
-        if (d.FrameCounter == 2)
-            d.FrameCounter = 0;
+        if (state.FrameCounter == 2)
+            state.FrameCounter = 0;
     }
 
     void DirectorClock::UpdateTickers()
     {
         const double now = FrameClockMs;
-        if (!d.AreTickersStarted)
+        if (!state.AreTickersStarted)
         {
-            d.AreTickersStarted = true;
-            d.LastTickerTimeMs = now;
+            state.AreTickersStarted = true;
+            state.LastTickerTimeMs = now;
             return;
         }
-        const double delta = std::clamp(now - d.LastTickerTimeMs, 0.0, GameDirector::kMaxFrameMs);
-        d.LastTickerTimeMs = now;
+        const double delta = std::clamp(now - state.LastTickerTimeMs, 0.0, ClockState::kMaxFrameMs);
+        state.LastTickerTimeMs = now;
         if (IsZero(delta))
             return;
-        if (d.Company)
-            d.Company->playTime += delta;
-        const double scaled = delta * d.GameSpeed;
+        if (services.Company)
+            services.Company->playTime += delta;
+        const double scaled = delta * state.GameSpeed;
         // The count is read anew each step: a ticker added during a tick runs in this pass.
         for (int32_t i = 0; i < Tickers->Count(); ++i)
         {
@@ -146,18 +171,18 @@ namespace Game
 
     void DirectorClock::RefreshFilteredPlatforms()
     {
-        if (!d.Company->activityListA || !d.Company->ownPlatforms)
+        if (!services.Company->activityListA || !services.Company->ownPlatforms)
             return;
         const auto onSale = [](const mrt::Ref<Platform>& p) {
             return p && p->IsCustom && p->SupportScore.hasValue && p->SupportScore.value > 0 && p->SalesTotal < p->EndSize * 1000000.0 * 50.0;
         };
         // Frame after frame the platforms on sale are the ones listed
         // already (none, mostly): the list is kept rather than made again.
-        if (const Platforms* listed = d.FilteredPlatforms.Get())
+        if (const Platforms* listed = state.FilteredPlatforms.Get())
         {
             int32_t k = 0;
             bool same = true;
-            for (const mrt::Ref<Platform>& p : *d.Company->ownPlatforms)
+            for (const mrt::Ref<Platform>& p : *services.Company->ownPlatforms)
             {
                 if (!onSale(p))
                     continue;
@@ -172,25 +197,25 @@ namespace Game
                 return;
         }
         auto selling = mrt::New<Platforms>();
-        for (const mrt::Ref<Platform>& p : *d.Company->ownPlatforms)
+        for (const mrt::Ref<Platform>& p : *services.Company->ownPlatforms)
             if (onSale(p))
                 selling->Add(p);
-        d.FilteredPlatforms = selling;
+        state.FilteredPlatforms = selling;
     }
 
     void DirectorClock::Tick(double dt)
     {
         using StepTiming::Scope;
-        if (d.Company && !d.IsRestoring)
+        if (services.Company && !savingState.IsRestoring)
         {
             {
                 Scope step("RefreshFilteredPlatforms");
                 RefreshFilteredPlatforms();
             }
-            d.ElapsedGameMs += dt;
-            const double week = d.ElapsedGameMs / GameDirector::kWeekMs;
-            const double previous = d.Company->week;
-            d.Company->week = week;
+            state.ElapsedGameMs += dt;
+            const double week = state.ElapsedGameMs / ClockState::kWeekMs;
+            const double previous = services.Company->week;
+            services.Company->week = week;
 
             const double crossed = std::floor(week) - std::floor(previous);
             if (crossed > 0)
@@ -198,9 +223,9 @@ namespace Game
                 {
                     Scope step("ProcessWeek");
                     for (int32_t k = 1; k <= crossed; ++k)
-                        d.WeeklyProcessor->ProcessWeek(d.Company, previous + k);
+                        services.WeeklyProcessor->ProcessWeek(services.Company, previous + k);
                 }
-                if (d.Company->cash < 0)
+                if (services.Company->cash < 0)
                 {
                     Scope step("CheckBankruptcy");
                     CheckBankruptcy();
@@ -211,54 +236,51 @@ namespace Game
             {
                 {
                     Scope step("RefreshStatusFor");
-                    d.GameUiController->RefreshStatusFor(d.Company.Get());
+                    services.GameUiController->RefreshStatusFor(services.Company.Get());
                 }
                 {
                     Scope step("UnlockNewResearchItems");
-                    d.DataRegistry->UnlockNewResearchItems(d.Company.Get());
+                    services.DataRegistry->UnlockNewResearchItems(services.Company.Get());
                 }
                 {
                     Scope step("CheckAchievements");
                     CheckAchievements();
                 }
-                if (!IsZero(d.GameSpeed))
+                if (!IsZero(state.GameSpeed))
                 {
                     Scope step("notification delays and due notifications");
-                    d.WeeklyProcessor->AdvanceNotificationDelays(d.Company);
+                    services.WeeklyProcessor->AdvanceNotificationDelays(services.Company);
                     ShowDueNotifications();
                 }
             }
 
             {
                 Scope step("UpdateDevelopment");
-                d.UpdateDevelopment();
+                creation.UpdateDevelopment();
             }
             {
                 Scope step("UpdateCharacters");
-                d.UpdateCharacters();
+                creation.UpdateCharacters();
             }
-            if (d.ActiveContract)
+            if (contractsState.ActiveContract)
             {
                 Scope step("UpdateContractTime");
-                if (d.Contracts().ContractClock)
-                    d.Contracts().ContractClock->UpdateContractTime();
-                else
-                    d.UpdateContractTime();
+                contracts.UpdateContractTime();
             }
         }
         Scope step("UpdateOfficeLevelFour");
-        d.UpdateOfficeLevelFour(dt);
+        labs.UpdateOfficeLevelFour(dt);
     }
 
     void DirectorClock::ShowDueNotifications(mrt::Function<void()> onDone)
     {
-        if (!d.Company)
+        if (!services.Company)
             return;
-        NotificationCollection::CollectDueNotifications(*d.Company, d.Company->messageCatalog.Get(), d.Company->eventDefinitions.Get());
+        NotificationCollection::CollectDueNotifications(*services.Company, services.Company->messageCatalog.Get(), services.Company->eventDefinitions.Get());
         // Checked every tenth of a week, and the queue rarely holds a side
         // notification: the list for the side bar is made once one is found.
         mrt::Ref<mrt::List<mrt::Ref<Notification>>> side;
-        for (const mrt::Ref<Notification>& n : *d.Company->notificationQueue)
+        for (const mrt::Ref<Notification>& n : *services.Company->notificationQueue)
             if (n && n->sideNotification)
             {
                 if (!side)
@@ -268,62 +290,62 @@ namespace Game
         if (side)
         {
             for (const mrt::Ref<Notification>& n : *side)
-                d.Company->notificationQueue->Remove(n);
-            d.Ui->GetPanel<ISideNotificationPanel>()->Show(side);
+                services.Company->notificationQueue->Remove(n);
+            services.Ui->GetPanel<ISideNotificationPanel>()->Show(side);
         }
-        if (d.Company->notificationQueue->Count() == 0)
+        if (services.Company->notificationQueue->Count() == 0)
         {
             if (onDone)
                 onDone();
             return;
         }
-        d.GameUiController->PresentQueuedNotifications(d.Company.Get(), std::move(onDone));
+        services.GameUiController->PresentQueuedNotifications(services.Company.Get(), std::move(onDone));
     }
 
     void DirectorClock::CheckAchievements()
     {
-        const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> met = d.Achievements->GetNewlyMet(d.Company.Get());
+        const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> met = services.Achievements->GetNewlyMet(services.Company.Get());
         if (!met)
             return;
         for (const mrt::Ref<mrt::Object>& definition : *met)
-            d.Achievements->Unlock(definition);
+            services.Achievements->Unlock(definition);
         if (met->Count() > 0)
-            d.Ui->GetPanel<IAchievementsPanel>()->Show(met);
+            services.Ui->GetPanel<IAchievementsPanel>()->Show(met);
     }
 
     void DirectorClock::PauseGame(bool byInterface)
     {
         if (byInterface)
-            d.IsPausedByInterface = true;
+            state.IsPausedByInterface = true;
         else
         {
-            d.Log->Error(mrt::Str("GameDirector: paused by the game"));
-            d.IsPausedByGame = true;
+            services.Log->Error(mrt::Str("GameDirector: paused by the game"));
+            state.IsPausedByGame = true;
         }
-        if (d.GameSpeed > 0)
+        if (state.GameSpeed > 0)
         {
-            d.SavedGameSpeed = d.GameSpeed;
-            d.GameSpeed = 0;
+            state.SavedGameSpeed = state.GameSpeed;
+            state.GameSpeed = 0;
         }
         else
-            d.Log->Warning(mrt::Str("GameDirector: pause while already stopped; the saved speed is kept"));
+            services.Log->Warning(mrt::Str("GameDirector: pause while already stopped; the saved speed is kept"));
     }
 
     void DirectorClock::ResumeGame(bool byInterface)
     {
         if (byInterface)
-            d.IsPausedByInterface = false;
+            state.IsPausedByInterface = false;
         else
         {
-            d.Log->Error(mrt::Str("GameDirector: resumed by the game"));
-            d.IsPausedByGame = false;
+            services.Log->Error(mrt::Str("GameDirector: resumed by the game"));
+            state.IsPausedByGame = false;
         }
-        if (!d.IsPausedByInterface && !d.IsPausedByGame)
-            d.GameSpeed = d.SavedGameSpeed;
+        if (!state.IsPausedByInterface && !state.IsPausedByGame)
+            state.GameSpeed = state.SavedGameSpeed;
         RaiseSpeedChanged();
     }
 
-    bool DirectorClock::IsStopped() const { return d.GameSpeed == 0; }
+    bool DirectorClock::IsStopped() const { return state.GameSpeed == 0; }
 
     void DirectorClock::add_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback)
     {
@@ -360,19 +382,19 @@ namespace Game
 
     void DirectorClock::CheckBankruptcy()
     {
-        const double cash = d.Company->cash;
+        const double cash = services.Company->cash;
         if (cash > -5000)
             return;
         const LocalText body = LocalText::Lookup(mrt::Str(kDebtTextKey));
-        CompanyProgress& progress = *d.Company->progress;
+        CompanyProgress& progress = *services.Company->progress;
         bool* warned;
         double limit;
-        if (d.Company->officeLevel == 1)
+        if (services.Company->officeLevel == 1)
         {
             warned = &progress.DebtWarnedSmallOffice;
             limit = -50000;
         }
-        else if (d.Company->officeLevel == 2 || d.Company->officeLevel == 3)
+        else if (services.Company->officeLevel == 2 || services.Company->officeLevel == 3)
         {
             warned = &progress.DebtWarnedMidOffice;
             limit = -200000;
@@ -393,28 +415,28 @@ namespace Game
                                               LocalText::Format(body, {LocalText::ShortNumber(-limit)}));
         warning->type = NotificationType::Warning;
         warning->highlight = true;
-        d.Company->scheduledNotifications->Add(warning);
+        services.Company->scheduledNotifications->Add(warning);
         *warned = true;
     }
 
     void DirectorClock::GameOverCheck()
     {
-        if ((d.RulesSettings && d.RulesSettings->NoGameOver) || d.Company->progress->GameOverBlocked)
+        if ((services.RulesSettings && services.RulesSettings->NoGameOver) || services.Company->progress->GameOverBlocked)
             return;
-        Game::Company* company = d.Company.Get();
+        Game::Company* company = services.Company.Get();
         mrt::Ref<RescueEvent> rescue;
         const bool recentRelease = company->releasedGames->Count() > 0 &&
                                    company->week - 2 < (*company->releasedGames)[company->releasedGames->Count() - 1]->releaseWeek;
-        if (recentRelease && d.Events && d.Events->RecentReleaseRescue && d.Events->RecentReleaseRescue->Holds(company))
-            rescue = d.Events->RecentReleaseRescue;
-        else if (d.Events && d.Events->GeneralRescue && d.Events->GeneralRescue->Holds(company))
-            rescue = d.Events->GeneralRescue;
-        else if (company->currentProject && d.DevelopmentProgress() > 0.6 && d.Events && d.Events->LateDevelopmentRescue &&
-                 d.Events->LateDevelopmentRescue->Holds(company))
-            rescue = d.Events->LateDevelopmentRescue;
+        if (recentRelease && services.Events && services.Events->RecentReleaseRescue && services.Events->RecentReleaseRescue->Holds(company))
+            rescue = services.Events->RecentReleaseRescue;
+        else if (services.Events && services.Events->GeneralRescue && services.Events->GeneralRescue->Holds(company))
+            rescue = services.Events->GeneralRescue;
+        else if (company->currentProject && creation.DevelopmentProgress() > 0.6 && services.Events && services.Events->LateDevelopmentRescue &&
+                 services.Events->LateDevelopmentRescue->Holds(company))
+            rescue = services.Events->LateDevelopmentRescue;
         if (!rescue)
         {
-            d.Ui->EnterState(mrt::Str(GameDirector::kGameOverState), nullptr);
+            services.Ui->EnterState(mrt::Str(ClockState::kGameOverState), nullptr);
             return;
         }
         if (mrt::Ref<Notification> n = rescue->Builder ? rescue->Builder(company) : nullptr)

@@ -1,6 +1,7 @@
 // The director's contract handling: accepting an offer, fixing a new game
 // project to it, the advance refund, the time limit and completion.
 #include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorCreation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,50 +41,58 @@ namespace Game
     }
 
     // What the release asks of the director: the running contract, its
-    // completion and the release notice. The director owns it; it holds the
-    // director weakly.
+    // completion and the release notice. The contracts own it; it holds the
+    // director weakly, and reaches the contracts only while the director lives.
     class DirectorReleaseLink final : public IReleaseDirector
     {
         MRT_CLASS(DirectorReleaseLink, IReleaseDirector)
     public:
-        mrt::WeakRef<GameDirector> director;
+        mrt::WeakRef<IGameDirector> owner;
+        DirectorContracts* contracts = nullptr;
         mrt::Ref<mrt::String> GetActiveContractCategory() override
         {
-            const mrt::Ref<GameDirector> d = director.Lock();
-            return d ? d->GetActiveContractCategory() : nullptr;
+            const mrt::Ref<IGameDirector> d = owner.Lock();
+            return d ? contracts->GetActiveContractCategory() : nullptr;
         }
         double GetActiveContractMinimumScore() override
         {
-            const mrt::Ref<GameDirector> d = director.Lock();
-            return d ? d->GetActiveContractMinimumScore() : 0.0;
+            const mrt::Ref<IGameDirector> d = owner.Lock();
+            return d ? contracts->GetActiveContractMinimumScore() : 0.0;
         }
         void CompleteContract(bool failed) override
         {
-            if (const mrt::Ref<GameDirector> d = director.Lock())
-                d->CompleteContract(failed);
+            if (const mrt::Ref<IGameDirector> d = owner.Lock())
+                contracts->CompleteContract(failed);
         }
         // The director's notice speaks of the last released game, which the release has just appended.
         void ScheduleReleaseNotice(Company*, GameProject*) override
         {
-            if (const mrt::Ref<GameDirector> d = director.Lock())
-                d->ScheduleReleaseNotice();
+            if (const mrt::Ref<IGameDirector> d = owner.Lock())
+                contracts->ScheduleReleaseNotice();
         }
     };
 
     void RegisterDirectorContractClasses(mrt::Assembly& a) { a.Register<DirectorReleaseLink>("Game", "DirectorReleaseLink"); }
+
+    void DirectorContracts::ScheduleReleaseNotice()
+    {
+        if (releaseNotice)
+            releaseNotice();
+    }
 
     mrt::Ref<IReleaseDirector> DirectorContracts::GetReleaseLink()
     {
         if (!m_ReleaseLink)
         {
             auto link = mrt::New<DirectorReleaseLink>();
-            link->director = mrt::Ref<GameDirector>(&d);
+            link->owner = mrt::Ref<IGameDirector>(&director);
+            link->contracts = this;
             m_ReleaseLink = link;
         }
         return mrt::As<IReleaseDirector>(m_ReleaseLink);
     }
 
-    mrt::Ref<Contract> DirectorContracts::GetActiveContract() const { return mrt::As<Contract>(d.ActiveContract); }
+    mrt::Ref<Contract> DirectorContracts::GetActiveContract() const { return mrt::As<Contract>(state.ActiveContract); }
 
     mrt::Ref<ContractWork> DirectorContracts::GetContractWork()
     {
@@ -128,25 +137,25 @@ namespace Game
             ContractProviderRegistry = registry;
         }
         if (!registry->Director.IsAlive())
-            registry->Director = mrt::Ref<IGameDirector>(&d);
+            registry->Director = mrt::Ref<IGameDirector>(&director);
         return registry;
     }
 
     mrt::Ref<ContractList> DirectorContracts::GetJobOffers(int32_t mode)
     {
         const mrt::Ref<Game::ContractProviderRegistry> board = GetContractProviders();
-        if (!d.Company || !board)
+        if (!services.Company || !board)
             return mrt::New<ContractList>();
         const mrt::Ref<ContractProvider> provider = mode == 0 ? board->WorkProvider : mode == 1 ? board->ProjectProvider : nullptr;
         if (mode == 0 || mode == 1)
         {
-            const mrt::Ref<ContractList> offers = provider ? provider->GetOffers(d.Company.Get(), GameDirector::kJobOfferCount) : nullptr;
+            const mrt::Ref<ContractList> offers = provider ? provider->GetOffers(services.Company.Get(), ContractsState::kJobOfferCount) : nullptr;
             return offers ? offers : mrt::New<ContractList>();
         }
         auto all = mrt::New<ContractList>();
         const mrt::Ref<mrt::List<mrt::Ref<ContractProvider>>> providers = board->GetProviders();
         for (const mrt::Ref<ContractProvider>& p : *providers)
-            if (const mrt::Ref<ContractList> offers = p->GetOffers(d.Company.Get(), GameDirector::kJobOfferCount))
+            if (const mrt::Ref<ContractList> offers = p->GetOffers(services.Company.Get(), ContractsState::kJobOfferCount))
                 for (const mrt::Ref<Contract>& o : *offers)
                     all->Add(o);
         return all;
@@ -162,24 +171,24 @@ namespace Game
             contract->HasWorkAmounts = true;
             contract->RequiredAmountA = contract->RemainingAmountA = contract->OfferAmountA;
             contract->RequiredAmountB = contract->RemainingAmountB = contract->OfferAmountB;
-            contract->StartTimeMs = d.ElapsedGameMs;
+            contract->StartTimeMs = clock.ElapsedGameMs;
         }
-        d.ActiveContract = contract;
+        state.ActiveContract = contract;
         if (IsProjectContract(*contract))
         {
-            d.Company->AdjustCash(contract->Payment, LocalText::Lookup(mrt::Str(GameDirector::kContractAdvanceLabel), mrt::Str(GameDirector::kContractLabelNote)));
-            if (d.GameUiController)
-                d.GameUiController->RefreshStatusFor(d.Company.Get());
-            d.SetCreationStep(2);
+            services.Company->AdjustCash(contract->Payment, LocalText::Lookup(mrt::Str(ContractsState::kContractAdvanceLabel), mrt::Str(ContractsState::kContractLabelNote)));
+            if (services.GameUiController)
+                services.GameUiController->RefreshStatusFor(services.Company.Get());
+            areas.creation->SetCreationStep(2);
         }
         else
         {
-            d.GetUiFacade()->ShowEngineMode();
-            if (d.Views)
-                d.Views->RefreshOfficeViews();
+            services.GetUiFacade()->ShowEngineMode();
+            if (services.Views)
+                services.Views->RefreshOfficeViews();
         }
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kContractAcceptedEvent));
+        if (services.OneTimeLog)
+            services.OneTimeLog->Report(services.Company, mrt::Str(ContractsState::kContractAcceptedEvent));
     }
 
     void DirectorContracts::ApplyContractToProject(GameProject* project)
@@ -196,7 +205,7 @@ namespace Game
             project->topic = FirstWithId<Topic>(project->topics ? project->topics->topics : nullptr, contract->TopicId);
             locks->TopicLocked = true;
         }
-        const mrt::Ref<GameGenres> genres = d.Genres ? d.Genres : project->genres;
+        const mrt::Ref<GameGenres> genres = services.Genres ? services.Genres : project->genres;
         const auto allGenres = genres ? genres->GetAll() : nullptr;
         if (!mrt::String::IsNullOrEmpty(contract->GenreId))
         {
@@ -213,7 +222,7 @@ namespace Game
             // Offers draw from every available platform, licensed or not, and the
             // review and sales read every entry of the list: an unmatched id
             // leaves the choice to the player instead of adding an empty entry.
-            mrt::Ref<Platform> platform = FirstWithId<Platform>(d.Company->ownPlatforms, contract->PlatformId);
+            mrt::Ref<Platform> platform = FirstWithId<Platform>(services.Company->ownPlatforms, contract->PlatformId);
             if (platform)
             {
                 project->platforms = mrt::New<mrt::List<mrt::Ref<Platform>>>();
@@ -238,9 +247,9 @@ namespace Game
     void DirectorContracts::CancelContractAdvance()
     {
         const mrt::Ref<Contract> contract = GetActiveContract();
-        d.ActiveContract = nullptr;
+        state.ActiveContract = nullptr;
         if (contract && IsProjectContract(*contract))
-            d.Company->AdjustCash(-contract->Payment, LocalText::Lookup(mrt::Str(GameDirector::kContractRefundLabel), mrt::Str(GameDirector::kContractLabelNote)));
+            services.Company->AdjustCash(-contract->Payment, LocalText::Lookup(mrt::Str(ContractsState::kContractRefundLabel), mrt::Str(ContractsState::kContractLabelNote)));
     }
 
     void DirectorContracts::UpdateContractTime()
@@ -249,41 +258,41 @@ namespace Game
         if (!contract || contract->TimeLimitWeeks == 0)
             return;
         GetContractWork();
-        if (d.Company && d.Company->currentProject)
+        if (services.Company && services.Company->currentProject)
             return;
         if (contract->RemainingAmountA <= 0 && contract->RemainingAmountB <= 0)
         {
             CompleteContract(false);
             return;
         }
-        const double fraction = (d.ElapsedGameMs - contract->StartTimeMs) / (contract->TimeLimitWeeks * 4.0 * 1000.0);
+        const double fraction = (clock.ElapsedGameMs - contract->StartTimeMs) / (contract->TimeLimitWeeks * 4.0 * 1000.0);
         if (fraction >= 1)
         {
             CompleteContract(true);
             return;
         }
-        d.GetUiFacade()->SetProgress(1 - fraction, true, 1.0);
+        services.GetUiFacade()->SetProgress(1 - fraction, true, 1.0);
     }
 
     void DirectorContracts::CompleteContract(bool failed)
     {
         const mrt::Ref<Contract> contract = GetActiveContract();
-        d.ActiveContract = nullptr;
+        state.ActiveContract = nullptr;
         if (!contract)
             return;
         if (contract->HasWorkAmounts)
-            d.GetUiFacade()->ResetHud();
+            services.GetUiFacade()->ResetHud();
         const auto providers = GetContractProviders()->GetProviders();
         for (const mrt::Ref<ContractProvider>& p : *providers)
         {
             if (mrt::String::Equals(p->Id, contract->ProviderId))
             {
-                p->Complete(d.Company.Get(), !failed, contract.Get());
+                p->Complete(services.Company.Get(), !failed, contract.Get());
                 break;
             }
         }
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kContractCompletedEvent));
+        if (services.OneTimeLog)
+            services.OneTimeLog->Report(services.Company, mrt::Str(ContractsState::kContractCompletedEvent));
     }
 
     mrt::Ref<mrt::String> DirectorContracts::GetActiveContractCategory() const

@@ -2,9 +2,12 @@
 
 // The director's contracts: accepting an offer, fixing a new game project to
 // it, the advance refund, the time limit, the work counters and completion.
-// The director holds it and forwards its contract methods to it.
+// It works on the contracts' record (ContractsState), which the director
+// embeds.
 
-#include "game/flow/GameDirector.h"
+#include <functional>
+
+#include "game/flow/DirectorState.h"
 #include "game/rules/Contracts.h"
 
 namespace Game
@@ -15,7 +18,13 @@ namespace Game
     class DirectorContracts final
     {
     public:
-        explicit DirectorContracts(GameDirector& director) : d(director) {}
+        // The director is what the providers and the release link know the
+        // game by; the release notice is the director's own.
+        DirectorContracts(ContractsState& state, DirectorServices& services, const ClockState& clock, IGameDirector& director,
+                          const DirectorAreas& areas, std::function<void()> releaseNotice)
+            : state(state), services(services), clock(clock), director(director), areas(areas), releaseNotice(std::move(releaseNotice))
+        {
+        }
         DirectorContracts(const DirectorContracts&) = delete;
         DirectorContracts& operator=(const DirectorContracts&) = delete;
 
@@ -31,13 +40,18 @@ namespace Game
         void CompleteContract(bool failed);
         mrt::Ref<mrt::String> GetActiveContractCategory() const;
         double GetActiveContractMinimumScore() const;
-        // The contract's time, run by the tick when present.
-        mrt::Ref<IContractClock> ContractClock;
+        // The notice of the last released game, which the release asks for.
+        void ScheduleReleaseNotice();
         // The registry of the contract providers, made on first use when none was given.
         mrt::Ref<mrt::Object> ContractProviderRegistry;
 
     private:
-        GameDirector& d;
+        ContractsState& state;
+        DirectorServices& services;
+        const ClockState& clock;
+        IGameDirector& director;
+        const DirectorAreas& areas;
+        std::function<void()> releaseNotice;
         // The counters of the running work contract and the contract they were made for.
         mrt::Ref<ContractWork> m_ContractWork;
         mrt::Ref<mrt::Object> m_ContractWorkOf;

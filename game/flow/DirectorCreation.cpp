@@ -1,6 +1,9 @@
 // The director's game-creation steps and the development of the current
 // project's items, tick by tick.
 #include "game/flow/DirectorCreation.h"
+#include "game/flow/DirectorClock.h"
+#include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorResearch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,21 +69,21 @@ namespace Game
             mrt::Ref<WeeklyProcessor> processor;
         };
 
-        [[gnu::noinline]] void MakeRates(GameDirector& d, mrt::Ref<IDevelopmentRates>& rates)
+        [[gnu::noinline]] void MakeRates(const DirectorServices& services, mrt::Ref<IDevelopmentRates>& rates)
         {
-            if (d.WeeklyProcessor)
-                rates = mrt::New<WeeklyProcessorRates>(d.WeeklyProcessor);
+            if (services.WeeklyProcessor)
+                rates = mrt::New<WeeklyProcessorRates>(services.WeeklyProcessor);
             else
                 rates = mrt::New<NeutralDevelopmentRates>();
         }
 
         // The formulas set on the director, else the weekly processor's (made
         // once, out of line: the formulas are asked several times a tick).
-        IDevelopmentRates& Rates(GameDirector& d)
+        IDevelopmentRates& Rates(DirectorCreation& creation, const DirectorServices& services)
         {
-            mrt::Ref<IDevelopmentRates>& rates = d.Creation().DevelopmentRates;
+            mrt::Ref<IDevelopmentRates>& rates = creation.DevelopmentRates;
             if (!rates)
-                MakeRates(d, rates);
+                MakeRates(services, rates);
             return *rates;
         }
 
@@ -90,13 +93,13 @@ namespace Game
             return s_Work;
         }
 
-        IDirectorWork& WorkOf(GameDirector& d) { return *(d.Creation().Work ? d.Creation().Work : NoWork()); }
+        IDirectorWork& WorkOf(DirectorCreation& creation) { return *(creation.Work ? creation.Work : NoWork()); }
 
         mrt::Ref<ResearchItem> NewDevelopmentItem(const mrt::Ref<mrt::String>& id, const mrt::Ref<mrt::String>& stageKind)
         {
             mrt::Ref<ResearchItem> item = mrt::New<ResearchItem>();
             item->Id = id;
-            item->Kind = mrt::Str(GameDirector::kAreaKind);
+            item->Kind = mrt::Str(CreationState::kAreaKind);
             item->Assignee = stageKind;
             return item;
         }
@@ -104,14 +107,14 @@ namespace Game
         double Delay(double r) { return (r * 0.3 + 0.5) * 0.25; }
 
         // The kinds of the development data, as the rate formulas read them.
-        static_assert(std::u16string_view(GameDirector::kAreaKind) == WeeklyProcessor::kAreaItemKind);
-        static_assert(std::u16string_view(GameDirector::kResearchKind) == WeeklyProcessor::kResearchItemKind);
-        static_assert(std::u16string_view(GameDirector::kFirstFixedKind) == DevelopmentConfig::kFixedKindA);
-        static_assert(std::u16string_view(GameDirector::kSecondFixedKind) == DevelopmentConfig::kFixedKindB);
+        static_assert(std::u16string_view(CreationState::kAreaKind) == WeeklyProcessor::kAreaItemKind);
+        static_assert(std::u16string_view(CreationState::kResearchKind) == WeeklyProcessor::kResearchItemKind);
+        static_assert(std::u16string_view(CreationState::kFirstFixedKind) == DevelopmentConfig::kFixedKindA);
+        static_assert(std::u16string_view(CreationState::kSecondFixedKind) == DevelopmentConfig::kFixedKindB);
         // The review tells the stage items among the finished ones by it.
-        static_assert(std::u16string_view(GameDirector::kStageItemText) == ReviewCalculator::kStepTaskAssignee);
+        static_assert(std::u16string_view(CreationState::kStageItemText) == ReviewCalculator::kStepTaskAssignee);
         // The item that waits for the staff's actions is the stage they fix bugs on.
-        static_assert(std::u16string_view(GameDirector::kWaitingItemId) == Character::kBugFixStageId);
+        static_assert(std::u16string_view(CreationState::kWaitingItemId) == Character::kBugFixStageId);
     }
 
     // ---- the step machine ----
@@ -121,63 +124,63 @@ namespace Game
         switch (step)
         {
         case 1:
-            d.CreationStep = 1;
+            state.CreationStep = 1;
             break;
         case 2:
         {
-            d.CreationStep = 2;
-            if (d.RunInfo && d.RunInfo->SuppressCreationHint)
-                d.Tutorial->ShowHint5Skipped(0);
+            state.CreationStep = 2;
+            if (runState.RunInfo && runState.RunInfo->SuppressCreationHint)
+                services.Tutorial->ShowHint5Skipped(0);
             else
-                d.Tutorial->ShowHintNumber(5);
+                services.Tutorial->ShowHintNumber(5);
             // The development-unlock item opens the hint on choosing areas.
-            if (d.Company->HasResearchedItemA())
-                d.Tutorial->ShowHintNumber(6);
-            mrt::Ref<GameProject> project = d.Company->CreateGameProject();
-            if (d.ActiveContract)
-                d.ApplyContractToProject(project.Get());
-            d.CreationStep = 3;
+            if (services.Company->HasResearchedItemA())
+                services.Tutorial->ShowHintNumber(6);
+            mrt::Ref<GameProject> project = services.Company->CreateGameProject();
+            if (contracts.ActiveContract)
+                areas.contracts->ApplyContractToProject(project.Get());
+            state.CreationStep = 3;
             SetCreationStep(3);
             break;
         }
         case 3:
-            d.Company->notificationQueue->Add(mrt::New<Notification>(mrt::Str(GameDirector::kCreationPromptHeader), mrt::String::Empty(), mrt::String::Empty(), 0.0));
-            d.ShowDueNotifications();
+            services.Company->notificationQueue->Add(mrt::New<Notification>(mrt::Str(CreationState::kCreationPromptHeader), mrt::String::Empty(), mrt::String::Empty(), 0.0));
+            areas.clock->ShowDueNotifications();
             break;
         case 4:
         {
-            const mrt::Ref<GameProject> project = d.Company->currentProject;
-            if (d.CreationStep == 3)
+            const mrt::Ref<GameProject> project = services.Company->currentProject;
+            if (state.CreationStep == 3)
             {
                 // Paid once, when the player confirms the new game.
                 const double cost = project->totalCost;
                 // Size, audience and features are settled: the research the game's work yields.
-                if (d.WeeklyProcessor)
-                    project->details->RateCBase = d.WeeklyProcessor->GetResearchBase(project.Get());
+                if (services.WeeklyProcessor)
+                    project->details->RateCBase = services.WeeklyProcessor->GetResearchBase(project.Get());
                 // Logged under the project's name even when it is empty.
-                d.Company->AdjustCash(-cost, nullptr);
-                d.Company->LogCashChange(-cost, project->name);
-                for (const mrt::Ref<Character>& member : *d.Company->staff)
+                services.Company->AdjustCash(-cost, nullptr);
+                services.Company->LogCashChange(-cost, project->name);
+                for (const mrt::Ref<Character>& member : *services.Company->staff)
                     if (member->state == StaffState::Idle)
                         member->SetWorking();
             }
-            d.CreationStep = 4;
+            state.CreationStep = 4;
             const int32_t n = CountProjectItems();
             if (n == 0)
             {
-                d.GetUiFacade()->SetStatusText(mrt::String::Empty());
-                d.GetUiFacade()->ShowDevelopmentMode();
-                d.Views->RefreshLabViews();
-                PrepareDevelopmentItems(mrt::New<AreaList>(), d.ItemCatalog->singleItemA);
+                services.GetUiFacade()->SetStatusText(mrt::String::Empty());
+                services.GetUiFacade()->ShowDevelopmentMode();
+                services.Views->RefreshLabViews();
+                PrepareDevelopmentItems(mrt::New<AreaList>(), services.ItemCatalog->singleItemA);
             }
             else if (n <= 9)
                 ScheduleInterview();
             else if (n == 10)
             {
-                PrepareDevelopmentItems(mrt::New<AreaList>(), d.ItemCatalog->singleItemB);
+                PrepareDevelopmentItems(mrt::New<AreaList>(), services.ItemCatalog->singleItemB);
                 project->details->lastItemQueued = true;
-                d.Tutorial->ShowHint7();
-                d.Views->RefreshOfficeViews();
+                services.Tutorial->ShowHint7();
+                services.Views->RefreshOfficeViews();
             }
             else
             {
@@ -187,14 +190,14 @@ namespace Game
             break;
         }
         case 5:
-            d.CreationStep = 5;
+            state.CreationStep = 5;
             StartNextDevelopmentItem();
             break;
         case 6:
-            for (const mrt::Ref<Character>& member : *d.Company->staff)
+            for (const mrt::Ref<Character>& member : *services.Company->staff)
                 if (member->state == StaffState::Idle || member->state == StaffState::Developing)
                     member->ClearWorking();
-            d.CreationStep = 6;
+            state.CreationStep = 6;
             break;
         default:
             break;
@@ -203,21 +206,21 @@ namespace Game
 
     void DirectorCreation::StartFromPreset(const mrt::Ref<PresetEntry>& entry)
     {
-        if (!entry || !d.Company)
+        if (!entry || !services.Company)
             return;
         ActivePreset = entry;
         if (Same(entry->kind, PresetEntry::kPaidKind))
         {
-            d.Company->AdjustCash(entry->sum, LocalText::Lookup(mrt::Str(GameDirector::kPresetCashLabelKey)));
+            services.Company->AdjustCash(entry->sum, LocalText::Lookup(mrt::Str(CreationState::kPresetCashLabelKey)));
             SetCreationStep(2);
             return;
         }
-        d.GetUiFacade()->RefreshCounters();
+        services.GetUiFacade()->RefreshCounters();
     }
 
     void DirectorCreation::AdvanceCreationStep()
     {
-        switch (d.CreationStep)
+        switch (state.CreationStep)
         {
         case 1:
             break;
@@ -230,29 +233,29 @@ namespace Game
             SetCreationStep(5);
             break;
         case 6:
-            d.CreationStep = 1;
+            state.CreationStep = 1;
             break;
         default:
-            d.Log->ErrorCategory8(mrt::String::FromUtf8(std::string(GameDirector::kUnknownStepError) + std::to_string(d.CreationStep)));
+            services.Log->ErrorCategory8(mrt::String::FromUtf8(std::string(CreationState::kUnknownStepError) + std::to_string(state.CreationStep)));
             break;
         }
     }
 
     void DirectorCreation::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem)
     {
-        for (const mrt::Ref<Character>& member : *d.Company->staff)
+        for (const mrt::Ref<Character>& member : *services.Company->staff)
             if (member->state == StaffState::Developing)
             {
                 member->state = StaffState::Idle;
                 member->stageWork = nullptr;
             }
-        d.PendingDevelopmentItems = mrt::New<ResearchItems>();
-        const mrt::Ref<GameProject>& project = d.Company->currentProject;
+        state.PendingDevelopmentItems = mrt::New<ResearchItems>();
+        const mrt::Ref<GameProject>& project = services.Company->currentProject;
         // The stage list is only looked up for answers: at the count of the
         // last fixed item the stage count is past the stages and would log.
         mrt::Ref<AreaList> source;
         if (answers && answers->Count() > 0 && project->features)
-            source = d.ItemCatalog->GetStageGroup(CurrentStage() - 1);  // the catalogue counts stages from 0
+            source = services.ItemCatalog->GetStageGroup(CurrentStage() - 1);  // the catalogue counts stages from 0
         if (source)
         {
             // One answer per entry of the stage list, in the same order; a
@@ -263,15 +266,15 @@ namespace Game
                 const mrt::Ref<ConfigurationItem>& entry = (*source)[j];
                 if ((*answers)[j])
                     entry->Rating = (*answers)[j]->Rating;
-                d.PendingDevelopmentItems->Add(NewDevelopmentItem(entry->id, mrt::Str(GameDirector::kStageItemText)));
+                state.PendingDevelopmentItems->Add(NewDevelopmentItem(entry->id, mrt::Str(CreationState::kStageItemText)));
             }
         }
         if (fixedItem)
-            d.PendingDevelopmentItems->Add(NewDevelopmentItem(fixedItem->id, fixedItem->kind));
+            state.PendingDevelopmentItems->Add(NewDevelopmentItem(fixedItem->id, fixedItem->kind));
         SetCreationStep(5);
     }
 
-    std::vector<double> GameDirector::NormalizeShares(const std::vector<double>& values)
+    std::vector<double> CreationState::NormalizeShares(const std::vector<double>& values)
     {
         double sum = 0;
         for (const double v : values)
@@ -282,7 +285,7 @@ namespace Game
         return shares;
     }
 
-    std::vector<double> GameDirector::StageShares(const AreaList& areas)
+    std::vector<double> CreationState::StageShares(const AreaList& areas)
     {
         std::vector<double> ratings;
         for (const mrt::Ref<ConfigurationItem>& area : areas)
@@ -303,7 +306,7 @@ namespace Game
 
     void DirectorCreation::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds, const std::vector<double>* given)
     {
-        GameProject* project = d.Company ? d.Company->currentProject.Get() : nullptr;
+        GameProject* project = services.Company ? services.Company->currentProject.Get() : nullptr;
         if (!project || !areas)
             return;
         auto& assignments = *project->details->AreaAssignments;
@@ -312,7 +315,7 @@ namespace Game
             assignments.Clear();
             return;
         }
-        const std::vector<double> shares = given ? *given : GameDirector::StageShares(*areas);
+        const std::vector<double> shares = given ? *given : CreationState::StageShares(*areas);
         for (int32_t i = 0; i < areas->Count(); ++i)
         {
             const mrt::Ref<ConfigurationItem>& area = (*areas)[i];
@@ -324,7 +327,7 @@ namespace Game
             else
                 assignments.Set(area->id, id);
         }
-        for (const mrt::Ref<Character>& member : *d.Company->staff)
+        for (const mrt::Ref<Character>& member : *services.Company->staff)
         {
             if (!member || !member->condition)
                 continue;
@@ -341,38 +344,38 @@ namespace Game
 
     void DirectorCreation::StartNextDevelopmentItem()
     {
-        if (d.PendingDevelopmentItems && d.PendingDevelopmentItems->Count() > 0)
+        if (state.PendingDevelopmentItems && state.PendingDevelopmentItems->Count() > 0)
         {
-            const mrt::Ref<GameProject>& project = d.Company->currentProject;
-            IDevelopmentRates& rates = Rates(d);
-            for (const mrt::Ref<ResearchItem>& item : *d.PendingDevelopmentItems)
+            const mrt::Ref<GameProject>& project = services.Company->currentProject;
+            IDevelopmentRates& rates = Rates(*this, services);
+            for (const mrt::Ref<ResearchItem>& item : *state.PendingDevelopmentItems)
             {
                 item->Progress = 0;
                 item->DurationOverride = rates.GetItemCost(project.Get(), item.Get());
             }
             if (!project->features)
                 project->features = mrt::New<ResearchItems>();
-            if (d.CurrentDevelopmentItem && d.CurrentDevelopmentItem->Progress < 1)
+            if (state.CurrentDevelopmentItem && state.CurrentDevelopmentItem->Progress < 1)
                 return;
-            d.CurrentDevelopmentItem = (*d.PendingDevelopmentItems)[0];
-            d.PendingDevelopmentItems->RemoveAt(0);
-            d.CurrentDevelopmentItem->StartTimeMs = d.ElapsedGameMs;
+            state.CurrentDevelopmentItem = (*state.PendingDevelopmentItems)[0];
+            state.PendingDevelopmentItems->RemoveAt(0);
+            state.CurrentDevelopmentItem->StartTimeMs = clock.ElapsedGameMs;
             return;
         }
-        if (!d.CurrentDevelopmentItem)
+        if (!state.CurrentDevelopmentItem)
             AdvanceCreationStep();
     }
 
     void DirectorCreation::ScheduleInterview()
     {
-        const mrt::Ref<GameProject>& project = d.Company->currentProject;
+        const mrt::Ref<GameProject>& project = services.Company->currentProject;
         project->state = ProjectState::InDevelopment;
-        if (HasHeader(d.Company->scheduledNotifications, GameDirector::kInterviewHeader))
+        if (HasHeader(services.Company->scheduledNotifications, CreationState::kInterviewHeader))
             return;
-        const double delay = Delay(d.Company->NextRandom());
-        d.Tutorial->ShowHintNumber(25, delay);
+        const double delay = Delay(services.Company->NextRandom());
+        services.Tutorial->ShowHintNumber(25, delay);
         if (!Same(project->categoryText, GameProject::kDefaultCategory))
-            d.Tutorial->ShowHintNumber(26, delay);
+            services.Tutorial->ShowHintNumber(26, delay);
         const int32_t n = CountProjectItems();
         int32_t stage = 3;
         if (n <= 2)
@@ -380,40 +383,40 @@ namespace Game
         else if (n <= 5)
             stage = 2;
         else
-            d.Tutorial->ShowHintNumber(27, delay);
-        mrt::Ref<AreaList> choices = d.ItemCatalog->GetStageGroup(stage - 1);
-        if (!d.Company->progress->ChoiceHintGiven && choices && d.RatingService)
+            services.Tutorial->ShowHintNumber(27, delay);
+        mrt::Ref<AreaList> choices = services.ItemCatalog->GetStageGroup(stage - 1);
+        if (!services.Company->progress->ChoiceHintGiven && choices && services.RatingService)
         {
             for (const mrt::Ref<ConfigurationItem>& entry : *choices)
             {
-                const mrt::Ref<ConfigurationItem> area = d.ItemCatalog->FindItem(entry->id);
-                if (area && d.RatingService->GetRating(area.Get(), project.Get()) != 0)
+                const mrt::Ref<ConfigurationItem> area = services.ItemCatalog->FindItem(entry->id);
+                if (area && services.RatingService->GetRating(area.Get(), project.Get()) != 0)
                 {
-                    d.Company->progress->ChoiceHintGiven = true;
-                    d.Tutorial->ShowHintNumber(28, delay);
+                    services.Company->progress->ChoiceHintGiven = true;
+                    services.Tutorial->ShowHintNumber(28, delay);
                     break;
                 }
             }
         }
-        mrt::Ref<Notification> interview = mrt::New<Notification>(mrt::Str(GameDirector::kInterviewHeader), mrt::String::Empty(), mrt::String::Empty(), delay);
+        mrt::Ref<Notification> interview = mrt::New<Notification>(mrt::Str(CreationState::kInterviewHeader), mrt::String::Empty(), mrt::String::Empty(), delay);
         interview->payload = choices;
-        d.Company->scheduledNotifications->Add(interview);
-        d.ShowDueNotifications();
+        services.Company->scheduledNotifications->Add(interview);
+        areas.clock->ShowDueNotifications();
     }
 
     void DirectorCreation::ScheduleFinishNotification()
     {
-        if (HasHeader(d.Company->scheduledNotifications, GameDirector::kFinishHeader))
+        if (HasHeader(services.Company->scheduledNotifications, CreationState::kFinishHeader))
             return;
-        const double delay = Delay(d.Company->NextRandom());
-        d.Tutorial->ShowHintNumber(12, delay);
-        d.Company->scheduledNotifications->Add(mrt::New<Notification>(mrt::Str(GameDirector::kFinishHeader), mrt::String::Empty(), mrt::String::Empty(), delay));
+        const double delay = Delay(services.Company->NextRandom());
+        services.Tutorial->ShowHintNumber(12, delay);
+        services.Company->scheduledNotifications->Add(mrt::New<Notification>(mrt::Str(CreationState::kFinishHeader), mrt::String::Empty(), mrt::String::Empty(), delay));
     }
 
     void DirectorCreation::OnStaffTaskFinished(Character* character)
     {
         bool anyBusy = false;
-        for (const mrt::Ref<Character>& member : *d.Company->staff)
+        for (const mrt::Ref<Character>& member : *services.Company->staff)
             if (member->isWorking && !member->assignedItem)
             {
                 anyBusy = true;
@@ -421,45 +424,45 @@ namespace Game
             }
         if (!anyBusy)
         {
-            if (d.CreationStep == 6)
+            if (state.CreationStep == 6)
             {
-                if (!HasHeader(d.Company->scheduledNotifications, GameDirector::kFinishHeader) && d.Company->currentProject)
+                if (!HasHeader(services.Company->scheduledNotifications, CreationState::kFinishHeader) && services.Company->currentProject)
                     ScheduleFinishNotification();
-                NotificationCollection::CollectDueNotifications(*d.Company, nullptr, nullptr);
-                if (d.Company->notificationQueue->Count() > 0)
+                NotificationCollection::CollectDueNotifications(*services.Company, nullptr, nullptr);
+                if (services.Company->notificationQueue->Count() > 0)
                 {
-                    d.ShowDueNotifications([this] { SetCreationStep(6); });
+                    areas.clock->ShowDueNotifications([this] { SetCreationStep(6); });
                     return;
                 }
             }
-            else if (d.EngineInDevelopment)
-                d.FinishEngineDevelopment();
+            else if (research.EngineInDevelopment)
+                areas.research->FinishEngineDevelopment();
         }
         if (character && character->assignedItem)
         {
             character->assignedItem = nullptr;
-            d.CompleteResearch(character);
+            areas.research->CompleteResearch(character);
         }
     }
 
     void DirectorCreation::AbandonProject()
     {
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kProjectAbandonedEvent));
-        d.Company->currentProject = nullptr;
-        if (d.ActiveContract)
-            d.CancelContractAdvance();
+        if (services.OneTimeLog)
+            services.OneTimeLog->Report(services.Company, mrt::Str(CreationState::kProjectAbandonedEvent));
+        services.Company->currentProject = nullptr;
+        if (contracts.ActiveContract)
+            areas.contracts->CancelContractAdvance();
         SetCreationStep(1);
     }
 
     int32_t DirectorCreation::CountProjectItems()
     {
-        const mrt::Ref<GameProject>& project = d.Company->currentProject;
+        const mrt::Ref<GameProject>& project = services.Company->currentProject;
         if (!project || !project->features)
             return 0;
         int32_t n = 0;
         for (const mrt::Ref<ResearchItem>& item : *project->features)
-            if (item && (Same(item->Assignee, GameDirector::kStageItemText) || Same(item->Assignee, GameDirector::kFirstFixedKind) || Same(item->Assignee, GameDirector::kSecondFixedKind)))
+            if (item && (Same(item->Assignee, CreationState::kStageItemText) || Same(item->Assignee, CreationState::kFirstFixedKind) || Same(item->Assignee, CreationState::kSecondFixedKind)))
                 ++n;
         return n;
     }
@@ -472,7 +475,7 @@ namespace Game
         if (n < 6)
             return 2;
         if (n > 8)
-            d.Log->ErrorCategory8(mrt::String::FromUtf8(std::string(GameDirector::kStageCountError) + std::to_string(n)));
+            services.Log->ErrorCategory8(mrt::String::FromUtf8(std::string(CreationState::kStageCountError) + std::to_string(n)));
         return 3;
     }
 
@@ -480,13 +483,13 @@ namespace Game
 
     void DirectorCreation::UpdateDevelopment()
     {
-        if (!d.CurrentDevelopmentItem || !d.Company || !d.Company->currentProject)
+        if (!state.CurrentDevelopmentItem || !services.Company || !services.Company->currentProject)
             return;
-        const mrt::Ref<ResearchItem> item = d.CurrentDevelopmentItem;
-        const mrt::Ref<GameProject> project = d.Company->currentProject;
+        const mrt::Ref<ResearchItem> item = state.CurrentDevelopmentItem;
+        const mrt::Ref<GameProject> project = services.Company->currentProject;
         if (!item->WorkStarted)
         {
-            item->LastWorkMs = d.ElapsedGameMs;
+            item->LastWorkMs = clock.ElapsedGameMs;
             item->WorkStarted = true;
         }
         GameProjectDetails& record = *project->details;
@@ -497,7 +500,7 @@ namespace Game
             record.contributionTotal = 0;
             record.timeTotalStarted = true;
         }
-        const double now = d.ElapsedGameMs;
+        const double now = clock.ElapsedGameMs;
         const double dt = now - item->LastWorkMs;
         item->LastWorkMs = now;
         if (dt <= 0)
@@ -506,7 +509,7 @@ namespace Game
         bool anyAtWork = false;
         int32_t counted = 0;
         double sum = 0;
-        for (const mrt::Ref<Character>& member : *d.Company->staff)
+        for (const mrt::Ref<Character>& member : *services.Company->staff)
         {
             // One member at work is enough: the others' activities are not read again.
             anyAtWork = anyAtWork || IsAtWork(*member);
@@ -526,41 +529,41 @@ namespace Game
 
         if (item->Progress == 0)
         {
-            if (Same(item->Kind, GameDirector::kAreaKind))
+            if (Same(item->Kind, CreationState::kAreaKind))
             {
-                const mrt::Ref<ConfigurationItem> area = Rates(d).FindAreaDefinition(item->Id);
-                if (area && Same(area->kind, GameDirector::kFirstFixedKind))
-                    d.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(mrt::Str(GameDirector::kFirstFixedStatusKey)));
-                else if (area && Same(area->kind, GameDirector::kSecondFixedKind))
+                const mrt::Ref<ConfigurationItem> area = Rates(*this, services).FindAreaDefinition(item->Id);
+                if (area && Same(area->kind, CreationState::kFirstFixedKind))
+                    services.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(mrt::Str(CreationState::kFirstFixedStatusKey)));
+                else if (area && Same(area->kind, CreationState::kSecondFixedKind))
                 {
                     if (project->bugs >= 1)
-                        d.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(mrt::Str(GameDirector::kSecondFixedStatusKey)));
+                        services.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(mrt::Str(CreationState::kSecondFixedStatusKey)));
                 }
                 else if (area)
-                    d.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(area->nameKey));
+                    services.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(area->nameKey));
             }
             else
-                d.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(item->Name));
+                services.GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(item->Name));
         }
-        if (Same(item->Id, GameDirector::kGreetingItemId) && d.Company->officeLevel == 1 && project->name &&
-            project->name->ToLowerInvariant()->View() == std::u16string_view(GameDirector::kGreetingGameName) && d.Company->staff->Count() > 0)
-            d.Views->PlaySpecialAnimation((*d.Company->staff)[0].Get());
+        if (Same(item->Id, CreationState::kGreetingItemId) && services.Company->officeLevel == 1 && project->name &&
+            project->name->ToLowerInvariant()->View() == std::u16string_view(CreationState::kGreetingGameName) && services.Company->staff->Count() > 0)
+            services.Views->PlaySpecialAnimation((*services.Company->staff)[0].Get());
         item->Progress = sum;
-        if (item->Progress >= 1 && !(Same(item->Id, GameDirector::kWaitingItemId) && d.RunningStaffActions > 0))
+        if (item->Progress >= 1 && !(Same(item->Id, CreationState::kWaitingItemId) && state.RunningStaffActions > 0))
             CompleteDevelopmentItem();
-        if (d.CurrentDevelopmentItem)
+        if (state.CurrentDevelopmentItem)
             UpdateDevelopmentHud();
     }
 
     bool DirectorCreation::IsBugFixingStage() const
     {
-        return d.CurrentDevelopmentItem && d.Company && d.Company->currentProject && Same(d.CurrentDevelopmentItem->Id, Character::kBugFixStageId);
+        return state.CurrentDevelopmentItem && services.Company && services.Company->currentProject && Same(state.CurrentDevelopmentItem->Id, Character::kBugFixStageId);
     }
 
     void DirectorCreation::FinishBugFixing()
     {
         if (IsBugFixingStage())
-            d.Company->currentProject->details->BugFixingDone = true;
+            services.Company->currentProject->details->BugFixingDone = true;
     }
 
     void DirectorCreation::EndBugFixing()
@@ -569,24 +572,24 @@ namespace Game
             return;
         // The stage's progress is the average of the staff's copies; the
         // step machine completes it once no staff action runs.
-        d.CurrentDevelopmentItem->Progress = 1;
-        for (const mrt::Ref<Character>& member : *d.Company->staff)
-            if (member && member->stageWork && Same(member->stageWork->Id, d.CurrentDevelopmentItem->Id))
+        state.CurrentDevelopmentItem->Progress = 1;
+        for (const mrt::Ref<Character>& member : *services.Company->staff)
+            if (member && member->stageWork && Same(member->stageWork->Id, state.CurrentDevelopmentItem->Id))
                 member->stageWork->Progress = 1;
     }
 
     void DirectorCreation::CompleteDevelopmentItem()
     {
-        const mrt::Ref<ResearchItem> item = d.CurrentDevelopmentItem;
-        const mrt::Ref<GameProject> project = d.Company->currentProject;
+        const mrt::Ref<ResearchItem> item = state.CurrentDevelopmentItem;
+        const mrt::Ref<GameProject> project = services.Company->currentProject;
         // No list of items to come (a loaded game's, when its save had none) is none to come.
-        const bool waitsForActions = !Same(item->Assignee, GameDirector::kSecondFixedKind) && d.RunningStaffActions != 0 &&
-                                     (!d.PendingDevelopmentItems || d.PendingDevelopmentItems->Count() == 0);
+        const bool waitsForActions = !Same(item->Assignee, CreationState::kSecondFixedKind) && state.RunningStaffActions != 0 &&
+                                     (!state.PendingDevelopmentItems || state.PendingDevelopmentItems->Count() == 0);
         if ((item->Progress >= 1 || project->details->forceComplete) && !item->IsDone && !waitsForActions)
         {
-            if (d.WeeklyProcessor)
-                d.WeeklyProcessor->AddStageCredit(d.Company.Get(), item.Get());
-            for (const mrt::Ref<Character>& member : *d.Company->staff)
+            if (services.WeeklyProcessor)
+                services.WeeklyProcessor->AddStageCredit(services.Company.Get(), item.Get());
+            for (const mrt::Ref<Character>& member : *services.Company->staff)
                 if (member->stageWork && Same(member->stageWork->Id, item->Id))
                 {
                     member->stageWork = nullptr;
@@ -601,39 +604,39 @@ namespace Game
             if (!project->features)
                 project->features = mrt::New<ResearchItems>();
             project->features->Add(item);
-            if (!Same(item->Kind, GameDirector::kResearchKind))
+            if (!Same(item->Kind, CreationState::kResearchKind))
             {
                 // An item of an unknown area adds no entry: a null entry would break the save.
-                if (mrt::Ref<ConfigurationItem> area = Rates(d).FindAreaDefinition(item->Id))
+                if (mrt::Ref<ConfigurationItem> area = Rates(*this, services).FindAreaDefinition(item->Id))
                     project->extras->Add(area);
             }
-            if (d.PendingDevelopmentItems && d.PendingDevelopmentItems->Count() > 0)
+            if (state.PendingDevelopmentItems && state.PendingDevelopmentItems->Count() > 0)
             {
-                d.CurrentDevelopmentItem = (*d.PendingDevelopmentItems)[0];
-                d.PendingDevelopmentItems->RemoveAt(0);
+                state.CurrentDevelopmentItem = (*state.PendingDevelopmentItems)[0];
+                state.PendingDevelopmentItems->RemoveAt(0);
             }
             else
             {
-                d.CurrentDevelopmentItem = nullptr;
+                state.CurrentDevelopmentItem = nullptr;
                 AdvanceCreationStep();
             }
         }
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(item, mrt::Str(GameDirector::kItemCompletedEvent));
+        if (services.OneTimeLog)
+            services.OneTimeLog->Report(item, mrt::Str(CreationState::kItemCompletedEvent));
     }
 
     double DirectorCreation::DevelopmentProgress()
     {
         // Asked several times a tick: the project and its lists are found once;
         // the formulas change none of them.
-        Company* const company = d.Company.Get();
+        Company* const company = services.Company.Get();
         GameProject* const project = company ? company->currentProject.Get() : nullptr;
         const ResearchItems* const finished = project ? project->features.Get() : nullptr;
         if (!finished)
             return 0;
-        IDevelopmentRates& rates = Rates(d);
-        const int32_t a = d.DevelopmentSettings->UnitAmount;
-        const int32_t b = d.RulesSettings->ProgressScale;
+        IDevelopmentRates& rates = Rates(*this, services);
+        const int32_t a = services.DevelopmentSettings->UnitAmount;
+        const int32_t b = services.RulesSettings->ProgressScale;
         const double c = rates.GetFactorForText(project->categoryText);
         const double platformFactor = rates.GetPlatformCountFactor(project, false);
         double sum = 0;
@@ -646,45 +649,45 @@ namespace Game
                 if (const ResearchItem& item = **at; item.DurationOverride.HasValue())
                     sum += item.DurationOverride.Value() * item.Progress;
         }
-        if (const ResearchItem* current = d.CurrentDevelopmentItem.Get())
+        if (const ResearchItem* current = state.CurrentDevelopmentItem.Get())
             sum += current->DurationOverride.Value() * current->Progress;
         return sum / (c * static_cast<double>(a * b) * platformFactor);
     }
 
     void DirectorCreation::UpdateDevelopmentHud()
     {
-        const int32_t n = d.Company->currentProject->extras->Count();
-        if (n >= 1 && n / 3 <= d.RulesSettings->ProgressScale)
+        const int32_t n = services.Company->currentProject->extras->Count();
+        if (n >= 1 && n / 3 <= services.RulesSettings->ProgressScale)
         {
             // The bonus counts from the progress shown: showing it changes none of the work.
             const double progress = DevelopmentProgress();
-            d.GetUiFacade()->SetProgress(progress, false);
+            services.GetUiFacade()->SetProgress(progress, false);
             ShowBonus(progress);
         }
         else
-            d.GetUiFacade()->ShowFullProgress(false);
+            services.GetUiFacade()->ShowFullProgress(false);
     }
 
     void DirectorCreation::ShowBonus()
     {
         // Staff at work outside a game's development: no bonus to show.
-        if (!d.Company->currentProject || d.Company->currentProject->bonus == 0)
+        if (!services.Company->currentProject || services.Company->currentProject->bonus == 0)
             return;
         ShowBonus(DevelopmentProgress());
     }
 
     void DirectorCreation::ShowBonus(double progress)
     {
-        if (!d.Company->currentProject)
+        if (!services.Company->currentProject)
             return;
-        const double bonus = d.Company->currentProject->bonus;
+        const double bonus = services.Company->currentProject->bonus;
         if (bonus == 0)
             return;
         const int32_t k = static_cast<int32_t>(std::floor(progress * bonus));
         if (k >= 1)
         {
-            d.Tutorial->ShowHintNumber(2);
-            d.GetUiFacade()->SetMessageCounter(k);
+            services.Tutorial->ShowHintNumber(2);
+            services.GetUiFacade()->SetMessageCounter(k);
         }
     }
 
@@ -692,20 +695,20 @@ namespace Game
 
     void DirectorCreation::UpdateCharacters()
     {
-        if (!d.Company || !d.Company->staff)
+        if (!services.Company || !services.Company->staff)
             return;
-        IDirectorWork& work = WorkOf(d);
+        IDirectorWork& work = WorkOf(*this);
         // Each staff member's own update runs every tick; a work service set
         // on the director takes it over (tests step staff by hand).
-        for (int32_t i = 0; i < d.Company->staff->Count(); ++i)
+        for (int32_t i = 0; i < services.Company->staff->Count(); ++i)
         {
-            const mrt::Ref<Character> member = (*d.Company->staff)[i];
+            const mrt::Ref<Character> member = (*services.Company->staff)[i];
             if (Work)
                 work.UpdateCharacter(member.Get());
             else if (member)
                 member->Update();
         }
-        for (const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>* labs : {&d.Company->activityListA, &d.Company->activityListB})
+        for (const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>* labs : {&services.Company->activityListA, &services.Company->activityListB})
             if (*labs)
                 for (int32_t i = 0; i < (*labs)->Count(); ++i)
                 {
@@ -720,8 +723,8 @@ namespace Game
     int32_t DirectorCreation::CountStaffOnStage(const mrt::Ref<mrt::String>& stageId)
     {
         int32_t n = 0;
-        if (d.Company && d.Company->staff && stageId)
-            for (const mrt::Ref<Character>& member : *d.Company->staff)
+        if (services.Company && services.Company->staff && stageId)
+            for (const mrt::Ref<Character>& member : *services.Company->staff)
                 if (member->stageWork && Same(member->stageWork->Id, stageId))
                     ++n;
         return n;
@@ -731,31 +734,31 @@ namespace Game
 
     void DirectorCreation::RemoveBugs(int32_t count)
     {
-        if (d.Company && d.Company->currentProject)
-            d.Company->currentProject->bugs = std::max(0, d.Company->currentProject->bugs - count);
+        if (services.Company && services.Company->currentProject)
+            services.Company->currentProject->bugs = std::max(0, services.Company->currentProject->bugs - count);
     }
 
     bool DirectorCreation::IsBugFixingComplete()
     {
-        return d.Company && d.Company->currentProject && d.Company->currentProject->details->BugFixingDone;
+        return services.Company && services.Company->currentProject && services.Company->currentProject->details->BugFixingDone;
     }
 
     double DirectorCreation::GetBugFixStartTime()
     {
-        return d.Company && d.Company->currentProject ? d.Company->currentProject->details->BugFixStartTime : 0.0;
+        return services.Company && services.Company->currentProject ? services.Company->currentProject->details->BugFixStartTime : 0.0;
     }
 
     void DirectorCreation::SetBugFixStartTime(double ms)
     {
-        if (d.Company && d.Company->currentProject)
-            d.Company->currentProject->details->BugFixStartTime = ms;
+        if (services.Company && services.Company->currentProject)
+            services.Company->currentProject->details->BugFixStartTime = ms;
     }
 
     int32_t DirectorCreation::CountStaffOnItem(ResearchItem* item)
     {
         int32_t n = 0;
-        if (d.Company && d.Company->staff && item)
-            for (const mrt::Ref<Character>& member : *d.Company->staff)
+        if (services.Company && services.Company->staff && item)
+            for (const mrt::Ref<Character>& member : *services.Company->staff)
                 if (member->stageWork && Same(member->stageWork->Id, item->Id))
                     ++n;
         return n;
@@ -763,13 +766,13 @@ namespace Game
 
     bool DirectorCreation::IsWorkBelowCompletion(Character* character)
     {
-        if (!d.Company)
+        if (!services.Company)
             return true;
         double total = 0;
         int32_t figures = 0;
-        if (d.EngineInDevelopment)
+        if (research.EngineInDevelopment)
         {
-            total += d.EngineInDevelopment->progress;
+            total += research.EngineInDevelopment->progress;
             ++figures;
         }
         if (character && character->assignedItem)
@@ -777,7 +780,7 @@ namespace Game
             total += character->assignedItem->Progress;
             ++figures;
         }
-        if (d.CurrentDevelopmentItem)
+        if (state.CurrentDevelopmentItem)
         {
             total += DevelopmentProgress();
             ++figures;

@@ -2,25 +2,32 @@
 
 // The director's creation of a game: the creation steps, the development
 // items of the current project and their stages, the staff's work on them,
-// bug fixing and the bonus. The director holds it and forwards its creation
-// methods to it.
+// bug fixing and the bonus. It works on the creation's record
+// (CreationState), which the director embeds.
 
 #include <array>
 #include <string>
 #include <vector>
 
 #include "game/flow/DevelopmentSeams.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 
 namespace Game
 {
     class DirectorCreation final
     {
     public:
-        using AreaList = GameDirector::AreaList;
-        using ResearchItems = GameDirector::ResearchItems;
+        using AreaList = CreationState::AreaList;
+        using ResearchItems = CreationState::ResearchItems;
 
-        explicit DirectorCreation(GameDirector& director) : d(director) {}
+        // It reads whether an engine is being built and a contract runs, and
+        // the run's hint switch; the other areas finish the research, engine
+        // and contract work a stage ends.
+        DirectorCreation(CreationState& state, DirectorServices& services, const ClockState& clock, const ResearchState& research,
+                         const ContractsState& contracts, const DirectorRunState& runState, const DirectorAreas& areas)
+            : state(state), services(services), clock(clock), research(research), contracts(contracts), runState(runState), areas(areas)
+        {
+        }
         DirectorCreation(const DirectorCreation&) = delete;
         DirectorCreation& operator=(const DirectorCreation&) = delete;
 
@@ -72,6 +79,12 @@ namespace Game
         int32_t BubblesInFlight = 0;
 
     private:
-        GameDirector& d;
+        CreationState& state;
+        DirectorServices& services;
+        const ClockState& clock;
+        const ResearchState& research;
+        const ContractsState& contracts;
+        const DirectorRunState& runState;
+        const DirectorAreas& areas;
     };
 }

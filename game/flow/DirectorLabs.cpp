@@ -32,7 +32,7 @@ namespace Game
     namespace
     {
 
-        bool IsOwnPlatformProject(const ResearchItem& item) { return item.Id && item.Id->View() == GameDirector::kOwnPlatformProjectId; }
+        bool IsOwnPlatformProject(const ResearchItem& item) { return item.Id && item.Id->View() == LabsState::kOwnPlatformProjectId; }
 
         mrt::Ref<ResearchItem> FirstTemplateWithId(const GameDataRegistry* registry, const mrt::Ref<mrt::String>& id)
         {
@@ -55,10 +55,10 @@ namespace Game
 
     mrt::Ref<ResearchItem> DirectorLabs::GetCurrentResearch() const
     {
-        return d.LabProjectA && IsOwnPlatformProject(*d.LabProjectA) ? d.LabProjectA : nullptr;
+        return state.LabProjectA && IsOwnPlatformProject(*state.LabProjectA) ? state.LabProjectA : nullptr;
     }
 
-    bool DirectorLabs::CanStartLabProjectA() const { return !d.LabProjectA && d.Company && d.Company->progress && d.Company->progress->LabAOpen; }
+    bool DirectorLabs::CanStartLabProjectA() const { return !state.LabProjectA && services.Company && services.Company->progress && services.Company->progress->LabAOpen; }
 
     void DirectorLabs::StartLabProject(const mrt::Ref<ResearchItem>& labTemplate)
     {
@@ -77,18 +77,18 @@ namespace Game
         project->WorkTotal = project->WorkRemaining = labTemplate->ResearchPointsOverride.Value();
         project->CarryValue = labTemplate->CarryValue;
         project->LabKind = labTemplate->LabKind;
-        project->StartTimeMs = d.ElapsedGameMs;
+        project->StartTimeMs = clock.ElapsedGameMs;
         if (project->LabKind == 2)
         {
-            d.LabProjectB = project;
-            if (d.Tutorial)
-                d.Tutorial->ShowHintNumber(8);
+            state.LabProjectB = project;
+            if (services.Tutorial)
+                services.Tutorial->ShowHintNumber(8);
         }
         else if (project->LabKind == 0)
         {
-            d.LabProjectA = project;
-            if (d.Views)
-                d.Views->RefreshLabViews();
+            state.LabProjectA = project;
+            if (services.Views)
+                services.Views->RefreshLabViews();
         }
     }
 
@@ -96,25 +96,25 @@ namespace Game
     {
         // Held here: the caller may pass the lab field that is cleared below.
         const mrt::Ref<ResearchItem> project = running;
-        if (project == d.LabProjectA)
-            d.LabProjectA = nullptr;
-        else if (project == d.LabProjectB)
-            d.LabProjectB = nullptr;
+        if (project == state.LabProjectA)
+            state.LabProjectA = nullptr;
+        else if (project == state.LabProjectB)
+            state.LabProjectB = nullptr;
         if (IsOwnPlatformProject(*project))
         {
             LaunchOwnPlatform(project);
-            if (d.Views)
-                d.Views->RefreshLabViews();
+            if (services.Views)
+                services.Views->RefreshLabViews();
             return;
         }
-        const mrt::Ref<ResearchItem> labTemplate = FirstTemplateWithId(d.WeeklyProcessor ? d.WeeklyProcessor->Registry.Get() : nullptr, project->Id);
+        const mrt::Ref<ResearchItem> labTemplate = FirstTemplateWithId(services.WeeklyProcessor ? services.WeeklyProcessor->Registry.Get() : nullptr, project->Id);
         if (labTemplate && labTemplate->OnCompleted)
-            labTemplate->OnCompleted(d.Company.Get());
-        if (d.Analytics)
+            labTemplate->OnCompleted(services.Company.Get());
+        if (services.Analytics)
         {
             auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
             parameters->Set(mrt::Str(u"id"), project->Id);
-            d.Analytics->Send(mrt::Str(GameDirector::kLabProjectDoneEvent), parameters);
+            services.Analytics->Send(mrt::Str(LabsState::kLabProjectDoneEvent), parameters);
         }
     }
 
@@ -122,46 +122,46 @@ namespace Game
     {
         // Held here: the caller may pass the lab field that is cleared below.
         const mrt::Ref<ResearchItem> project = running;
-        if (project == d.LabProjectA)
+        if (project == state.LabProjectA)
         {
-            d.LabProjectA = nullptr;
-            if (d.Views)
-                d.Views->RefreshLabViews();
+            state.LabProjectA = nullptr;
+            if (services.Views)
+                services.Views->RefreshLabViews();
         }
-        else if (project == d.LabProjectB)
-            d.LabProjectB = nullptr;
-        if (d.Views)
-            d.Views->RefreshLabBudgets();
-        const mrt::Ref<ResearchItem> labTemplate = FirstTemplateWithId(d.WeeklyProcessor ? d.WeeklyProcessor->Registry.Get() : nullptr, project->Id);
+        else if (project == state.LabProjectB)
+            state.LabProjectB = nullptr;
+        if (services.Views)
+            services.Views->RefreshLabBudgets();
+        const mrt::Ref<ResearchItem> labTemplate = FirstTemplateWithId(services.WeeklyProcessor ? services.WeeklyProcessor->Registry.Get() : nullptr, project->Id);
         if (labTemplate && labTemplate->OnClosed)
-            labTemplate->OnClosed(d.Company.Get());
+            labTemplate->OnClosed(services.Company.Get());
     }
 
     void DirectorLabs::UpdateOfficeLevelFour(double gameMs)
     {
-        if (d.Company && d.Company->progress && d.Company->officeLevel == 4 && (d.Company->progress->LabAOpen || d.Company->progress->LabBOpen))
+        if (services.Company && services.Company->progress && services.Company->officeLevel == 4 && (services.Company->progress->LabAOpen || services.Company->progress->LabBOpen))
         {
             AccrueLabSpending(gameMs);
-            if (d.Views)
-                d.Views->RefreshLabBudgets();
+            if (services.Views)
+                services.Views->RefreshLabBudgets();
         }
         // The announcement question comes whatever the office level, once.
-        if (d.LabProjectA && d.LabProjectA->Progress >= 0.75 && !d.LabProjectA->AnnouncementRaised && IsOwnPlatformProject(*d.LabProjectA))
+        if (state.LabProjectA && state.LabProjectA->Progress >= 0.75 && !state.LabProjectA->AnnouncementRaised && IsOwnPlatformProject(*state.LabProjectA))
         {
-            d.LabProjectA->AnnouncementRaised = true;
-            if (d.Events && d.Events->ResearchAnnouncement && d.Events->ResearchAnnouncement->Builder && d.Company)
-                if (const mrt::Ref<Notification> notice = d.Events->ResearchAnnouncement->Builder(d.Company.Get()))
-                    d.Company->scheduledNotifications->Add(notice);
+            state.LabProjectA->AnnouncementRaised = true;
+            if (services.Events && services.Events->ResearchAnnouncement && services.Events->ResearchAnnouncement->Builder && services.Company)
+                if (const mrt::Ref<Notification> notice = services.Events->ResearchAnnouncement->Builder(services.Company.Get()))
+                    services.Company->scheduledNotifications->Add(notice);
         }
     }
 
     std::array<double, 6> DirectorLabs::ComputeGenreWeights() const
     {
         std::array<double, 6> counts{};
-        const mrt::Ref<GameGenres> genres = d.WeeklyProcessor ? d.WeeklyProcessor->Genres : nullptr;
+        const mrt::Ref<GameGenres> genres = services.WeeklyProcessor ? services.WeeklyProcessor->Genres : nullptr;
         const auto indexOf = [&](const mrt::Ref<GameGenreType>& genre) -> int32_t { return genres && genre ? genres->IndexOf(genre) : -1; };
-        if (d.Company && d.Company->releasedGames)
-            for (const mrt::Ref<GameProject>& game : *d.Company->releasedGames)
+        if (services.Company && services.Company->releasedGames)
+            for (const mrt::Ref<GameProject>& game : *services.Company->releasedGames)
             {
                 if (!game)
                     continue;
@@ -173,20 +173,20 @@ namespace Game
         std::array<double, 6> sorted = counts;
         std::sort(sorted.begin(), sorted.end());
         std::array<double, 6> result{};
-        std::copy(std::begin(GameDirector::kDefaultGenreFactors), std::end(GameDirector::kDefaultGenreFactors), result.begin());
+        std::copy(std::begin(LabsState::kDefaultGenreFactors), std::end(LabsState::kDefaultGenreFactors), result.begin());
         // Equal counts end with the factor of the lowest position that holds their value.
         for (int32_t i = 5; i >= 0; --i)
             for (size_t j = 0; j < 6; ++j)
                 if (counts[j] == sorted[static_cast<size_t>(i)])
-                    result[j] = GameDirector::kGenrePositionFactors[i];
+                    result[j] = LabsState::kGenrePositionFactors[i];
         return result;
     }
 
     std::array<double, 3> DirectorLabs::ComputeAudienceWeights() const
     {
         std::array<double, 3> counts{};
-        if (d.Company && d.Company->releasedGames)
-            for (const mrt::Ref<GameProject>& game : *d.Company->releasedGames)
+        if (services.Company && services.Company->releasedGames)
+            for (const mrt::Ref<GameProject>& game : *services.Company->releasedGames)
             {
                 if (!game)
                     continue;
@@ -208,24 +208,24 @@ namespace Game
 
     void DirectorLabs::LaunchOwnPlatform(const mrt::Ref<ResearchItem>& project)
     {
-        if (!d.Company || !project)
+        if (!services.Company || !project)
             return;
         if (!project->Generation.HasValue())
         {
-            if (d.Log)
-                d.Log->Error(mrt::Str(GameDirector::kNoGenerationError));
+            if (services.Log)
+                services.Log->Error(mrt::Str(LabsState::kNoGenerationError));
             return;
         }
         const int32_t generation = project->Generation.Value();
-        CompanyProgress& progress = *d.Company->progress;
+        CompanyProgress& progress = *services.Company->progress;
         if (!progress.LaunchFlags)
             progress.LaunchFlags = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, bool>>();
         const std::string flag = "own_platform_" + std::to_string(project->GenerationNumber) + "_launched";
         progress.LaunchFlags->Set(mrt::String::FromUtf8(flag), true);
 
-        const mrt::Ref<GameDate> releaseDate = Company::WeeksToDate(d.Company->week / d.GetTimeScaleFactor());
+        const mrt::Ref<GameDate> releaseDate = Company::WeeksToDate(services.Company->week / director.GetTimeScaleFactor());
         int32_t top = INT_MIN;
-        for (const mrt::Ref<PlatformCatalog::Platforms>& list : {d.Company->availablePlatforms, d.Company->ownPlatforms})
+        for (const mrt::Ref<PlatformCatalog::Platforms>& list : {services.Company->availablePlatforms, services.Company->ownPlatforms})
             if (list)
                 for (const mrt::Ref<Platform>& p : *list)
                     if (p)
@@ -236,9 +236,9 @@ namespace Game
         // With no platform at all the lead is counted from the lowest int.
         f += (static_cast<double>(generation) - static_cast<double>(top)) / 5.0;
         f += std::clamp((project->Quality * 10 - generation) / 20.0, -0.2, 0.2);
-        const mrt::Ref<mrt::String> uncounted = StaticHelpers::LocaGetWithNote(mrt::Str(GameDirector::kUncountedComponentKey), mrt::Str(u"component category"));
+        const mrt::Ref<mrt::String> uncounted = StaticHelpers::LocaGetWithNote(mrt::Str(LabsState::kUncountedComponentKey), mrt::Str(u"component category"));
         int32_t best = 0;
-        const GameDataRegistry* registry = d.WeeklyProcessor ? d.WeeklyProcessor->Registry.Get() : nullptr;
+        const GameDataRegistry* registry = services.WeeklyProcessor ? services.WeeklyProcessor->Registry.Get() : nullptr;
         if (registry && project->Tags)
             for (const mrt::Ref<mrt::String>& tag : *project->Tags)
                 if (const mrt::Ref<ResearchItem> component = registry->FindResearchItem(tag))
@@ -251,20 +251,20 @@ namespace Game
 
         double startSize = -DBL_MAX;
         double endBase = -DBL_MAX;
-        const mrt::Ref<PlatformCatalog> catalog = d.WeeklyProcessor ? d.WeeklyProcessor->Platforms : nullptr;
+        const mrt::Ref<PlatformCatalog> catalog = services.WeeklyProcessor ? services.WeeklyProcessor->Platforms : nullptr;
         if (catalog)
             for (const auto held = catalog->GetAllPlatforms(); const mrt::Ref<Platform>& p : *held)
                 if (p && p->Generation <= generation)
                 {
                     startSize = std::max(startSize, p->StartSize);
-                    endBase = std::max(endBase, catalog->GetInstalledBase(p.Get(), d.Company.Get(), false, d.Company->week + 144));
+                    endBase = std::max(endBase, catalog->GetInstalledBase(p.Get(), services.Company.Get(), false, services.Company->week + 144));
                 }
 
         auto platform = mrt::New<Platform>();
-        platform->id = d.NewGuidString();
+        platform->id = director.NewGuidString();
         platform->IsCustom = true;
         platform->name = project->Name;
-        platform->Maker = d.Company->name;
+        platform->Maker = services.Company->name;
         platform->CarryValue = project->CarryValue;
         platform->ReleaseDate = releaseDate;
         platform->EndDate = nullptr;
@@ -283,23 +283,23 @@ namespace Game
         platform->ProjectValueA = project->ProjectValueA;
 
         // Earlier own platforms stop selling at the next weekly step.
-        if (!d.Company->ownPlatforms)
-            d.Company->ownPlatforms = mrt::New<PlatformCatalog::Platforms>();
-        for (const mrt::Ref<Platform>& p : *d.Company->ownPlatforms)
+        if (!services.Company->ownPlatforms)
+            services.Company->ownPlatforms = mrt::New<PlatformCatalog::Platforms>();
+        for (const mrt::Ref<Platform>& p : *services.Company->ownPlatforms)
             if (p && p->IsCustom && !p->FreezeSize)
                 p->FreezeSize = true;
-        d.Company->ownPlatforms->Add(platform);
-        if (d.Announcements)
-            d.Announcements->AnnounceOwnPlatform(d.Company.Get(), platform);
-        if (d.Tutorial)
-            d.Tutorial->ShowHint17();
+        services.Company->ownPlatforms->Add(platform);
+        if (services.Announcements)
+            services.Announcements->AnnounceOwnPlatform(services.Company.Get(), platform);
+        if (services.Tutorial)
+            services.Tutorial->ShowHint17();
     }
 
     int64_t DirectorLabs::GetLabMonthlyBudget(int32_t kind) const
     {
-        if (!d.Company || !d.Company->progress)
+        if (!services.Company || !services.Company->progress)
             return 0;
-        const CompanyProgress& progress = *d.Company->progress;
+        const CompanyProgress& progress = *services.Company->progress;
         double share = 0;
         if (kind == 0 && progress.LabAOpen)
             share = progress.LabABudgetShare;
@@ -313,9 +313,9 @@ namespace Game
 
     void DirectorLabs::AccrueLabSpending(double gameMs)
     {
-        if (gameMs == 0 || !d.Company || !d.Company->progress)
+        if (gameMs == 0 || !services.Company || !services.Company->progress)
             return;
-        CompanyProgress& progress = *d.Company->progress;
+        CompanyProgress& progress = *services.Company->progress;
         // A month's budget spread over 16000 ms, four game weeks.
         if (progress.LabAOpen)
             if (const int64_t budget = GetLabMonthlyBudget(0); budget != 0)
@@ -325,6 +325,6 @@ namespace Game
                 progress.AccruedLabCostB += static_cast<double>(budget) * 0.0625 / 1000.0 * gameMs;
     }
 
-    int64_t DirectorLabs::GetLabBudgetCapA() const { return LabBudgetCap(*d.Company); }
-    int64_t DirectorLabs::GetLabBudgetCapB() const { return LabBudgetCap(*d.Company); }
+    int64_t DirectorLabs::GetLabBudgetCapA() const { return LabBudgetCap(*services.Company); }
+    int64_t DirectorLabs::GetLabBudgetCapB() const { return LabBudgetCap(*services.Company); }
 }

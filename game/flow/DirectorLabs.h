@@ -2,18 +2,23 @@
 
 // The director's labs, the two of the largest office: their projects, their
 // monthly budgets and spending, and the launch of the own platform a lab
-// builds. The director holds it and forwards its lab methods to it.
+// builds. It works on the labs' record (LabsState), which the director
+// embeds.
 
 #include <array>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 
 namespace Game
 {
     class DirectorLabs final
     {
     public:
-        explicit DirectorLabs(GameDirector& director) : d(director) {}
+        // The director gives the new platform its id and the game its time scale.
+        DirectorLabs(LabsState& state, DirectorServices& services, const ClockState& clock, IGameDirector& director)
+            : state(state), services(services), clock(clock), director(director)
+        {
+        }
         DirectorLabs(const DirectorLabs&) = delete;
         DirectorLabs& operator=(const DirectorLabs&) = delete;
 
@@ -30,10 +35,10 @@ namespace Game
         void AccrueLabSpending(double gameMs);
         int64_t GetLabBudgetCapA() const;
         int64_t GetLabBudgetCapB() const;
-        // The labs' spending, when another part runs it; none is set yet.
-        mrt::Ref<ILabSpending> LabSpending;
-
     private:
-        GameDirector& d;
+        LabsState& state;
+        DirectorServices& services;
+        const ClockState& clock;
+        IGameDirector& director;
     };
 }

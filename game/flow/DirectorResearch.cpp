@@ -1,6 +1,8 @@
 // Research runs, trainings and the custom engine under construction: the
 // director's work beside the development of games.
 #include "game/flow/DirectorResearch.h"
+#include "game/flow/DirectorClock.h"
+#include "game/flow/DirectorSaving.h"
 
 
 #include <algorithm>
@@ -31,7 +33,7 @@ namespace Game
     namespace
     {
 
-        bool KnowsPart(const mrt::Ref<GameDirector::ResearchItems>& known, const ResearchItem& part)
+        bool KnowsPart(const mrt::Ref<ResearchState::ResearchItems>& known, const ResearchItem& part)
         {
             for (const mrt::Ref<ResearchItem>& item : *known)
                 if (item && mrt::String::Equals(item->Id, part.Id))
@@ -74,16 +76,16 @@ namespace Game
 
         bool IsTrainingKind(const mrt::Ref<mrt::String>& kind)
         {
-            return mrt::String::Equals(kind, mrt::Str(GameDirector::kTrainingKind)) ||
-                   mrt::String::Equals(kind, mrt::Str(GameDirector::kCourseTrainingKind));
+            return mrt::String::Equals(kind, mrt::Str(ResearchState::kTrainingKind)) ||
+                   mrt::String::Equals(kind, mrt::Str(ResearchState::kCourseTrainingKind));
         }
     }
 
     mrt::Ref<ResearchItem> DirectorResearch::FindRunOf(Character* character) const
     {
-        if (!character || !d.ActiveResearch)
+        if (!character || !state.ActiveResearch)
             return nullptr;
-        for (const mrt::Ref<ResearchItem>& run : *d.ActiveResearch)
+        for (const mrt::Ref<ResearchItem>& run : *state.ActiveResearch)
             if (run && run->Assignee && mrt::String::Equals(run->Assignee, character->id))
                 return run;
         return nullptr;
@@ -91,12 +93,12 @@ namespace Game
 
     void DirectorResearch::PayResearch(ResearchItem* item)
     {
-        if (!item || !d.Company)
+        if (!item || !services.Company)
             return;
-        d.Company->researchPoints -= item->get_ResearchPointCost();
+        services.Company->researchPoints -= item->get_ResearchPointCost();
         const double cost = item->get_ResearchCost();
         if (cost != 0)
-            d.Company->AdjustCash(-cost, item->Name);
+            services.Company->AdjustCash(-cost, item->Name);
     }
 
     void DirectorResearch::StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind)
@@ -107,12 +109,12 @@ namespace Game
         mrt::Ref<ResearchItem> run = NewRun(*item, kind);
         run->DurationOverride = item->get_Duration();
         run->CarryValue = item->CarryValue;
-        if (!d.ActiveResearch)
-            d.ActiveResearch = mrt::New<ResearchItems>();
-        d.ActiveResearch->Add(run);
+        if (!state.ActiveResearch)
+            state.ActiveResearch = mrt::New<ResearchItems>();
+        state.ActiveResearch->Add(run);
         AssignResearcher(run);
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kResearchStartedEvent));
+        if (services.OneTimeLog)
+            services.OneTimeLog->Report(services.Company, mrt::Str(ResearchState::kResearchStartedEvent));
     }
 
     void DirectorResearch::StartTopicResearch(const mrt::Ref<mrt::String>& topicId)
@@ -120,21 +122,21 @@ namespace Game
         GetTopicResearchItem();
         if (!TopicResearchItem)
         {
-            if (d.Log)
-                d.Log->ErrorCategory8(Concat("GameDirector: there is no topic-research item for the topic ", topicId));
+            if (services.Log)
+                services.Log->ErrorCategory8(Concat("GameDirector: there is no topic-research item for the topic ", topicId));
             return;
         }
         PayResearch(TopicResearchItem.Get());
-        mrt::Ref<ResearchItem> run = NewRun(*TopicResearchItem, mrt::Str(GameDirector::kTopicResearchKind));
+        mrt::Ref<ResearchItem> run = NewRun(*TopicResearchItem, mrt::Str(ResearchState::kTopicResearchKind));
         run->CarryFlag = false;
         run->TargetId = topicId;
         run->DurationOverride = TopicResearchItem->DurationOverride;
-        if (!d.ActiveResearch)
-            d.ActiveResearch = mrt::New<ResearchItems>();
-        d.ActiveResearch->Add(run);
+        if (!state.ActiveResearch)
+            state.ActiveResearch = mrt::New<ResearchItems>();
+        state.ActiveResearch->Add(run);
         AssignResearcher(run);
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kResearchStartedEvent));
+        if (services.OneTimeLog)
+            services.OneTimeLog->Report(services.Company, mrt::Str(ResearchState::kResearchStartedEvent));
     }
 
     void DirectorResearch::StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind)
@@ -143,22 +145,22 @@ namespace Game
             return;
         mrt::Ref<ResearchItem> run = NewRun(*item, kind);
         run->DurationOverride = item->DurationOverride;
-        if (!d.ActiveResearch)
-            d.ActiveResearch = mrt::New<ResearchItems>();
-        d.ActiveResearch->Add(run);
+        if (!state.ActiveResearch)
+            state.ActiveResearch = mrt::New<ResearchItems>();
+        state.ActiveResearch->Add(run);
         AssignResearcher(run);
     }
 
     void DirectorResearch::AssignResearcher(const mrt::Ref<ResearchItem>& run)
     {
         mrt::Ref<Character> c;
-        if (d.Company && d.UiState && d.UiState->SelectedCharacterId)
-            c = d.Company->FindCharacterById(d.UiState->SelectedCharacterId);
+        if (services.Company && runState.UiState && runState.UiState->SelectedCharacterId)
+            c = services.Company->FindCharacterById(runState.UiState->SelectedCharacterId);
         if (!c)
         {
             // The run stays unassigned: nothing advances it.
-            if (d.Log)
-                d.Log->ErrorCategory8(Concat(GameDirector::kNoResearcherError, run ? run->Id : nullptr));
+            if (services.Log)
+                services.Log->ErrorCategory8(Concat(ResearchState::kNoResearcherError, run ? run->Id : nullptr));
             return;
         }
         c->SetWorking();
@@ -168,18 +170,18 @@ namespace Game
         run->LinkedItem = c->id;
         c->assignedItem = run;
         c->stageWork = nullptr;
-        if (!d.Views)
+        if (!services.Views)
             return;
         // The member's view shows the run's progress over him from its start.
-        if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(d.Views->FindOrCreateView(c.Get(), true)))
+        if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(services.Views->FindOrCreateView(c.Get(), true)))
             view->ShowItemProgress();
-        const mrt::Ref<ISymbolBubble> bubble = d.Views->GetSymbolBubble(c.Get());
+        const mrt::Ref<ISymbolBubble> bubble = services.Views->GetSymbolBubble(c.Get());
         if (bubble && bubble->GetSymbol() != 1)
         {
             if (!run->CarryFlag)
                 bubble->SetSymbol(2);
             else
-                bubble->SetSymbol(mrt::String::Equals(run->Id, mrt::Str(GameDirector::kQuietTrainingId)) ? 7 : 3);
+                bubble->SetSymbol(mrt::String::Equals(run->Id, mrt::Str(ResearchState::kQuietTrainingId)) ? 7 : 3);
         }
     }
 
@@ -204,19 +206,19 @@ namespace Game
         const mrt::Ref<ResearchItem> run = FindRunOf(character);
         if (!run)
         {
-            if (d.Log)
-                d.Log->ErrorCategory8(Concat(GameDirector::kNoRunError, character ? character->id : nullptr));
+            if (services.Log)
+                services.Log->ErrorCategory8(Concat(ResearchState::kNoRunError, character ? character->id : nullptr));
             if (character)
                 character->ClearWorking();
             return;
         }
-        GiveStepsBack(*run, d.StaffActions.Get());
+        GiveStepsBack(*run, services.StaffActions.Get());
         run->Progress = std::clamp(run->Progress + amount, 0.0, 1.0);
         if (run->ProgressStep)
             run->ProgressStep(character, amount);
         if (run->Progress < 1)
             return;
-        if (d.CurrentDevelopmentItem || d.EngineInDevelopment)
+        if (creation.CurrentDevelopmentItem || state.EngineInDevelopment)
             CompleteResearch(character);
         else
             // The run completes when the member reports the end of his task.
@@ -228,17 +230,17 @@ namespace Game
         const mrt::Ref<ResearchItem> run = FindRunOf(character);
         if (!run)
         {
-            if (d.Log)
-                d.Log->ErrorCategory8(Concat(GameDirector::kNoRunError, character ? character->id : nullptr));
+            if (services.Log)
+                services.Log->ErrorCategory8(Concat(ResearchState::kNoRunError, character ? character->id : nullptr));
             return;
         }
-        GiveStepsBack(*run, d.StaffActions.Get());
+        GiveStepsBack(*run, services.StaffActions.Get());
         // The run's progress leaves the member's view with the run.
-        if (d.Views)
-            if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(d.Views->FindOrCreateView(character, true)))
+        if (services.Views)
+            if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(services.Views->FindOrCreateView(character, true)))
                 view->HideItemProgress();
         character->state = StaffState::Idle;
-        d.ActiveResearch->Remove(run);
+        state.ActiveResearch->Remove(run);
         character->assignedItem = nullptr;
         if (run->CompletionStep)
         {
@@ -253,66 +255,66 @@ namespace Game
         }
         const auto announce = [&](const mrt::Ref<mrt::String>& text, int32_t type)
         {
-            if (d.Company->officeLevel >= 2)
+            if (services.Company->officeLevel >= 2)
             {
                 const mrt::Ref<ICharacterView> view =
-                    d.Views ? mrt::As<ICharacterView>(d.Views->FindOrCreateView(character, false)) : nullptr;
+                    services.Views ? mrt::As<ICharacterView>(services.Views->FindOrCreateView(character, false)) : nullptr;
                 if (view)
-                    view->ShowSpeech(Spoken(GameDirector::kResearchFinishedPrefix, text),
-                                           d.GameConfig ? d.GameConfig->SpeechBubbleSeconds : 2.0);
+                    view->ShowSpeech(Spoken(ResearchState::kResearchFinishedPrefix, text),
+                                           services.GameConfig ? services.GameConfig->SpeechBubbleSeconds : 2.0);
                 // Heard only while the camera stands in the main office.
-                const mrt::Nullable<int32_t> stop = d.Company->progress ? d.Company->progress->CameraStop : mrt::Nullable<int32_t>();
-                if (d.Sound && stop.HasValue() && stop.Value() == 1)
-                    d.Sound->Play(mrt::Str(GameDirector::kResearchSound), 0.3, 0);
+                const mrt::Nullable<int32_t> stop = services.Company->progress ? services.Company->progress->CameraStop : mrt::Nullable<int32_t>();
+                if (services.Sound && stop.HasValue() && stop.Value() == 1)
+                    services.Sound->Play(mrt::Str(ResearchState::kResearchSound), 0.3, 0);
                 return;
             }
             mrt::Ref<Notification> notice = mrt::New<Notification>(
-                LocalText::Lookup(mrt::Str(GameDirector::kResearchFinishedHeader), mrt::Str(kResearchNote)),
-                LocalText::Format(LocalText::Lookup(mrt::Str(GameDirector::kResearchFinishedText)), {text}));
+                LocalText::Lookup(mrt::Str(ResearchState::kResearchFinishedHeader), mrt::Str(kResearchNote)),
+                LocalText::Format(LocalText::Lookup(mrt::Str(ResearchState::kResearchFinishedText)), {text}));
             notice->type = type;
-            notice->sound = mrt::Str(GameDirector::kResearchSound);
+            notice->sound = mrt::Str(ResearchState::kResearchSound);
             notice->soundVolume = 0.3;
-            if (!d.Company->scheduledNotifications)
-                d.Company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
-            d.Company->scheduledNotifications->Add(notice);
+            if (!services.Company->scheduledNotifications)
+                services.Company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
+            services.Company->scheduledNotifications->Add(notice);
         };
         if (GetTopicResearchItem() && mrt::String::Equals(run->Id, TopicResearchItem->Id))
         {
             mrt::Ref<Topic> topic;
             // The topic list set on the director, else the data registry's.
-            const mrt::Ref<GameDataRegistry> catalog = mrt::As<GameDataRegistry>(d.TopicCatalog);
-            if (const mrt::Ref<GameDataRegistry> data = catalog ? catalog : mrt::Ref<GameDataRegistry>(d.DataRegistry); data && data->topics)
+            const mrt::Ref<GameDataRegistry> catalog = mrt::As<GameDataRegistry>(services.TopicCatalog);
+            if (const mrt::Ref<GameDataRegistry> data = catalog ? catalog : mrt::Ref<GameDataRegistry>(services.DataRegistry); data && data->topics)
                 for (const mrt::Ref<Topic>& t : *data->topics)
                     if (t && mrt::String::Equals(t->id, run->TargetId))
                         topic = t;
             if (!topic)
             {
-                if (d.Log)
-                    d.Log->ErrorCategory8(Concat(GameDirector::kUnknownResearchError, run->Id));
+                if (services.Log)
+                    services.Log->ErrorCategory8(Concat(ResearchState::kUnknownResearchError, run->Id));
             }
             else
             {
                 announce(topic->get_DisplayName(), NotificationType::TopicResearched);
                 mrt::Ref<KnownItem> known = mrt::New<KnownItem>();
                 known->id = topic->id;
-                if (!d.Company->knownItems)
-                    d.Company->knownItems = mrt::New<mrt::List<mrt::Ref<KnownItem>>>();
-                d.Company->knownItems->Add(known);
+                if (!services.Company->knownItems)
+                    services.Company->knownItems = mrt::New<mrt::List<mrt::Ref<KnownItem>>>();
+                services.Company->knownItems->Add(known);
             }
         }
         else if (run->Order)
         {
             // An order of the research order page: no item of the catalogue;
             // its tier counts as completed for the page's next list.
-            if (d.Company->progress)
-                d.Company->progress->SetResearchOrderTier(run->Order->Tier, true);
+            if (services.Company->progress)
+                services.Company->progress->SetResearchOrderTier(run->Order->Tier, true);
             announce(run->Name, NotificationType::ItemResearched);
         }
         else
         {
             mrt::Ref<ResearchItem> item;
-            if (d.Company->availableResearch)
-                for (const mrt::Ref<ResearchItem>& candidate : *d.Company->availableResearch)
+            if (services.Company->availableResearch)
+                for (const mrt::Ref<ResearchItem>& candidate : *services.Company->availableResearch)
                     if (candidate && mrt::String::Equals(candidate->Id, run->Id))
                     {
                         item = candidate;
@@ -320,39 +322,39 @@ namespace Game
                     }
             if (!item)
             {
-                if (d.Log)
-                    d.Log->ErrorCategory8(Concat(GameDirector::kUnknownResearchError, run->Id));
+                if (services.Log)
+                    services.Log->ErrorCategory8(Concat(ResearchState::kUnknownResearchError, run->Id));
             }
             else
             {
-                d.Company->availableResearch->Remove(item);
-                if (!d.Company->researched)
-                    d.Company->researched = mrt::New<ResearchItems>();
-                d.Company->researched->Add(item);
-                if (d.Company->researched->Count() == 1 && d.Analytics)
+                services.Company->availableResearch->Remove(item);
+                if (!services.Company->researched)
+                    services.Company->researched = mrt::New<ResearchItems>();
+                services.Company->researched->Add(item);
+                if (services.Company->researched->Count() == 1 && services.Analytics)
                 {
                     auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
                     parameters->Set(mrt::Str(u"id"), item->Id);
-                    d.Analytics->Send(mrt::Str(GameDirector::kFirstResearchEvent), parameters);
+                    services.Analytics->Send(mrt::Str(ResearchState::kFirstResearchEvent), parameters);
                 }
                 announce(StaticHelpers::LocaGet(item->Name), NotificationType::ItemResearched);
-                if (d.Tutorial && d.DataRegistry && item.Get() == d.DataRegistry->GetEngineHintItem().Get())
-                    d.Tutorial->ShowHintNumber(TutorialController::kEngineUnlockHint);
-                else if (d.Tutorial && GameDirector::GetEngineEffort(item.Get()) != 0)
-                    d.Tutorial->ShowHintNumber(15);
+                if (services.Tutorial && services.DataRegistry && item.Get() == services.DataRegistry->GetEngineHintItem().Get())
+                    services.Tutorial->ShowHintNumber(TutorialController::kEngineUnlockHint);
+                else if (services.Tutorial && ResearchState::GetEngineEffort(item.Get()) != 0)
+                    services.Tutorial->ShowHintNumber(15);
                 if (item->OnCompleted)
-                    item->OnCompleted(d.Company.Get());
-                else if (d.Log)
-                    d.Log->Warning(Concat("GameDirector: the research has no completion action: ", item->Id));
+                    item->OnCompleted(services.Company.Get());
+                else if (services.Log)
+                    services.Log->Warning(Concat("GameDirector: the research has no completion action: ", item->Id));
             }
         }
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kResearchCompletedEvent));
-        if (d.DataRegistry)
-            d.DataRegistry->UnlockNewResearchItems(d.Company.Get());
+        if (services.OneTimeLog)
+            services.OneTimeLog->Report(services.Company, mrt::Str(ResearchState::kResearchCompletedEvent));
+        if (services.DataRegistry)
+            services.DataRegistry->UnlockNewResearchItems(services.Company.Get());
         // Finished work is kept at once (a director without a save store keeps nothing).
-        if (d.Saves)
-            d.AutoSave();
+        if (services.Saves)
+            areas.saving->AutoSave();
     }
 
     void DirectorResearch::CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run)
@@ -361,44 +363,44 @@ namespace Game
         const mrt::Ref<TrainingDefinition> training = catalog ? catalog->FindById(run->Id) : nullptr;
         if (!training)
         {
-            if (d.Log)
-                d.Log->ErrorCategory8(Concat("GameDirector: there is no training ", run->Id));
+            if (services.Log)
+                services.Log->ErrorCategory8(Concat("GameDirector: there is no training ", run->Id));
             return;
         }
-        character->RecordTraining(training, d.ElapsedGameMs);
+        character->RecordTraining(training, clock.ElapsedGameMs);
         if (training->completionAction)
             training->completionAction(character);
-        else if (d.Log)
-            d.Log->Warning(Concat("GameDirector: the training has no completion action: ", run->Id));
-        if (training->recorded && d.RatingService)
-            d.RatingService->RecordTraining(training);
-        if (!mrt::String::Equals(run->Id, mrt::Str(GameDirector::kQuietTrainingId)) && d.Views)
-            if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(d.Views->FindOrCreateView(character, false)))
-                view->ShowSpeech(Spoken(GameDirector::kTrainingFinishedPrefix, StaticHelpers::LocaGet(training->labelKey)),
-                                       d.GameConfig ? d.GameConfig->SpeechBubbleSeconds : 2.0);
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kTrainingCompletedEvent));
-        if (d.DataRegistry)
-            d.DataRegistry->UnlockNewResearchItems(d.Company.Get());
-        if (d.Saves)
-            d.AutoSave();
-        d.ShowDueNotifications();
+        else if (services.Log)
+            services.Log->Warning(Concat("GameDirector: the training has no completion action: ", run->Id));
+        if (training->recorded && services.RatingService)
+            services.RatingService->RecordTraining(training);
+        if (!mrt::String::Equals(run->Id, mrt::Str(ResearchState::kQuietTrainingId)) && services.Views)
+            if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(services.Views->FindOrCreateView(character, false)))
+                view->ShowSpeech(Spoken(ResearchState::kTrainingFinishedPrefix, StaticHelpers::LocaGet(training->labelKey)),
+                                       services.GameConfig ? services.GameConfig->SpeechBubbleSeconds : 2.0);
+        if (services.OneTimeLog)
+            services.OneTimeLog->Report(services.Company, mrt::Str(ResearchState::kTrainingCompletedEvent));
+        if (services.DataRegistry)
+            services.DataRegistry->UnlockNewResearchItems(services.Company.Get());
+        if (services.Saves)
+            areas.saving->AutoSave();
+        areas.clock->ShowDueNotifications();
     }
 
     const mrt::Ref<ResearchItem>& DirectorResearch::GetTopicResearchItem()
     {
-        if (!TopicResearchItem && d.DataRegistry)
-            TopicResearchItem = d.DataRegistry->TopicResearchItem;
+        if (!TopicResearchItem && services.DataRegistry)
+            TopicResearchItem = services.DataRegistry->TopicResearchItem;
         return TopicResearchItem;
     }
 
     mrt::Ref<Game::TrainingCatalog> DirectorResearch::GetTrainingCatalog()
     {
-        mrt::Ref<Game::TrainingCatalog> catalog = mrt::As<Game::TrainingCatalog>(d.TrainingCatalog);
-        if (!catalog && d.Container && d.Container->HasBinding(mrt::TypeOf<Game::TrainingCatalog>::Get()))
+        mrt::Ref<Game::TrainingCatalog> catalog = mrt::As<Game::TrainingCatalog>(services.TrainingCatalog);
+        if (!catalog && services.Container && services.Container->HasBinding(mrt::TypeOf<Game::TrainingCatalog>::Get()))
         {
-            catalog = d.Container->Resolve<Game::TrainingCatalog>();
-            d.TrainingCatalog = catalog;
+            catalog = services.Container->Resolve<Game::TrainingCatalog>();
+            services.TrainingCatalog = catalog;
         }
         return catalog;
     }
@@ -407,7 +409,7 @@ namespace Game
     {
         const mrt::Ref<Game::TrainingCatalog> catalog = GetTrainingCatalog();
         const mrt::Ref<TrainingDefinition> training = catalog ? catalog->FindById(trainingId) : nullptr;
-        if (!training || !d.DevelopmentSettings)
+        if (!training || !services.DevelopmentSettings)
             return nullptr;
         mrt::Ref<ResearchItem> offer = mrt::New<ResearchItem>();
         offer->Id = training->id;
@@ -415,8 +417,8 @@ namespace Game
         offer->IsTraining = true;
         offer->CarryFlag = true;
         offer->ResearchPointsOverride = 0.0;
-        offer->DurationOverride = d.DevelopmentSettings->TrainingDurationMs;
-        offer->PriceOverride = std::floor(static_cast<double>(training->baseAmount) * d.DevelopmentSettings->TrainingPricePerAmount);
+        offer->DurationOverride = services.DevelopmentSettings->TrainingDurationMs;
+        offer->PriceOverride = std::floor(static_cast<double>(training->baseAmount) * services.DevelopmentSettings->TrainingPricePerAmount);
         return offer;
     }
 
@@ -425,19 +427,19 @@ namespace Game
         const mrt::Ref<ResearchItem> offer = GetTrainingOffer(trainingId);
         if (!offer)
             return false;
-        StartResearch(offer, mrt::Str(GameDirector::kTrainingKind));
+        StartResearch(offer, mrt::Str(ResearchState::kTrainingKind));
         return true;
     }
 
-    int32_t GameDirector::GetEngineEffort(const ResearchItem* part) { return part ? part->get_WorkAmount() : 0; }
+    int32_t ResearchState::GetEngineEffort(const ResearchItem* part) { return part ? part->get_WorkAmount() : 0; }
 
-    double DirectorResearch::GetEnginePointsToProduce() { return d.EngineInDevelopment ? d.EngineInDevelopment->openTasks : 0; }
+    double DirectorResearch::GetEnginePointsToProduce() { return state.EngineInDevelopment ? state.EngineInDevelopment->openTasks : 0; }
 
-    double DirectorResearch::GetEnginePointsToDeliver() { return d.EngineInDevelopment ? d.EngineInDevelopment->remainingWork : 0; }
+    double DirectorResearch::GetEnginePointsToDeliver() { return state.EngineInDevelopment ? state.EngineInDevelopment->remainingWork : 0; }
 
     void DirectorResearch::StartEngineDevelopment(const mrt::Ref<mrt::String>& name, const mrt::Ref<ResearchItems>& parts)
     {
-        if (d.EngineInDevelopment || !d.Company)
+        if (state.EngineInDevelopment || !services.Company)
             return;
         mrt::Ref<EngineProject> engine = mrt::New<EngineProject>();
         double cost = 0;
@@ -447,31 +449,31 @@ namespace Game
                 if (part)
                 {
                     cost += part->get_LevelValue();
-                    effort += GameDirector::GetEngineEffort(part.Get());
+                    effort += ResearchState::GetEngineEffort(part.Get());
                     engine->items->Add(part);
                 }
-        if (d.Tutorial)
-            d.Tutorial->ShowHint16();
-        d.Company->AdjustCash(-cost, name);
+        if (services.Tutorial)
+            services.Tutorial->ShowHint16();
+        services.Company->AdjustCash(-cost, name);
         engine->name = name;
         engine->cost = cost;
         engine->duration = effort;
         engine->openTasks = effort;
         engine->remainingWork = effort;
         engine->currentItem = engine->items->Count() > 0 ? (*engine->items)[0] : nullptr;
-        d.EngineInDevelopment = engine;
-        if (d.Company->staff)
-            for (const mrt::Ref<Character>& member : *d.Company->staff)
+        state.EngineInDevelopment = engine;
+        if (services.Company->staff)
+            for (const mrt::Ref<Character>& member : *services.Company->staff)
                 if (member->state == StaffState::Idle)
                     member->SetWorking();
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kEngineStartedEvent));
+        if (services.OneTimeLog)
+            services.OneTimeLog->Report(services.Company, mrt::Str(ResearchState::kEngineStartedEvent));
     }
 
     void DirectorResearch::EngineWork(Character* character, int32_t amount)
     {
         (void)character;
-        EngineProject* engine = d.EngineInDevelopment.Get();
+        EngineProject* engine = state.EngineInDevelopment.Get();
         if (!engine)
             return;
         engine->remainingWork = std::max(engine->remainingWork - amount, 0.0);
@@ -484,7 +486,7 @@ namespace Game
         for (const mrt::Ref<ResearchItem>& part : *engine->items)
         {
             current = part;
-            sum += GameDirector::GetEngineEffort(part.Get());
+            sum += ResearchState::GetEngineEffort(part.Get());
             if (sum >= done)
                 break;
         }
@@ -492,24 +494,24 @@ namespace Game
             engine->currentItem = current;
         if (engine->remainingWork > 0)
             return;
-        if (d.CurrentDevelopmentItem)
+        if (creation.CurrentDevelopmentItem)
             FinishEngineDevelopment();
-        else if (d.Company && d.Company->staff)
-            for (const mrt::Ref<Character>& member : *d.Company->staff)
+        else if (services.Company && services.Company->staff)
+            for (const mrt::Ref<Character>& member : *services.Company->staff)
                 if (member->state == StaffState::EngineWork)
                     member->ClearWorking();
     }
 
     void DirectorResearch::EngineTaskDone()
     {
-        if (d.EngineInDevelopment)
-            d.EngineInDevelopment->openTasks -= 1;
+        if (state.EngineInDevelopment)
+            state.EngineInDevelopment->openTasks -= 1;
     }
 
     void DirectorResearch::FinishEngineDevelopment()
     {
-        const mrt::Ref<EngineProject> engine = d.EngineInDevelopment;
-        if (!engine || engine->progress < 1 || !d.Company)
+        const mrt::Ref<EngineProject> engine = state.EngineInDevelopment;
+        if (!engine || engine->progress < 1 || !services.Company)
             return;
         mrt::Ref<ResearchBundle> record = mrt::New<ResearchBundle>();
         for (const mrt::Ref<ResearchItem>& part : *engine->items)
@@ -526,34 +528,34 @@ namespace Game
             if (part->Generation.HasValue())
                 record->qualityTotal += part->Generation.Value();
         }
-        if (!d.Company->researchBundles)
-            d.Company->researchBundles = mrt::New<mrt::List<mrt::Ref<ResearchBundle>>>();
-        record->number = d.Company->researchBundles->Count() + 1;
+        if (!services.Company->researchBundles)
+            services.Company->researchBundles = mrt::New<mrt::List<mrt::Ref<ResearchBundle>>>();
+        record->number = services.Company->researchBundles->Count() + 1;
         record->name = engine->name;
         record->cost = engine->cost;
-        record->completedWeek = d.Company->week;
-        d.EngineInDevelopment = nullptr;
-        if (d.Company->staff)
-            for (const mrt::Ref<Character>& member : *d.Company->staff)
+        record->completedWeek = services.Company->week;
+        state.EngineInDevelopment = nullptr;
+        if (services.Company->staff)
+            for (const mrt::Ref<Character>& member : *services.Company->staff)
                 if (member->state == StaffState::EngineWork)
                     member->state = StaffState::Idle;
-        d.Company->researchBundles->Add(record);
-        if (!d.Company->extraResearch)
-            d.Company->extraResearch = mrt::New<ResearchItems>();
+        services.Company->researchBundles->Add(record);
+        if (!services.Company->extraResearch)
+            services.Company->extraResearch = mrt::New<ResearchItems>();
         for (const mrt::Ref<ResearchItem>& part : *record->items)
-            if (!KnowsPart(d.Company->extraResearch, *part))
-                d.Company->extraResearch->Add(part);
+            if (!KnowsPart(services.Company->extraResearch, *part))
+                services.Company->extraResearch->Add(part);
         mrt::Ref<Notification> notice = mrt::New<Notification>(
-            LocalText::Lookup(mrt::Str(GameDirector::kEngineFinishedHeader), mrt::Str(kResearchNote)),
-            LocalText::Format(LocalText::Lookup(mrt::Str(GameDirector::kEngineFinishedText)), {record->name}));
+            LocalText::Lookup(mrt::Str(ResearchState::kEngineFinishedHeader), mrt::Str(kResearchNote)),
+            LocalText::Format(LocalText::Lookup(mrt::Str(ResearchState::kEngineFinishedText)), {record->name}));
         notice->type = NotificationType::General;
-        if (!d.Company->scheduledNotifications)
-            d.Company->scheduledNotifications = mrt::New<mrt::List<mrt::Ref<Notification>>>();
-        d.Company->scheduledNotifications->Add(notice);
-        if (d.Tutorial)
-            d.Tutorial->ShowHintNumber(13);
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(d.Company, mrt::Str(GameDirector::kEngineFinishedEvent));
+        if (!services.Company->scheduledNotifications)
+            services.Company->scheduledNotifications = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+        services.Company->scheduledNotifications->Add(notice);
+        if (services.Tutorial)
+            services.Tutorial->ShowHintNumber(13);
+        if (services.OneTimeLog)
+            services.OneTimeLog->Report(services.Company, mrt::Str(ResearchState::kEngineFinishedEvent));
     }
 
 }

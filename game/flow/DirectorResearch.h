@@ -2,18 +2,25 @@
 
 // The director's research: research runs and their researchers, topic
 // research, the staff's trainings and the custom engine under construction.
-// The director holds it and forwards its research methods to it.
+// It works on the research's record (ResearchState), which the director
+// embeds.
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 
 namespace Game
 {
     class DirectorResearch final
     {
     public:
-        using ResearchItems = GameDirector::ResearchItems;
+        using ResearchItems = ResearchState::ResearchItems;
 
-        explicit DirectorResearch(GameDirector& director) : d(director) {}
+        // The creation's record tells whether a game is being made; the run
+        // state holds the staff member the screens selected.
+        DirectorResearch(ResearchState& state, DirectorServices& services, const ClockState& clock, const CreationState& creation,
+                         const DirectorRunState& runState, const DirectorAreas& areas)
+            : state(state), services(services), clock(clock), creation(creation), runState(runState), areas(areas)
+        {
+        }
         DirectorResearch(const DirectorResearch&) = delete;
         DirectorResearch& operator=(const DirectorResearch&) = delete;
 
@@ -41,6 +48,11 @@ namespace Game
         mrt::Ref<ResearchItem> TopicResearchItem;
 
     private:
-        GameDirector& d;
+        ResearchState& state;
+        DirectorServices& services;
+        const ClockState& clock;
+        const CreationState& creation;
+        const DirectorRunState& runState;
+        const DirectorAreas& areas;
     };
 }

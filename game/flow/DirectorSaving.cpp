@@ -8,6 +8,9 @@
 // support dump); the stored switch, language and shortcuts.
 
 #include "game/flow/DirectorSaving.h"
+#include "game/flow/DirectorClock.h"
+#include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorCreation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +152,7 @@ namespace Game
             mrt::Ref<Company> company;
             mrt::Ref<EngineProject> engine;
             mrt::Ref<ResearchItem> labA, labB, current;
-            mrt::Ref<GameDirector::ResearchItems> research, pending;
+            mrt::Ref<ResearchState::ResearchItems> research, pending;
             mrt::Ref<mrt::Object> contract, firstJob, secondJob, activity;
             mrt::Ref<DecisionState> decision;
             mrt::Ref<UiState> ui;
@@ -158,38 +161,38 @@ namespace Game
             bool pausedByGame = false, pausedByInterface = false;
             int32_t step = 0, staffActions = 0;
 
-            explicit DirectorSnapshot(const GameDirector& d)
-                : company(d.Company), engine(d.EngineInDevelopment), labA(d.LabProjectA), labB(d.LabProjectB), current(d.CurrentDevelopmentItem),
-                  research(d.ActiveResearch), pending(d.PendingDevelopmentItems), contract(d.ActiveContract), firstJob(d.firstJob),
-                  secondJob(d.secondJob), activity(d.runningActivity), decision(d.DecisionState), ui(d.UiState), runInfo(d.RunInfo),
-                  elapsed(d.ElapsedGameMs), speed(d.GameSpeed), savedSpeed(d.SavedGameSpeed), pausedByGame(d.IsPausedByGame),
-                  pausedByInterface(d.IsPausedByInterface), step(d.CreationStep), staffActions(d.RunningStaffActions)
+            explicit DirectorSnapshot(const DirectorSaving::Records& records)
+                : company(records.services.Company), engine(records.research.EngineInDevelopment), labA(records.labs.LabProjectA), labB(records.labs.LabProjectB), current(records.creation.CurrentDevelopmentItem),
+                  research(records.research.ActiveResearch), pending(records.creation.PendingDevelopmentItems), contract(records.contracts.ActiveContract), firstJob(records.run.firstJob),
+                  secondJob(records.run.secondJob), activity(records.run.runningActivity), decision(records.run.DecisionState), ui(records.run.UiState), runInfo(records.run.RunInfo),
+                  elapsed(records.clock.ElapsedGameMs), speed(records.clock.GameSpeed), savedSpeed(records.clock.SavedGameSpeed), pausedByGame(records.clock.IsPausedByGame),
+                  pausedByInterface(records.clock.IsPausedByInterface), step(records.creation.CreationStep), staffActions(records.creation.RunningStaffActions)
             {
             }
 
-            void PutBack(GameDirector& d) const
+            void PutBack(const DirectorSaving::Records& records) const
             {
-                d.Company = company;
-                d.EngineInDevelopment = engine;
-                d.LabProjectA = labA;
-                d.LabProjectB = labB;
-                d.CurrentDevelopmentItem = current;
-                d.ActiveResearch = research;
-                d.PendingDevelopmentItems = pending;
-                d.ActiveContract = contract;
-                d.firstJob = firstJob;
-                d.secondJob = secondJob;
-                d.runningActivity = activity;
-                d.DecisionState = decision;
-                d.UiState = ui;
-                d.RunInfo = runInfo;
-                d.ElapsedGameMs = elapsed;
-                d.GameSpeed = speed;
-                d.SavedGameSpeed = savedSpeed;
-                d.IsPausedByGame = pausedByGame;
-                d.IsPausedByInterface = pausedByInterface;
-                d.CreationStep = step;
-                d.RunningStaffActions = staffActions;
+                records.services.Company = company;
+                records.research.EngineInDevelopment = engine;
+                records.labs.LabProjectA = labA;
+                records.labs.LabProjectB = labB;
+                records.creation.CurrentDevelopmentItem = current;
+                records.research.ActiveResearch = research;
+                records.creation.PendingDevelopmentItems = pending;
+                records.contracts.ActiveContract = contract;
+                records.run.firstJob = firstJob;
+                records.run.secondJob = secondJob;
+                records.run.runningActivity = activity;
+                records.run.DecisionState = decision;
+                records.run.UiState = ui;
+                records.run.RunInfo = runInfo;
+                records.clock.ElapsedGameMs = elapsed;
+                records.clock.GameSpeed = speed;
+                records.clock.SavedGameSpeed = savedSpeed;
+                records.clock.IsPausedByGame = pausedByGame;
+                records.clock.IsPausedByInterface = pausedByInterface;
+                records.creation.CreationStep = step;
+                records.creation.RunningStaffActions = staffActions;
             }
         };
     }
@@ -287,14 +290,14 @@ namespace Game
             return company;
         }
 
-        void ResetPerGameValues(GameDirector& d)
+        void ResetPerGameValues(const DirectorSaving::Records& records)
         {
             // The market as the game data has it: an earlier game's yearly
             // shows raised its platforms, a load sets its own sizes.
-            if (d.WeeklyProcessor && d.WeeklyProcessor->Platforms)
-                d.WeeklyProcessor->Platforms->RestoreDataSizes();
-            if (d.ItemCatalog)
-                for (const mrt::Ref<ConfigurationItem>& area : *d.ItemCatalog->GetAllItems())
+            if (records.services.WeeklyProcessor && records.services.WeeklyProcessor->Platforms)
+                records.services.WeeklyProcessor->Platforms->RestoreDataSizes();
+            if (records.services.ItemCatalog)
+                for (const mrt::Ref<ConfigurationItem>& area : *records.services.ItemCatalog->GetAllItems())
                     if (area)
                         area->GameValue = 0;
         }
@@ -306,21 +309,21 @@ namespace Game
         // number keep him there with no such work to do (no game, research,
         // engine or contract for it), so he never worked: he takes up idle,
         // as a hire does now, and the next update finds him work.
-        void RepairHiresAtTheirDesksWork(GameDirector& d)
+        void RepairHiresAtTheirDesksWork(const DirectorSaving::Records& records)
         {
-            if (!d.Company || !d.Company->staff)
+            if (!records.services.Company || !records.services.Company->staff)
                 return;
-            for (const mrt::Ref<Character>& member : *d.Company->staff)
+            for (const mrt::Ref<Character>& member : *records.services.Company->staff)
             {
                 if (!member || member->state == StaffState::Idle || member->state != member->seat)
                     continue;
                 bool workThere = true;
                 switch (member->state)
                 {
-                    case StaffState::Developing: workThere = static_cast<bool>(d.Company->currentProject); break;
+                    case StaffState::Developing: workThere = static_cast<bool>(records.services.Company->currentProject); break;
                     case StaffState::Researching: workThere = static_cast<bool>(member->assignedItem); break;
-                    case StaffState::EngineWork: workThere = static_cast<bool>(d.EngineInDevelopment); break;
-                    case StaffState::ContractWork: workThere = static_cast<bool>(d.ActiveContract); break;
+                    case StaffState::EngineWork: workThere = static_cast<bool>(records.research.EngineInDevelopment); break;
+                    case StaffState::ContractWork: workThere = static_cast<bool>(records.contracts.ActiveContract); break;
                     case StaffState::Reserved: workThere = false; break;
                     default: break;
                 }
@@ -346,66 +349,66 @@ namespace Game
 
     void DirectorSaving::NewGame()
     {
-        d.Company = MakeCompany(d.Container);
-        d.Company->director = mrt::Ref<IGameDirector>(static_cast<IGameDirector*>(&d));
-        d.Company->eventDefinitions = d.EventNotices;
-        d.Company->messageCatalog = d.CatalogNotices;
-        d.Company->id = NewCompanyId();
+        records.services.Company = MakeCompany(records.services.Container);
+        records.services.Company->director = mrt::Ref<IGameDirector>(&director);
+        records.services.Company->eventDefinitions = records.services.EventNotices;
+        records.services.Company->messageCatalog = records.services.CatalogNotices;
+        records.services.Company->id = NewCompanyId();
         const int32_t seed = static_cast<int32_t>(std::floor(AppRoot::Get()->engineRandom->get_value() * 65535));
-        d.Company->randomSeed = seed;
-        d.Company->random = mrt::New<MersenneTwister>(seed);
-        d.Company->randomDraws = 0;
-        d.Company->label = nullptr;
-        d.Company->cash = 70000;
+        records.services.Company->randomSeed = seed;
+        records.services.Company->random = mrt::New<MersenneTwister>(seed);
+        records.services.Company->randomDraws = 0;
+        records.services.Company->label = nullptr;
+        records.services.Company->cash = 70000;
 
-        d.Company->knownItems->Clear();
-        if (d.WeeklyProcessor && d.WeeklyProcessor->Topics)
+        records.services.Company->knownItems->Clear();
+        if (records.services.WeeklyProcessor && records.services.WeeklyProcessor->Topics)
         {
-            const auto order = d.WeeklyProcessor->GetTopicOrder(d.Company.Get());
-            for (int32_t i = 0; order && i < order->Count() && d.Company->knownItems->Count() < 4; ++i)
+            const auto order = records.services.WeeklyProcessor->GetTopicOrder(records.services.Company.Get());
+            for (int32_t i = 0; order && i < order->Count() && records.services.Company->knownItems->Count() < 4; ++i)
             {
                 auto known = mrt::New<KnownItem>();
                 known->id = (*order)[i]->id;
-                d.Company->knownItems->Add(known);
+                records.services.Company->knownItems->Add(known);
             }
         }
-        if (d.DataRegistry && d.DataRegistry->get_AllResearchItems())
-            for (const mrt::Ref<ResearchItem>& item : *d.DataRegistry->get_AllResearchItems())
+        if (records.services.DataRegistry && records.services.DataRegistry->get_AllResearchItems())
+            for (const mrt::Ref<ResearchItem>& item : *records.services.DataRegistry->get_AllResearchItems())
                 if (item && !item->DurationOverride.hasValue)
-                    d.Company->extraResearch->Add(item);
+                    records.services.Company->extraResearch->Add(item);
 
-        d.EngineInDevelopment = nullptr;
-        d.LabProjectA = nullptr;
-        d.LabProjectB = nullptr;
-        d.ActiveContract = nullptr;
+        records.research.EngineInDevelopment = nullptr;
+        records.labs.LabProjectA = nullptr;
+        records.labs.LabProjectB = nullptr;
+        records.contracts.ActiveContract = nullptr;
         // The work and the decision of an earlier game end with it.
-        d.firstJob = nullptr;
-        d.secondJob = nullptr;
-        d.runningActivity = nullptr;
-        d.DecisionState = nullptr;
-        d.CurrentDevelopmentItem = nullptr;
-        d.ActiveResearch = mrt::New<ResearchItems>();
-        d.PendingDevelopmentItems = mrt::New<ResearchItems>();
-        d.ElapsedGameMs = 0;
-        d.IsPausedByGame = false;
-        d.IsPausedByInterface = false;
-        d.GameSpeed = 1.0;
+        records.run.firstJob = nullptr;
+        records.run.secondJob = nullptr;
+        records.run.runningActivity = nullptr;
+        records.run.DecisionState = nullptr;
+        records.creation.CurrentDevelopmentItem = nullptr;
+        records.research.ActiveResearch = mrt::New<ResearchItems>();
+        records.creation.PendingDevelopmentItems = mrt::New<ResearchItems>();
+        records.clock.ElapsedGameMs = 0;
+        records.clock.IsPausedByGame = false;
+        records.clock.IsPausedByInterface = false;
+        records.clock.GameSpeed = 1.0;
 
-        d.UiState = mrt::New<Game::UiState>();
-        d.RunInfo = mrt::New<GameRunInfo>();
-        if (d.GameConfig)
-            d.RunInfo->TimeScale = d.GameConfig->GameLengthFactor;
-        ResetPerGameValues(d);
-        d.RunningStaffActions = 0;
+        records.run.UiState = mrt::New<Game::UiState>();
+        records.run.RunInfo = mrt::New<GameRunInfo>();
+        if (records.services.GameConfig)
+            records.run.RunInfo->TimeScale = records.services.GameConfig->GameLengthFactor;
+        ResetPerGameValues(records);
+        records.creation.RunningStaffActions = 0;
 
-        if (d.WeeklyProcessor)
-            d.WeeklyProcessor->ProcessWeek(d.Company, mrt::Nullable<double>());
-        d.GameRandomValue = d.Company->NextRandom();
-        if (d.Views)
-            d.Views->InitScene();
-        d.CreationStep = 0;
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(d.Company, mrt::Str(kNewGameEvent));
+        if (records.services.WeeklyProcessor)
+            records.services.WeeklyProcessor->ProcessWeek(records.services.Company, mrt::Nullable<double>());
+        records.saving.GameRandomValue = records.services.Company->NextRandom();
+        if (records.services.Views)
+            records.services.Views->InitScene();
+        records.creation.CreationStep = 0;
+        if (records.services.OneTimeLog)
+            records.services.OneTimeLog->Report(records.services.Company, mrt::Str(kNewGameEvent));
     }
 }
 
@@ -445,26 +448,26 @@ namespace Game
     {
         auto r = mrt::New<DirectorRecord>();
         // The work delivered since staff work last asked goes into the record.
-        d.GetContractWork();
-        r->contract = mrt::As<Contract>(d.ActiveContract);
-        r->engine = d.EngineInDevelopment;
-        r->labProjectA = d.LabProjectA;
-        r->researchRuns = d.ActiveResearch;
-        r->labProjectB = d.LabProjectB;
-        r->runInfo = d.RunInfo;
-        r->elapsed = d.ElapsedGameMs;
-        r->savedSpeed = d.SavedGameSpeed;
-        r->pausedByGame = d.IsPausedByGame;
-        r->companyLabel = d.Company ? d.Company->label : nullptr;
-        r->staffActions = d.RunningStaffActions;
-        r->creationStep = d.CreationStep;
-        r->pausedByInterface = d.IsPausedByInterface;
-        r->speed = d.GameSpeed;
-        r->interfaceState = d.UiState;
-        r->formatVersion = GameDirector::kRecordVersion;
+        areas.contracts->GetContractWork();
+        r->contract = mrt::As<Contract>(records.contracts.ActiveContract);
+        r->engine = records.research.EngineInDevelopment;
+        r->labProjectA = records.labs.LabProjectA;
+        r->researchRuns = records.research.ActiveResearch;
+        r->labProjectB = records.labs.LabProjectB;
+        r->runInfo = records.run.RunInfo;
+        r->elapsed = records.clock.ElapsedGameMs;
+        r->savedSpeed = records.clock.SavedGameSpeed;
+        r->pausedByGame = records.clock.IsPausedByGame;
+        r->companyLabel = records.services.Company ? records.services.Company->label : nullptr;
+        r->staffActions = records.creation.RunningStaffActions;
+        r->creationStep = records.creation.CreationStep;
+        r->pausedByInterface = records.clock.IsPausedByInterface;
+        r->speed = records.clock.GameSpeed;
+        r->interfaceState = records.run.UiState;
+        r->formatVersion = SavingState::kRecordVersion;
         r->areaValues = mrt::New<mrt::List<mrt::Ref<AreaValueRecord>>>();
-        if (d.ItemCatalog)
-            for (const mrt::Ref<ConfigurationItem>& area : *d.ItemCatalog->GetAllItems())
+        if (records.services.ItemCatalog)
+            for (const mrt::Ref<ConfigurationItem>& area : *records.services.ItemCatalog->GetAllItems())
             {
                 if (!area)
                     continue;
@@ -475,21 +478,21 @@ namespace Game
                 v->experience = area->experience;
                 r->areaValues->Add(v);
             }
-        r->currentItem = d.CurrentDevelopmentItem;
-        r->company = d.Company ? d.Company->ToSaveData(keptTexts) : nullptr;
+        r->currentItem = records.creation.CurrentDevelopmentItem;
+        r->company = records.services.Company ? records.services.Company->ToSaveData(keptTexts) : nullptr;
         // The registry's items keep no per-game counter yet: the list stays empty.
         r->itemCounters = mrt::New<mrt::List<mrt::Ref<ItemCounterRecord>>>();
-        if (d.PendingDevelopmentItems)
+        if (records.creation.PendingDevelopmentItems)
         {
             r->pendingItems = mrt::New<mrt::List<mrt::Ref<PendingItemRecord>>>();
-            for (const mrt::Ref<ResearchItem>& item : *d.PendingDevelopmentItems)
+            for (const mrt::Ref<ResearchItem>& item : *records.creation.PendingDevelopmentItems)
                 if (item)
                     r->pendingItems->Add(ToPendingRecord(*item));
         }
-        r->firstJob = d.firstJob;
-        r->secondJob = d.secondJob;
-        r->runningActivity = d.runningActivity;
-        r->decisionState = d.DecisionState;
+        r->firstJob = records.run.firstJob;
+        r->secondJob = records.run.secondJob;
+        r->runningActivity = records.run.runningActivity;
+        r->decisionState = records.run.DecisionState;
         return r;
     }
 
@@ -497,12 +500,12 @@ namespace Game
     {
         std::vector<mrt::Ref<jsonser::JsonConverter>> converters;
         auto platforms = mrt::New<PlatformJsonConverter>();
-        if (d.WeeklyProcessor)
-            platforms->Catalog = d.WeeklyProcessor->Platforms;
+        if (records.services.WeeklyProcessor)
+            platforms->Catalog = records.services.WeeklyProcessor->Platforms;
         converters.push_back(platforms);
         auto topics = mrt::New<TopicRefConverter>();
-        if (d.WeeklyProcessor)
-            topics->topicRegistry = d.WeeklyProcessor->Topics;
+        if (records.services.WeeklyProcessor)
+            topics->topicRegistry = records.services.WeeklyProcessor->Topics;
         converters.push_back(topics);
         if (legacy)
             converters.push_back(mrt::New<GenreWeightTableJsonConverter>());
@@ -525,8 +528,8 @@ namespace Game
     {
         m_KeptTexts.Begin();
         const mrt::Ref<DirectorRecord> record = ToSaveData(&m_KeptTexts);
-        if (d.OneTimeLog)
-            d.OneTimeLog->Report(d.Company, mrt::Str(kSavedEvent));
+        if (records.services.OneTimeLog)
+            records.services.OneTimeLog->Report(records.services.Company, mrt::Str(kSavedEvent));
         // Room for the last save's size and some growth.
         std::string text;
         text.reserve(m_SaveTextSize + m_SaveTextSize / 8);
@@ -550,11 +553,11 @@ namespace Game
         catch (...)
         {
             m_KeptTexts.Clear();
-            d.Log->Error(mrt::Str(kSerializeFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
+            records.services.Log->Error(mrt::Str(kSerializeFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
             throw;
         }
         m_SaveTextSize = text.size();
-        d.Saves->SaveSlotUtf8(
+        records.services.Saves->SaveSlotUtf8(
             slot, std::move(text), [this, slot, flush, onDone] { WriteSlotSummary(slot, flush, onDone, true); },
             [this, slot, flush, onDone, onFailed](mrt::Ref<mrt::String> message, bool localWritten) {
                 if (localWritten)
@@ -564,7 +567,7 @@ namespace Game
                     return;
                 }
                 // Nothing was stored: a summary would list a save that is not there.
-                d.Log->Error(mrt::Str(kSlotWriteFailed) + (message ? message : mrt::String::Empty()));
+                records.services.Log->Error(mrt::Str(kSlotWriteFailed) + (message ? message : mrt::String::Empty()));
                 if (onFailed)
                     onFailed(message ? message : mrt::String::Empty());
                 if (onDone)
@@ -588,7 +591,7 @@ namespace Game
             if (fresh.Serialize(records.back()) == *l.text)
                 continue;
             hold = false;
-            d.Log->Error(mrt::Str(kKeptTextStale) + (l.game->name ? l.game->name : mrt::String::Empty()) + mrt::Str(kKeptTextStaleEnd));
+            this->records.services.Log->Error(mrt::Str(kKeptTextStale) + (l.game->name ? l.game->name : mrt::String::Empty()) + mrt::Str(kKeptTextStaleEnd));
         }
         if (hold)
             return true;
@@ -605,46 +608,46 @@ namespace Game
     {
         auto summary = mrt::New<SlotSummary>();
         summary->slot = slot;
-        if (d.Company)
+        if (records.services.Company)
         {
-            summary->companyName = d.Company->name;
-            summary->cash = d.Company->cash;
-            summary->audience = d.Company->audience;
-            summary->week = d.Company->week;
-            summary->officeLevel = d.Company->officeLevel;
-            summary->revenueShareActive = d.Company->progress && d.Company->progress->LevelChainOpen;
+            summary->companyName = records.services.Company->name;
+            summary->cash = records.services.Company->cash;
+            summary->audience = records.services.Company->audience;
+            summary->week = records.services.Company->week;
+            summary->officeLevel = records.services.Company->officeLevel;
+            summary->revenueShareActive = records.services.Company->progress && records.services.Company->progress->LevelChainOpen;
         }
         summary->saveTime = GameDate::NowMilliseconds();
         summary->saveTimeText = SaveTimeText(summary->saveTime);
-        d.Saves->Write(slot, jsonser::JsonConvert::SerializeObject(summary), cloud);
+        records.services.Saves->Write(slot, jsonser::JsonConvert::SerializeObject(summary), cloud);
         if (flush)
-            d.Saves->Flush();
+            records.services.Saves->Flush();
         if (onDone)
             onDone();
     }
 
     void DirectorSaving::SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings)
     {
-        if (!d.Company)
+        if (!records.services.Company)
         {
             if (onDone)
                 onDone();
             else
-                d.Log->Warning(mrt::Str(kNoSaveCallback));
+                records.services.Log->Warning(mrt::Str(kNoSaveCallback));
             return;
         }
-        if (!saveRatings || !d.RatingService)
+        if (!saveRatings || !records.services.RatingService)
         {
             SaveGame(slot, std::move(onDone), flush);
             return;
         }
-        mrt::Ref<GameDirector> self(&d);
-        d.RatingService->SaveOwnData([self, slot, onDone, flush] { self->SaveGame(slot, onDone, flush); });
+        const mrt::Ref<IGameDirector> self(&director);
+        records.services.RatingService->SaveOwnData([self, this, slot, onDone, flush] { SaveGame(slot, onDone, flush); });
     }
 
     void DirectorSaving::AutoSave(mrt::Function<void()> onDone)
     {
-        if (d.RulesSettings && d.RulesSettings->LateFlopRisk && d.Company && d.Company->get_CurrentDate()->year > 10)
+        if (records.services.RulesSettings && records.services.RulesSettings->LateFlopRisk && records.services.Company && records.services.Company->get_CurrentDate()->year > 10)
         {
             if (onDone)
                 onDone();
@@ -653,71 +656,71 @@ namespace Game
         // The autosave's files go to the disk on the store's writer thread:
         // its failures were only ever logged, and the game goes on meanwhile.
         const FileStore::DeferredWrites deferred;
-        SaveWithRatings(mrt::Str(GameDirector::kAutosaveSlot), std::move(onDone), {.flush = true, .saveRatings = true});
+        SaveWithRatings(mrt::Str(SavingState::kAutosaveSlot), std::move(onDone), {.flush = true, .saveRatings = true});
     }
 
     void DirectorSaving::TakeSlot(const mrt::Ref<mrt::String>& slot)
     {
-        if (!d.Company)
+        if (!records.services.Company)
             return;
-        const mrt::Ref<mrt::String> before = d.Company->label ? d.Company->label : mrt::String::Empty();
+        const mrt::Ref<mrt::String> before = records.services.Company->label ? records.services.Company->label : mrt::String::Empty();
         const mrt::Ref<mrt::String> after = slot ? slot : mrt::String::Empty();
         if (mrt::String::Equals(before, after))
             return;
         std::vector<mrt::Ref<mrt::String>> checkpoints;
-        for (int32_t level = 1; level <= d.Company->officeLevel; ++level)
-            checkpoints.push_back(d.Company->OfficeCheckpointSlot(level));
-        d.Company->label = slot;
-        if (!d.Saves)
+        for (int32_t level = 1; level <= records.services.Company->officeLevel; ++level)
+            checkpoints.push_back(records.services.Company->OfficeCheckpointSlot(level));
+        records.services.Company->label = slot;
+        if (!records.services.Saves)
             return;
         // A checkpoint is its record and its summary, copied as they are; the
         // copies under the old name stay (nothing saved is lost).
-        for (int32_t level = 1; level <= d.Company->officeLevel; ++level)
+        for (int32_t level = 1; level <= records.services.Company->officeLevel; ++level)
         {
             const mrt::Ref<mrt::String>& from = checkpoints[static_cast<size_t>(level - 1)];
-            const mrt::Ref<mrt::String> record = d.Saves->Read(mrt::Str(FileStore::kSlotPrefix) + from);
+            const mrt::Ref<mrt::String> record = records.services.Saves->Read(mrt::Str(FileStore::kSlotPrefix) + from);
             if (mrt::String::IsNullOrEmpty(record))
                 continue;
-            const mrt::Ref<mrt::String> to = d.Company->OfficeCheckpointSlot(level);
-            d.Saves->SaveSlot(to, record, [this, to](bool stored) {
+            const mrt::Ref<mrt::String> to = records.services.Company->OfficeCheckpointSlot(level);
+            records.services.Saves->SaveSlot(to, record, [this, to](bool stored) {
                 if (!stored)
-                    d.Log->Error(mrt::Str(kCheckpointCopyFailed) + to);
+                    records.services.Log->Error(mrt::Str(kCheckpointCopyFailed) + to);
             });
-            if (const mrt::Ref<mrt::String> summary = d.Saves->Read(from); !mrt::String::IsNullOrEmpty(summary))
-                d.Saves->Write(to, summary, true);
+            if (const mrt::Ref<mrt::String> summary = records.services.Saves->Read(from); !mrt::String::IsNullOrEmpty(summary))
+                records.services.Saves->Write(to, summary, true);
         }
     }
 
     void DirectorSaving::SaveAndReload(mrt::Function<void()> onDone)
     {
-        mrt::Ref<GameDirector> self(&d);
+        const mrt::Ref<IGameDirector> self(&director);
         const bool immediate = false;
         SaveWithRatings(
-            mrt::Str(GameDirector::kAutosaveSlot), [self, onDone] { self->LoadGame(mrt::Str(GameDirector::kAutosaveSlot), onDone, {}, immediate); },
+            mrt::Str(SavingState::kAutosaveSlot), [self, this, onDone] { LoadGame(mrt::Str(SavingState::kAutosaveSlot), onDone, {}, immediate); },
             {.flush = true, .saveRatings = true});
     }
 
     void DirectorSaving::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen)
     {
-        d.PauseGame(true);
-        if (d.Ui)
-            d.Ui->GetPanel<ISaveSlotPanel>()->ShowSave(std::move(onChosen));
+        areas.clock->PauseGame(true);
+        if (records.services.Ui)
+            records.services.Ui->GetPanel<ISaveSlotPanel>()->ShowSave(std::move(onChosen));
     }
 
     void DirectorSaving::OpenLoadSlots()
     {
-        d.PauseGame(true);
-        if (d.Ui)
-            d.Ui->GetPanel<ISaveSlotPanel>()->ShowLoad();
+        areas.clock->PauseGame(true);
+        if (records.services.Ui)
+            records.services.Ui->GetPanel<ISaveSlotPanel>()->ShowLoad();
     }
 
     mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> DirectorSaving::GetSaveSlots()
     {
         auto slots = mrt::New<mrt::List<mrt::Ref<SlotSummary>>>();
-        if (!d.Saves)
+        if (!records.services.Saves)
             return slots;
         const auto read = [this](const mrt::Ref<mrt::String>& key) -> mrt::Ref<SlotSummary> {
-            const mrt::Ref<mrt::String> text = d.Saves->Read(key);
+            const mrt::Ref<mrt::String> text = records.services.Saves->Read(key);
             if (mrt::String::IsNullOrEmpty(text))
                 return nullptr;
             try
@@ -727,7 +730,7 @@ namespace Game
             catch (...)
             {
                 // A damaged summary hides its slot from the list; the slot itself stays.
-                d.Log->Error(mrt::Str(kRecordReadFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
+                records.services.Log->Error(mrt::Str(kRecordReadFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
                 return nullptr;
             }
         };
@@ -737,7 +740,7 @@ namespace Game
                 numbered.push_back(s);
         std::stable_sort(numbered.begin(), numbered.end(),
                          [](const mrt::Ref<SlotSummary>& a, const mrt::Ref<SlotSummary>& b) { return a->saveTime > b->saveTime; });
-        if (mrt::Ref<SlotSummary> autosave = read(mrt::Str(GameDirector::kAutosaveSlot)))
+        if (mrt::Ref<SlotSummary> autosave = read(mrt::Str(SavingState::kAutosaveSlot)))
             slots->Add(autosave);
         for (const auto& s : numbered)
             slots->Add(s);
@@ -782,38 +785,38 @@ namespace Game
 
     void DirectorSaving::LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate)
     {
-        if (!immediate && d.GameUiController)
+        if (!immediate && records.services.GameUiController)
         {
-            d.GameUiController->ShowOverlayThen({});
+            records.services.GameUiController->ShowOverlayThen({});
             // A refused load leaves the game as it was: the cover it went
             // behind comes down before the caller answers.
-            onError = [self = mrt::Ref<GameDirector>(&d), onError](mrt::Ref<mrt::String> message) {
-                if (self->GameUiController)
-                    self->GameUiController->HideOverlayThen({});
+            onError = [self = mrt::Ref<IGameDirector>(&director), this, onError](mrt::Ref<mrt::String> message) {
+                if (records.services.GameUiController)
+                    records.services.GameUiController->HideOverlayThen({});
                 if (onError)
                     onError(message);
             };
         }
-        d.PauseGame(true);
-        mrt::Ref<GameDirector> self(&d);
-        auto load = [self, slot, onDone, onError] {
-            self->Saves->LoadSlot(
+        areas.clock->PauseGame(true);
+        const mrt::Ref<IGameDirector> self(&director);
+        auto load = [self, this, slot, onDone, onError] {
+            records.services.Saves->LoadSlot(
                 slot,
-                [self, onDone, onError](mrt::Ref<mrt::String> text, int32_t) {
-                    if (const mrt::Ref<DirectorRecord> record = self->ReadRecord(text, false, onError))
-                        self->LoadRecord(record, onDone, onError);
+                [self, this, onDone, onError](mrt::Ref<mrt::String> text, int32_t) {
+                    if (const mrt::Ref<DirectorRecord> record = ReadRecord(text, false, onError))
+                        LoadRecord(record, onDone, onError);
                 },
-                [self, onError](mrt::Ref<mrt::String> message) {
-                    self->Log->Error(mrt::Str(kSlotReadFailed) + (message ? message : mrt::String::Empty()));
+                [self, this, onError](mrt::Ref<mrt::String> message) {
+                    records.services.Log->Error(mrt::Str(kSlotReadFailed) + (message ? message : mrt::String::Empty()));
                     if (onError)
                         onError(message);
                 },
                 0, false);
         };
-        if (immediate || !d.Ui)
+        if (immediate || !records.services.Ui)
             load();
         else
-            d.Ui->StartRoutine(mrt::Ref<mrt::IEnumerator>(mrt::New<DelayedRun>(kLoadDelayMs, load)));
+            records.services.Ui->StartRoutine(mrt::Ref<mrt::IEnumerator>(mrt::New<DelayedRun>(kLoadDelayMs, load)));
     }
 
     mrt::Ref<DirectorRecord> DirectorSaving::ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError)
@@ -833,7 +836,7 @@ namespace Game
         {
             // Reported to the caller as well: its callbacks would never run otherwise.
             const std::string what = ExceptionText(std::current_exception());
-            d.Log->Error(mrt::Str(kRecordReadFailed) + mrt::Str(what.c_str()));
+            records.services.Log->Error(mrt::Str(kRecordReadFailed) + mrt::Str(what.c_str()));
             if (onError)
                 onError(mrt::Str(what.c_str()));
             return nullptr;
@@ -848,38 +851,38 @@ namespace Game
 
     void DirectorSaving::LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError)
     {
-        mrt::Ref<GameDirector> self(&d);
+        const mrt::Ref<IGameDirector> self(&director);
         LoadState(
-            record, [self, onDone] { self->SwitchOfficeResources(onDone); }, std::move(onError));
+            record, [self, this, onDone] { SwitchOfficeResources(onDone); }, std::move(onError));
     }
 
     void DirectorSaving::LoadState(const mrt::Ref<DirectorRecord>& r, mrt::Function<void()> onDone, LoadError onError)
     {
         // A newer format than this game writes would be misread: refuse it before anything changes.
-        if (r && r->formatVersion.hasValue && r->formatVersion.Value() > GameDirector::kRecordVersion)
+        if (r && r->formatVersion.hasValue && r->formatVersion.Value() > SavingState::kRecordVersion)
         {
-            const std::string what = GameDirector::kNewerRecordError + std::to_string(r->formatVersion.Value());
-            d.Log->Error(mrt::Str(what.c_str()));
+            const std::string what = SavingState::kNewerRecordError + std::to_string(r->formatVersion.Value());
+            records.services.Log->Error(mrt::Str(what.c_str()));
             if (onError)
                 onError(mrt::Str(what.c_str()));
             return;
         }
-        const DirectorSnapshot before(d);
+        const DirectorSnapshot before(records);
         try
         {
             if (!r)
                 Fail("no saved game");
-            if (d.OneTimeLog)
-                d.OneTimeLog->Report(r, mrt::Str(kLoadedEvent));
-            ResetPerGameValues(d);
-            if (!r->formatVersion.hasValue || r->formatVersion.Value() != GameDirector::kRecordVersion)
-                d.Log->Error(mrt::Str(kOldVersion) + mrt::Str(r->formatVersion.hasValue ? std::to_string(r->formatVersion.Value()).c_str() : "none") +
+            if (records.services.OneTimeLog)
+                records.services.OneTimeLog->Report(r, mrt::Str(kLoadedEvent));
+            ResetPerGameValues(records);
+            if (!r->formatVersion.hasValue || r->formatVersion.Value() != SavingState::kRecordVersion)
+                records.services.Log->Error(mrt::Str(kOldVersion) + mrt::Str(r->formatVersion.hasValue ? std::to_string(r->formatVersion.Value()).c_str() : "none") +
                            mrt::Str(kOldVersionTail));
             if (!r->company)
                 Fail("the saved game holds no company");
             // The clock gives the company's week: a time no game reaches
             // would give a week no game holds.
-            if (!(r->elapsed >= 0 && r->elapsed / GameDirector::kWeekMs <= Game::kMaxSavedWeek))
+            if (!(r->elapsed >= 0 && r->elapsed / ClockState::kWeekMs <= Game::kMaxSavedWeek))
             {
                 char value[32];
                 std::snprintf(value, sizeof value, "%g", r->elapsed);
@@ -888,16 +891,16 @@ namespace Game
             // Every tick sets the company's week from the clock: a clock more
             // than a week behind it would play the weeks between again once
             // the game goes on (their sales, releases and news).
-            if (std::isfinite(r->company->week) && r->company->week - r->elapsed / GameDirector::kWeekMs > 1.0)
+            if (std::isfinite(r->company->week) && r->company->week - r->elapsed / ClockState::kWeekMs > 1.0)
             {
                 char value[80];
-                std::snprintf(value, sizeof value, "%g (week %g) for the company's week %g", r->elapsed, r->elapsed / GameDirector::kWeekMs,
+                std::snprintf(value, sizeof value, "%g (week %g) for the company's week %g", r->elapsed, r->elapsed / ClockState::kWeekMs,
                               r->company->week);
                 Fail(std::string("the saved game's elapsed time (elapsed) is behind the company's week: ") + value);
             }
             // The clock runs at the saved speed once resumed: a speed of 0
             // there would stop the game for good, one below 0 run it back.
-            if (!(r->speed >= 0 && r->speed <= GameDirector::kMaxSavedSpeed) || !(r->savedSpeed > 0 && r->savedSpeed <= GameDirector::kMaxSavedSpeed))
+            if (!(r->speed >= 0 && r->speed <= ClockState::kMaxSavedSpeed) || !(r->savedSpeed > 0 && r->savedSpeed <= ClockState::kMaxSavedSpeed))
             {
                 char value[80];
                 std::snprintf(value, sizeof value, "speed %g, savedSpeed %g", r->speed, r->savedSpeed);
@@ -917,25 +920,25 @@ namespace Game
             if (r->creationStep >= 4 && r->creationStep <= 6 && !r->company->currentProject)
                 Fail("the saved game is developing a game (creationStep " + std::to_string(r->creationStep) +
                      ") but holds no project in development (currentProject)");
-            d.IsRestoring = true;
+            records.saving.IsRestoring = true;
 
-            d.ElapsedGameMs = r->elapsed;
-            d.IsPausedByGame = r->pausedByGame;
-            d.GameSpeed = r->speed;
-            d.SavedGameSpeed = r->savedSpeed;
-            d.IsPausedByInterface = false;
+            records.clock.ElapsedGameMs = r->elapsed;
+            records.clock.IsPausedByGame = r->pausedByGame;
+            records.clock.GameSpeed = r->speed;
+            records.clock.SavedGameSpeed = r->savedSpeed;
+            records.clock.IsPausedByInterface = false;
 
-            mrt::Ref<Game::Company> company = MakeCompany(d.Container);
-            company->director = mrt::Ref<IGameDirector>(static_cast<IGameDirector*>(&d));
-            company->eventDefinitions = d.EventNotices;
-            company->messageCatalog = d.CatalogNotices;
-            d.Company = company;
+            mrt::Ref<Game::Company> company = MakeCompany(records.services.Container);
+            company->director = mrt::Ref<IGameDirector>(&director);
+            company->eventDefinitions = records.services.EventNotices;
+            company->messageCatalog = records.services.CatalogNotices;
+            records.services.Company = company;
             company->FromSaveData(r->company);
             LinkPages(company->notificationQueue);
 
-            d.CreationStep = r->creationStep;
-            d.ActiveResearch = r->researchRuns ? r->researchRuns : mrt::New<ResearchItems>();
-            for (const mrt::Ref<ResearchItem>& run : *d.ActiveResearch)
+            records.creation.CreationStep = r->creationStep;
+            records.research.ActiveResearch = r->researchRuns ? r->researchRuns : mrt::New<ResearchItems>();
+            for (const mrt::Ref<ResearchItem>& run : *records.research.ActiveResearch)
             {
                 if (!run || !company->staff)
                     continue;
@@ -944,19 +947,19 @@ namespace Game
                     if (member && linked && mrt::String::Equals(member->id, linked))
                         member->assignedItem = run;
             }
-            d.EngineInDevelopment = r->engine;
-            d.LabProjectA = r->labProjectA;
-            d.LabProjectB = r->labProjectB;
-            d.ActiveContract = r->contract;
-            d.UiState = r->interfaceState ? r->interfaceState : mrt::New<Game::UiState>();
-            d.RunningStaffActions = r->staffActions;
-            RepairHiresAtTheirDesksWork(d);
-            d.RunInfo = r->runInfo ? r->runInfo : mrt::New<GameRunInfo>();
+            records.research.EngineInDevelopment = r->engine;
+            records.labs.LabProjectA = r->labProjectA;
+            records.labs.LabProjectB = r->labProjectB;
+            records.contracts.ActiveContract = r->contract;
+            records.run.UiState = r->interfaceState ? r->interfaceState : mrt::New<Game::UiState>();
+            records.creation.RunningStaffActions = r->staffActions;
+            RepairHiresAtTheirDesksWork(records);
+            records.run.RunInfo = r->runInfo ? r->runInfo : mrt::New<GameRunInfo>();
 
-            if (r->areaValues && d.ItemCatalog)
+            if (r->areaValues && records.services.ItemCatalog)
                 for (const mrt::Ref<AreaValueRecord>& v : *r->areaValues)
                     if (v)
-                        if (const mrt::Ref<ConfigurationItem> area = d.ItemCatalog->FindItem(v->id))
+                        if (const mrt::Ref<ConfigurationItem> area = records.services.ItemCatalog->FindItem(v->id))
                         {
                             area->Rating = v->rating;
                             area->GameValue = v->value;
@@ -964,32 +967,32 @@ namespace Game
                                 area->experience = v->experience.Value();
                         }
 
-            d.CurrentDevelopmentItem = r->currentItem;
+            records.creation.CurrentDevelopmentItem = r->currentItem;
             if (r->pendingItems)
             {
-                d.PendingDevelopmentItems = mrt::New<ResearchItems>();
+                records.creation.PendingDevelopmentItems = mrt::New<ResearchItems>();
                 for (const mrt::Ref<PendingItemRecord>& p : *r->pendingItems)
                     if (p)
-                        d.PendingDevelopmentItems->Add(FromPendingRecord(*p));
+                        records.creation.PendingDevelopmentItems->Add(FromPendingRecord(*p));
             }
             else
-                d.PendingDevelopmentItems = nullptr;
-            d.firstJob = r->firstJob;
-            d.secondJob = r->secondJob;
-            d.runningActivity = r->runningActivity;
-            d.DecisionState = r->decisionState;
+                records.creation.PendingDevelopmentItems = nullptr;
+            records.run.firstJob = r->firstJob;
+            records.run.secondJob = r->secondJob;
+            records.run.runningActivity = r->runningActivity;
+            records.run.DecisionState = r->decisionState;
 
-            d.GameRandomValue = d.Rng ? d.Rng->NextDouble() : company->NextRandom();
-            if (d.OneTimeLog)
-                d.OneTimeLog->Report(r, mrt::Str(kRestoredEvent));
+            records.saving.GameRandomValue = records.saving.Rng ? records.saving.Rng->NextDouble() : company->NextRandom();
+            if (records.services.OneTimeLog)
+                records.services.OneTimeLog->Report(r, mrt::Str(kRestoredEvent));
         }
         catch (...)
         {
             // The game must not idle half-loaded: the previous state comes back.
             const std::string what = ExceptionText(std::current_exception());
-            before.PutBack(d);
-            d.IsRestoring = false;
-            d.Log->Error(mrt::Str(kRestoreFailed) + mrt::Str(what.c_str()));
+            before.PutBack(records);
+            records.saving.IsRestoring = false;
+            records.services.Log->Error(mrt::Str(kRestoreFailed) + mrt::Str(what.c_str()));
             if (onError)
                 onError(mrt::Str(what.c_str()));
             return;
@@ -997,8 +1000,8 @@ namespace Game
         if (onDone)
             onDone();
         // Then what the screens asked to follow a load.
-        if (d.Ui && d.Ui->AfterLoad)
-            d.Ui->AfterLoad();
+        if (records.services.Ui && records.services.Ui->AfterLoad)
+            records.services.Ui->AfterLoad();
     }
 
     namespace
@@ -1015,54 +1018,54 @@ namespace Game
 
     void DirectorSaving::SwitchOfficeResources(mrt::Function<void()> onDone)
     {
-        if (!d.AssetGroups || !d.AssetLoader)
+        if (!records.services.AssetGroups || !records.services.AssetLoader)
         {
             ShowRestoredOffice(std::move(onDone));
             return;
         }
         // Only the assets of the loaded game's office level stay; the rest waits for them.
-        const int32_t level = d.Company ? d.Company->officeLevel : 1;
-        d.AssetLoader->Unload(GroupNames(*d.AssetGroups, {1, 2, 3, 4}, level));
-        mrt::Ref<GameDirector> self(&d);
-        d.AssetLoader->LoadAsync(GroupNames(*d.AssetGroups, {level}),
-                               TallowinCommonCore::Action::FromCallable([self, onDone] { self->ShowRestoredOffice(onDone); }));
+        const int32_t level = records.services.Company ? records.services.Company->officeLevel : 1;
+        records.services.AssetLoader->Unload(GroupNames(*records.services.AssetGroups, {1, 2, 3, 4}, level));
+        const mrt::Ref<IGameDirector> self(&director);
+        records.services.AssetLoader->LoadAsync(GroupNames(*records.services.AssetGroups, {level}),
+                               TallowinCommonCore::Action::FromCallable([self, this, onDone] { ShowRestoredOffice(onDone); }));
     }
 
     void DirectorSaving::ShowRestoredOffice(mrt::Function<void()> onDone)
     {
-        if (d.Views)
+        if (records.services.Views)
         {
-            d.Views->InitScene();
+            records.services.Views->InitScene();
             // The research and trainings under way show their progress again.
-            if (d.Company && d.Company->staff)
-                for (const mrt::Ref<Character>& member : *d.Company->staff)
+            if (records.services.Company && records.services.Company->staff)
+                for (const mrt::Ref<Character>& member : *records.services.Company->staff)
                     if (member && member->state == StaffState::Researching)
-                        if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(d.Views->FindOrCreateView(member.Get(), true)))
+                        if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(records.services.Views->FindOrCreateView(member.Get(), true)))
                             view->ShowItemProgress();
         }
-        if ((d.CreationStep >= 4 && d.CreationStep <= 6) || d.RunningStaffActions > 0)
+        if ((records.creation.CreationStep >= 4 && records.creation.CreationStep <= 6) || records.creation.RunningStaffActions > 0)
         {
-            const mrt::Ref<UiFacade> facade = d.GetUiFacade();
-            if (d.CreationStep != 6)
+            const mrt::Ref<UiFacade> facade = records.services.GetUiFacade();
+            if (records.creation.CreationStep != 6)
             {
                 facade->ShowDevelopmentMode();
-                d.ShowBonus();
+                areas.creation->ShowBonus();
             }
-            if (d.CurrentDevelopmentItem)
+            if (records.creation.CurrentDevelopmentItem)
             {
-                const mrt::Ref<mrt::String>& kind = d.CurrentDevelopmentItem->Assignee;
-                if (mrt::String::Equals(kind, mrt::Str(GameDirector::kFirstFixedKind)))
-                    facade->SetStatusText(StaticHelpers::LocaGet(mrt::Str(GameDirector::kFirstFixedStatusKey)));
-                else if (mrt::String::Equals(kind, mrt::Str(GameDirector::kSecondFixedKind)))
-                    facade->SetStatusText(StaticHelpers::LocaGet(mrt::Str(GameDirector::kSecondFixedStatusKey)));
+                const mrt::Ref<mrt::String>& kind = records.creation.CurrentDevelopmentItem->Assignee;
+                if (mrt::String::Equals(kind, mrt::Str(CreationState::kFirstFixedKind)))
+                    facade->SetStatusText(StaticHelpers::LocaGet(mrt::Str(CreationState::kFirstFixedStatusKey)));
+                else if (mrt::String::Equals(kind, mrt::Str(CreationState::kSecondFixedKind)))
+                    facade->SetStatusText(StaticHelpers::LocaGet(mrt::Str(CreationState::kSecondFixedStatusKey)));
                 else
-                    facade->SetStatusText(StaticHelpers::LocaGet(d.CurrentDevelopmentItem->Id));
+                    facade->SetStatusText(StaticHelpers::LocaGet(records.creation.CurrentDevelopmentItem->Id));
             }
         }
-        if (d.GameUiController && d.GameUiController->IsOverlayShown())
+        if (records.services.GameUiController && records.services.GameUiController->IsOverlayShown())
         {
-            mrt::Ref<GameDirector> self(&d);
-            d.GameUiController->HideOverlayThen([self, onDone] { self->ReapplyState(onDone); });
+            const mrt::Ref<IGameDirector> self(&director);
+            records.services.GameUiController->HideOverlayThen([self, this, onDone] { ReapplyState(onDone); });
             return;
         }
         ReapplyState(std::move(onDone));
@@ -1073,50 +1076,50 @@ namespace Game
         const auto finish = [this, &onDone] {
             if (onDone)
                 onDone();
-            d.IsRestoring = false;
+            records.saving.IsRestoring = false;
         };
-        if (d.IsPausedByInterface)
-            d.PauseGame(true);
+        if (records.clock.IsPausedByInterface)
+            areas.clock->PauseGame(true);
         else
-            d.ResumeGame(true);
-        if (d.IsPausedByGame)
-            d.PauseGame(false);
+            areas.clock->ResumeGame(true);
+        if (records.clock.IsPausedByGame)
+            areas.clock->PauseGame(false);
         else
-            d.ResumeGame(false);
+            areas.clock->ResumeGame(false);
 
-        if (d.CreationStep == 6 && d.Company)
+        if (records.creation.CreationStep == 6 && records.services.Company)
         {
             // A save made while the release report was open holds its finish
             // notice in the queue: showing the queue opens the report again.
             // Scheduling another would release the game twice, and leaving
             // the step would strand the queued one with the game idle.
-            if (HasHeader(d.Company->scheduledNotifications, GameDirector::kFinishHeader) || HasHeader(d.Company->notificationQueue, GameDirector::kFinishHeader))
+            if (HasHeader(records.services.Company->scheduledNotifications, CreationState::kFinishHeader) || HasHeader(records.services.Company->notificationQueue, CreationState::kFinishHeader))
             {
-                d.ShowDueNotifications();
+                areas.clock->ShowDueNotifications();
                 finish();
                 return;
             }
-            if (d.IsRestoring && d.Company->currentProject)
+            if (records.saving.IsRestoring && records.services.Company->currentProject)
             {
                 bool busy = false;
-                for (const mrt::Ref<Character>& member : *d.Company->staff)
+                for (const mrt::Ref<Character>& member : *records.services.Company->staff)
                     busy = busy || (member && member->isWorking && !member->assignedItem);
                 if (!busy)
-                    d.ScheduleFinishNotification();
+                    areas.creation->ScheduleFinishNotification();
             }
-            d.AdvanceCreationStep();
+            areas.creation->AdvanceCreationStep();
         }
-        else if ((d.CreationStep == 4 && d.Company && HasHeader(d.Company->notificationQueue, GameDirector::kInterviewHeader)) ||
-                 (d.CreationStep == 3 && d.Company && HasHeader(d.Company->notificationQueue, GameDirector::kCreationPromptHeader)))
+        else if ((records.creation.CreationStep == 4 && records.services.Company && HasHeader(records.services.Company->notificationQueue, CreationState::kInterviewHeader)) ||
+                 (records.creation.CreationStep == 3 && records.services.Company && HasHeader(records.services.Company->notificationQueue, CreationState::kCreationPromptHeader)))
         {
             // The step's notification waits in the queue and is shown from
             // it. Running step 3 again would queue a second creation prompt,
             // whose answer would remake the game the first one started.
-            d.ShowDueNotifications();
+            areas.clock->ShowDueNotifications();
             finish();
             return;
         }
-        d.SetCreationStep(d.CreationStep);
+        areas.creation->SetCreationStep(records.creation.CreationStep);
         finish();
     }
 
@@ -1132,12 +1135,12 @@ namespace Game
         {
             record = nullptr;
         }
-        mrt::Ref<mrt::String> text = (record ? record : mrt::String::Empty()) + mrt::Str(GameDirector::kClipboardSeparator) +
-                                     ((d.Ui && d.Ui->StateText) ? d.Ui->StateText : mrt::String::Empty()) + mrt::Str(GameDirector::kClipboardDeviceLabel) +
+        mrt::Ref<mrt::String> text = (record ? record : mrt::String::Empty()) + mrt::Str(SavingState::kClipboardSeparator) +
+                                     ((records.services.Ui && records.services.Ui->StateText) ? records.services.Ui->StateText : mrt::String::Empty()) + mrt::Str(SavingState::kClipboardDeviceLabel) +
                                      VezozEngine::SystemInfo::get_deviceModel() + mrt::Str(" ") +
                                      VezozEngine::SystemInfo::get_operatingSystem();
-        if (d.Clipboard)
-            d.Clipboard->SetText(text);
+        if (records.services.Clipboard)
+            records.services.Clipboard->SetText(text);
     }
 }
 
@@ -1147,40 +1150,40 @@ namespace Game
 
     bool DirectorSaving::GetPlayerSwitch()
     {
-        if (!d.PlayerSwitchCache.hasValue)
+        if (!records.saving.PlayerSwitchCache.hasValue)
         {
-            const mrt::Ref<mrt::String> key = mrt::Str(GameDirector::kPlayerSwitchKey);
-            if (!mrt::String::IsNullOrEmpty(d.Saves->Read(key)))
-                d.PlayerSwitchCache = d.Saves->GetBool(key, true);
+            const mrt::Ref<mrt::String> key = mrt::Str(SavingState::kPlayerSwitchKey);
+            if (!mrt::String::IsNullOrEmpty(records.services.Saves->Read(key)))
+                records.saving.PlayerSwitchCache = records.services.Saves->GetBool(key, true);
             else
                 SetPlayerSwitch(true);
         }
-        return d.PlayerSwitchCache.Value();
+        return records.saving.PlayerSwitchCache.Value();
     }
 
     void DirectorSaving::SetPlayerSwitch(bool value)
     {
-        d.Saves->SetBool(mrt::Str(GameDirector::kPlayerSwitchKey), value);
-        d.PlayerSwitchCache = value;
+        records.services.Saves->SetBool(mrt::Str(SavingState::kPlayerSwitchKey), value);
+        records.saving.PlayerSwitchCache = value;
     }
 
     mrt::Ref<mrt::String> DirectorSaving::GetLanguage()
     {
-        if (!mrt::String::IsNullOrEmpty(d.LanguageCache))
-            return d.LanguageCache;
-        d.LanguageCache = d.Saves->Read(mrt::Str(GameDirector::kLanguageKey));
-        if (!mrt::String::IsNullOrEmpty(d.LanguageCache))
-            return d.LanguageCache;
+        if (!mrt::String::IsNullOrEmpty(records.saving.LanguageCache))
+            return records.saving.LanguageCache;
+        records.saving.LanguageCache = records.services.Saves->Read(mrt::Str(SavingState::kLanguageKey));
+        if (!mrt::String::IsNullOrEmpty(records.saving.LanguageCache))
+            return records.saving.LanguageCache;
         const auto device = static_cast<VezozEngine::SystemLanguage>(VezozEngine::Application::get_systemLanguage());
         SetLanguage(TallowinCommonCore::LanguageCodes::GetCode(device));
-        return d.LanguageCache;
+        return records.saving.LanguageCache;
     }
 
     void DirectorSaving::SetLanguage(const mrt::Ref<mrt::String>& code)
     {
-        d.Saves->Write(mrt::Str(GameDirector::kLanguageKey), code, true);
-        d.Saves->SavePersistentData();
-        d.LanguageCache = code;
+        records.services.Saves->Write(mrt::Str(SavingState::kLanguageKey), code, true);
+        records.services.Saves->SavePersistentData();
+        records.saving.LanguageCache = code;
     }
 
     mrt::Ref<SlotSummary> DirectorSaving::FindLatestSaveSlot()
@@ -1197,98 +1200,98 @@ namespace Game
         const mrt::Ref<SlotSummary> slot = FindLatestSaveSlot();
         if (!slot)
             return;
-        mrt::Ref<GameDirector> self(&d);
-        const auto load = [self, slot, onError] {
-            self->LoadGame(
+        const mrt::Ref<IGameDirector> self(&director);
+        const auto load = [self, this, slot, onError] {
+            LoadGame(
                 slot->slot,
-                [self] {
-                    if (self->Sound)
-                        self->Sound->Activate();
-                    self->ResumeGame(true);
+                [self, this] {
+                    if (records.services.Sound)
+                        records.services.Sound->Activate();
+                    areas.clock->ResumeGame(true);
                 },
-                [self, onError](mrt::Ref<mrt::String> message) {
+                [self, this, onError](mrt::Ref<mrt::String> message) {
                     if (onError)
                         onError(message);
                     else
-                        self->BeginNewGame();
+                        BeginNewGame();
                 },
                 false);
         };
-        if (d.GameUiController)
-            d.GameUiController->ShowOverlayThen(load);
+        if (records.services.GameUiController)
+            records.services.GameUiController->ShowOverlayThen(load);
         else
             load();
     }
 
     void DirectorSaving::ReturnToTitle()
     {
-        mrt::Ref<GameDirector> self(&d);
-        const auto load = [self] {
-            if (self->LoadTitleScenes)
-                self->LoadTitleScenes();
+        const mrt::Ref<IGameDirector> self(&director);
+        const auto load = [self, this] {
+            if (records.saving.LoadTitleScenes)
+                records.saving.LoadTitleScenes();
         };
-        if (d.GameUiController)
-            d.GameUiController->ShowOverlayThen(load);
+        if (records.services.GameUiController)
+            records.services.GameUiController->ShowOverlayThen(load);
         else
             load();
     }
 
     void DirectorSaving::SaveCurrentGame()
     {
-        if (!d.Company)
+        if (!records.services.Company)
             return;
         // The company's label names its slot; without one there is no slot to write.
-        if (mrt::String::IsNullOrEmpty(d.Company->label))
+        if (mrt::String::IsNullOrEmpty(records.services.Company->label))
         {
-            d.Log->Warning(mrt::Str(kNoSlotLabel));
+            records.services.Log->Warning(mrt::Str(kNoSlotLabel));
             return;
         }
-        SaveWithRatings(d.Company->label, {}, {.flush = true, .saveRatings = true});
+        SaveWithRatings(records.services.Company->label, {}, {.flush = true, .saveRatings = true});
     }
 
     void DirectorSaving::BeginNewGame(std::function<void()> started)
     {
-        if (d.Ui)
-            d.Ui->StepCounter = 0;
+        if (records.services.Ui)
+            records.services.Ui->StepCounter = 0;
         // A new game opens in the first office: the other levels' assets go first.
-        if (d.AssetGroups && d.AssetLoader)
-            d.AssetLoader->Unload(GroupNames(*d.AssetGroups, {2, 3, 4}));
-        mrt::Ref<GameDirector> self(&d);
-        const auto start = [self, started] {
-            if (self->Sound)
-                self->Sound->Activate();
-            self->ResetAndStartNewGame();
-            if (self->GameUiController)
-                self->GameUiController->HideOverlayThen({});
+        if (records.services.AssetGroups && records.services.AssetLoader)
+            records.services.AssetLoader->Unload(GroupNames(*records.services.AssetGroups, {2, 3, 4}));
+        const mrt::Ref<IGameDirector> self(&director);
+        const auto start = [self, this, started] {
+            if (records.services.Sound)
+                records.services.Sound->Activate();
+            ResetAndStartNewGame();
+            if (records.services.GameUiController)
+                records.services.GameUiController->HideOverlayThen({});
             if (started)
                 started();
         };
-        const auto loadThenStart = [self, start] {
-            if (self->AssetGroups && self->AssetLoader)
-                self->AssetLoader->LoadAsync(GroupNames(*self->AssetGroups, {1}), TallowinCommonCore::Action::FromCallable(start));
+        const auto loadThenStart = [self, this, start] {
+            if (records.services.AssetGroups && records.services.AssetLoader)
+                records.services.AssetLoader->LoadAsync(GroupNames(*records.services.AssetGroups, {1}), TallowinCommonCore::Action::FromCallable(start));
             else
                 start();
         };
-        if (d.GameUiController)
-            d.GameUiController->ShowOverlayThen(loadThenStart);
+        if (records.services.GameUiController)
+            records.services.GameUiController->ShowOverlayThen(loadThenStart);
         else
             loadThenStart();
     }
 
     void DirectorSaving::ResetAndStartNewGame()
     {
-        if (d.Ui)
-            d.Ui->GetPanel<IGamePanel>()->ClearContent();
+        if (records.services.Ui)
+            records.services.Ui->GetPanel<IGamePanel>()->ClearContent();
         // The side bar's entries were the previous company's: the new one
         // starts with none, and saves none of them.
         if (const mrt::Ref<ISideNotificationStateHolder>& sideBar = AppRoot::Get()->uiStateHolder)
             sideBar->RestoreState(nullptr);
         // A callback left by the previous game's screens must not fire in the new one.
-        if (d.GameUiController)
-            d.GameUiController->DropPendingCallback();
-        d.NewGameFlag = false;
+        if (records.services.GameUiController)
+            records.services.GameUiController->DropPendingCallback();
+        records.saving.NewGameFlag = false;
         NewGame();
-        if (d.Announcements)
-            d.Announcements->QueueOpeningNotices(d.Company.Get());
+        if (records.services.Announcements)
+            records.services.Announcements->QueueOpeningNotices(records.services.Company.Get());
     }
 }

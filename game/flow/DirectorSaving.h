@@ -2,14 +2,15 @@
 
 // The director's saving: a new game, the director record written into save
 // slots and applied back, the slot lists, the office shown again after a
-// load, the support dump, and the stored switch and language. The director
-// holds it and forwards its saving methods to it.
+// load, the support dump, and the stored switch and language. It works on
+// the saving's record (SavingState) and, as it writes and applies the whole
+// game, on every other area's record too.
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/model/company/KeptSaveTexts.h"
 
 namespace Game
@@ -20,11 +21,28 @@ namespace Game
     class DirectorSaving final
     {
     public:
-        using LoadError = GameDirector::LoadError;
-        using SaveFailed = GameDirector::SaveFailed;
-        using ResearchItems = GameDirector::ResearchItems;
+        using LoadError = SavingState::LoadError;
+        using SaveFailed = SavingState::SaveFailed;
+        using ResearchItems = ResearchState::ResearchItems;
 
-        explicit DirectorSaving(GameDirector& director) : d(director) {}
+        // The records a save writes and a load applies: the services and
+        // the company, the director's own and every area's.
+        struct Records
+        {
+            DirectorServices& services;
+            ClockState& clock;
+            ContractsState& contracts;
+            LabsState& labs;
+            ResearchState& research;
+            CreationState& creation;
+            SavingState& saving;
+            DirectorRunState& run;
+        };
+
+        // The director is what the company knows its game by, and what the
+        // save's and load's waits keep alive; the other areas pause and
+        // resume, show the due notices and go on with a creation.
+        DirectorSaving(const Records& records, IGameDirector& director, const DirectorAreas& areas) : records(records), director(director), areas(areas) {}
         DirectorSaving(const DirectorSaving&) = delete;
         DirectorSaving& operator=(const DirectorSaving&) = delete;
 
@@ -45,6 +63,7 @@ namespace Game
         }
         void AutoSave(mrt::Function<void()> onDone = {});
         void TakeSlot(const mrt::Ref<mrt::String>& slot);
+        // Saves into the autosave slot and loads it straight back.
         void SaveAndReload(mrt::Function<void()> onDone);
         void OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen);
         void OpenLoadSlots();
@@ -55,6 +74,7 @@ namespace Game
         void LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError);
         void LoadState(const mrt::Ref<DirectorRecord>& r, mrt::Function<void()> onDone, LoadError onError);
         void SwitchOfficeResources(mrt::Function<void()> onDone);
+        // The office of the loaded game is shown once its level's assets are in.
         void ShowRestoredOffice(mrt::Function<void()> onDone);
         void ReapplyState(mrt::Function<void()> onDone);
         void CopyStateToClipboard();
@@ -75,7 +95,9 @@ namespace Game
         // record are made whole again.
         bool KeptTextsHold(const mrt::Ref<DirectorRecord>& record);
 
-        GameDirector& d;
+        Records records;
+        IGameDirector& director;
+        const DirectorAreas& areas;
         // The last save's text size: a save's text is most of a megabyte
         // late in a career, and growing it anew at each autosave cost a copy
         // for every doubling. The text itself goes to the store, which keeps

@@ -7,8 +7,6 @@ namespace Game
         a.Register<IGameUiController>("Game", "IGameUiController").Abstract();
         a.Register<IPlayerOptions>("Game", "IPlayerOptions").Abstract();
         a.Register<IAchievementManager>("Game", "IAchievementManager").Abstract();
-        a.Register<IContractClock>("Game", "IContractClock").Abstract();
-        a.Register<ILabSpending>("Game", "ILabSpending").Abstract();
         a.Register<IClipboard>("Game", "IClipboard").Abstract();
     }
 }

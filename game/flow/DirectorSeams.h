@@ -62,22 +62,6 @@ namespace Game
         virtual void Unlock(const mrt::Ref<mrt::Object>& definition) = 0;
     };
 
-    // The running contract's time limit, advanced once per tick.
-    class IContractClock : public mrt::Object
-    {
-        MRT_CLASS(IContractClock, mrt::Object)
-    public:
-        virtual void UpdateContractTime() = 0;
-    };
-
-    // The special labs' spending of the largest office, every tick, with or without a company.
-    class ILabSpending : public mrt::Object
-    {
-        MRT_CLASS(ILabSpending, mrt::Object)
-    public:
-        virtual void UpdateOfficeLevelFour(double gameMs) = 0;
-    };
-
     // The system clipboard: the support dump of the running game goes there.
     class IClipboard : public mrt::Object
     {

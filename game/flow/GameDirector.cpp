@@ -93,18 +93,14 @@ namespace Game
     }
 
     GameDirector::GameDirector()
-        : ActiveResearch(mrt::New<ResearchItems>()),
-          PendingDevelopmentItems(mrt::New<ResearchItems>()),
-          UiState(mrt::New<Game::UiState>()),
-          RunInfo(mrt::New<GameRunInfo>()),
-          FilteredPlatforms(mrt::New<Platforms>()),
-          m_Contracts(std::make_unique<DirectorContracts>(*this)),
-          m_Clock(std::make_unique<DirectorClock>(*this)),
-          m_Saving(std::make_unique<DirectorSaving>(*this)),
-          m_Creation(std::make_unique<DirectorCreation>(*this)),
-          m_Research(std::make_unique<DirectorResearch>(*this)),
-          m_Labs(std::make_unique<DirectorLabs>(*this))
+        : m_Contracts(std::make_unique<DirectorContracts>(*this, *this, *this, *this, m_Areas, [this] { ScheduleReleaseNotice(); })),
+          m_Saving(std::make_unique<DirectorSaving>(DirectorSaving::Records{*this, *this, *this, *this, *this, *this, *this, *this}, *this, m_Areas)),
+          m_Creation(std::make_unique<DirectorCreation>(*this, *this, *this, *this, *this, *this, m_Areas)),
+          m_Research(std::make_unique<DirectorResearch>(*this, *this, *this, *this, *this, m_Areas)),
+          m_Labs(std::make_unique<DirectorLabs>(*this, *this, *this, *this)),
+          m_Clock(std::make_unique<DirectorClock>(*this, *this, *this, *this, *this, *m_Creation, *m_Contracts, *m_Labs))
     {
+        m_Areas = DirectorAreas{m_Contracts.get(), m_Clock.get(), m_Saving.get(), m_Creation.get(), m_Research.get(), m_Labs.get()};
         // A seed from the engine's source keeps seeded runs repeatable.
         const double seed = std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0);
         Rng = mrt::New<MersenneTwister>(static_cast<uint64_t>(seed));
@@ -138,7 +134,7 @@ namespace Game
         return Company && (!HasCompanyLabel() || mrt::String::Equals(Company->label, mrt::Str(kAutosaveSlot)));
     }
 
-    mrt::Ref<UiFacade> GameDirector::GetUiFacade()
+    mrt::Ref<UiFacade> DirectorServices::GetUiFacade()
     {
         if (Views)
             if (mrt::Ref<UiFacade> facade = Views->GetUiFacade())
@@ -271,34 +267,18 @@ namespace Game
     void GameDirector::AcceptContract(const mrt::Ref<Contract>& offer) { m_Contracts->AcceptContract(offer); }
     void GameDirector::ApplyContractToProject(GameProject* project) { m_Contracts->ApplyContractToProject(project); }
     void GameDirector::CancelContractAdvance() { m_Contracts->CancelContractAdvance(); }
-    void GameDirector::UpdateContractTime() { m_Contracts->UpdateContractTime(); }
-    void GameDirector::CompleteContract(bool failed) { m_Contracts->CompleteContract(failed); }
-    mrt::Ref<mrt::String> GameDirector::GetActiveContractCategory() const { return m_Contracts->GetActiveContractCategory(); }
-    double GameDirector::GetActiveContractMinimumScore() const { return m_Contracts->GetActiveContractMinimumScore(); }
 
     mrt::Ref<ResearchItem> GameDirector::GetCurrentResearch() const { return m_Labs->GetCurrentResearch(); }
-    bool GameDirector::CanStartLabProjectA() const { return m_Labs->CanStartLabProjectA(); }
-    void GameDirector::StartLabProject(const mrt::Ref<ResearchItem>& labTemplate) { m_Labs->StartLabProject(labTemplate); }
-    void GameDirector::CompleteLabProject(const mrt::Ref<ResearchItem>& running) { m_Labs->CompleteLabProject(running); }
-    void GameDirector::CancelLabProject(const mrt::Ref<ResearchItem>& running) { m_Labs->CancelLabProject(running); }
-    void GameDirector::UpdateOfficeLevelFour(double gameMs) { m_Labs->UpdateOfficeLevelFour(gameMs); }
-    std::array<double, 6> GameDirector::ComputeGenreWeights() const { return m_Labs->ComputeGenreWeights(); }
-    std::array<double, 3> GameDirector::ComputeAudienceWeights() const { return m_Labs->ComputeAudienceWeights(); }
-    void GameDirector::LaunchOwnPlatform(const mrt::Ref<ResearchItem>& project) { m_Labs->LaunchOwnPlatform(project); }
     int64_t GameDirector::GetLabMonthlyBudget(int32_t kind) const { return m_Labs->GetLabMonthlyBudget(kind); }
-    void GameDirector::AccrueLabSpending(double gameMs) { m_Labs->AccrueLabSpending(gameMs); }
     int64_t GameDirector::GetLabBudgetCapA() const { return m_Labs->GetLabBudgetCapA(); }
     int64_t GameDirector::GetLabBudgetCapB() const { return m_Labs->GetLabBudgetCapB(); }
 
     mrt::Ref<ResearchItem> GameDirector::FindRunOf(Character* character) const { return m_Research->FindRunOf(character); }
-    void GameDirector::PayResearch(ResearchItem* item) { m_Research->PayResearch(item); }
     void GameDirector::StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearch(item, kind); }
     void GameDirector::StartTopicResearch(const mrt::Ref<mrt::String>& topicId) { m_Research->StartTopicResearch(topicId); }
     void GameDirector::StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearchCopy(item, kind); }
-    void GameDirector::AssignResearcher(const mrt::Ref<ResearchItem>& run) { m_Research->AssignResearcher(run); }
     void GameDirector::ResearchProgress(Character* character, double amount) { m_Research->ResearchProgress(character, amount); }
     void GameDirector::CompleteResearch(Character* character) { m_Research->CompleteResearch(character); }
-    void GameDirector::CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run) { m_Research->CompleteTraining(character, run); }
     const mrt::Ref<ResearchItem>& GameDirector::GetTopicResearchItem() { return m_Research->GetTopicResearchItem(); }
     mrt::Ref<Game::TrainingCatalog> GameDirector::GetTrainingCatalog() { return m_Research->GetTrainingCatalog(); }
     mrt::Ref<ResearchItem> GameDirector::GetTrainingOffer(const mrt::Ref<mrt::String>& trainingId) { return m_Research->GetTrainingOffer(trainingId); }
@@ -316,23 +296,15 @@ namespace Game
     void GameDirector::PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem) { m_Creation->PrepareDevelopmentItems(answers, fixedItem); }
     void GameDirector::StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds) { m_Creation->StartStageTasks(areas, staffIds); }
     void GameDirector::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds, const std::vector<double>* given) { m_Creation->AssignStageStaff(areas, staffIds, given); }
-    void GameDirector::StartNextDevelopmentItem() { m_Creation->StartNextDevelopmentItem(); }
-    void GameDirector::ScheduleInterview() { m_Creation->ScheduleInterview(); }
-    void GameDirector::ScheduleFinishNotification() { m_Creation->ScheduleFinishNotification(); }
     void GameDirector::OnStaffTaskFinished(Character* character) { m_Creation->OnStaffTaskFinished(character); }
     void GameDirector::AbandonProject() { m_Creation->AbandonProject(); }
-    int32_t GameDirector::CountProjectItems() { return m_Creation->CountProjectItems(); }
     int32_t GameDirector::CurrentStage() { return m_Creation->CurrentStage(); }
-    void GameDirector::UpdateDevelopment() { m_Creation->UpdateDevelopment(); }
     bool GameDirector::IsBugFixingStage() const { return m_Creation->IsBugFixingStage(); }
     void GameDirector::FinishBugFixing() { m_Creation->FinishBugFixing(); }
     void GameDirector::EndBugFixing() { m_Creation->EndBugFixing(); }
-    void GameDirector::CompleteDevelopmentItem() { m_Creation->CompleteDevelopmentItem(); }
     double GameDirector::DevelopmentProgress() { return m_Creation->DevelopmentProgress(); }
     void GameDirector::UpdateDevelopmentHud() { m_Creation->UpdateDevelopmentHud(); }
-    void GameDirector::ShowBonus() { m_Creation->ShowBonus(); }
     int32_t GameDirector::BonusPoints(double factor) { return m_Creation->BonusPoints(factor); }
-    void GameDirector::UpdateCharacters() { m_Creation->UpdateCharacters(); }
     int32_t GameDirector::CountStaffOnStage(const mrt::Ref<mrt::String>& stageId) { return m_Creation->CountStaffOnStage(stageId); }
     void GameDirector::ChangeBubblesInFlight(int32_t delta) { m_Creation->ChangeBubblesInFlight(delta); }
     void GameDirector::RemoveBugs(int32_t count) { m_Creation->RemoveBugs(count); }
@@ -348,10 +320,8 @@ namespace Game
     mrt::Ref<mrt::String> GameDirector::SerializeState(const mrt::Ref<DirectorRecord>& record) { return m_Saving->SerializeState(record); }
     std::string GameDirector::SerializeStateText(const mrt::Ref<DirectorRecord>& record) { return m_Saving->SerializeStateText(record); }
     void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed) { m_Saving->SaveGame(slot, onDone, flush, onFailed); }
-    void GameDirector::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud) { m_Saving->WriteSlotSummary(slot, flush, onDone, cloud); }
     void GameDirector::SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings) { m_Saving->SaveWithRatings(slot, onDone, flush, saveRatings); }
     void GameDirector::AutoSave(mrt::Function<void()> onDone) { m_Saving->AutoSave(onDone); }
-    void GameDirector::SaveAndReload(mrt::Function<void()> onDone) { m_Saving->SaveAndReload(onDone); }
     void GameDirector::TakeSlot(const mrt::Ref<mrt::String>& slot) { m_Saving->TakeSlot(slot); }
     void GameDirector::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen) { m_Saving->OpenSaveSlots(onChosen); }
     void GameDirector::OpenLoadSlots() { m_Saving->OpenLoadSlots(); }
@@ -360,10 +330,6 @@ namespace Game
     mrt::Ref<DirectorRecord> GameDirector::ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError) { return m_Saving->ReadRecord(text, legacy, onError); }
     void GameDirector::LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy) { m_Saving->LoadFromText(text, onDone, onError, legacy); }
     void GameDirector::LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError) { m_Saving->LoadRecord(record, onDone, onError); }
-    void GameDirector::LoadState(const mrt::Ref<DirectorRecord>& r, mrt::Function<void()> onDone, LoadError onError) { m_Saving->LoadState(r, onDone, onError); }
-    void GameDirector::SwitchOfficeResources(mrt::Function<void()> onDone) { m_Saving->SwitchOfficeResources(onDone); }
-    void GameDirector::ShowRestoredOffice(mrt::Function<void()> onDone) { m_Saving->ShowRestoredOffice(onDone); }
-    void GameDirector::ReapplyState(mrt::Function<void()> onDone) { m_Saving->ReapplyState(onDone); }
     void GameDirector::CopyStateToClipboard() { m_Saving->CopyStateToClipboard(); }
     bool GameDirector::GetPlayerSwitch() { return m_Saving->GetPlayerSwitch(); }
     void GameDirector::SetPlayerSwitch(bool value) { m_Saving->SetPlayerSwitch(value); }
@@ -374,11 +340,10 @@ namespace Game
     void GameDirector::ReturnToTitle() { m_Saving->ReturnToTitle(); }
     void GameDirector::SaveCurrentGame() { m_Saving->SaveCurrentGame(); }
     void GameDirector::BeginNewGame(std::function<void()> started) { m_Saving->BeginNewGame(started); }
-    void GameDirector::ResetAndStartNewGame() { m_Saving->ResetAndStartNewGame(); }
 
     bool GameDirector::AddTicker(ITicker* ticker) { return m_Clock->AddTicker(ticker); }
-    void GameDirector::UpdateTime() { m_Clock->UpdateTime(); }
-    void GameDirector::UpdateTickers() { m_Clock->UpdateTickers(); }
+    void GameDirector::UpdateTime(double frameMs) { m_Clock->UpdateTime(frameMs); }
+    void GameDirector::UpdateTimeFromProcessClock() { m_Clock->UpdateTimeFromProcessClock(); }
     void GameDirector::Tick(double dt) { m_Clock->Tick(dt); }
     void GameDirector::ShowDueNotifications(mrt::Function<void()> onDone) { m_Clock->ShowDueNotifications(onDone); }
     void GameDirector::CheckAchievements() { m_Clock->CheckAchievements(); }
@@ -388,7 +353,6 @@ namespace Game
     void GameDirector::add_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback) { m_Clock->add_SpeedChanged(callback); }
     void GameDirector::remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback) { m_Clock->remove_SpeedChanged(callback); }
     void GameDirector::CheckBankruptcy() { m_Clock->CheckBankruptcy(); }
-    void GameDirector::GameOverCheck() { m_Clock->GameOverCheck(); }
 
     void GameDirector::Bind(mrt::ClassBuilder<GameDirector>& c)
     {

@@ -2,7 +2,9 @@
 
 // The game's central controller: it owns the running company and the state
 // of the game flow, turns frame time into game time, drives the tickers,
-// runs the week tick and pauses and resumes the game.
+// runs the week tick and pauses and resumes the game. Its areas do the work,
+// each on its own record (game/flow/DirectorState.h), which the director
+// embeds.
 
 #include <array>
 #include <functional>
@@ -12,292 +14,56 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Platform/Injection/Injectable.h"
-#include "Platform/JsonSerializer/JsonConverter.h"
-#include "Platform/ManagedRuntime/Delegate.h"
-#include "Platform/ManagedRuntime/Function.h"
-#include "Platform/ManagedRuntime/List.h"
-#include "Platform/ManagedRuntime/Nullable.h"
-#include "Platform/ManagedRuntime/Reflection.h"
-#include "Platform/ManagedRuntime/String.h"
-#include "game/flow/CommandRecords.h"
-#include "game/flow/DevelopmentSeams.h"
-#include "game/flow/DirectorSeams.h"
-#include "game/foundation/core/GameTimeSeam.h"
-#include "game/model/DirectorSeams.h"
-#include "game/model/company/NotificationCollection.h"
-#include "game/model/data/SaveStore.h"
-#include "game/model/root/AnalyticsService.h"
-#include "game/model/root/SoundService.h"
-#include "game/model/root/SpecialEvents.h"
-#include "game/model/staff/StaffSeams.h"
-#include "game/model/staff/StaffViews.h"
-#include "game/flow/PanelServices.h"
-#include "managed/common-framework/Core/Logger.h"
-#include "game/model/data/ResearchItem.h"
-#include "game/model/data/MersenneTwister.h"
+#include "game/flow/DirectorState.h"
 
 namespace Game
 {
-    class AssetGroups;
-    class Character;
-    class Company;
-    class CompanyAnnouncements;
-    class DevelopmentConfig;
-    class DevelopmentSettings;
-    class EngineProject;
-    class GameConfig;
-    class GameDataRegistry;
-    class GameGenres;
-    class GameProject;
-    class ISaveStore;
-    class MersenneTwister;
-    class OneTimeLog;
-    class Platform;
-    class ResearchItem;
-    class GameDataRegistry;
-    using ResearchRegistry = GameDataRegistry;
-    class ResourceAssetLoader;
-    class RulesSettings;
-    class StaffActionCatalog;
-    class TrainingCatalog;
-    class TutorialController;
-    class UiFacade;
-    class WeeklyProcessor;
-    class DirectorContracts;
-    class DirectorClock;
-    class DirectorSaving;
-    class DirectorCreation;
-    class DirectorResearch;
-    class DirectorLabs;
-
-    // The progress of the decision on offer; the main screen's button sets it
-    // to 1 when the player opens the decision.
-    class DecisionState final : public mrt::Object
-    {
-        MRT_CLASS(DecisionState, mrt::Object)
-    public:
-        double progress = 0;
-        static void Bind(mrt::ClassBuilder<DecisionState>& c) { c.Field("progress", &DecisionState::progress); }
-    };
-
-    // Everything that game or real time is pushed to.
-    class ITicker
-    {
-    public:
-        virtual ~ITicker() = default;
-        // True: the ticker gets real time times the game speed; false: real time.
-        virtual bool UsesGameTime() = 0;
-        virtual void Tick(double milliseconds) = 0;
-    };
-
-    // The running game's record: saved with the director.
-    class GameRunInfo final : public mrt::Object
-    {
-        MRT_CLASS(GameRunInfo, mrt::Object)
-    public:
-        // 1.0 is the normal length of a career; copied from the game settings for a new game.
-        float TimeScale = 1.0f;
-        // The tutorial's game-creation hint is not shown while set.
-        bool SuppressCreationHint = false;
-        // Written by the save-slot tools.
-        int32_t SlotNumber = 0;
-        static void Bind(mrt::ClassBuilder<GameRunInfo>& c);
-    };
-
-    // A running staff search: kept in the director's interface state until a
-    // hire, and saved with it, so that a loaded game's hiring screen offers
-    // the candidates the paid search draws from its seed.
-    class StaffSearch final : public mrt::Object
-    {
-        MRT_CLASS(StaffSearch, mrt::Object)
-    public:
-        double Cost = 0;
-        double Quality = 0.1;
-        mrt::Nullable<double> Seed;
-        int32_t RoleCode = 0;
-        double StartWeek = 0;
-        double EndWeek = 0;
-        mrt::Ref<mrt::String> SpecializationKey;
-        static void Bind(mrt::ClassBuilder<StaffSearch>& c);
-    };
-
-    // The interface state that the screens keep with the director; new for each game.
-    class UiState final : public mrt::Object
-    {
-        MRT_CLASS(UiState, mrt::Object)
-    public:
-        mrt::Ref<mrt::String> SelectedCharacterId;
-        // The running staff search, null when none runs.
-        mrt::Ref<Game::StaffSearch> StaffSearch;
-        static void Bind(mrt::ClassBuilder<UiState>& c);
-    };
-
-    // What the selection panels leave for the flow that continues after
-    // them: the kind of the current choice and the ids picked. Not saved.
-    class PendingChoices final : public mrt::Object
-    {
-        MRT_CLASS(PendingChoices, mrt::Object)
-    public:
-        using Ids = mrt::List<mrt::Ref<mrt::String>>;
-        mrt::Ref<mrt::String> kind;
-        mrt::Ref<Ids> designItemIds = mrt::New<Ids>();
-        mrt::Ref<Ids> featureIds = mrt::New<Ids>();
-        static void Bind(mrt::ClassBuilder<PendingChoices>& c);
-    };
-
-    // One start the preset picker offers: a sponsored game (its sum is
-    // credited and a new game starts) or a plan for the running one.
-    class PresetEntry final : public mrt::Object
-    {
-        MRT_CLASS(PresetEntry, mrt::Object)
-    public:
-        // The kind whose entries pay their sum and start a game.
-        static constexpr const char16_t* kPaidKind = u"sponsored";
-        mrt::Ref<mrt::String> id;
-        mrt::Ref<mrt::String> kind;
-        mrt::Ref<mrt::String> labelKey;
-        double sum = 0;
-        // Shown, but not to be started.
-        bool locked = false;
-        static void Bind(mrt::ClassBuilder<PresetEntry>& c);
-    };
-
-    // The switches of GameDirector::SaveWithRatings by name.
-    struct SaveSteps
-    {
-        bool flush = true;
-        bool saveRatings = true;
-    };
-
-    class GameDirector final : public IGameDirector, public ITicker, public injection::IInitialize
+    class GameDirector final : public IGameDirector,
+                               public ITicker,
+                               public injection::IInitialize,
+                               public DirectorServices,
+                               public ClockState,
+                               public ContractsState,
+                               public LabsState,
+                               public ResearchState,
+                               public CreationState,
+                               public SavingState,
+                               public DirectorRunState
     {
         MRT_CLASS(GameDirector, IGameDirector)
     public:
         using ResearchItems = mrt::List<mrt::Ref<ResearchItem>>;
         using Platforms = mrt::List<mrt::Ref<Platform>>;
 
-        static constexpr double kWeekMs = 4000;
-        // The fastest clock a loaded game may run at.
-        static constexpr double kMaxSavedSpeed = 100;
-        static constexpr double kMaxFrameMs = 500;
-        static constexpr const char16_t* kGameOverState = u"GameOverState";
-
         GameDirector();
         ~GameDirector() override;
         GameDirector(const GameDirector&) = delete;
         GameDirector& operator=(const GameDirector&) = delete;
 
-        // ---- state (saved unless noted) ----
-        mrt::Ref<EngineProject> EngineInDevelopment;
-        mrt::Ref<ResearchItem> LabProjectA;
-        mrt::Ref<ResearchItem> LabProjectB;
-        mrt::Ref<ResearchItems> ActiveResearch;
-        bool IsPausedByGame = false;
-        bool IsPausedByInterface = false;
-        double GameRandomValue = 0;
-        // The running contract; its record arrives with contract work.
-        mrt::Ref<mrt::Object> ActiveContract;
-        mrt::Ref<ResearchItem> CurrentDevelopmentItem;
-        mrt::Ref<ResearchItems> PendingDevelopmentItems;
-        mrt::Ref<Game::UiState> UiState;
-        double GameSpeed = 1.0;
-        double SavedGameSpeed = 1.0;
-        double ElapsedGameMs = 0;
-        int32_t RunningStaffActions = 0;
-        mrt::Ref<GameRunInfo> RunInfo;
-        mrt::Ref<Game::Company> Company;
-        // 0 none, 1 idle, 2 to 6 the steps of creating a game.
-        int32_t CreationStep = 0;
-        // The command menu's view of the running work: an activity of the
-        // whole company, and the job of each work mode (mode 0 the first
-        // slot, any other the second); none while nothing runs.
-        mrt::Ref<mrt::Object> runningActivity;
-        mrt::Ref<mrt::Object> firstJob;
-        mrt::Ref<mrt::Object> secondJob;
-        // The decision the main screen's button opens; none without one.
-        mrt::Ref<Game::DecisionState> DecisionState;
+        // ---- state (saved unless noted): the director's own and its areas' are in their records ----
         mrt::Ref<Game::DecisionState> get_DecisionState() const { return DecisionState; }
         // A side job can start: the first slot is free and side jobs are open.
         bool get_CanStartSideJob() const;
-        // No game work is done while a saved state is applied.
-        bool IsRestoring = false;
-        mrt::Ref<MersenneTwister> Rng;
-        double LastFrameTimeMs = 0;
-        int32_t FrameCounter = 0;
-        bool IsClockRunning = false;
-
-        // ---- services (filled by the container) ----
-        mrt::Ref<TallowinCommonCore::Logger> Log;
-        mrt::Ref<IPanelHost> Ui;
-        mrt::Ref<Game::GameConfig> GameConfig;
-        mrt::Ref<Game::WeeklyProcessor> WeeklyProcessor;
-        mrt::Ref<ResearchRegistry> DataRegistry;
-        mrt::Ref<Game::RulesSettings> RulesSettings;
-        mrt::Ref<TutorialController> Tutorial;
-        mrt::Ref<Game::DevelopmentSettings> DevelopmentSettings;
-        mrt::Ref<DevelopmentConfig> ItemCatalog;
-        mrt::Ref<injection::Container> Container;
-        // The event check and the message catalogue: every company made or
-        // loaded collects its due notifications from them.
-        mrt::Ref<IDueNotificationSource> EventNotices;
-        mrt::Ref<IDueNotificationSource> CatalogNotices;
-        mrt::Ref<IViewRegistry> Views;
-        mrt::Ref<Game::OneTimeLog> OneTimeLog;
-        // Typed when their subsystems land.
-        mrt::Ref<mrt::Object> TopicCatalog;
-        mrt::Ref<ISoundService> Sound;
-        mrt::Ref<mrt::Object> TrainingCatalog;
-        mrt::Ref<IRatingService> RatingService;
-        mrt::Ref<IGameUiController> GameUiController;
-        mrt::Ref<ISaveStore> Saves;
-        mrt::Ref<IAnalyticsService> Analytics;
-        mrt::Ref<mrt::Object> SaveViews;
-        mrt::Ref<mrt::Object> SaveMigrator;
-        mrt::Ref<mrt::Object> ItemCounterConverter;
-        mrt::Ref<mrt::Object> DevelopmentItemConverter;
-        // The office's assets by office level, and their loader; without them the office has no assets to switch.
-        mrt::Ref<Game::AssetGroups> AssetGroups;
-        mrt::Ref<mrt::Object> AssetGate;
-        mrt::Ref<Game::ResourceAssetLoader> AssetLoader;
-        mrt::Ref<mrt::Object> OfficeVisuals;
-        mrt::Ref<mrt::Object> ConverterFactoryA;
-        mrt::Ref<mrt::Object> ConverterFactoryB;
-        mrt::Ref<IPlayerOptions> Options;
-        mrt::Ref<CompanyAnnouncements> Announcements;
-        mrt::Ref<IAchievementManager> Achievements;
-        mrt::Ref<SpecialEventRecords> Events;
-        // Where the support dump goes; without it the dump goes nowhere.
-        mrt::Ref<IClipboard> Clipboard;
-        // Given by the catalogue when it is wired: a run of a loaded game gets its steps again from it.
-        mrt::Ref<StaffActionCatalog> StaffActions;
-
         // ---- set by the director ----
         // The main screen's game pick record (not saved); its choices are `Pending`.
         mrt::Ref<Game::GamePickState> GamePick = mrt::New<Game::GamePickState>();
         // Empties the slot that holds the job (first or second); a job that
         // can be cancelled is told so. Another object changes nothing.
         void CancelJob(const mrt::Ref<mrt::Object>& job);
-        mrt::Nullable<bool> PlayerSwitchCache;
-        mrt::Ref<mrt::String> LanguageCache;
-        mrt::Ref<Platforms> FilteredPlatforms;
-        double LastTickerTimeMs = 0;
-        bool AreTickersStarted = false;
-        bool NewGameFlag = true;
-
-        // ---- services (filled by the container) ----
-        mrt::Ref<GameGenres> Genres;
-        // Advanced by every frame's scaled time.
-        mrt::Ref<IGameTimeScheduler> TimeScheduler;
 
         // ---- clock, tickers, week tick, pause ----
+        // Registers the director's week step in the ticker list.
         void Initialize() override;
+        // The director itself takes its place for the clock's week step.
         bool AddTicker(ITicker* ticker);
         void StartClock() { IsClockRunning = true; }
-        void UpdateTime() override;
-        // Steps the tickers on the frame's wall-clock reading.
-        void UpdateTickers();
+        // The frame's time in milliseconds, as the player loop hands it down.
+        void UpdateTime(double frameMs) override;
+        // Where no frame hands its time down: the process clock's reading
+        // since the last one stands for the frame's time.
+        void UpdateTimeFromProcessClock();
         bool UsesGameTime() override { return true; }
+        // The week's step: game time on, the weekly steps of every week crossed.
         void Tick(double dt) override;
         void PauseGame(bool byInterface);
         void ResumeGame(bool byInterface);
@@ -323,12 +89,9 @@ namespace Game
         bool HasCompanyLabel() const;
         // The rules switch the event rules read.
         bool GetRulesSwitch() const;
-        // The facade of the views, or one over the panel host when the views have none.
-        mrt::Ref<UiFacade> GetUiFacade();
 
         // ---- negative cash and game over ----
         void CheckBankruptcy();
-        void GameOverCheck();
 
         // ---- small company operations ----
         void BuyPlatform(const mrt::Ref<Platform>& platform);
@@ -353,38 +116,12 @@ namespace Game
         mrt::Ref<ResearchItems> GetActiveResearch() override { return ActiveResearch; }
         void StartResearchItem(const mrt::Ref<ResearchItem>& item) override { StartResearchCopy(item, mrt::Str(kResearchKind)); }
 
-        // Development of the current project and of the staff, once per tick;
-        // the development work defines them (DirectorCreation.cpp).
-        void UpdateDevelopment();
-        void UpdateCharacters();
+        // The current project's development progress (DirectorCreation.cpp).
         double DevelopmentProgress();
 
         // --- creation and development (DirectorCreation.cpp) ---
         // (Elaborated names: the types are declared in namespace Game.)
         using AreaList = mrt::List<mrt::Ref<class ConfigurationItem>>;
-
-        static constexpr const char16_t* kCreationPromptHeader = u"notification_new_game_header";
-        static constexpr const char16_t* kInterviewHeader = u"Game Interview";
-        static constexpr const char16_t* kFinishHeader = u"notification_game_finished_header";
-        // The kind of development-area items and of items bought from research.
-        static constexpr const char16_t* kAreaKind = u"area";
-        static constexpr const char16_t* kResearchKind = u"research";
-        // The stage kind of items chosen in an interview, and the kinds of the two fixed items.
-        static constexpr const char16_t* kStageItemText = u"step_task";
-        static constexpr const char16_t* kFirstFixedKind = u"fixed_a";
-        static constexpr const char16_t* kSecondFixedKind = u"fixed_b";
-        static constexpr const char16_t* kFirstFixedStatusKey = u"development_status_concept";
-        static constexpr const char16_t* kSecondFixedStatusKey = u"development_status_polish";
-        // The item during which a staff member greets a game of that name in the first office.
-        static constexpr const char16_t* kGreetingItemId = u"area_story";
-        static constexpr const char16_t* kGreetingGameName = u"hello world";
-        // Waits for running staff actions before it completes: the bug-fixing
-        // stage, the fixed item the staff fix bugs on.
-        static constexpr const char16_t* kWaitingItemId = u"stage_bugfix";
-        static constexpr const char16_t* kProjectAbandonedEvent = u"Project abandoned";
-        static constexpr const char16_t* kItemCompletedEvent = u"Development item completed";
-        static constexpr const char* kUnknownStepError = "GameDirector: there is no creation step ";
-        static constexpr const char* kStageCountError = "GameDirector: more finished items than the stages hold: ";
 
         void SetCreationStep(int32_t step);
         void AdvanceCreationStep();
@@ -397,30 +134,16 @@ namespace Game
         // of the stage as given, else made from their ratings.
         void AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds,
                               const std::vector<double>* shares = nullptr);
-        // The areas' shares of the stage in percent, from their ratings:
-        // each at least 10, together 100 (a third each when none is rated).
-        static std::vector<double> StageShares(const AreaList& areas);
-        // The shares of three values (slider percentages or ratings): each
-        // v / (sum / 70) + 10, a third each when all are zero.
-        static std::vector<double> NormalizeShares(const std::vector<double>& values);
         // The stage as its panel confirms it: the staff and their workloads,
         // then the stage's tasks from the areas' ratings (creation step 5).
         void StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
-        mrt::Ref<Game::PendingChoices> Pending = mrt::New<Game::PendingChoices>();
-        static constexpr const char16_t* kPresetCashLabelKey = u"preset_cash_label";
         // A paid entry credits its sum under its label and starts a new game
         // (creation step 2); another only refreshes the development display.
         void StartFromPreset(const mrt::Ref<PresetEntry>& entry);
-        void StartNextDevelopmentItem();
-        void ScheduleInterview();
-        void ScheduleFinishNotification();
         void OnStaffTaskFinished(Character* character);
         void AbandonProject();
-        int32_t CountProjectItems();
         int32_t CurrentStage();
-        void CompleteDevelopmentItem();
         void UpdateDevelopmentHud();
-        void ShowBonus();
         int32_t BonusPoints(double factor);
         // The value an amount adds to the current game: floor(amount x the
         // game's development factor); 0 without a game or its items.
@@ -453,40 +176,19 @@ namespace Game
         double GetLoadStamp() override { return GameRandomValue; }
 
         // --- research and engines (DirectorResearch.cpp); labs and launch (DirectorLabs.cpp) ---
-        // Declarations of research runs, trainings, custom engines, labs and the own platform's launch go here.
-        // The two kinds of a run that is a staff training, and the kind of a topic run.
-        static constexpr const char16_t* kTrainingKind = u"training";
-        static constexpr const char16_t* kCourseTrainingKind = u"training_course";
-        static constexpr const char16_t* kTopicResearchKind = u"topic_research";
-        // The training whose symbol and closing words differ.
-        static constexpr const char16_t* kQuietTrainingId = u"training_vacation";
-        static constexpr const char16_t* kResearchStartedEvent = u"Research started";
-        static constexpr const char16_t* kResearchCompletedEvent = u"Research completed";
-        static constexpr const char16_t* kTrainingCompletedEvent = u"Training completed";
-        static constexpr const char16_t* kFirstResearchEvent = u"first_research";
-        static constexpr const char16_t* kResearchFinishedHeader = u"notification_research_finished_header";
-        static constexpr const char16_t* kResearchFinishedText = u"notification_research_finished_text";
-        static constexpr const char16_t* kResearchFinishedPrefix = u"speech_research_finished";
-        static constexpr const char16_t* kTrainingFinishedPrefix = u"speech_training_finished";
-        static constexpr const char16_t* kResearchSound = u"research_finished";
-        static constexpr const char* kNoResearcherError = "GameDirector: no selected staff member for the research ";
-        static constexpr const char* kNoRunError = "GameDirector: no research run for the staff member ";
-        static constexpr const char* kUnknownResearchError = "GameDirector: the research is not available: ";
+        // Research runs, trainings, custom engines, the labs and the own platform's launch.
 
         // The game data's designated topic-research item: the one set on the
         // research, else the data registry's (kept from then on).
         const mrt::Ref<ResearchItem>& GetTopicResearchItem();
 
-        void PayResearch(ResearchItem* item);
         void StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind);
         void StartTopicResearch(const mrt::Ref<mrt::String>& topicId);
         // Nothing is paid: for runs that events hand out.
         void StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind);
-        void AssignResearcher(const mrt::Ref<ResearchItem>& run);
         void ResearchProgress(Character* character, double amount);
         void AdvanceResearch(Character* character, double amount) override { ResearchProgress(character, amount); }
         void CompleteResearch(Character* character);
-        void CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run);
         // A training of the catalogue as the staff panel books it: its run
         // (the training's price from the balance, no research points), or
         // null for an id the catalogue lacks.
@@ -500,39 +202,11 @@ namespace Game
 
         // Lab kind 0 is lab A, kind 2 lab B; 0 for a closed lab or any other kind.
         int64_t GetLabMonthlyBudget(int32_t kind) const;
-        void AccrueLabSpending(double gameMs);
-        // Every tick, with or without a company.
-        void UpdateOfficeLevelFour(double gameMs);
-        // Lab projects: started from a template, completed by the lab worker
-        // when its work runs out, cancelled from the lab panel.
-        void StartLabProject(const mrt::Ref<ResearchItem>& labTemplate);
-        void CompleteLabProject(const mrt::Ref<ResearchItem>& project);
-        void CancelLabProject(const mrt::Ref<ResearchItem>& project);
-        bool CanStartLabProjectA() const;
-        // The company's own platform, built from the finished own-platform project.
-        void LaunchOwnPlatform(const mrt::Ref<ResearchItem>& project);
-        // Six factors in genre order and three in audience order, from the released games.
-        std::array<double, 6> ComputeGenreWeights() const;
-        std::array<double, 3> ComputeAudienceWeights() const;
 
-        static constexpr const char16_t* kOwnPlatformProjectId = u"lab_own_platform";
-        static constexpr const char16_t* kLabProjectDoneEvent = u"Lab project completed";
-        // Components of this category are not counted in a platform's component score.
-        static constexpr const char16_t* kUncountedComponentKey = u"component_category_casing";
-        static constexpr const char* kNoGenerationError = "GameDirector: the own-platform project has no generation; nothing is launched";
-        static constexpr double kGenrePositionFactors[6] = {0.6, 0.7, 0.8, 0.8, 0.9, 1.0};
-        static constexpr double kDefaultGenreFactors[6] = {0.8, 0.8, 0.8, 0.8, 0.8, 0.8};
         // The running own-platform lab project (lab A's), whose progress past
         // three quarters raises the announcement question; null otherwise.
         mrt::Ref<ResearchItem> GetCurrentResearch() const;
 
-        static constexpr const char16_t* kEngineStartedEvent = u"Engine development started";
-        static constexpr const char16_t* kEngineFinishedEvent = u"Engine development finished";
-        static constexpr const char16_t* kEngineFinishedHeader = u"notification_engine_finished_header";
-        static constexpr const char16_t* kEngineFinishedText = u"notification_engine_finished_text";
-
-        // A part's share of an engine's work.
-        static int32_t GetEngineEffort(const ResearchItem* part);
         // Ignored while an engine is under construction.
         void StartEngineDevelopment(const mrt::Ref<mrt::String>& name, const mrt::Ref<ResearchItems>& parts);
         // The character may be null: his work then adds no quality.
@@ -549,19 +223,12 @@ namespace Game
         // --- contracts (DirectorContracts.cpp) ---
         // Declarations of contract acceptance, time limit and completion go here.
         // --- new game, saving and loading (DirectorSaving.cpp); director services (GameDirectorServices.cpp) ---
-        static constexpr int32_t kRecordVersion = 9;
-        static constexpr const char16_t* kAutosaveSlot = u"autosave";
-        static constexpr const char16_t* kPlayerSwitchKey = u"player_switch";
-        static constexpr const char16_t* kLanguageKey = u"language";
-        static constexpr const char16_t* kPersonalStyleKey = u"notification_personal";
-        using LoadError = mrt::Function<void(mrt::Ref<mrt::String> message)>;
 
         void NewGame();
         mrt::Ref<class DirectorRecord> ToSaveData();
         mrt::Ref<mrt::String> SerializeState(const mrt::Ref<DirectorRecord>& record);
         // The same as UTF-8 bytes, as the save is stored.
         std::string SerializeStateText(const mrt::Ref<DirectorRecord>& record);
-        using SaveFailed = mrt::Function<void(mrt::Ref<mrt::String> message)>;
         // onFailed hears why nothing was stored, before onDone.
         void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed = {});
         void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings);
@@ -579,34 +246,22 @@ namespace Game
         // autosave is all that holds it, and a new company's autosave would
         // take its place.
         bool CompanyOnlyInAutosave() const;
-        // How a load of a record of a newer format than this game writes is refused (the version follows).
-        static constexpr const char* kNewerRecordError = "GameDirector: the saved game is of a newer format version: ";
         // True once the running company's career has ended: its end is
         // announced and its final score has been shown (no longer waiting).
         bool CareerOver() const;
-        // Saves into the autosave slot and loads it straight back.
-        void SaveAndReload(mrt::Function<void()> onDone);
         // The save-slot panel in save mode (the chosen slot goes to onChosen) or in load mode; both pause the game.
         void OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen);
         void OpenLoadSlots();
-        void WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud);
         mrt::Ref<mrt::List<mrt::Ref<class SlotSummary>>> GetSaveSlots();
         void LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate);
         void LoadFromText(const mrt::Ref<mrt::String>& text, mrt::Function<void()> onDone, LoadError onError, bool legacy = false);
         // The record of a text; null, logged and reported through onError, when it does not read.
         mrt::Ref<DirectorRecord> ReadRecord(const mrt::Ref<mrt::String>& text, bool legacy, const LoadError& onError);
-        void LoadState(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError);
         // A read record becomes the running game, its office shown once in
         // (what a slot's or a text's load does after the read).
         void LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError);
-        void SwitchOfficeResources(mrt::Function<void()> onDone);
-        // The office of the loaded game is shown once its level's assets are in.
-        void ShowRestoredOffice(mrt::Function<void()> onDone);
-        void ReapplyState(mrt::Function<void()> onDone);
         // The running game's record and the device for a support request, on the clipboard.
         void CopyStateToClipboard();
-        static constexpr const char* kClipboardSeparator = "\n\n----\n";
-        static constexpr const char* kClipboardDeviceLabel = "\ndevice: ";
         // The converters the director record is written and read with.
         std::vector<mrt::Ref<jsonser::JsonConverter>> RecordConverters(bool legacy);
 
@@ -628,9 +283,6 @@ namespace Game
             StartScreenReady = true;
             StartClock();
         }
-        // Loads the scenes the title screen stands on; set by the scene's
-        // group loader (none: the title has nothing to load).
-        mrt::Function<void()> LoadTitleScenes;
         // Behind the overlay, the title's scenes are loaded; the title
         // screen lowers the overlay once they are in.
         void ReturnToTitle();
@@ -640,35 +292,21 @@ namespace Game
         // Behind the overlay, the first office's assets are loaded and a new
         // company is made; `started` runs once it exists.
         void BeginNewGame(std::function<void()> started = {});
-        void ResetAndStartNewGame();
         void ScheduleReleaseNotice();
         void SchedulePersonalNoticeA();
         void SchedulePersonalNoticeB(double delayWeeks);
         void EndContractWork(bool success);
-        static constexpr const char16_t* kContractAdvanceLabel = u"contract_advance_label";
-        static constexpr const char16_t* kContractRefundLabel = u"contract_refund_label";
-        static constexpr const char16_t* kContractLabelNote = u"cash log entry";
-        static constexpr const char16_t* kContractAcceptedEvent = u"Contract accepted";
-        static constexpr const char16_t* kContractCompletedEvent = u"Contract completed";
 
         // The running contract, or null (also for a record of another type).
         mrt::Ref<class Contract> GetActiveContract() const;
         // The registry of the contract providers; made on first use when none was given.
         mrt::Ref<class ContractProviderRegistry> GetContractProviders();
         void AcceptContract(const mrt::Ref<class Contract>& offer);
-        // The offers of one work mode as the job list shows them: 0 the work
-        // contracts, 1 the client projects, any other mode both (5 of each provider).
-        static constexpr int32_t kJobOfferCount = 5;
         mrt::Ref<mrt::List<mrt::Ref<class Contract>>> GetJobOffers(int32_t mode);
         // A job taken from the list: it becomes the running contract.
         void StartJob(const mrt::Ref<class Contract>& offer) { AcceptContract(offer); }
         void ApplyContractToProject(GameProject* project);
         void CancelContractAdvance();
-        void UpdateContractTime();
-        void CompleteContract(bool failed);
-        // The running contract's category and minimum score, as the release reads them.
-        mrt::Ref<mrt::String> GetActiveContractCategory() const;
-        double GetActiveContractMinimumScore() const;
         // The work counters of a running work contract (null for none and
         // for a project contract). Staff work moves the counters; each call
         // first books the points delivered since the last one as the
@@ -688,14 +326,15 @@ namespace Game
         DirectorLabs& Labs() { return *m_Labs; }
 
     private:
-        mrt::Ref<UiFacade> m_DefaultFacade;
-        // The areas the director forwards to.
+        // The areas the director forwards to, and the same for the areas.
+        DirectorAreas m_Areas;
         std::unique_ptr<DirectorContracts> m_Contracts;
-        std::unique_ptr<DirectorClock> m_Clock;
         std::unique_ptr<DirectorSaving> m_Saving;
         std::unique_ptr<DirectorCreation> m_Creation;
         std::unique_ptr<DirectorResearch> m_Research;
         std::unique_ptr<DirectorLabs> m_Labs;
+        // Made last: it steps the other areas.
+        std::unique_ptr<DirectorClock> m_Clock;
     };
 
     // The director as the game's own, for the look-ups of every frame: the

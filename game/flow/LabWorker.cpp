@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/flow/DirectorLabs.h"
 #include "game/flow/GameDirector.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -239,7 +240,7 @@ namespace Game
                 project->WorkRemaining -= 1;
                 project->Progress = project->WorkTotal == project->WorkRemaining ? 0 : (project->WorkTotal - project->WorkRemaining) / project->WorkTotal;
                 if (project->WorkRemaining <= 0)
-                    director->CompleteLabProject(project);
+                    director->Labs().CompleteLabProject(project);
             }
             const char16_t* kind = kPlatformKind;
             if (LabKind == 2)
@@ -262,7 +263,7 @@ namespace Game
                         if (company->currentProject)
                             company->currentProject->bonus += 100 / project->WorkTotal;
                         else if (stillRunning())
-                            director->CompleteLabProject(project);
+                            director->Labs().CompleteLabProject(project);
                     }
                 }
             }
@@ -271,7 +272,7 @@ namespace Game
                 if (company->currentProject)
                     company->currentProject->bonus += 50 / project->WorkTotal;
                 else if (stillRunning())
-                    director->CompleteLabProject(project);
+                    director->Labs().CompleteLabProject(project);
             }
             SpawnPointSymbol(kind);
         }

@@ -93,7 +93,7 @@ namespace Game
             (void)game;
             return wanted;
         }
-        // Moves the game clock on by one frame.
-        virtual void UpdateTime() {}
+        // Moves the game clock on by one frame of the given milliseconds.
+        virtual void UpdateTime(double frameMs) { (void)frameMs; }
     };
 }

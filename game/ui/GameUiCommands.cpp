@@ -3,7 +3,7 @@
 
 #include "game/ui/GameUiController.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "Platform/Injection/Container.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"

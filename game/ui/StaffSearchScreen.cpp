@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"

@@ -32,6 +32,7 @@
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Runtime/Utilities/Random.h"
 #include "game/GameAssembly.h"
+#include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -1637,6 +1638,7 @@ namespace driver
     {
         s_RunStartSeconds = appshell::GetClockSeconds();
         Game::GameDate::SetLocalClock(on ? &RunNow : nullptr);
+        Game::DirectorClock::ReadFrameTimeFromProcessClock(on);
     }
 
     namespace

@@ -48,7 +48,7 @@ namespace
         mrt::Ref<mrt::String> NewGuidString() override { return nullptr; }
         double GetGameTimeMs() override { return 0; }
         double GetDevelopmentProgress() override { return 0; }
-        void UpdateTime() override {}
+        void UpdateTime(double) override {}
     };
 
     class RecordingSlotLoader final : public Game::ISaveSlotLoader

@@ -33,8 +33,13 @@ namespace
         mrt::Ref<mrt::String> NewGuidString() override { return nullptr; }
         double GetGameTimeMs() override { return 0; }
         double GetDevelopmentProgress() override { return 0; }
-        void UpdateTime() override { ++updates; }
+        void UpdateTime(double frameMs) override
+        {
+            ++updates;
+            handedMs.push_back(frameMs);
+        }
         int updates = 0;
+        std::vector<double> handedMs;
     };
 
     class RecordingOverlay final : public Game::IOverlayPanels
@@ -83,9 +88,10 @@ TEST_F(AppRootTest, UpdateRunsTheClockAndSmoothsOnlyAfterStartupCompletes)
     EXPECT_EQ(root->smoothedDeltaTime, 0.0f);
     root->CompleteStartup();
     root->Update(0.5f);
-    root->Update(0.5f);
+    root->Update(0.25f);
     EXPECT_EQ(director->updates, 2);
-    EXPECT_NEAR(root->smoothedDeltaTime, 0.05f + (0.5f - 0.05f) * 0.1f, 1e-6);
+    EXPECT_EQ(director->handedMs, (std::vector<double>{500, 250})) << "the frame's own time, in milliseconds";
+    EXPECT_NEAR(root->smoothedDeltaTime, 0.05f + (0.25f - 0.05f) * 0.1f, 1e-6);
 }
 
 TEST_F(AppRootTest, FrameRateModesAndHighRateStates)

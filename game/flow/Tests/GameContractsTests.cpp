@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 
+#include "game/flow/DirectorContracts.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
@@ -105,7 +106,7 @@ TEST_F(GameContractsTest, AnOfferWithoutWorkAmountsSucceedsAtTheFirstTickWithout
     director().AcceptContract(WorkOffer(0, 0, 2));
     EXPECT_FALSE(director().GetActiveContract()->HasWorkAmounts);
     EXPECT_EQ(director().GetActiveContract()->StartTimeMs, 0) << "the copied start time stays";
-    director().UpdateContractTime();
+    director().Contracts().UpdateContractTime();
     EXPECT_FALSE(director().ActiveContract);
     ASSERT_EQ(provider->outcomes.size(), 1u);
     EXPECT_TRUE(provider->outcomes[0]);
@@ -126,7 +127,7 @@ TEST_F(GameContractsTest, AWorkContractFailsOnceItsTimeLimitHasPassedWithoutAPro
         director().ElapsedGameMs = 0;
         director().AcceptContract(WorkOffer(10, 10, 2));
         director().ElapsedGameMs = k.elapsedMs;
-        director().UpdateContractTime();
+        director().Contracts().UpdateContractTime();
         EXPECT_EQ(!director().ActiveContract, k.ends) << k.elapsedMs;
         if (k.ends)
         {
@@ -210,7 +211,7 @@ TEST_F(GameContractsTest, CompletionTellsOnlyTheProviderWithTheContractsId)
     auto offer = WorkOffer(5, 5, 3);
     offer->ProviderId = mrt::String::New(u"someone else");
     director().AcceptContract(offer);
-    director().CompleteContract(false);
+    director().Contracts().CompleteContract(false);
     EXPECT_TRUE(provider->outcomes.empty());
     EXPECT_FALSE(director().ActiveContract);
     EXPECT_NE(std::find(hud->calls.begin(), hud->calls.end(), "reset"), hud->calls.end()) << "a work contract resets the display";
@@ -258,7 +259,7 @@ TEST_F(GameContractsTest, TheWorkCountersBookWhatLandsAsTheRemainingAmountsUntil
     loaded->designToEmit = loaded->techToEmit = 0;
     loaded->designToDeliver = loaded->techToDeliver = -2;
     director().ElapsedGameMs = 4000;
-    director().UpdateContractTime();
+    director().Contracts().UpdateContractTime();
     EXPECT_FALSE(director().ActiveContract);
     ASSERT_EQ(provider->outcomes.size(), 1u);
     EXPECT_TRUE(provider->outcomes[0]) << "both amounts delivered in time";

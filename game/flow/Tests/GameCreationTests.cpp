@@ -219,7 +219,7 @@ namespace
         void Tick(double ms)
         {
             director->ElapsedGameMs += ms;
-            director->UpdateDevelopment();
+            director->Creation().UpdateDevelopment();
         }
         // Finishes the current item through the development tick.
         void FinishCurrentItem()
@@ -503,7 +503,7 @@ TEST_F(GameCreationTest, AWholeGameReachesStepFourAtZeroOneFourSevenTenAndEleven
     {
         if (director->CreationStep == 4)
         {
-            countsAtFour.push_back(director->CountProjectItems());
+            countsAtFour.push_back(director->Creation().CountProjectItems());
             AnswerInterview();
         }
         else
@@ -511,7 +511,7 @@ TEST_F(GameCreationTest, AWholeGameReachesStepFourAtZeroOneFourSevenTenAndEleven
     }
     EXPECT_EQ(director->CreationStep, 6);
     EXPECT_EQ(countsAtFour, (std::vector<int32_t>{1, 4, 7}));
-    EXPECT_EQ(director->CountProjectItems(), 11);
+    EXPECT_EQ(director->Creation().CountProjectItems(), 11);
     EXPECT_EQ(company->currentProject->extras->Count(), 11) << "every finished area is a developed entry";
     EXPECT_EQ(company->cashLog->Count(), 1);
     EXPECT_TRUE(errors.empty());
@@ -753,7 +753,7 @@ TEST_F(GameCreationTest, TheCharacterAndLabUpdatesRunForEveryoneEachTick)
     Hire("b");
     company->activityListA = mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
     company->activityListA->Add(mrt::New<mrt::Object>());
-    director->UpdateCharacters();
+    director->Creation().UpdateCharacters();
     EXPECT_EQ(work->characterUpdates, 2);
     EXPECT_EQ(work->labUpdates, 1);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/flow/DirectorClock.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
@@ -43,7 +45,7 @@ namespace
         void Frame(double ms)
         {
             ManualClock::nowMs += ms;
-            director().UpdateTime();
+            director().UpdateTimeFromProcessClock();
         }
 
         mrt::Ref<RecordingTicker> AddRecorder(bool gameTime)
@@ -76,7 +78,7 @@ TEST_F(GameDirectorTest, TheClockStartsWithTheSecondFrameAndClampsLongFrames)
     EXPECT_EQ(ticker->ticks[0], 500);
 
     ManualClock::nowMs -= 1000;
-    director().UpdateTime();
+    director().UpdateTimeFromProcessClock();
     EXPECT_EQ(world->scheduler->updates.size(), 2u) << "a clock that went back adds nothing";
 }
 
@@ -128,6 +130,53 @@ TEST_F(GameDirectorTest, GameTimeTickersGetScaledTimeAndAreSkippedWhileStopped)
     Frame(100);
     EXPECT_EQ(game->ticks.size(), 1u);
     EXPECT_EQ(world->company->playTime, 200) << "play time counts real time, also while stopped";
+}
+
+TEST_F(GameDirectorTest, TheFramesOwnTimeDrivesTheClockWithoutReadingTheProcessClock)
+{
+    auto real = AddRecorder(false);
+    director().UpdateTime(100);
+    EXPECT_TRUE(world->scheduler->updates.empty()) << "nothing before StartClock";
+
+    director().StartClock();
+    // No frame is spent on a first reading; the process clock may stand or jump.
+    director().UpdateTime(100);
+    ManualClock::nowMs += 60000;
+    director().UpdateTime(40);
+    ManualClock::nowMs -= 90000;
+    director().UpdateTime(2000);
+    for (double bad : {0.0, -30.0, std::numeric_limits<double>::quiet_NaN()})
+        director().UpdateTime(bad);
+    EXPECT_EQ(world->scheduler->updates, (std::vector<double>{100, 40, 500})) << "a long frame adds 500 ms, a frame of no time nothing";
+    // The first ticked frame started the tickers' clock.
+    EXPECT_EQ(real->ticks, (std::vector<double>{40, 500}));
+    EXPECT_EQ(director().ElapsedGameMs, 540) << "the week step runs on the frames' game time";
+    EXPECT_EQ(world->company->playTime, 540);
+}
+
+TEST_F(GameDirectorTest, ThePlayersFramesFollowTheProcessClockWhileItStandsForThem)
+{
+    auto real = AddRecorder(false);
+    director().StartClock();
+    {
+        // The switch is the process's: a failed check must not leave it on.
+        struct ProcessClockFrames
+        {
+            ProcessClockFrames() { Game::DirectorClock::ReadFrameTimeFromProcessClock(true); }
+            ~ProcessClockFrames() { Game::DirectorClock::ReadFrameTimeFromProcessClock(false); }
+        } frames;
+        // The frames' own times are ignored: the clock's readings count.
+        for (double stepMs : {0.0, 100.0, 250.0, 900.0})
+        {
+            ManualClock::nowMs += stepMs;
+            director().UpdateTime(16);
+        }
+    }
+    EXPECT_EQ(world->scheduler->updates, (std::vector<double>{100, 250, 500}));
+    EXPECT_EQ(real->ticks, (std::vector<double>{250, 500}));
+
+    director().UpdateTime(16);
+    EXPECT_EQ(world->scheduler->updates.back(), 16) << "switched off, the frame's time counts again";
 }
 
 TEST_F(GameDirectorTest, TheCompanysNewIdsComeFromTheDirectorWithoutAskingTheCompanyBack)
@@ -409,19 +458,19 @@ TEST_F(DebtTest, RescuesAreTriedInOrderAndAnyBlockKeepsTheGame)
     // Two weeks after the release the general rescue answers instead.
     world->company->notificationQueue->Clear();
     world->company->week = 11;
-    director().GameOverCheck();
+    director().Clock().GameOverCheck();
     EXPECT_EQ((*world->company->notificationQueue)[0]->header->ToUtf8(), "general");
 
     world->director->Events->GeneralRescue = Rescue(false, "general");
     world->rules->NoGameOver = true;
-    director().GameOverCheck();
+    director().Clock().GameOverCheck();
     EXPECT_TRUE(world->panels->states.empty()) << "no game over while the rules forbid it";
     world->rules->NoGameOver = false;
     progress().GameOverBlocked = true;
-    director().GameOverCheck();
+    director().Clock().GameOverCheck();
     EXPECT_TRUE(world->panels->states.empty());
     progress().GameOverBlocked = false;
-    director().GameOverCheck();
+    director().Clock().GameOverCheck();
     EXPECT_EQ(world->panels->states.size(), 1u);
 }
 

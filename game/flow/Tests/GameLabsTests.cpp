@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/DirectorLabs.h"
 #include "game/flow/GameDirector.h"
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
@@ -133,19 +134,19 @@ TEST_F(GameLabsTest, ProjectsStartCompleteAndCancelThroughTheirTemplates)
     world->company->progress->LabAOpen = true;
     director->ElapsedGameMs = 1234;
 
-    EXPECT_TRUE(director->CanStartLabProjectA());
-    director->StartLabProject(a);
+    EXPECT_TRUE(director->Labs().CanStartLabProjectA());
+    director->Labs().StartLabProject(a);
     ASSERT_TRUE(director->LabProjectA);
-    EXPECT_FALSE(director->CanStartLabProjectA());
+    EXPECT_FALSE(director->Labs().CanStartLabProjectA());
     EXPECT_NE(director->LabProjectA, a) << "the running project is a record of its own";
     EXPECT_EQ(director->LabProjectA->WorkTotal, 400);
     EXPECT_EQ(director->LabProjectA->WorkRemaining, 400);
     EXPECT_EQ(director->LabProjectA->StartTimeMs, 1234);
     EXPECT_EQ(views->calls, std::vector<std::string>{"views"});
 
-    director->StartLabProject(b);
+    director->Labs().StartLabProject(b);
     ASSERT_TRUE(director->LabProjectB);
-    director->CancelLabProject(director->LabProjectA);
+    director->Labs().CancelLabProject(director->LabProjectA);
     EXPECT_FALSE(director->LabProjectA);
     EXPECT_TRUE(director->LabProjectB);
     EXPECT_EQ(views->calls, (std::vector<std::string>{"views", "views", "budgets"}));
@@ -153,9 +154,9 @@ TEST_F(GameLabsTest, ProjectsStartCompleteAndCancelThroughTheirTemplates)
     // A project that runs in neither lab still completes.
     auto stray = mrt::New<ResearchItem>();
     stray->Id = b->Id;
-    director->CompleteLabProject(stray);
+    director->Labs().CompleteLabProject(stray);
     EXPECT_TRUE(director->LabProjectB);
-    director->CompleteLabProject(director->LabProjectB);
+    director->Labs().CompleteLabProject(director->LabProjectB);
     EXPECT_FALSE(director->LabProjectB);
     EXPECT_EQ(actions, (std::vector<std::string>{"a closed", "b done", "b done"}));
     EXPECT_EQ(analytics->events, (std::vector<std::string>{"Lab project completed:lab_motion_study", "Lab project completed:lab_motion_study"}));
@@ -172,7 +173,7 @@ TEST_F(GameLabsTest, TheOwnPlatformIsAnnouncedOnceAtThreeQuartersEvenInASmallerO
     auto t = Template(GameDirector::kOwnPlatformProjectId, 0, 1000);
     t->Generation = 3;
     t->Quality = 0.25;
-    director->StartLabProject(t);
+    director->Labs().StartLabProject(t);
     ASSERT_TRUE(director->LabProjectA);
     EXPECT_EQ(director->LabProjectA->Generation.Value(), 3) << "the template's values carry over";
     EXPECT_EQ(director->LabProjectA->Quality, 0.25);
@@ -181,7 +182,7 @@ TEST_F(GameLabsTest, TheOwnPlatformIsAnnouncedOnceAtThreeQuartersEvenInASmallerO
     for (double progress : {0.5, 0.7499, 0.75, 0.9, 1.0})
     {
         director->LabProjectA->Progress = progress;
-        director->UpdateOfficeLevelFour(16);
+        director->Labs().UpdateOfficeLevelFour(16);
     }
     EXPECT_EQ(built, 1);
     EXPECT_TRUE(director->LabProjectA->AnnouncementRaised);
@@ -199,7 +200,7 @@ TEST_F(GameLabsTest, TheLaunchFactorAndFreezingOfEarlierPlatforms)
     project->Quality = 0.5;
     project->GenerationNumber = 2;
     project->ProjectValueA = 7;
-    director->LaunchOwnPlatform(project);
+    director->Labs().LaunchOwnPlatform(project);
 
     ASSERT_EQ(world->company->ownPlatforms->Count(), 3);
     auto launched = (*world->company->ownPlatforms)[2];
@@ -223,7 +224,7 @@ TEST_F(GameLabsTest, TheLaunchFactorAndFreezingOfEarlierPlatforms)
     strong->Id = project->Id;
     strong->Generation = 9;
     strong->Quality = 1.0;
-    director->LaunchOwnPlatform(strong);
+    director->Labs().LaunchOwnPlatform(strong);
     const double raw = 0.7 * (1.1 + (9 - 5) / 5.0 + 0.05);
     EXPECT_NEAR((*world->company->ownPlatforms)[3]->LaunchFactor, (raw - 1) * 0.3 + 1, 1e-12);
     EXPECT_TRUE(launched->FreezeSize);
@@ -233,7 +234,7 @@ TEST_F(GameLabsTest, AProjectWithoutAGenerationLaunchesNothing)
 {
     auto project = mrt::New<ResearchItem>();
     project->Id = mrt::String::New(GameDirector::kOwnPlatformProjectId);
-    director->LaunchOwnPlatform(project);
+    director->Labs().LaunchOwnPlatform(project);
     EXPECT_EQ(world->company->ownPlatforms->Count(), 0);
     EXPECT_EQ(errors, std::vector<std::string>{GameDirector::kNoGenerationError});
 }
@@ -241,22 +242,22 @@ TEST_F(GameLabsTest, AProjectWithoutAGenerationLaunchesNothing)
 TEST_F(GameLabsTest, WeightTablesFollowTheReleasedGames)
 {
     using A = std::array<double, 3>;
-    EXPECT_EQ(director->ComputeAudienceWeights(), (A{1.0, 1.0, 1.0})) << "no games: all counts equal";
+    EXPECT_EQ(director->Labs().ComputeAudienceWeights(), (A{1.0, 1.0, 1.0})) << "no games: all counts equal";
     auto* g0 = world->model.genres->genre0.Get();
     auto* g1 = world->model.genres->genre1.Get();
     Release("young", g0);
     Release("young", g0);
     Release("young", g1);
-    EXPECT_EQ(director->ComputeAudienceWeights(), (A{1.0, 0.8, 0.8}));
+    EXPECT_EQ(director->Labs().ComputeAudienceWeights(), (A{1.0, 0.8, 0.8}));
     Release("mature", g0);
     Release(nullptr, g0);
-    EXPECT_EQ(director->ComputeAudienceWeights(), (A{1.0, 0.8, 0.8})) << "one each of the others ties at the smallest";
+    EXPECT_EQ(director->Labs().ComputeAudienceWeights(), (A{1.0, 0.8, 0.8})) << "one each of the others ties at the smallest";
     Release("mature", g0);
-    EXPECT_EQ(director->ComputeAudienceWeights(), (A{1.0, 0.8, 0.9}));
+    EXPECT_EQ(director->Labs().ComputeAudienceWeights(), (A{1.0, 0.8, 0.9}));
 
     // Genre 0 five times, genre 1 once, the rest never: the four tied at zero
     // take the lowest position's factor.
-    const auto genres = director->ComputeGenreWeights();
+    const auto genres = director->Labs().ComputeGenreWeights();
     EXPECT_EQ(genres[0], GameDirector::kGenrePositionFactors[5]);
     EXPECT_EQ(genres[1], GameDirector::kGenrePositionFactors[4]);
     for (size_t j = 2; j < 6; ++j)

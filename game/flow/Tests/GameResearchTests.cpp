@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/flow/DirectorResearch.h"
+#include "game/flow/DirectorLabs.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
@@ -464,25 +465,25 @@ TEST_F(GameResearchTest, LabSpendingAccruesOnlyForOpenFundedLabsOfTheLargestOffi
     EXPECT_EQ(director->GetLabMonthlyBudget(1), 0);
 
     company->officeLevel = 3;
-    director->UpdateOfficeLevelFour(4000);
+    director->Labs().UpdateOfficeLevelFour(4000);
     EXPECT_EQ(progress.AccruedLabCostA, 0);
 
     company->officeLevel = 4;
-    director->UpdateOfficeLevelFour(4000);
+    director->Labs().UpdateOfficeLevelFour(4000);
     EXPECT_DOUBLE_EQ(progress.AccruedLabCostA, 375000);
     EXPECT_EQ(progress.AccruedLabCostB, 0);
 
     progress.LabBOpen = true;
     progress.LabBBudgetShare = 0;
-    director->UpdateOfficeLevelFour(4000);
+    director->Labs().UpdateOfficeLevelFour(4000);
     EXPECT_EQ(progress.AccruedLabCostB, 0) << "a zero share";
     EXPECT_DOUBLE_EQ(progress.AccruedLabCostA, 750000);
     progress.LabAOpen = false;
-    director->UpdateOfficeLevelFour(4000);
+    director->Labs().UpdateOfficeLevelFour(4000);
     EXPECT_DOUBLE_EQ(progress.AccruedLabCostA, 750000) << "a closed lab";
 
     director->Company = nullptr;
-    director->UpdateOfficeLevelFour(4000);
+    director->Labs().UpdateOfficeLevelFour(4000);
 }
 
 // An item the order page paid for: a run of it carries the order and the

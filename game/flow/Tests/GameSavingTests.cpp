@@ -11,6 +11,8 @@
 
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/services/Installers.h"
+#include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorSaving.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -1358,8 +1360,8 @@ TEST_F(GameSavingTest, TheRunningContractComesBackWithALoad)
         const mrt::Ref<Game::Contract> back = director().GetActiveContract();
         ASSERT_TRUE(back) << "the loaded game has no running contract";
         EXPECT_NE(back.Get(), contract.Get());
-        EXPECT_EQ(U(director().GetActiveContractCategory()), k.category);
-        EXPECT_EQ(director().GetActiveContractMinimumScore(), 7);
+        EXPECT_EQ(U(director().Contracts().GetActiveContractCategory()), k.category);
+        EXPECT_EQ(director().Contracts().GetActiveContractMinimumScore(), 7);
         EXPECT_EQ(back->Payment, 105000);
         EXPECT_EQ(back->Penalty, 245000);
         EXPECT_EQ(back->TimeLimitWeeks, k.timeLimitWeeks);
@@ -1488,7 +1490,7 @@ TEST_F(GameSavingTest, SaveAndReloadWritesTheAutosaveAndLoadsItBackAfterTheLoadD
     director().CreationStep = 1;
     director().Company->cash = 4321;
     int done = 0;
-    director().SaveAndReload([&] { ++done; });
+    director().Saving().SaveAndReload([&] { ++done; });
     ASSERT_EQ(store->slots.count("autosave"), 1u);
     EXPECT_EQ(store->values.count("autosave"), 1u) << "the slot list shows the autosave";
 

@@ -36,7 +36,7 @@ TEST_F(GameWorldTest, TheWorldIsTheInstallersCompositionWithItsSubstitutesOverTh
     for (int frame = 0; frame < 20; ++frame)
     {
         appshell::StepClock(0.5);
-        world.director->UpdateTime();
+        world.director->UpdateTimeFromProcessClock();
     }
     EXPECT_GE(world.director->Company->week, 2);
 }

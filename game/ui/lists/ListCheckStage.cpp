@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/foundation/ui/ItemListBuilder.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "managed/engine/Input/Input.h"

@@ -5,7 +5,7 @@
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/flow/CameraHolder.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/model/company/Company.h"
 #include "game/ui/GameUiController.h"

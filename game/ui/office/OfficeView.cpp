@@ -7,7 +7,7 @@
 
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Format.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/root/AchievementService.h"

@@ -6,7 +6,7 @@
 #include "Platform/Injection/Container.h"
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Format.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/TouchInput.h"

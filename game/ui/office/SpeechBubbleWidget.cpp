@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/foundation/ui/ButtonWidget.h"

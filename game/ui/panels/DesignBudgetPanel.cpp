@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"

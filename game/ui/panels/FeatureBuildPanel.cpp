@@ -1,7 +1,7 @@
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/panels/FeatureBuildPanel.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"

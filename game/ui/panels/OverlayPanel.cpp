@@ -1,6 +1,6 @@
 #include "game/ui/panels/OverlayPanel.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/ui/GameUiController.h"
 
 namespace Game

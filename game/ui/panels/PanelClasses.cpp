@@ -1,6 +1,6 @@
 #include "game/ui/panels/PanelClasses.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/DesignBudgetPanel.h"

@@ -1,6 +1,6 @@
 #include "game/ui/panels/ProjectBoostPanel.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"

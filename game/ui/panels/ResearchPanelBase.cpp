@@ -1,6 +1,6 @@
 #include "game/ui/panels/ResearchPanelBase.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/flow/PanelServices.h"
 #include "game/flow/AppRoot.h"
 #include "game/foundation/core/StaticHelpers.h"

@@ -1,6 +1,6 @@
 #include "game/ui/panels/YearlyEventBookingPanel.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/ListBuildOptions.h"

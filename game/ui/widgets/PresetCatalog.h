@@ -9,7 +9,7 @@
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 
 namespace Game
 {

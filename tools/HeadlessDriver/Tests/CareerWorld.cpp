@@ -764,7 +764,7 @@ namespace DriverTest
                 break;
             drive.Decide();
             appshell::StepClock(0.5);
-            world.director->UpdateTime();
+            world.director->UpdateTimeFromProcessClock();
             ++run.frames;
             if (const mrt::Ref<Game::Company>& company = world.director->Company)
             {

@@ -58,7 +58,7 @@ namespace ChartTest
         void GameFrame(double ms)
         {
             DirectorTest::ManualClock::nowMs += ms;
-            director().UpdateTime();
+            director().UpdateTimeFromProcessClock();
             TimedFrame(ms / 1000.0);
         }
         void GameFrames(int count, double ms)

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/core/AchievementIdTable.h"
 #include "game/model/company/Company.h"

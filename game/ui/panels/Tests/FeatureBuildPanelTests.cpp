@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/rules/WeeklyProcessor.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/model/company/Company.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/StaticHelpers.h"

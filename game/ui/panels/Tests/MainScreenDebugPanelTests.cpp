@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Platform/ManagedRuntime/Exception.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/GameAssembly.h"
 #include "game/model/company/Company.h"

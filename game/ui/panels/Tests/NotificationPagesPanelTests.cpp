@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/messages/Notification.h"

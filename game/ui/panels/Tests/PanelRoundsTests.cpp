@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/SanitizerBuild.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/company/Company.h"

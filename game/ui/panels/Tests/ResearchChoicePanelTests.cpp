@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/flow/DirectorResearch.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/flow/PanelServices.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/ui/ButtonWidget.h"

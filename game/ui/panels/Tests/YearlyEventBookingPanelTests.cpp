@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Platform/Injection/Container.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/company/Company.h"

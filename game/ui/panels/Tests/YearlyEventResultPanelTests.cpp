@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/ButtonWidget.h"
