@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/Function.h"
-#include "game/flow/GameDirector.h"
 #include "game/model/company/LabWorkerData.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/MersenneTwister.h"
@@ -21,6 +20,7 @@
 namespace Game
 {
     class Company;
+    class GameDirector;
 
     // The walk of a worker to its workplace: the legs of its path and the
     // progress value the figure's animation follows.
