@@ -417,14 +417,15 @@ namespace driver
             return *a == *b;
         }
 
-        // Each row names one thing shown and its handler, and no flow state
-        // twice (the second row would never decide).
+        // Each row names one thing shown, and no flow state twice (the second
+        // row would never decide). The handler is not compared here: a member
+        // function pointer is no constant the instrumented build can compare.
         template <class Row, size_t N>
         consteval bool RowsTellScreensApart(const Row (&rows)[N])
         {
             for (size_t i = 0; i < N; ++i)
             {
-                if ((rows[i].overlay == nullptr) == (rows[i].state == nullptr) || rows[i].decide == nullptr)
+                if ((rows[i].overlay == nullptr) == (rows[i].state == nullptr))
                     return false;
                 for (size_t j = 0; j < i; ++j)
                     if (rows[i].state && rows[j].state && SameName(rows[i].state, rows[j].state))
