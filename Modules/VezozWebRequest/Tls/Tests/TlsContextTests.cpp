@@ -300,13 +300,6 @@ namespace
         TlsMemoryLink::End* end;
         uint32_t counter = 0;
 
-        static int Random(void* data, unsigned char* out, size_t length)
-        {
-            uint32_t& counter = *static_cast<uint32_t*>(data);
-            for (size_t i = 0; i < length; ++i)
-                out[i] = (unsigned char)((++counter * 2654435761u) >> 24);
-            return 0;
-        }
         static int Send(void* user, const unsigned char* data, size_t length)
         {
             TlsErrorState s = TlsErrorStateCreate();
@@ -326,7 +319,7 @@ namespace
             mbedtls_ssl_init(&ssl);
             EXPECT_EQ(mbedtls_ssl_config_defaults(&config, MBEDTLS_SSL_IS_SERVER, MBEDTLS_SSL_TRANSPORT_STREAM,
                                                   MBEDTLS_SSL_PRESET_DEFAULT), 0);
-            mbedtls_ssl_conf_rng(&config, &Random, &counter);
+            mbedtls_ssl_conf_rng(&config, &TestServerRandom, &counter);
             EXPECT_EQ(mbedtls_ssl_conf_own_cert(&config, chain, key), 0);
             mbedtls_ssl_conf_renegotiation(&config, MBEDTLS_SSL_RENEGOTIATION_ENABLED);
             EXPECT_EQ(mbedtls_ssl_setup(&ssl, &config), 0);

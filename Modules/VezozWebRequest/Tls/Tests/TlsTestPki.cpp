@@ -223,3 +223,11 @@ TlsKey MakeKey(const TestCertificate& certificate)
         throw std::runtime_error("parsing a test key");
     return key;
 }
+
+int TestServerRandom(void* counter, unsigned char* out, size_t length)
+{
+    uint32_t& count = *static_cast<uint32_t*>(counter);
+    for (size_t i = 0; i < length; ++i)
+        out[i] = (unsigned char)((++count * 2654435761u) >> 24);
+    return 0;
+}

@@ -40,3 +40,7 @@ const TestPki& GetTestPki();
 // A list of the given DER certificates (the caller frees it).
 TlsCertList MakeCertList(const std::vector<const std::vector<uint8_t>*>& certificates);
 TlsKey MakeKey(const TestCertificate& certificate);
+
+// The random source of a test's own library server: bytes from a counter (a
+// uint32_t at `counter`), so that every run repeats its handshake.
+int TestServerRandom(void* counter, unsigned char* out, size_t length);

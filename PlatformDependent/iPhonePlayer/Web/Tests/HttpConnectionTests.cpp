@@ -673,7 +673,7 @@ namespace
             EXPECT_EQ(0, mbedtls_pk_parse_key(&m_Key, pki.leaf.keyDer.data(), pki.leaf.keyDer.size(), nullptr, 0));
             EXPECT_EQ(0, mbedtls_ssl_config_defaults(&m_Config, MBEDTLS_SSL_IS_SERVER, MBEDTLS_SSL_TRANSPORT_STREAM,
                                                      MBEDTLS_SSL_PRESET_DEFAULT));
-            mbedtls_ssl_conf_rng(&m_Config, &Random, &m_Counter);
+            mbedtls_ssl_conf_rng(&m_Config, &TestServerRandom, &m_Counter);
             EXPECT_EQ(0, mbedtls_ssl_conf_own_cert(&m_Config, &m_Chain, &m_Key));
             mbedtls_ssl_conf_renegotiation(&m_Config, MBEDTLS_SSL_RENEGOTIATION_ENABLED);
             mbedtls_ssl_conf_min_version(&m_Config, MBEDTLS_SSL_MAJOR_VERSION_3, MBEDTLS_SSL_MINOR_VERSION_3);
@@ -712,13 +712,6 @@ namespace
             std::atomic<int>* answer = nullptr;
         };
 
-        static int Random(void* data, unsigned char* out, size_t length)
-        {
-            uint32_t& counter = *static_cast<uint32_t*>(data);
-            for (size_t i = 0; i < length; ++i)
-                out[i] = (unsigned char)((++counter * 2654435761u) >> 24);
-            return 0;
-        }
         static int Send(void* user, const unsigned char* data, size_t length)
         {
             const ssize_t n = send(static_cast<Link*>(user)->socket, data, length, MSG_NOSIGNAL);
