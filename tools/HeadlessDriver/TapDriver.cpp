@@ -71,49 +71,49 @@ namespace driver
         // How long a button looked for may take to come up before the screen counts as showing none.
         constexpr double kMissingSeconds = 5;
 
-        const char* const kStartButton = "Start Canvas/Start Screen/ContinueButton";
-        const char* const kNewCompanyStart = "Dialog Canvas/New Company/Card/StartButton";
-        const char* const kDialogRoot = "Dialog Canvas/Dialog/Root";
-        const char* const kDialogFirst = "Dialog Canvas/Dialog/Root/Card/FirstButton";
-        const char* const kNoticeRoot = "Dialog Canvas/Notification Dialog/Root";
-        const char* const kNoticeDialog = "Dialog Canvas/Notification Dialog";
-        const char* const kSideBar = "Main Canvas/Side Notification Bar";
-        const char* const kNoticeContent = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
-        const char* const kPagesContinue = "Dialog Canvas/Notification Pages/ContinueButton";
-        const char* const kMainScreen = "Main Canvas/Main Screen";
-        const char* const kOfficeTap = "Main Canvas/Main Screen/OfficeTap";
-        const char* const kOfficeTapName = "OfficeTap";
-        const char* const kCommands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
-        const char* const kCreationPanel = "Dialog Canvas/Game Creation";
-        const char* const kCreationCard = "Dialog Canvas/Game Creation/Card/";
-        const char* const kStageCard = "Development Canvas/Development Stage/Card/";
-        const char* const kStageConfirm = "Development Canvas/Development Stage/Card/ConfirmButton";
-        const char* const kStagePanel = "Development Canvas/Development Stage";
-        const char* const kReleaseButton = "Development Canvas/Development HUD/Display/Card/ReleaseButton";
-        const char* const kReportRelease = "Release Canvas/Release Report/Card/ReleaseButton";
-        const char* const kReviewsContinue = "Release Canvas/Review Reveal/Card/ContinueButton";
-        const char* const kFinalContinue = "Career Canvas/Final Score/Card/ContinueButton";
-        const char* const kEndDialog = "Career Canvas/Game End Dialog";
-        const char* const kEndCard = "Career Canvas/Game End Dialog/Card";
-        const char* const kEndPrimary = "Career Canvas/Game End Dialog/Card/PrimaryButton";
-        const char* const kEndSecondary = "Career Canvas/Game End Dialog/Card/SecondaryButton";
-        const char* const kBookingCard = "Career Canvas/Yearly Event Booking/Card/";
-        const char* const kResultContinue = "Career Canvas/Yearly Event Result/Card/ContinueButton";
-        const char* const kSearchConfirm = "Development Canvas/Staff Search Booking/Card/ConfirmButton";
-        const char* const kCandidatesCard = "Development Canvas/Hire Candidate/Card/";
-        const char* const kHireButton = "HUD Canvas/Company HUD/HireButton";
-        const char* const kResearchPanel = "Career Canvas/Research Choice";
-        const char* const kResearchCard = "Career Canvas/Research Choice/Card/";
-        const char* const kStaffResearchCard = "Career Canvas/Staff Research/Card/";
+        constexpr const char* kStartButton = "Start Canvas/Start Screen/ContinueButton";
+        constexpr const char* kNewCompanyStart = "Dialog Canvas/New Company/Card/StartButton";
+        constexpr const char* kDialogRoot = "Dialog Canvas/Dialog/Root";
+        constexpr const char* kDialogFirst = "Dialog Canvas/Dialog/Root/Card/FirstButton";
+        constexpr const char* kNoticeRoot = "Dialog Canvas/Notification Dialog/Root";
+        constexpr const char* kNoticeDialog = "Dialog Canvas/Notification Dialog";
+        constexpr const char* kSideBar = "Main Canvas/Side Notification Bar";
+        constexpr const char* kNoticeContent = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
+        constexpr const char* kPagesContinue = "Dialog Canvas/Notification Pages/ContinueButton";
+        constexpr const char* kMainScreen = "Main Canvas/Main Screen";
+        constexpr const char* kOfficeTap = "Main Canvas/Main Screen/OfficeTap";
+        constexpr const char* kOfficeTapName = "OfficeTap";
+        constexpr const char* kCommands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
+        constexpr const char* kCreationPanel = "Dialog Canvas/Game Creation";
+        constexpr const char* kCreationCard = "Dialog Canvas/Game Creation/Card/";
+        constexpr const char* kStageCard = "Development Canvas/Development Stage/Card/";
+        constexpr const char* kStageConfirm = "Development Canvas/Development Stage/Card/ConfirmButton";
+        constexpr const char* kStagePanel = "Development Canvas/Development Stage";
+        constexpr const char* kReleaseButton = "Development Canvas/Development HUD/Display/Card/ReleaseButton";
+        constexpr const char* kReportRelease = "Release Canvas/Release Report/Card/ReleaseButton";
+        constexpr const char* kReviewsContinue = "Release Canvas/Review Reveal/Card/ContinueButton";
+        constexpr const char* kFinalContinue = "Career Canvas/Final Score/Card/ContinueButton";
+        constexpr const char* kEndDialog = "Career Canvas/Game End Dialog";
+        constexpr const char* kEndCard = "Career Canvas/Game End Dialog/Card";
+        constexpr const char* kEndPrimary = "Career Canvas/Game End Dialog/Card/PrimaryButton";
+        constexpr const char* kEndSecondary = "Career Canvas/Game End Dialog/Card/SecondaryButton";
+        constexpr const char* kBookingCard = "Career Canvas/Yearly Event Booking/Card/";
+        constexpr const char* kResultContinue = "Career Canvas/Yearly Event Result/Card/ContinueButton";
+        constexpr const char* kSearchConfirm = "Development Canvas/Staff Search Booking/Card/ConfirmButton";
+        constexpr const char* kCandidatesCard = "Development Canvas/Hire Candidate/Card/";
+        constexpr const char* kHireButton = "HUD Canvas/Company HUD/HireButton";
+        constexpr const char* kResearchPanel = "Career Canvas/Research Choice";
+        constexpr const char* kResearchCard = "Career Canvas/Research Choice/Card/";
+        constexpr const char* kStaffResearchCard = "Career Canvas/Staff Research/Card/";
         // Sections a research screen's strip holds at most.
         constexpr int32_t kMaxSections = 16;
         // The research command and the founder's task (its trainings) of the office's menu.
-        const char* const kResearchCommand = "Command05";
-        const char* const kTrainingCommand = "Command10";
+        constexpr const char* kResearchCommand = "Command05";
+        constexpr const char* kTrainingCommand = "Command10";
         // A member's own command that sends him to rest.
-        const char* const kRestCommand = "Command13";
+        constexpr const char* kRestCommand = "Command13";
         // The new-game command of the office's menu.
-        const char* const kNewGameCommand = "Command01";
+        constexpr const char* kNewGameCommand = "Command01";
         // A list's drag: slow, so that it does not fling on.
         constexpr double kDragSeconds = 0.8;
         // A game year: how long a command the menu did not offer is not asked for.
