@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -279,13 +280,48 @@ namespace urlconnection
 
         // The handshake's failure in words: a server that offers only versions
         // below 1.2 is the case worth naming; otherwise the TLS library's words.
+        bool Mentions(const std::string& text, std::initializer_list<const char*> phrases)
+        {
+            for (const char* phrase : phrases)
+                if (text.find(phrase) != std::string::npos)
+                    return true;
+            return false;
+        }
+
         std::string HandshakeFailureReason(const char* libraryText)
         {
             const std::string text = libraryText != nullptr ? libraryText : "";
-            for (const char* versionFault : {"unsupported protocol", "wrong version number", "protocol version", "no protocols available"})
-                if (text.find(versionFault) != std::string::npos)
-                    return "the server offers no TLS version from 1.2 up";
+            // The library reads the first bytes of a server that does not
+            // speak TLS at all (a plain http port) as a record of an unknown
+            // version: that is no old protocol, the answer was not TLS.
+            if (Mentions(text, {"wrong version number", "packet length too long", "http request"}))
+                return "the server did not answer in TLS";
+            if (Mentions(text, {"unsupported protocol", "protocol version", "no protocols available"}))
+                return "the server offers no TLS version from 1.2 up";
             return text.empty() ? "the secure connection could not be made" : "the secure connection could not be made: " + text;
+        }
+
+        // A stream that ends after its handshake: the server's alert says why
+        // where it sent one (a TLS 1.3 server checks a client's certificate
+        // only once the client has finished, so its refusal arrives here).
+        std::string ConnectionLostReason(CURLcode code, const char* libraryText)
+        {
+            const std::string text = libraryText != nullptr ? libraryText : "";
+            if (Mentions(text, {"certificate required"}))
+                return "the server asks for a client certificate, which is never sent";
+            // The library's words for any other alert: "... alert <what>, errno N".
+            const size_t alert = text.find(" alert ");
+            if (alert != std::string::npos)
+            {
+                const size_t from = alert + 7;
+                const size_t to = text.find(',', from);
+                return "the server ended the secure connection: " + text.substr(from, to == std::string::npos ? to : to - from);
+            }
+            if (code == CURLE_GOT_NOTHING)
+                return "the server closed the connection without an answer";
+            if (code == CURLE_PARTIAL_FILE)
+                return "the server closed the connection before the whole answer came";
+            return text.empty() ? "the connection was lost" : "the connection was lost: " + text;
         }
     } // namespace
 
@@ -833,6 +869,10 @@ namespace urlconnection
                 case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return "the server's key is not the one expected";
                 case CURLE_SSL_INVALIDCERTSTATUS: return "the server's certificate status is not good";
                 case CURLE_SSL_CONNECT_ERROR: return HandshakeFailureReason(errorText);
+                case CURLE_GOT_NOTHING:
+                case CURLE_SEND_ERROR:
+                case CURLE_RECV_ERROR:
+                case CURLE_PARTIAL_FILE: return ConnectionLostReason(code, errorText);
                 default: return {};
             }
         }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +31,9 @@
 #include <mbedtls/ssl.h>
 #include <mbedtls/x509_crt.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -662,7 +667,9 @@ namespace
         // The library's private mark of a finished second handshake.
         static constexpr int kRenegotiationDone = 2;
 
-        RenegotiatingServer()
+        // replyAfterRefusal false: a server that insists, ending the stream
+        // with a fatal alert once the client has refused.
+        explicit RenegotiatingServer(bool replyAfterRefusal = true) : m_ReplyAfterRefusal(replyAfterRefusal)
         {
             const TestPki& pki = GetTestPki();
             mbedtls_x509_crt_init(&m_Chain);
@@ -769,6 +776,14 @@ namespace
                         break;
                 }
                 m_Renegotiated = ssl.renego_status == kRenegotiationDone;
+                if (!m_ReplyAfterRefusal)
+                {
+                    mbedtls_ssl_send_alert_message(&ssl, MBEDTLS_SSL_ALERT_LEVEL_FATAL,
+                                                   MBEDTLS_SSL_ALERT_MSG_HANDSHAKE_FAILURE);
+                    mbedtls_ssl_free(&ssl);
+                    close(socket);
+                    return;
+                }
                 static const char kReply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
                 mbedtls_ssl_write(&ssl, reinterpret_cast<const unsigned char*>(kReply), sizeof(kReply) - 1);
                 mbedtls_ssl_close_notify(&ssl);
@@ -777,6 +792,7 @@ namespace
             close(socket);
         }
 
+        const bool m_ReplyAfterRefusal;
         mbedtls_x509_crt m_Chain;
         mbedtls_pk_context m_Key;
         mbedtls_ssl_config m_Config;
@@ -800,6 +816,166 @@ TEST(HttpConnection, AServersRequestToRenegotiateIsRefusedAndTheStreamGoesOn)
     EXPECT_FALSE(server.Renegotiated());
     EXPECT_EQ(kWebErrorOK, request.request->GetResult());
     EXPECT_EQ("ok", request.Body());
+}
+
+namespace
+{
+    // A TLS 1.3 server on 127.0.0.1 that demands a client certificate: in
+    // 1.3 the client has finished its handshake before the server checks,
+    // so the refusal reaches the client as an alert on the open stream.
+    class ClientCertificateServer
+    {
+    public:
+        ClientCertificateServer()
+        {
+            const TestPki& pki = GetTestPki();
+            m_Context = SSL_CTX_new(TLS_server_method());
+            SSL_CTX_set_min_proto_version(m_Context, TLS1_3_VERSION);
+            const unsigned char* leaf = pki.leaf.der.data();
+            X509* certificate = d2i_X509(nullptr, &leaf, (long)pki.leaf.der.size());
+            const unsigned char* key = pki.leaf.keyDer.data();
+            EVP_PKEY* privateKey = d2i_AutoPrivateKey(nullptr, &key, (long)pki.leaf.keyDer.size());
+            EXPECT_EQ(1, SSL_CTX_use_certificate(m_Context, certificate));
+            EXPECT_EQ(1, SSL_CTX_use_PrivateKey(m_Context, privateKey));
+            const unsigned char* middle = pki.intermediate.der.data();
+            SSL_CTX_add_extra_chain_cert(m_Context, d2i_X509(nullptr, &middle, (long)pki.intermediate.der.size()));
+            X509_free(certificate);
+            EVP_PKEY_free(privateKey);
+            SSL_CTX_set_verify(m_Context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+
+            m_Listen = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            EXPECT_EQ(0, bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+            socklen_t length = sizeof(address);
+            getsockname(m_Listen, reinterpret_cast<sockaddr*>(&address), &length);
+            m_Port = ntohs(address.sin_port);
+            EXPECT_EQ(0, listen(m_Listen, 1));
+            m_Thread = std::thread([this] { Serve(); });
+        }
+        ~ClientCertificateServer()
+        {
+            shutdown(m_Listen, SHUT_RDWR);
+            m_Thread.join();
+            close(m_Listen);
+            SSL_CTX_free(m_Context);
+        }
+
+        std::string Url() const { return "https://localhost:" + std::to_string(m_Port) + "/x"; }
+
+    private:
+        void Serve()
+        {
+            const int socket = accept(m_Listen, nullptr, nullptr);
+            if (socket < 0)
+                return;
+            timeval wait{2, 0};
+            setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+            SSL* ssl = SSL_new(m_Context);
+            SSL_set_fd(ssl, socket);
+            SSL_accept(ssl); // fails: no certificate came; the alert is sent
+            SSL_free(ssl);
+            close(socket);
+        }
+
+        SSL_CTX* m_Context = nullptr;
+        int m_Listen = -1;
+        uint16_t m_Port = 0;
+        std::thread m_Thread;
+    };
+
+    // A plain http server as one answers a client hello: it reads what came
+    // and answers "400" in plain text.
+    class PlainAnswerServer
+    {
+    public:
+        PlainAnswerServer()
+        {
+            m_Listen = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            EXPECT_EQ(0, bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+            socklen_t length = sizeof(address);
+            getsockname(m_Listen, reinterpret_cast<sockaddr*>(&address), &length);
+            m_Port = ntohs(address.sin_port);
+            EXPECT_EQ(0, listen(m_Listen, 1));
+            m_Thread = std::thread([this] {
+                const int socket = accept(m_Listen, nullptr, nullptr);
+                if (socket < 0)
+                    return;
+                char buffer[512];
+                pollfd ready{socket, POLLIN, 0};
+                if (poll(&ready, 1, 2000) > 0 && recv(socket, buffer, sizeof(buffer), 0) > 0)
+                {
+                    static const char kAnswer[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                    send(socket, kAnswer, sizeof(kAnswer) - 1, MSG_NOSIGNAL);
+                }
+                close(socket);
+            });
+        }
+        ~PlainAnswerServer()
+        {
+            shutdown(m_Listen, SHUT_RDWR);
+            m_Thread.join();
+            close(m_Listen);
+        }
+
+        std::string Url() const { return "https://localhost:" + std::to_string(m_Port) + "/x"; }
+
+    private:
+        int m_Listen = -1;
+        uint16_t m_Port = 0;
+        std::thread m_Thread;
+    };
+} // namespace
+
+// Every way a secure request can fail says what happened, the handshake's
+// failures and the ones that come after it alike.
+TEST(HttpConnection, SecureFailuresSayWhatHappened)
+{
+    RealConnections shell;
+    urlconnection::SetExtraTrustRootPem(GetTestPki().root.pem);
+    struct Case
+    {
+        const char* name;
+        std::function<std::string()> start; // starts a server, answers its URL
+        int64_t result;
+        const char* reason;
+    };
+    std::unique_ptr<PlainAnswerServer> plain;
+    std::unique_ptr<RenegotiatingServer> insisting;
+    std::unique_ptr<ClientCertificateServer> demanding;
+    const Case cases[] = {
+        {"a plain http port asked over https",
+         [&] {
+             plain = std::make_unique<PlainAnswerServer>();
+             return plain->Url();
+         },
+         kWebErrorSSLCannotConnect, "the server did not answer in TLS"},
+        {"a refused renegotiation the server then aborts",
+         [&] {
+             insisting = std::make_unique<RenegotiatingServer>(false);
+             return insisting->Url();
+         },
+         kWebErrorCannotConnectToHost, "the server ended the secure connection: handshake failure"},
+        {"a TLS 1.3 server demanding a client certificate",
+         [&] {
+             demanding = std::make_unique<ClientCertificateServer>();
+             return demanding->Url();
+         },
+         kWebErrorCannotConnectToHost, "the server asks for a client certificate, which is never sent"},
+    };
+    for (const Case& c : cases)
+    {
+        HttpRequest request(c.start());
+        ASSERT_TRUE(request.Run()) << c.name;
+        EXPECT_EQ(kWebRequestNetworkError, request.request->GetState()) << c.name;
+        EXPECT_EQ(c.result, request.request->GetResult()) << c.name;
+        EXPECT_EQ(c.reason, std::string(request.request->GetErrorDetail().c_str())) << c.name;
+        EXPECT_EQ("", request.Body()) << c.name;
+    }
 }
 
 TEST(HttpConnection, AbortBeforeStartPreventsTheStart)
