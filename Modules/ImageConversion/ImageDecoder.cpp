@@ -271,15 +271,17 @@ namespace
             maxH = std::max(maxH, cinfo.comp_info[c].h_samp_factor);
             maxV = std::max(maxV, cinfo.comp_info[c].v_samp_factor);
         }
-        uint64_t fewestBlocks = UINT64_MAX;
+        // Every component's blocks: a file whose one subsampled component
+        // fits its bytes still has to hold the full-size ones too.
+        uint64_t blocks = 0;
         for (int c = 0; c < cinfo.num_components; ++c)
         {
             const jpeg_component_info& component = cinfo.comp_info[c];
             const uint64_t width = ((uint64_t)cinfo.image_width * (uint64_t)component.h_samp_factor + (uint64_t)maxH - 1) / (uint64_t)maxH;
             const uint64_t height = ((uint64_t)cinfo.image_height * (uint64_t)component.v_samp_factor + (uint64_t)maxV - 1) / (uint64_t)maxV;
-            fewestBlocks = std::min(fewestBlocks, ((width + 7) / 8) * ((height + 7) / 8));
+            blocks += ((width + 7) / 8) * ((height + 7) / 8);
         }
-        return (uint64_t)inputBytes * 8u >= fewestBlocks;
+        return (uint64_t)inputBytes * 8u >= blocks;
     }
 }
 

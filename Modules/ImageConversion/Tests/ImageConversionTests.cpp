@@ -390,6 +390,23 @@ TEST_F(ImageConversionTest, AJpegTooShortForItsDeclaredSizeIsRefusedBeforeAnythi
         EXPECT_TRUE(IsPlaceholder(t)) << progressive;
         EXPECT_LT(peak.Bytes(), 16u << 20) << progressive;
     }
+    // Subsampled colour: the chroma blocks alone would fit the padded bytes,
+    // the luma blocks would not (8280 x 2072 in 4:2:0 needs 50,343 bytes).
+    for (const auto& [h, v] : {std::pair{2, 2}, std::pair{4, 2}})
+    {
+        std::vector<uint8_t> bytes = WithDeclaredJpegSize(MakeJpeg(32, 32, 3, Gradient(32, 32, 3), false, 90, false, h, v), 8280, 2072);
+        // A comment segment right after the start marker makes the file long
+        // enough for the smallest component's blocks.
+        std::vector<uint8_t> comment = {0xFF, 0xFE, 0x23, 0x28};
+        comment.resize(9000 + 2, 'x');
+        bytes.insert(bytes.begin() + 2, comment.begin(), comment.end());
+        ASSERT_LT(bytes.size(), 12000u);
+        const PeakGrowth peak;
+        Texture2D& t = *NewTexture();
+        EXPECT_TRUE(LoadImage(t, bytes.data(), bytes.size(), 0, false)) << h << " x " << v;
+        EXPECT_TRUE(IsPlaceholder(t)) << h << " x " << v;
+        EXPECT_LT(peak.Bytes(), 16u << 20) << h << " x " << v;
+    }
     // One colour at the same size is a small file that holds its blocks.
     const std::vector<uint8_t> flat = MakeJpeg(2048, 1024, 1, std::vector<uint8_t>(2048 * 1024, 0x40), false);
     ASSERT_LT(flat.size(), (size_t)2048 * 1024 / 20) << "a highly compressed file";

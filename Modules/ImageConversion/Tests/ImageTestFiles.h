@@ -64,9 +64,10 @@ inline std::vector<uint8_t> MakePng(const PngSpec& spec)
 }
 
 // An RGB JPEG (components 3), a grey one (1) or a CMYK one (4, stored as
-// YCCK when asked) of rows top-down.
+// YCCK when asked) of rows top-down; a luma sampling (h, v) > 0 samples the
+// first component that many times over the others.
 inline std::vector<uint8_t> MakeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,
-                                     bool progressive, int quality = 90, bool ycck = false)
+                                     bool progressive, int quality = 90, bool ycck = false, int lumaH = 0, int lumaV = 0)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
@@ -85,6 +86,13 @@ inline std::vector<uint8_t> MakeJpeg(int width, int height, int components, cons
     {
         jpeg_set_colorspace(&cinfo, JCS_YCCK);
         for (int c = 0; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    }
+    if (lumaH > 0 && lumaV > 0)
+    {
+        cinfo.comp_info[0].h_samp_factor = lumaH;
+        cinfo.comp_info[0].v_samp_factor = lumaV;
+        for (int c = 1; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     }
     if (progressive)
