@@ -117,6 +117,10 @@ TSAN_TESTS += game_model_data_Tests
 TSAN_TESTS += Modules_Physics2D_Tests Runtime_Transform_Tests
 # The screenshot store thread.
 TSAN_TESTS += Modules_ScreenCapture_Tests
+# Three more programs whose tests start threads of their own: the video
+# player (the media kit observes it from its own threads), the game's
+# services and the XR event relay.
+TSAN_TESTS += Classes_Video_Tests game_services_Tests Modules_XR_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # -O1 and line tables only: instrumented code at -O2 takes over twice as
