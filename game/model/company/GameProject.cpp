@@ -583,10 +583,12 @@ namespace Game
         currentFigure = r->currentFigure;
         weekExtra = r->weekExtra;
         weekRevenue = r->weekRevenue;
-        if (r->salesEnded)
-            salesEnded = true;
-        else if (unitsSold >= unitsLimit && unitsSold != 0.0)
-            salesEnded = true;
+        // The saved flag as it stands: a game whose units reached their limit
+        // keeps selling until the next weekly step ends its sales (with its
+        // notice), and a running service game sells on at its limit, so
+        // deriving the flag from the units here would end either early and
+        // make the loaded career differ from the one that was saved.
+        salesEnded = r->salesEnded;
         totalRevenue = r->totalRevenue.HasValue() ? r->totalRevenue.Value() : mrt::Math::Floor(salesScore * salesScoreUnit);
         if (r->extraFigure.HasValue())
             extraFigure = r->extraFigure;

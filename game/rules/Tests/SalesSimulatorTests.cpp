@@ -485,6 +485,77 @@ namespace
         EXPECT_EQ(sales->GetGamesOnSale(company)->Count(), 0);
     }
 
+    // A save at any week around the end of a game's sales loads as it was:
+    // the loaded game plays on week by week as the one that was not saved.
+    TEST_F(SalesSimulatorTest, AGameSavedAroundItsSalesEndPlaysOnAsTheUnsavedOne)
+    {
+        struct Moment
+        {
+            const char* name;
+            bool service;
+            double sold;        // of 100,000
+            int32_t savedAfter; // weekly steps played before the save
+        };
+        // Less than a unit left sells nothing: the step sets the limit to the
+        // units sold, and the next one ends the sales.
+        const Moment moments[] = {
+            {"before the last units", false, 99000, 0},
+            {"the last units booked next", false, 99000, 1},
+            {"the sales ended", false, 99000, 2},
+            {"units at the limit, the end not yet stepped", false, 99999.5, 1},
+            {"a running service game", true, 99000, 1},
+            {"a running service game, later", true, 99000, 3},
+        };
+        for (const Moment& m : moments)
+        {
+            const auto fresh = [&] {
+                mrt::Ref<GameProject> g = Released(5);
+                g->unitsLimit = 100000;
+                g->unitsSold = m.sold;
+                g->salesHistory->Add(m.sold);
+                g->details->IsServiceGame = m.service;
+                return g;
+            };
+            struct Outcome
+            {
+                bool ended;
+                int64_t previousFigure;
+                double unitsSold, unitsLimit, cash;
+                int endNotices;
+            };
+            const auto play = [&](bool saveAndLoad) {
+                company->releasedGames->Clear();
+                company->cash = 0;
+                company->random = mrt::New<Game::MersenneTwister>(int32_t(7));
+                const int notices = Scheduled(SalesSimulator::kEndOfSalesHeaderKey);
+                mrt::Ref<GameProject> g = fresh();
+                for (int32_t w = 1; w <= 4; ++w)
+                {
+                    if (saveAndLoad && w == m.savedAfter + 1)
+                    {
+                        mrt::Ref<GameProject> loaded = GameProject::Load(g->ToSaveData(), company, world->container);
+                        company->releasedGames->Clear();
+                        company->releasedGames->Add(loaded);
+                        g = loaded;
+                    }
+                    company->week = w;
+                    sales->ProcessWeek(company);
+                }
+                return Outcome{g->salesEnded, g->previousFigure, g->unitsSold, g->unitsLimit, company->cash,
+                               Scheduled(SalesSimulator::kEndOfSalesHeaderKey) - notices};
+            };
+            const Outcome unbroken = play(false);
+            const Outcome loaded = play(true);
+            EXPECT_EQ(loaded.ended, unbroken.ended) << m.name;
+            EXPECT_EQ(loaded.previousFigure, unbroken.previousFigure) << m.name;
+            EXPECT_EQ(loaded.unitsSold, unbroken.unitsSold) << m.name;
+            EXPECT_EQ(loaded.unitsLimit, unbroken.unitsLimit) << m.name;
+            EXPECT_EQ(loaded.cash, unbroken.cash) << m.name;
+            EXPECT_EQ(loaded.endNotices, unbroken.endNotices) << m.name;
+            EXPECT_EQ(unbroken.ended, !m.service) << m.name;
+        }
+    }
+
     TEST_F(SalesSimulatorTest, AFirstRevenueOfNothingEndsTheSalesWithoutAFirstWeekReport)
     {
         mrt::Ref<GameProject> g = Released(2);

@@ -85,7 +85,7 @@ TEST_F(GameProjectTest, LoadingResolvesIdsDropsWhatIsGoneAndEndsSalesAtTheLimit)
     ASSERT_EQ(p->platforms->Count(), 2);
     EXPECT_EQ((*p->platforms)[0]->id->ToUtf8(), "p1");
     EXPECT_EQ((*p->platforms)[1].Get(), own.Get());
-    EXPECT_TRUE(p->salesEnded);
+    EXPECT_FALSE(p->salesEnded) << "units at their limit still await the weekly end of the sales";
     EXPECT_EQ(p->salesScoreUnit, 2.0) << "recomputed by the sales rules";
     EXPECT_EQ(p->totalRevenue, 6.0);
     EXPECT_FALSE(p->features) << "a record without features leaves none";
@@ -95,6 +95,8 @@ TEST_F(GameProjectTest, LoadingResolvesIdsDropsWhatIsGoneAndEndsSalesAtTheLimit)
     r->id = mrt::Str("kept");
     mrt::Ref<GameProject> q = GameProject::Load(r, c, world.container);
     EXPECT_FALSE(q->salesEnded) << "no sales is not the end of the sales";
+    r->salesEnded = true;
+    EXPECT_TRUE(GameProject::Load(r, c, world.container)->salesEnded);
     EXPECT_EQ(q->id->ToUtf8(), "kept");
 }
 
