@@ -49,6 +49,7 @@
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
+#include "game/model/data/SaveStore.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/ui/GameUiController.h"
@@ -930,10 +931,24 @@ namespace driver
         m_OpenScreens.push_back({std::move(answer), 0, Held::None, shown, stateName});
     }
 
+    namespace
+    {
+        // The replies a notification asks for, as the stop moment counts
+        // them: a notice with one button asks for that one reply (the
+        // strategy's count leaves it out, since there is nothing to choose).
+        int32_t AskedReplies(const Game::Notification& n)
+        {
+            const int32_t choices = ReplyCount(n);
+            if (choices > 0)
+                return choices;
+            return n.buttonText && n.buttonText->Count() == 1 ? 1 : 0;
+        }
+    }
+
     bool HeadlessDriver::HoldsNotificationForStop(const mrt::Ref<Game::Notification>& notification, bool dialog)
     {
         const int32_t replies = StopMomentReplies(m_Options);
-        if (replies == 0 || m_HoldsStopScreen || !notification || ReplyCount(*notification) != replies)
+        if (replies == 0 || m_HoldsStopScreen || !notification || AskedReplies(*notification) != replies)
             return false;
         Game::Company* company = m_Director ? m_Director->Company.Get() : nullptr;
         if (!company)
@@ -1530,6 +1545,17 @@ namespace driver
             r["figures"] = FigurePlayback(*m_Director);
         r["bubbles"] = BubbleFlights();
         r["heldScreens"] = HeldScreens();
+        // The hints seen in this data folder, kept across games: a folder
+        // that played on after the save has seen more of them, and the
+        // continued career would skip hints the saved one went on to show.
+        if (m_Director && m_Director->Saves)
+            if (const mrt::Ref<Game::TutorialRecord> seen = m_Director->Saves->GetTutorialRecord(); seen && seen->SeenHintIds)
+            {
+                nlohmann::json ids = nlohmann::json::array();
+                for (const mrt::Ref<mrt::String>& id : *seen->SeenHintIds)
+                    ids.push_back(id ? nlohmann::json(Utf8(id)) : nlohmann::json());
+                r["seenHints"] = std::move(ids);
+            }
         // The flow state held open for the stop: its notification waits at
         // the front of the queue.
         if (m_HoldsStopScreen && m_Options.stopAtWeek < 0 && StopMomentReplies(m_Options) == 0)
@@ -1597,6 +1623,20 @@ namespace driver
                 RestoreBubbleFlights(*m_Director, r.at("bubbles"));
             if (r.contains("heldScreens"))
                 RestoreHeldScreens(r.at("heldScreens"));
+            if (r.contains("seenHints") && m_Director && m_Director->Saves)
+                if (const mrt::Ref<Game::TutorialRecord> seen = m_Director->Saves->GetTutorialRecord(); seen && seen->SeenHintIds)
+                {
+                    const nlohmann::json& ids = r.at("seenHints");
+                    if (!ids.is_array())
+                    {
+                        error = "its seenHints are not a list";
+                        return false;
+                    }
+                    seen->SeenHintIds->Clear();
+                    for (const nlohmann::json& id : ids)
+                        seen->SeenHintIds->Add(id.is_string() ? mrt::String::FromUtf8(id.get<std::string>()) : nullptr);
+                    m_Director->Saves->SavePersistentData();
+                }
             if (r.contains("stopScreen") && m_Director)
                 ShowStopScreenAgain(mrt::String::FromUtf8(r.at("stopScreen").get<std::string>()), r.value("stopScreenFromSideEntry", false));
             s_RunStartSeconds = appshell::GetClockSeconds() - r.at("runSeconds").get<double>();

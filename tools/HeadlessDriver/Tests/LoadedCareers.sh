@@ -64,18 +64,22 @@ whole() { # <seed> <years> [strategy]
     [ "$(wc -l < "$scratch/whole$career.hashes")" -ge $(($2 * 48 - 2)) ] || [ "$strategy" = reckless ] ||
         fail "the uninterrupted career of seed $1 hashed $(wc -l < "$scratch/whole$career.hashes") weeks"
 }
-continued() { # <seed> <years of the uninterrupted career> <save-at:N | stop-at:MOMENT> [strategy]
+continued() { # <seed> <years of the uninterrupted career> <save-at:N | stop-at:MOMENT> [strategy] [played-on]
     seed=$1
     years=$2
     point=$3
     strategy=${4:-default}
     career=$seed$(echo "-$strategy" | sed 's/^-default$//')
     name=${point#*:}
-    home="$scratch/continued-$career-$(echo "$name" | tr ':' '-')"
+    home="$scratch/continued-$career-$(echo "$name" | tr ':' '-')${5:+-$5}"
     case $point in
         save-at:*) saving="-drive-years $name -drive-save-at $name" left=$((years - name)) ;;
         stop-at:*) saving="-drive-years $years -drive-stop-at $name" left=1 ;;
     esac
+    # played-on: the saving run plays its whole career after the save, in
+    # the same data folder, which then holds more than the save did (the
+    # hints seen across games among it).
+    [ "${5:-}" = played-on ] && saving="-drive-years $years -drive-save-at $name"
     "$player" -batchmode -nographics -drive -drive-seed $seed -drive-strategy $strategy $saving -drive-save-slot point -drive-data "$home" > "$home.saved.log" 2>&1
     [ $? -eq 0 ] || fail "the career of seed $seed saved at $point failed (log: $home.saved.log)"
     [ -f "$home/data/vezoz3d/driver_point.json" ] || fail "the save of seed $seed at $point left no driver record beside its slot"
@@ -108,6 +112,7 @@ for point in save-at:1 save-at:2 save-at:3 save-at:5 save-at:7 stop-at:30 stop-a
     stop-at:ReleaseState stop-at:ReviewState stop-at:MidYearEventState stop-at:NoticeState01; do
     continued 4 9 $point
 done
+continued 4 9 save-at:2 default played-on
 whole 4 5 reckless
 continued 4 5 stop-at:replies:2 reckless
 whole 2 10
