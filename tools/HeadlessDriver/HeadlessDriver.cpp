@@ -1429,7 +1429,7 @@ namespace driver
         return true;
     }
 
-    void HeadlessDriver::RestoreHeldScreens(const nlohmann::json& held)
+    void HeadlessDriver::RestoreHeldScreens(const nlohmann::json& held, bool pausedByInterface)
     {
         if (!held.is_array() || held.empty() || !m_Director)
             return;
@@ -1478,8 +1478,10 @@ namespace driver
             else if (ui && OpenDialogAgain(*ui, n, framesLeft, restored))
                 dialog = true;
         }
-        // The dialog held the game paused; the load does not bring the pause back.
-        if (dialog && !d.IsPausedByInterface)
+        // A dialog that held the game paused: the load does not bring the
+        // pause back (a record of an older driver says nothing, and every
+        // dialog of its kind paused).
+        if (dialog && pausedByInterface && !d.IsPausedByInterface)
             d.PauseGame(true);
         // Ahead of the screens the load brought back: they opened later.
         m_OpenScreens.insert(m_OpenScreens.begin(), std::make_move_iterator(restored.begin()), std::make_move_iterator(restored.end()));
@@ -1536,6 +1538,11 @@ namespace driver
         // The game's wall clock as it stood, and where its tickers last read
         // it: the frames after the load then bring the same steps of time.
         r["runSeconds"] = appshell::GetClockSeconds() - s_RunStartSeconds;
+        // The play time as the save holds it: the load's own cover over the
+        // game counts as play time (every ticker step does, paused or not),
+        // which the saved career never spent.
+        if (m_Director && m_Director->Company)
+            r["playTime"] = m_Director->Company->playTime;
         if (m_Director)
             r["tickers"] = {{"lastMs", m_Director->LastTickerTimeMs},
                             {"started", m_Director->AreTickersStarted},
@@ -1545,6 +1552,10 @@ namespace driver
             r["figures"] = FigurePlayback(*m_Director);
         r["bubbles"] = BubbleFlights();
         r["heldScreens"] = HeldScreens();
+        // Whether the open screens held the game paused: not every dialog
+        // pauses it, and the load brings no pause back.
+        if (m_Director)
+            r["pausedByInterface"] = m_Director->IsPausedByInterface;
         // The hints seen in this data folder, kept across games: a folder
         // that played on after the save has seen more of them, and the
         // continued career would skip hints the saved one went on to show.
@@ -1622,7 +1633,7 @@ namespace driver
             if (m_Director && r.contains("bubbles"))
                 RestoreBubbleFlights(*m_Director, r.at("bubbles"));
             if (r.contains("heldScreens"))
-                RestoreHeldScreens(r.at("heldScreens"));
+                RestoreHeldScreens(r.at("heldScreens"), r.value("pausedByInterface", true));
             if (r.contains("seenHints") && m_Director && m_Director->Saves)
                 if (const mrt::Ref<Game::TutorialRecord> seen = m_Director->Saves->GetTutorialRecord(); seen && seen->SeenHintIds)
                 {
@@ -1640,6 +1651,8 @@ namespace driver
             if (r.contains("stopScreen") && m_Director)
                 ShowStopScreenAgain(mrt::String::FromUtf8(r.at("stopScreen").get<std::string>()), r.value("stopScreenFromSideEntry", false));
             s_RunStartSeconds = appshell::GetClockSeconds() - r.at("runSeconds").get<double>();
+            if (m_Director && m_Director->Company && r.contains("playTime"))
+                m_Director->Company->playTime = r.at("playTime").get<double>();
             if (m_Director && r.contains("tickers"))
             {
                 m_Director->LastTickerTimeMs = r.at("tickers").at("lastMs").get<double>();

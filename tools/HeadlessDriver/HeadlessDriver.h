@@ -352,7 +352,7 @@ namespace driver
             mrt::Ref<mrt::String> state;
         };
         nlohmann::json HeldScreens() const;
-        void RestoreHeldScreens(const nlohmann::json& held);
+        void RestoreHeldScreens(const nlohmann::json& held, bool pausedByInterface);
         bool OpenDialogAgain(Game::GameUiController& ui, const mrt::Ref<Game::Notification>& n, int32_t framesLeft, std::vector<OpenScreen>& restored);
         // The screen the saving run stopped at, open again after the load.
         void ShowStopScreenAgain(const mrt::Ref<mrt::String>& state, bool fromSideEntry);
