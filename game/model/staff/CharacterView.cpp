@@ -606,7 +606,7 @@ namespace Game
                 company->researchPoints += a;
         }
         else if (Is(kind, Character::kEnginePoint))
-            director->DeliverEnginePoints(a);
+            director->DeliverEnginePoints(model.Get(), a);
         else if (Is(kind, Character::kBugPoint))
         {
             if (project)

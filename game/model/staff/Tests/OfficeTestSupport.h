@@ -54,7 +54,7 @@ namespace OfficeTest
         double GetLoadStamp() override { return loadStamp; }
         int32_t GetBubblesInFlight() override { return inFlight; }
         void ChangeBubblesInFlight(int32_t d) override { inFlight = std::max(0, inFlight + d); }
-        void DeliverEnginePoints(double n) override { enginePoints += n; }
+        void DeliverEnginePoints(Game::Character*, double n) override { enginePoints += n; }
         mrt::Ref<Game::ContractWork> GetContractWork() override { return contract; }
         void RemoveBugs(int32_t n) override { bugsRemoved += n; }
         void ReportWorkFinished(Game::Character*) override { ++workFinished; }
