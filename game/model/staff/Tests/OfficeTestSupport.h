@@ -59,7 +59,9 @@ namespace OfficeTest
         void RemoveBugs(int32_t n) override { bugsRemoved += n; }
         void ReportWorkFinished(Game::Character*) override { ++workFinished; }
         bool IsNearCompletion(Game::Character*) override { return nearCompletion; }
+        mrt::Ref<Game::ResearchItem> GetCurrentStage() override { return stage; }
         mrt::Ref<Game::Company> company;
+        mrt::Ref<Game::ResearchItem> stage;
         double now = 0;
         double loadStamp = 0.5;
         int32_t inFlight = 0;
