@@ -1416,6 +1416,16 @@ TEST_F(GameSavingTest, AnEngineUnderConstructionComesBackOnTheDisplay)
     EXPECT_NE(std::find(hud->calls.begin(), hud->calls.end(), "mode 3"), hud->calls.end());
     ASSERT_TRUE(hud->progress.HasValue());
     EXPECT_DOUBLE_EQ(hud->progress.Value(), 0.25);
+
+    // Finished, it is kept at once and the display idles.
+    store->slots.clear();
+    hud->calls.clear();
+    director().EngineWork(worker.Get(), 30);
+    director().FinishEngineDevelopment();
+    EXPECT_FALSE(director().EngineInDevelopment);
+    EXPECT_EQ(director().Company->researchBundles->Count(), 1);
+    EXPECT_FALSE(store->slots.empty()) << "the finished engine is autosaved";
+    EXPECT_NE(std::find(hud->calls.begin(), hud->calls.end(), "reset"), hud->calls.end());
 }
 
 // A save made while a step's notification waits in the queue (the creation
