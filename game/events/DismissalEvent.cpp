@@ -45,7 +45,7 @@ namespace Game
             if (!member)
                 return;
             if (member->assignedItem && Director && Director->ActiveResearch)
-                Director->ActiveResearch->Remove(member->assignedItem);
+                Director->EndResearchRun(member->assignedItem);
             member->Remove();
             if (OneTimeLog)
                 OneTimeLog->Report(mrt::Ref<mrt::Object>(&c), Key(kLogText));

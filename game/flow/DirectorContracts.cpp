@@ -183,12 +183,22 @@ namespace Game
         }
         else
         {
-            services.GetUiFacade()->ShowEngineMode();
+            RefreshContractDisplay();
             if (services.Views)
                 services.Views->RefreshOfficeViews();
         }
         if (services.OneTimeLog)
             services.OneTimeLog->Report(services.Company, mrt::Str(ContractsState::kContractAcceptedEvent));
+    }
+
+    void DirectorContracts::RefreshContractDisplay()
+    {
+        const mrt::Ref<Contract> contract = GetActiveContract();
+        if (!contract || IsProjectContract(*contract))
+            return;
+        const mrt::Ref<UiFacade> facade = services.GetUiFacade();
+        facade->ShowEngineMode();
+        facade->RefreshCounters();
     }
 
     void DirectorContracts::ApplyContractToProject(GameProject* project)

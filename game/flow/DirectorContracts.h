@@ -30,6 +30,9 @@ namespace Game
 
         mrt::Ref<IReleaseDirector> GetReleaseLink();
         mrt::Ref<Contract> GetActiveContract() const;
+        // A running work contract on the development display: its title and
+        // the design and technology it still asks for.
+        void RefreshContractDisplay();
         mrt::Ref<ContractWork> GetContractWork();
         mrt::Ref<Game::ContractProviderRegistry> GetContractProviders();
         mrt::Ref<ContractList> GetJobOffers(int32_t mode);

@@ -2,6 +2,7 @@
 // director's work beside the development of games.
 #include "game/flow/DirectorResearch.h"
 #include "game/flow/DirectorClock.h"
+#include "game/flow/DirectorContracts.h"
 #include "game/flow/DirectorSaving.h"
 
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "Platform/Injection/Container.h"
+#include "game/flow/UiFacade.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
@@ -170,6 +172,8 @@ namespace Game
         run->LinkedItem = c->id;
         c->assignedItem = run;
         c->stageWork = nullptr;
+        if (IsStaffActionRun(*run))
+            creation.StaffActionStarted();
         if (!services.Views)
             return;
         // The member's view shows the run's progress over him from its start.
@@ -199,6 +203,19 @@ namespace Game
                 run.ProgressStep = action->ProgressStep;
             }
         }
+    }
+
+    bool DirectorResearch::IsStaffActionRun(const ResearchItem& run) const
+    {
+        return services.StaffActions && run.Id && services.StaffActions->FindAction(run.Id);
+    }
+
+    void DirectorResearch::EndRun(const mrt::Ref<ResearchItem>& run)
+    {
+        if (!run || !state.ActiveResearch || !state.ActiveResearch->Remove(run))
+            return;
+        if (IsStaffActionRun(*run))
+            creation.StaffActionEnded();
     }
 
     void DirectorResearch::ResearchProgress(Character* character, double amount)
@@ -240,7 +257,7 @@ namespace Game
             if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(services.Views->FindOrCreateView(character, true)))
                 view->HideItemProgress();
         character->state = StaffState::Idle;
-        state.ActiveResearch->Remove(run);
+        EndRun(run);
         character->assignedItem = nullptr;
         if (run->CompletionStep)
         {
@@ -462,6 +479,7 @@ namespace Game
         engine->remainingWork = effort;
         engine->currentItem = engine->items->Count() > 0 ? (*engine->items)[0] : nullptr;
         state.EngineInDevelopment = engine;
+        RefreshEngineDisplay();
         if (services.Company->staff)
             for (const mrt::Ref<Character>& member : *services.Company->staff)
                 if (member->state == StaffState::Idle)
@@ -472,7 +490,6 @@ namespace Game
 
     void DirectorResearch::EngineWork(Character* character, int32_t amount)
     {
-        (void)character;
         EngineProject* engine = state.EngineInDevelopment.Get();
         if (!engine)
             return;
@@ -490,8 +507,22 @@ namespace Game
             if (sum >= done)
                 break;
         }
+        // The member's work counts to the quality of the part being built:
+        // his skill against the part's generation, slowed by a slow hand,
+        // with a little luck on top while his boost runs.
+        if (current && character && current->Generation.HasValue() && current->Generation.Value() != 0)
+        {
+            double v = character->GetSkillValue() / current->Generation.Value();
+            v *= std::clamp(character->speedSkill + 0.2, 0.5, 1.0);
+            if (character->boostActive && services.Company)
+                v += services.Company->NextRandom() * 0.2 + 0.1;
+            if (!current->QualityResults)
+                current->QualityResults = mrt::New<mrt::List<double>>();
+            current->QualityResults->Add(v);
+        }
         if (current)
             engine->currentItem = current;
+        RefreshEngineDisplay();
         if (engine->remainingWork > 0)
             return;
         if (creation.CurrentDevelopmentItem)
@@ -500,6 +531,24 @@ namespace Game
             for (const mrt::Ref<Character>& member : *services.Company->staff)
                 if (member->state == StaffState::EngineWork)
                     member->ClearWorking();
+    }
+
+    void DirectorResearch::RefreshEngineDisplay()
+    {
+        // The game in development keeps the display; so does a running contract.
+        if (!services.Company || services.Company->currentProject || (areas.contracts && areas.contracts->GetActiveContract()))
+            return;
+        const mrt::Ref<UiFacade> facade = services.GetUiFacade();
+        if (!facade)
+            return;
+        if (const mrt::Ref<EngineProject>& engine = state.EngineInDevelopment)
+        {
+            facade->ShowSpecialProjectMode();
+            facade->SetProgress(engine->progress, true);
+        }
+        else
+            facade->ResetHud();
+        facade->RefreshCounters();
     }
 
     void DirectorResearch::EngineTaskDone()
@@ -554,8 +603,12 @@ namespace Game
         services.Company->scheduledNotifications->Add(notice);
         if (services.Tutorial)
             services.Tutorial->ShowHintNumber(13);
+        RefreshEngineDisplay();
         if (services.OneTimeLog)
             services.OneTimeLog->Report(services.Company, mrt::Str(ResearchState::kEngineFinishedEvent));
+        // The finished engine is kept at once (a director without a save store keeps nothing).
+        if (services.Saves)
+            areas.saving->AutoSave();
     }
 
 }

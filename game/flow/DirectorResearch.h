@@ -16,7 +16,7 @@ namespace Game
 
         // The creation's record tells whether a game is being made; the run
         // state holds the staff member the screens selected.
-        DirectorResearch(ResearchState& state, DirectorServices& services, const ClockState& clock, const CreationState& creation,
+        DirectorResearch(ResearchState& state, DirectorServices& services, const ClockState& clock, CreationState& creation,
                          const DirectorRunState& runState, const DirectorAreas& areas)
             : state(state), services(services), clock(clock), creation(creation), runState(runState), areas(areas)
         {
@@ -43,6 +43,13 @@ namespace Game
         void EngineWork(Character* character, int32_t amount);
         void EngineTaskDone();
         void FinishEngineDevelopment();
+        // Whether the run is one of the staff action catalogue's actions.
+        bool IsStaffActionRun(const ResearchItem& run) const;
+        // A member's run leaves the research list (done, or the member left).
+        void EndRun(const mrt::Ref<ResearchItem>& run);
+        // The development display shows the engine being built (its name and
+        // progress) while no game or contract holds it, and idles once it is done.
+        void RefreshEngineDisplay();
 
         // The game data's designated topic-research item, once known.
         mrt::Ref<ResearchItem> TopicResearchItem;
@@ -51,7 +58,7 @@ namespace Game
         ResearchState& state;
         DirectorServices& services;
         const ClockState& clock;
-        const CreationState& creation;
+        CreationState& creation;
         const DirectorRunState& runState;
         const DirectorAreas& areas;
     };

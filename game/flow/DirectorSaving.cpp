@@ -10,6 +10,7 @@
 #include "game/flow/DirectorSaving.h"
 #include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorContracts.h"
+#include "game/flow/DirectorResearch.h"
 #include "game/flow/DirectorCreation.h"
 
 #include <algorithm>
@@ -797,6 +798,12 @@ namespace Game
                     onError(message);
             };
         }
+        // Nothing of the game left behind may run in the loaded one: its
+        // tweens and the answer its screens wait for.
+        if (records.services.TimeScheduler)
+            records.services.TimeScheduler->ResetAll();
+        if (records.services.GameUiController)
+            records.services.GameUiController->DropPendingCallback();
         areas.clock->PauseGame(true);
         const mrt::Ref<IGameDirector> self(&director);
         auto load = [self, this, slot, onDone, onError] {
@@ -1062,6 +1069,10 @@ namespace Game
                     facade->SetStatusText(StaticHelpers::LocaGet(records.creation.CurrentDevelopmentItem->Id));
             }
         }
+        // The engine under construction and a work contract show on the display again.
+        if (records.research.EngineInDevelopment)
+            areas.research->RefreshEngineDisplay();
+        areas.contracts->RefreshContractDisplay();
         if (records.services.GameUiController && records.services.GameUiController->IsOverlayShown())
         {
             const mrt::Ref<IGameDirector> self(&director);

@@ -5,6 +5,7 @@
 // director embeds them all; each area works on its own record and reads the
 // others' it needs.
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -392,7 +393,11 @@ namespace Game
         mrt::Ref<ResearchItems> PendingDevelopmentItems = mrt::New<ResearchItems>();
         // 0 none, 1 idle, 2 to 6 the steps of creating a game.
         int32_t CreationStep = 0;
+        // The staff actions under way: a member's run of a staff action
+        // counts from its start to its completion or the member's leaving.
         int32_t RunningStaffActions = 0;
+        void StaffActionStarted() { ++RunningStaffActions; }
+        void StaffActionEnded() { RunningStaffActions = std::max(0, RunningStaffActions - 1); }
         // What the selection panels leave for the flow that continues after them (not saved).
         mrt::Ref<Game::PendingChoices> Pending = mrt::New<Game::PendingChoices>();
     };

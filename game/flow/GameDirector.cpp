@@ -214,7 +214,6 @@ namespace Game
         GetUiFacade()->RefreshCounters();
     }
 
-    void GameDirector::StaffActionEnded() { RunningStaffActions = std::max(0, RunningStaffActions - 1); }
 
     void GameDirector::AssignAppearance(Character* character)
     {
@@ -274,6 +273,7 @@ namespace Game
     int64_t GameDirector::GetLabBudgetCapB() const { return m_Labs->GetLabBudgetCapB(); }
 
     mrt::Ref<ResearchItem> GameDirector::FindRunOf(Character* character) const { return m_Research->FindRunOf(character); }
+    void GameDirector::EndResearchRun(const mrt::Ref<ResearchItem>& run) { m_Research->EndRun(run); }
     void GameDirector::StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearch(item, kind); }
     void GameDirector::StartTopicResearch(const mrt::Ref<mrt::String>& topicId) { m_Research->StartTopicResearch(topicId); }
     void GameDirector::StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearchCopy(item, kind); }

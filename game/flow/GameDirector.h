@@ -96,8 +96,6 @@ namespace Game
         // ---- small company operations ----
         void BuyPlatform(const mrt::Ref<Platform>& platform);
         void RemoveDefectPoints(int32_t n);
-        void StaffActionStarted() { ++RunningStaffActions; }
-        void StaffActionEnded();
         void AssignAppearance(Character* character);
         int32_t PickAppearanceNumber(int32_t range, bool kind, int32_t slot);
         double NextFreeNumber(GameProject* game, double wanted) override;
@@ -199,6 +197,9 @@ namespace Game
         // is no such training.
         bool StartTraining(const mrt::Ref<mrt::String>& trainingId);
         mrt::Ref<ResearchItem> FindRunOf(Character* character) const;
+        // Takes a member's run off the research list; a staff action's run
+        // no longer counts as running.
+        void EndResearchRun(const mrt::Ref<ResearchItem>& run);
 
         // Lab kind 0 is lab A, kind 2 lab B; 0 for a closed lab or any other kind.
         int64_t GetLabMonthlyBudget(int32_t kind) const;
@@ -218,7 +219,7 @@ namespace Game
         double GetEnginePointsToProduce() override;
         double GetEnginePointsToDeliver() override;
         void LowerEnginePointsToProduce() override { EngineTaskDone(); }
-        void DeliverEnginePoints(double amount) override { EngineWork(nullptr, static_cast<int32_t>(amount)); }
+        void DeliverEnginePoints(Character* character, double amount) override { EngineWork(character, static_cast<int32_t>(amount)); }
 
         // --- contracts (DirectorContracts.cpp) ---
         // Declarations of contract acceptance, time limit and completion go here.

@@ -66,7 +66,8 @@ namespace Game
         virtual double GetEnginePointsToProduce() { return 0; }
         virtual double GetEnginePointsToDeliver() { return 0; }
         virtual void LowerEnginePointsToProduce() {}
-        virtual void DeliverEnginePoints(double) {}
+        // A member's engine points landed: the member's work counts to the part's quality.
+        virtual void DeliverEnginePoints(Character*, double) {}
         // The running contract's work counters, or null.
         virtual mrt::Ref<ContractWork> GetContractWork() { return nullptr; }
         virtual int32_t GetBubblesInFlight() { return 0; }

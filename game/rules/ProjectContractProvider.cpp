@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -19,6 +20,12 @@
 
 namespace Game
 {
+    // The large contract is the size that the perfect-large-game rule of the
+    // research data reads, the second of the four.
+    static_assert(std::u16string_view(ProjectContractProvider::kSizeLarge) == WeeklyProcessor::kSize2);
+    static_assert(std::u16string_view(ProjectContractProvider::kSizeLarge) == GameDataRegistry::kSecondSizeText);
+    static_assert(std::u16string_view(ProjectContractProvider::kSizeSmall) == WeeklyProcessor::kSize1);
+
     namespace
     {
         using Texts = ContractBoardState::Texts;

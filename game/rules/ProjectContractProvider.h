@@ -37,7 +37,9 @@ namespace Game
         static constexpr const char16_t* kCategory = u"project"; // the director knows project contracts by it
         static constexpr const char16_t* kBoardName = u"projects";
         static constexpr const char16_t* kSizeSmall = u"casual";
-        static constexpr const char16_t* kSizeLarge = u"large";
+        // The second of the four size texts: a large contract is a game of
+        // medium size, which every player can make and every platform takes.
+        static constexpr const char16_t* kSizeLarge = u"medium";
         static constexpr double kBaseSmall = 150000;
         static constexpr double kBaseLarge = 750000;
         static constexpr int32_t kOfferCount = 5;

@@ -51,7 +51,7 @@ namespace Game
         // What the creation steps write into the development tasks they copy.
         static constexpr const char16_t* kStepTaskAssignee = u"step_task";
         // The platform that is left out of the generation spread.
-        static constexpr const char16_t* kSpecialPlatformId = u"own_platform";
+        static constexpr const char16_t* kSpecialPlatformId = u"pc";
         // The area kind whose specialists the score cap counts: the
         // development areas of the interviews (the two fixed items have
         // kinds of their own and no specialists).

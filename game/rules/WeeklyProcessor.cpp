@@ -44,15 +44,7 @@ namespace Game
 
     double WeeklyProcessor::DateToWeeks(int32_t year, int32_t month, int32_t week, bool unscaled)
     {
-        // Wider than int so that absurd data dates cannot overflow.
-        const int64_t weeks = int64_t{year} * 48 + int64_t{month} * 4 + week - 53;
-        if (unscaled)
-            return static_cast<double>(weeks);
-        const float factor = Director ? Director->GetTimeScaleFactor() : 1.0f;
-        if (factor == 1.0f)
-            return static_cast<double>(weeks);
-        // The factor is single precision, and so is the product; halves go to the even neighbour.
-        return std::nearbyint(static_cast<double>(static_cast<float>(weeks) * factor));
+        return GameDate::WeekNumber(year, month, week, Director ? Director->GetTimeScaleFactor() : 1.0f, unscaled);
     }
 
     // The date's own numbers are what its text would parse back to; the

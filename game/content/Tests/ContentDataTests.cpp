@@ -24,6 +24,7 @@
 #include "game/rules/GameDataSnapshot.h"
 #include "game/ui/NoticeBuilder.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/ReviewCalculator.h"
 #include "game/rules/SalesSimulator.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/JSONSerialize/JsonUtility.h"
@@ -477,11 +478,19 @@ TEST_F(ContentDataTest, PlatformsHaveGenerationsSizesAndTheIdsCodeNames)
                     last = at;
                 }
         }
-    std::vector<const char16_t*> named = {Game::PlatformCatalog::kLeadingPlatformId};
+    std::vector<const char16_t*> named = {Game::PlatformCatalog::kLeadingPlatformId, Game::ReviewCalculator::kSpecialPlatformId};
     for (const char16_t* id : Game::PlatformCatalog::kSmallSizesOnlyIds)
         named.push_back(id);
     for (const char16_t* id : named)
         EXPECT_TRUE(ids.count(mrt::String::New(id)->ToUtf8())) << mrt::String::New(id)->ToUtf8();
+    // The review leaves the one platform of every era out of the generation
+    // spread: it stays in its first generation all career long.
+    for (const auto* list : {&data->PlatformsA, &data->PlatformsB})
+        for (const auto& p : **list)
+            if (Text(p->id) == mrt::String::New(Game::ReviewCalculator::kSpecialPlatformId)->ToUtf8())
+            {
+                EXPECT_EQ(p->Generation, 1);
+            }
 }
 
 TEST_F(ContentDataTest, TheAssetRegistryHoldsEveryPartTheFigureFactoryComposes)

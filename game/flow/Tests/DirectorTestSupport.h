@@ -83,8 +83,10 @@ namespace DirectorTest
         MRT_CLASS(RecordingScheduler, Game::IGameTimeScheduler)
     public:
         std::vector<double> updates;
+        int32_t resets = 0;
         // The wall-clock time each update takes.
         double msPerUpdate = 0;
+        void ResetAll() override { ++resets; }
         void Update(double ms) override
         {
             updates.push_back(ms);

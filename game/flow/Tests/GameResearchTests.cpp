@@ -439,6 +439,62 @@ TEST_F(GameResearchTest, WithoutAGameTheEngineWaitsForItsWorkersAndNumbersGrow)
     EXPECT_TRUE(mrt::String::Equals((*company->extraResearch)[1]->Id, mrt::Str("b")));
 }
 
+// Each landing of a member's engine points adds his work's quality to the
+// part being built: skill over the part's generation, slowed by a slow hand,
+// plus 0.1 to 0.3 while his boost runs; the finish keeps the mean.
+TEST_F(GameResearchTest, EngineWorkRecordsThePartsQualityAndTheFinishKeepsTheMean)
+{
+    struct Case
+    {
+        const char* what;
+        double tech, speed;
+        bool boost;
+        mrt::Nullable<int32_t> generation;
+        double low, high;  // the contribution's range; none when both are 0
+    };
+    const Case cases[] = {
+        {"a quick hand", 0.6, 0.9, false, 3, 0.2, 0.2},
+        {"an average hand", 0.6, 0.6, false, 3, 0.16, 0.16},
+        {"a slow hand counts half", 0.6, 0.1, false, 3, 0.1, 0.1},
+        {"a running boost adds luck", 0.6, 0.9, true, 3, 0.3, 0.5},
+        {"a part of no generation", 0.6, 0.9, false, 0, 0, 0},
+        {"a part without a generation", 0.6, 0.9, false, {}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        director->EngineInDevelopment = nullptr;
+        mrt::Ref<GameDirector::ResearchItems> parts = mrt::New<GameDirector::ResearchItems>();
+        parts->Add(Part("a", 20, c.generation));
+        director->StartEngineDevelopment(mrt::Str("Motor"), parts);
+        mrt::Ref<Character> worker = Hire("w", Game::StaffState::EngineWork);
+        worker->techSkill = c.tech;
+        worker->speedSkill = c.speed;
+        worker->boostActive = c.boost;
+        director->EngineWork(worker.Get(), 10);
+        director->EngineWork(nullptr, 5);
+        const mrt::Ref<ResearchItem>& part = (*parts)[0];
+        if (c.high == 0)
+        {
+            EXPECT_TRUE(!part->QualityResults || part->QualityResults->Count() == 0) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(part->QualityResults) << c.what;
+        ASSERT_EQ(part->QualityResults->Count(), 1) << c.what << ": work without a member adds nothing";
+        const double v = (*part->QualityResults)[0];
+        EXPECT_GE(v, c.low - 1e-12) << c.what;
+        EXPECT_LE(v, c.high + 1e-12) << c.what;
+        director->EngineWork(worker.Get(), 5);
+        director->FinishEngineDevelopment();
+        EXPECT_FALSE(director->EngineInDevelopment) << c.what;
+        EXPECT_FALSE(part->QualityResults) << c.what;
+        if (!c.boost)
+        {
+            EXPECT_NEAR(part->FinalQuality, c.low, 1e-12) << c.what;
+        }
+        company->staff->Clear();
+    }
+}
+
 TEST_F(GameResearchTest, AnUnfinishedEngineIsNotFinished)
 {
     mrt::Ref<GameDirector::ResearchItems> parts = mrt::New<GameDirector::ResearchItems>();

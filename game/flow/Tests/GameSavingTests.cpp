@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/model/data/ResearchItem.h"
 
 #include <functional>
@@ -1354,9 +1356,21 @@ TEST_F(GameSavingTest, TheRunningContractComesBackWithALoad)
         contract->StartTimeMs = 4000;
         contract->ClientName = S("Saltmarsh Group");
         director().ActiveContract = contract;
+        const auto hud = mrt::New<DirectorTest::RecordingHud>();
+        world->panels->panels.clear();
+        world->panels->panels.push_back(hud);
+        const int32_t resetsBefore = world->scheduler->resets;
         bool loaded = false;
         ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "");
         ASSERT_TRUE(loaded);
+        EXPECT_EQ(world->scheduler->resets, resetsBefore + 1) << "the old game's tweens end with the load";
+        // A work contract shows its title and remaining amounts again.
+        const bool shown = std::find(hud->calls.begin(), hud->calls.end(), "mode 2") != hud->calls.end();
+        EXPECT_EQ(shown, k.workAmounts);
+        if (k.workAmounts)
+        {
+            EXPECT_EQ(hud->calls.back(), "refresh");
+        }
         const mrt::Ref<Game::Contract> back = director().GetActiveContract();
         ASSERT_TRUE(back) << "the loaded game has no running contract";
         EXPECT_NE(back.Get(), contract.Get());
@@ -1370,6 +1384,48 @@ TEST_F(GameSavingTest, TheRunningContractComesBackWithALoad)
         EXPECT_EQ(back->StartTimeMs, 4000);
         EXPECT_EQ(U(back->ClientName), "Saltmarsh Group");
     }
+}
+
+// An engine under construction comes back with the parts' quality so far,
+// and the display shows it being built again.
+TEST_F(GameSavingTest, AnEngineUnderConstructionComesBackOnTheDisplay)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    director().Company->currentProject = nullptr;
+    auto parts = mrt::New<Game::GameDirector::ResearchItems>();
+    auto part = mrt::New<Game::ResearchItem>();
+    part->Id = S("part");
+    part->WorkAmountOverride = 40;
+    part->Generation = 2;
+    parts->Add(part);
+    director().StartEngineDevelopment(S("Motor"), parts);
+    auto worker = mrt::New<Game::Character>();
+    worker->techSkill = 0.5;
+    worker->speedSkill = 0.6;
+    director().EngineWork(worker.Get(), 10);
+    ASSERT_TRUE(part->QualityResults);
+    const auto hud = mrt::New<DirectorTest::RecordingHud>();
+    world->panels->panels.clear();
+    world->panels->panels.push_back(hud);
+    bool loaded = false;
+    ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(director().EngineInDevelopment);
+    EXPECT_EQ(U(director().EngineInDevelopment->name), "Motor");
+    EXPECT_NE(std::find(hud->calls.begin(), hud->calls.end(), "mode 3"), hud->calls.end());
+    ASSERT_TRUE(hud->progress.HasValue());
+    EXPECT_DOUBLE_EQ(hud->progress.Value(), 0.25);
+
+    // Finished, it is kept at once and the display idles.
+    store->slots.clear();
+    hud->calls.clear();
+    director().EngineWork(worker.Get(), 30);
+    director().FinishEngineDevelopment();
+    EXPECT_FALSE(director().EngineInDevelopment);
+    EXPECT_EQ(director().Company->researchBundles->Count(), 1);
+    EXPECT_FALSE(store->slots.empty()) << "the finished engine is autosaved";
+    EXPECT_NE(std::find(hud->calls.begin(), hud->calls.end(), "reset"), hud->calls.end());
 }
 
 // A save made while a step's notification waits in the queue (the creation

@@ -143,7 +143,7 @@ TEST_F(ProjectContractProviderTest, OffersHoldTheirRangesAndLargeSizesNeedTheRes
     for (int32_t seed = 0; seed < 60; ++seed)
         for (const auto held = provider->GenerateOffers(world->company.Get(), Board(seed).Get(), 5); const auto& o : *held)
             sizes.insert(o->ProjectTextB->ToUtf8());
-    EXPECT_EQ(sizes, (std::set<std::string>{"casual", "large"}));
+    EXPECT_EQ(sizes, (std::set<std::string>{"casual", "medium"})) << "large offers ask for the second size";
 }
 
 TEST_F(ProjectContractProviderTest, OneBoardPeriodGivesTheSameOffersAndARenewalStartsAfresh)

@@ -264,6 +264,7 @@ TEST_F(StaffActionCatalogTest, ASavedRunKeepsItsPointReportsAndTakesItsStepsBack
     ASSERT_EQ(d.ActiveResearch->Count(), 1);
     mrt::Ref<ResearchItem> run = (*d.ActiveResearch)[0];
     EXPECT_TRUE(run->CompletionStep) << "a new run carries its steps";
+    EXPECT_EQ(d.RunningStaffActions, 1) << "a staff action runs";
     run->Progress = 0.5;
     run->LastReportMs = 2000.0;
     run->PointsDue = 12.5;
@@ -276,6 +277,7 @@ TEST_F(StaffActionCatalogTest, ASavedRunKeepsItsPointReportsAndTakesItsStepsBack
     std::string error;
     d.LoadFromText(text, [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = m ? m->ToUtf8() : "?"; });
     ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(d.RunningStaffActions, 1) << "the count comes back with its run";
     ASSERT_EQ(d.ActiveResearch->Count(), 1);
     const mrt::Ref<ResearchItem> back = (*d.ActiveResearch)[0];
     ASSERT_NE(back.Get(), run.Get());
@@ -294,6 +296,40 @@ TEST_F(StaffActionCatalogTest, ASavedRunKeepsItsPointReportsAndTakesItsStepsBack
     EXPECT_EQ(analyst->condition->LastSpokenTime, 5000) << "the action's own completion ran";
     EXPECT_EQ(d.ActiveResearch->Count(), 0);
     EXPECT_EQ(d.Company->researched ? d.Company->researched->Count() : 0, researched) << "not completed as research";
+    EXPECT_EQ(d.RunningStaffActions, 0) << "the completed action runs no more";
+}
+
+// Only the catalogue's actions count as running staff actions, from the
+// member's start to the completion or the member's leaving, never below 0.
+TEST_F(StaffActionCatalogTest, RunningStaffActionsCountTheCataloguesRunsUntilTheyEnd)
+{
+    Game::GameDirector& d = *world->director;
+    d.StaffActions = catalog;
+    if (!d.UiState)
+        d.UiState = mrt::New<Game::UiState>();
+    d.RunningStaffActions = 0;
+    const auto start = [&](const char* id, const mrt::Ref<ResearchItem>& item) {
+        auto c = mrt::New<Character>();
+        c->id = mrt::Str(id);
+        world->company->staff->Add(c);
+        d.UiState->SelectedCharacterId = c->id;
+        d.StartResearchCopy(item, mrt::Str("staff action"));
+        return c;
+    };
+    auto research = mrt::New<ResearchItem>();
+    research->Id = mrt::Str("plain_research");
+    research->DurationOverride = 1000.0;
+    start("researcher", research);
+    EXPECT_EQ(d.RunningStaffActions, 0) << "research is no staff action";
+    const auto first = start("first", catalog->Slot(2));
+    const auto second = start("second", catalog->Slot(3));
+    EXPECT_EQ(d.RunningStaffActions, 2);
+    d.EndResearchRun(d.FindRunOf(second.Get()));
+    EXPECT_EQ(d.RunningStaffActions, 1) << "a member who leaves ends his action";
+    d.EndResearchRun(d.FindRunOf(second.Get()));
+    EXPECT_EQ(d.RunningStaffActions, 1) << "a run ends once";
+    d.CompleteResearch(first.Get());
+    EXPECT_EQ(d.RunningStaffActions, 0);
 }
 
 }  // namespace StaffActionCatalogTestsFile

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/String.h"
 
 #include <atomic>
+#include <cmath>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Exception.h"
@@ -23,6 +24,15 @@ namespace Game
         if (pieces.size() < 3)
             mrt::Throw<mrt::IndexOutOfRangeException>("Index was outside the bounds of the array.");
         return mrt::New<GameDate>(mrt::ParseInt32(pieces[0]), mrt::ParseInt32(pieces[1]), mrt::ParseInt32(pieces[2]));
+    }
+
+    double GameDate::WeekNumber(int32_t year, int32_t month, int32_t week, float factor, bool unscaled)
+    {
+        // Wider than int so that absurd data dates cannot overflow.
+        const int64_t weeks = int64_t{year} * 48 + int64_t{month} * 4 + week - 53;
+        if (unscaled || factor == 1.0f)
+            return static_cast<double>(weeks);
+        return std::nearbyint(static_cast<double>(static_cast<float>(weeks) * factor));
     }
 
     mrt::Ref<mrt::String> GameDate::ToString() const

@@ -38,6 +38,13 @@ namespace Game
         static mrt::Ref<GameDate> Parse(const mrt::Ref<mrt::String>& text);
         mrt::Ref<mrt::String> ToString() const override;
 
+        // The calendar's week number of a date (Y x 48 + M x 4 + W - 53),
+        // times the game-length factor unless unscaled. The factor is single
+        // precision and so is the product; halves go to the even neighbour.
+        // Every dated thing of the game (platforms, news, events) is put on
+        // the weeks by this one rule, so they keep their order.
+        static double WeekNumber(int32_t year, int32_t month, int32_t week, float factor, bool unscaled);
+
         // The local wall time of the game's clock.
         static mrt::DateTime Now();
         // Local wall time minus 1970-01-01 00:00:00, in milliseconds.

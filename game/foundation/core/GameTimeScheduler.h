@@ -181,6 +181,7 @@ namespace Game
         MRT_CLASS(GameTimeSchedulerService, IGameTimeScheduler)
     public:
         void Update(double gameMs) override { GameTimeScheduler::Update(gameMs); }
+        void ResetAll() override { GameTimeScheduler::ResetAll(); }
     };
 
     void RegisterGameTimeSchedulerClasses(mrt::Assembly& assembly);

@@ -13,5 +13,7 @@ namespace Game
         MRT_CLASS(IGameTimeScheduler, mrt::Object)
     public:
         virtual void Update(double gameMs) = 0;
+        // Ends every running sequence without its callbacks (a game is loaded).
+        virtual void ResetAll() {}
     };
 }

@@ -66,7 +66,9 @@ namespace ModelTest
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("g"); }
         double GetGameTimeMs() override { return 0; }
         double GetDevelopmentProgress() override { return 0; }
+        float GetTimeScaleFactor() override { return timeScale; }
         mrt::Ref<Game::Company> company;
+        float timeScale = 1.0f;
     };
 
     // Level n needs 100 x n points.

@@ -583,7 +583,12 @@ namespace Game
         f(7)->Requirement = [](Company* c) { return !Progress(c).F7Granted; };
         f(7)->OnCompleted = [](Company* c) {
             Progress(c).F7Granted = true;
-            NoticeN(c, FeatureText("7a") + Fixed(kSeparator) + FeatureText("7b"));
+            // The second sentence only while nobody on the staff has just walked in.
+            bool arrived = false;
+            if (c->staff)
+                for (const auto& member : *c->staff)
+                    arrived = arrived || (member && member->arrivalMarker > 0);
+            NoticeN(c, arrived ? FeatureText("7a") : FeatureText("7a") + Fixed(kSeparator) + FeatureText("7b"));
         };
         f(8)->Requirement = [this, researched](Company* c) { return !researched(c, f(8)) && researched(c, f(1)); };
         f(8)->OnCompleted = [this](Company* c) {

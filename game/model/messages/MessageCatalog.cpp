@@ -238,10 +238,13 @@ namespace Game
 
     int32_t MessageCatalog::GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled) const
     {
-        const int32_t weeks = date->year * 48 + date->month * 4 + date->week - 53;
-        if (unscaled)
-            return weeks;
-        return static_cast<int32_t>(std::nearbyint(weeks * timeScale));
+        return static_cast<int32_t>(GameDate::WeekNumber(date->year, date->month, date->week, TimeScale(), unscaled));
+    }
+
+    float MessageCatalog::TimeScale() const
+    {
+        const mrt::Ref<IGameDirector> running = director.Lock();
+        return running ? running->GetTimeScaleFactor() : 1.0f;
     }
 
     mrt::Ref<mrt::List<mrt::Ref<Notification>>> MessageCatalog::CollectDue(Company* company)
@@ -311,7 +314,7 @@ namespace Game
     {
         if (!timeline)
             return nullptr;
-        if (m_IndexedTimeline != timeline.Get() || m_IndexedCount != timeline->Count() || m_IndexedScale != timeScale)
+        if (m_IndexedTimeline != timeline.Get() || m_IndexedCount != timeline->Count() || m_IndexedScale != TimeScale())
         {
             m_WeekIndex.clear();
             for (int32_t i = 0; i < timeline->Count(); ++i)
@@ -319,7 +322,7 @@ namespace Game
                     m_WeekIndex[GetWeeksOf(m->date, m->fixedDate)].push_back(i);
             m_IndexedTimeline = timeline.Get();
             m_IndexedCount = timeline->Count();
-            m_IndexedScale = timeScale;
+            m_IndexedScale = TimeScale();
         }
         const auto found = m_WeekIndex.find(week);
         return found == m_WeekIndex.end() ? nullptr : &found->second;
@@ -380,7 +383,6 @@ namespace Game
         c.Field("saveManager", &MessageCatalog::saveManager).Attr<injection::InjectAttribute>();
         c.Field("settings", &MessageCatalog::settings).Attr<injection::InjectAttribute>();
         c.Field("tutorial", &MessageCatalog::tutorial).Attr<injection::InjectAttribute>();
-        c.Field("timeScale", &MessageCatalog::timeScale);
     }
 
     void RegisterMessageCatalogClasses(mrt::Assembly& a)

@@ -141,8 +141,6 @@ namespace Game
         mrt::Ref<ITutorialHints> tutorial;
         // Raises the language change after which the prepared notifications are localized again.
         mrt::Ref<IRootServices> appRoot;
-        // The game-length setting: scaled week numbers are multiplied by it.
-        double timeScale = 1.0;
         // The entries in timeline order, and the follow-up that only a flag effect brings.
         mrt::Ref<mrt::List<mrt::Ref<DatedMessage>>> timeline;
         mrt::Ref<DatedMessage> followUp;
@@ -173,6 +171,9 @@ namespace Game
         const mrt::Ref<mrt::List<mrt::Ref<DatedMessage>>>& GetTimeline() const { return timeline; }
         void ScheduleFollowUpNews();
         int32_t GetWeeksOf(const mrt::Ref<GameDate>& date, bool unscaled) const;
+        // The running game's length factor, which scales the dated entries as
+        // it scales the platforms' dates (1 without a running game).
+        float TimeScale() const;
         mrt::Ref<mrt::String> GetRelativeDatePhrase(const mrt::Ref<GameDate>& from, const mrt::Ref<GameDate>& to) const;
         mrt::Ref<mrt::String> GetRelativeDatePhraseFromTexts(const mrt::Ref<mrt::String>& from, const mrt::Ref<mrt::String>& to) const;
         static LocalText GetNewsHeader();

@@ -13,6 +13,10 @@ namespace Game
         MRT_CLASS(ITutorialHints, mrt::Object)
     public:
         virtual void ShowHint(const mrt::Ref<mrt::String>& hintId, double delayWeeks) = 0;
+        // Research points of a staff member landed on the display while a
+        // game's development stage (not its bug fixing) runs. The hints
+        // themselves need nothing of it.
+        virtual void OnResearchPointsLanded() {}
 
         // The name of the studio menu that hints and messages point to.
         static constexpr const char16_t* kSharedTermKey = u"HintSharedTerm";

@@ -265,6 +265,8 @@ namespace Game
         int32_t get_State() const { return state; }
         void set_State(int32_t v) { state = v; }
         bool IsIdle() const { return state == StaffState::Idle; }
+        // The skill an engine part's quality is measured by: the technology skill.
+        double GetSkillValue() const { return techSkill; }
         bool get_IsIdle() const { return state == StaffState::Idle; }
         mrt::Ref<mrt::String> get_Name() const { return name; }
         mrt::Ref<mrt::String> get_ShortName() const { return AbbreviateName(name); }

@@ -16,6 +16,8 @@
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/foundation/office/SpriteViews.h"
 #include "game/model/DirectorSeams.h"
+#include "game/model/root/RootServices.h"
+#include "game/model/root/TutorialHints.h"
 
 namespace Game
 {
@@ -606,7 +608,7 @@ namespace Game
                 company->researchPoints += a;
         }
         else if (Is(kind, Character::kEnginePoint))
-            director->DeliverEnginePoints(a);
+            director->DeliverEnginePoints(model.Get(), a);
         else if (Is(kind, Character::kBugPoint))
         {
             if (project)
@@ -621,7 +623,10 @@ namespace Game
         {
             model->RemovePendingPoint((*sprite->ids)[i]);
             director->ChangeBubblesInFlight(-1);
-        }
+        }        if (Is(kind, Character::kResearchPoint))
+            if (const mrt::Ref<ResearchItem> stage = director->GetCurrentStage(); stage && !Is(stage->Id, Character::kBugFixStageId))
+                if (const mrt::Ref<ITutorialHints> tutorial = IRootServices::Running()->GetTutorial())
+                    tutorial->OnResearchPointsLanded();
     }
 
     void CharacterView::ShowBugFixedBubble(int32_t id, double lifetime, double delay)

@@ -593,6 +593,8 @@ namespace Game
         if (gainsInFlight)
             gainsInFlight->Remove(gain);
         mrt::Ref<SkillGainEvent> event = mrt::New<SkillGainEvent>();
+        if (viewRegistry)
+            event->style = viewRegistry->GetSkillGainStyle(gain->kind);
         const double delta = gain->amount / 500.0;
         if (Is(gain->kind, kTechPoint))
             AddSkill(techSkill, event.Get(), delta);

@@ -113,6 +113,9 @@ namespace Game
         virtual void ShowEventItem() {}
         // The labs' budget displays.
         virtual void RefreshLabBudgets() {}
+        // The sprite of a skill gain of the point kind (design, tech,
+        // research, speed) that the member's popup shows; none without art.
+        virtual mrt::Ref<mrt::Object> GetSkillGainStyle(const mrt::Ref<mrt::String>&) { return nullptr; }
         // The staff member's view plays its special animation.
         virtual void PlaySpecialAnimation(Character*) {}
         // The facade to the development display; null while the views hold none.

@@ -17,6 +17,7 @@
 #include "game/model/staff/StaffState.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/ui/charts/SalesCards.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
@@ -112,6 +113,26 @@ namespace Game
             roomAnnouncer->AnnounceRightRoom(office->director->Company.Get());
         else if (room.get_Value() == 0)
             roomAnnouncer->AnnounceLeftRoom(office->director->Company.Get());
+    }
+
+    mrt::Ref<mrt::Object> ViewRegistry::GetSkillGainStyle(const mrt::Ref<mrt::String>& kind)
+    {
+        // The glyphs the staff card shows beside the same four skills.
+        static constexpr std::pair<const char16_t*, const char16_t*> kGlyphs[] = {{Character::kDesignPoint, u"stat_icon_design"},
+                                                                                  {Character::kTechPoint, u"stat_icon_tech"},
+                                                                                  {Character::kResearchPoint, u"category_icon_11"},
+                                                                                  {Character::kSpeedPoint, u"stat_icon_speed"}};
+        const mrt::Ref<ISpriteLookup> lookup = RunningGame::Sprites();
+        if (!lookup || !kind)
+            return nullptr;
+        for (const auto& [point, glyph] : kGlyphs)
+            if (kind->View() == point)
+            {
+                const mrt::Ref<mrt::String> name = mrt::Str(glyph);
+                const mrt::Ref<mrt::Object> byId = lookup->FindById(name);
+                return byId ? byId : lookup->FindByFileName(name);
+            }
+        return nullptr;
     }
 
     void ViewRegistry::RefreshOverlays()

@@ -107,6 +107,8 @@ namespace Game
         // The room panel follows the camera's room and the side rooms' state.
         void OnRoomChanged(mrt::Nullable<int32_t> room) override;
         void RefreshOverlays() override;
+        // The skill's glyph of the staff card, from the running game's sprites.
+        mrt::Ref<mrt::Object> GetSkillGainStyle(const mrt::Ref<mrt::String>& kind) override;
         void UpdateOfficeActors() override;
         void RefreshRoomPanel();
         // Every staff view's bubble sets its level button up again (after a

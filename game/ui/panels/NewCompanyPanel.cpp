@@ -561,10 +561,8 @@ namespace Game
         const mrt::Ref<mrt::String>& name = gameDirector->Company->name;
         if (mrt::String::Equals(name, mrt::Str(kFixedName)))
             service->Report(mrt::Str(kFixedNameAchievement));
-        else if (!service->IsUnlocked(mrt::Str(kListedNameAchievement)))
-            for (const char16_t* listed : kListedNames)
-                if (mrt::String::Equals(name, mrt::Str(listed)))
-                    service->Report(mrt::Str(kListedNameAchievement));
+        else if (!service->IsUnlocked(mrt::Str(kListedNameAchievement)) && CompanyNameLists::IsSpecialName(name))
+            service->Report(mrt::Str(kListedNameAchievement));
         service->Report(mrt::Str(kStartAchievement));
     }
 

@@ -84,7 +84,6 @@ namespace Game
         // (ids of the achievement manager's definitions: a report of any
         // other id unlocks nothing).
         static constexpr const char16_t* kFixedName = u"Vezoz";
-        static constexpr const char16_t* kListedNames[3] = {u"Pixel Forge", u"Garage Dreams", u"Night Owl Games"};
         static constexpr const char16_t* kFixedNameAchievement = u"secret_studio";
         static constexpr const char16_t* kListedNameAchievement = u"night_owl";
         static constexpr const char16_t* kStartAchievement = u"fresh_start";

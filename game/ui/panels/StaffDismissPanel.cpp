@@ -114,7 +114,7 @@ namespace Game
         if (member)
         {
             if (const mrt::Ref<ResearchItem> task = gameDirector->FindRunOf(member.Get()))
-                gameDirector->ActiveResearch->Remove(task);
+                gameDirector->EndResearchRun(task);
             member->Remove();
             if (oneTimeLog)
                 oneTimeLog->Report(mrt::RefTo(this), mrt::Str(kDismissedLog));

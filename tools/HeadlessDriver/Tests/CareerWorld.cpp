@@ -479,7 +479,7 @@ namespace DriverTest
                 else if (mrt::String::Equals(point->kind, kinds[2]))
                     company.researchPoints += 1;
                 else if (mrt::String::Equals(point->kind, kinds[3]))
-                    d.DeliverEnginePoints(1);
+                    d.DeliverEnginePoints(member.Get(), 1);
                 else if (mrt::String::Equals(point->kind, kinds[4]) && project)
                     project->bugs += 1;
                 else if (mrt::String::Equals(point->kind, kinds[5]) && project && project->bugs > 0)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <functional>
 
 #include <map>
@@ -377,6 +379,41 @@ TEST_F(ResearchRegistryTest, TheSecondFeaturesNoticeNamesTheOwnPlatformOnlyForAC
         EXPECT_NE(LastNoticeText().find(text(c.expected)), std::string::npos) << c.what << ": " << LastNoticeText();
         EXPECT_EQ(LastNoticeText().find(text(c.custom ? "feature_text_2c" : "feature_text_2b")), std::string::npos) << c.what;
         EXPECT_TRUE(company->progress->F2Granted) << c.what;
+    }
+}
+
+// The sequel feature's notice adds its second sentence only while no staff
+// member carries the walked-in mark of a new hire.
+TEST_F(ResearchRegistryTest, TheSequelNoticeAddsItsSecondSentenceOnlyWithoutANewArrival)
+{
+    const auto text = [](const char* key) { return Game::StaticHelpers::LocaGet(mrt::Str(key))->ToUtf8(); };
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> markers;
+        bool second;
+    };
+    const Case cases[] = {
+        {"the founder alone", {-1}, true},
+        {"a hire settled in", {-1, 0}, true},
+        {"a hire just walked in", {-1, 0, 1}, false},
+        {"nobody", {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        company = mrt::New<Game::Company>();
+        for (int32_t marker : c.markers)
+        {
+            auto member = mrt::New<Game::Character>();
+            member->arrivalMarker = marker;
+            company->staff->Add(member);
+        }
+        ASSERT_TRUE(registry->f(7)->Requirement(company.Get())) << c.what;
+        registry->f(7)->OnCompleted(company.Get());
+        ASSERT_EQ(Notices(), 1) << c.what;
+        EXPECT_NE(LastNoticeText().find(text("feature_text_7a")), std::string::npos) << c.what;
+        EXPECT_EQ(LastNoticeText().find(text("feature_text_7b")) != std::string::npos, c.second) << c.what << ": " << LastNoticeText();
+        EXPECT_FALSE(registry->f(7)->Requirement(company.Get())) << c.what;
     }
 }
 

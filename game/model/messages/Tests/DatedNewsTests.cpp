@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,9 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/messages/NotificationType.h"
 #include "game/model/staff/Character.h"
+#include "game/model/Tests/ModelTestSupport.h"
+
+#include <nlohmann/json.hpp>
 
 // This file's own names: its test program compiles as one unit.
 namespace DatedNewsTestsFile
@@ -196,6 +200,53 @@ TEST_F(DatedNewsTest, AnEntryArrivesInTheWeekOfItsDate)
     const auto due = catalog->CollectDue(company.Get());
     ASSERT_EQ(due->Count(), 1);
     EXPECT_EQ((*due)[0]->text->ToUtf8(), "k2");
+}
+
+// The shipped news of a platform's release arrives in the week the platform
+// joins the market, and its announcements before it, whatever the length of
+// the game: the catalogue scales its dates as the platform catalogue does.
+TEST_F(DatedNewsTest, TheShippedPlatformNewsKeepTheirPlatformsWeekAtEveryGameLength)
+{
+    std::ifstream in(std::string(VZ_SOURCE_DIR) + "/data/game/InjectedData.json", std::ios::binary);
+    const nlohmann::json platforms = nlohmann::json::parse(in);
+    std::map<std::string, std::string> releaseOf;
+    for (const char* list : {"PlatformsA", "PlatformsB"})
+        for (const auto& p : platforms.at(list))
+            releaseOf[p.at("id").get<std::string>()] = p.at("ReleaseDate").get<std::string>();
+    const nlohmann::json news = nlohmann::json::parse(ShippedTable());
+
+    std::string error;
+    ASSERT_TRUE(catalog->BuildDatedMessages(ShippedTable(), error)) << error;
+    ModelTest::RegisterStubs();
+    auto director = mrt::New<ModelTest::OneCompany>();
+    catalog->director = director;
+    int32_t released = 0;
+    for (const float factor : {0.8f, 1.0f, 1.16667f, 1.5f})
+    {
+        director->timeScale = factor;
+        for (const auto& e : news.at("entries"))
+        {
+            const std::string id = e.at("id").get<std::string>();
+            const std::string icon = e.at("icon").is_null() ? "" : e.at("icon").get<std::string>();
+            const auto platform = icon.rfind("platform_", 0) == 0 ? releaseOf.find(icon.substr(9)) : releaseOf.end();
+            if (platform == releaseOf.end())
+                continue;
+            const auto release = Game::GameDate::Parse(mrt::Str(platform->second));
+            const double platformWeek = Game::GameDate::WeekNumber(release->year, release->month, release->week, factor, false);
+            const int32_t newsWeek = catalog->GetWeeksOf(Game::GameDate::Parse(mrt::Str(e.at("date").get<std::string>())), false);
+            SCOPED_TRACE(id + " at " + std::to_string(factor));
+            if (id.ends_with("_released"))
+            {
+                EXPECT_EQ(newsWeek, platformWeek);
+                ++released;
+            }
+            else if (id.ends_with("_announced"))
+            {
+                EXPECT_LT(newsWeek, platformWeek);
+            }
+        }
+    }
+    EXPECT_GE(released, 4 * 5) << "the table names its platforms by their icons";
 }
 
 }  // namespace DatedNewsTestsFile

@@ -106,7 +106,7 @@ namespace
 
 TEST_F(MessageCatalogTest, ADatedEntryArrivesOnlyInItsOwnWeekAndOncePerCompany)
 {
-    catalog->timeScale = 2;
+    director->timeScale = 2;
     Dated("first", "1/1/1");
     Dated("scaled", "1/2/1");
     Dated("fixed", "1/2/1", true);
@@ -116,7 +116,7 @@ TEST_F(MessageCatalogTest, ADatedEntryArrivesOnlyInItsOwnWeekAndOncePerCompany)
     EXPECT_EQ(DueAt(8.5), "scaled");
 
     // A week that was skipped never delivers its entry.
-    catalog->timeScale = 1;
+    director->timeScale = 1;
     Dated("skipped", "1/3/1");
     EXPECT_EQ(DueAt(9), "");
     NewGame();
@@ -206,6 +206,36 @@ TEST_F(MessageCatalogTest, RelativeDatePhrases)
     EXPECT_EQ(Phrase("3/5/1", "3/5/4"), "date_phrase_this_month");
     EXPECT_EQ(Phrase("4/2/1", "3/9/1"), "date_phrase_late_next_year") << "one year apart either way";
     EXPECT_EQ(Phrase("3/2/1", "4/5/1"), "date_phrase_middle_next_year");
+}
+
+// The running game's length factor puts the news on the weeks the platforms
+// are put on, and the phrases measure the scaled distance.
+TEST_F(MessageCatalogTest, TheRunningGamesLengthFactorScalesTheNewsAndThePhrases)
+{
+    struct Case
+    {
+        float factor;
+        int scaledWeek;
+        const char* phrase;
+    };
+    // "2/3/1" is week 56; "3/11/1" to "4/2/1" is early next year unscaled.
+    const Case cases[] = {{1.0f, 56, "date_phrase_early_next_year"}, {1.16667f, 65, "date_phrase_few_months"}, {2.0f, 112, "date_phrase_early_next_year"}};
+    for (const Case& c : cases)
+    {
+        director->timeScale = c.factor;
+        NewGame();
+        catalog->timeline->Clear();
+        Dated("release", "2/3/1");
+        Dated("fixed", "2/3/1", true);
+        EXPECT_EQ(catalog->GetWeeksOf(Game::GameDate::Parse(mrt::Str("2/3/1")), false), c.scaledWeek) << c.factor;
+        if (c.scaledWeek != 56)
+        {
+            EXPECT_EQ(DueAt(c.scaledWeek - 0.5), "") << c.factor;
+        }
+        EXPECT_EQ(DueAt(56), c.scaledWeek == 56 ? "release,fixed" : "fixed") << c.factor;
+        EXPECT_EQ(DueAt(c.scaledWeek + 0.5), c.scaledWeek == 56 ? "" : "release") << c.factor;
+        EXPECT_EQ(Phrase("3/11/1", "4/2/1"), c.phrase) << c.factor;
+    }
 }
 
 // The prepared notifications are the objects the companies hold: a language

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "game/flow/AppRoot.h"
+#include "game/model/root/TutorialHints.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -28,6 +31,15 @@ namespace
         std::vector<mrt::Ref<PointBubbleSprite>> sprites;
         void Add(PointBubbleSprite* s) override { sprites.push_back(mrt::Ref<PointBubbleSprite>(s)); }
         void Remove(PointBubbleSprite* s) override { std::erase(sprites, mrt::Ref<PointBubbleSprite>(s)); }
+    };
+
+    class LandingHints final : public Game::ITutorialHints
+    {
+        MRT_CLASS(LandingHints, Game::ITutorialHints)
+    public:
+        void ShowHint(const mrt::Ref<mrt::String>&, double) override {}
+        void OnResearchPointsLanded() override { ++landed; }
+        int32_t landed = 0;
     };
 
     class CharacterViewTest : public EngineTest::EngineFixture
@@ -110,6 +122,47 @@ TEST_F(CharacterViewTest, ARisenBubbleTakesNoMoreAndMergingCanBeSwitchedOff)
     EXPECT_EQ(world->layer->sprites->Count(), 3);
     world->Advance(1300);
     EXPECT_EQ(world->company->currentProject->techPoints, 3);
+}
+
+// Research points that land while a development stage other than the bug
+// fixing runs tell the tutorial; other points, and no stage, do not.
+TEST_F(CharacterViewTest, ResearchPointsLandingDuringAStageTellTheTutorial)
+{
+    static const bool s_Registered = [] {
+        TestClasses::Register("CharacterViewHintTests.dll", [](mrt::Assembly& a) { a.Register<LandingHints>("Test", "LandingHints"); });
+        return true;
+    }();
+    (void)s_Registered;
+    const mrt::Ref<Game::AppRoot> previous = Game::AppRoot::Get();
+    const auto root = mrt::New<Game::AppRoot>();
+    const auto hints = mrt::New<LandingHints>();
+    root->tutorial = hints;
+    Game::AppRoot::Set(root);
+    struct Case
+    {
+        const char* stage;
+        const char16_t* kind;
+        int32_t told;
+    };
+    const Case cases[] = {{"stage_design", Character::kResearchPoint, 1},
+                          {"stage_design", Character::kTechPoint, 0},
+                          {"stage_bugfix", Character::kResearchPoint, 0},
+                          {nullptr, Character::kResearchPoint, 0}};
+    int32_t id = 20;
+    for (const Case& c : cases)
+    {
+        hints->landed = 0;
+        world->director->stage = nullptr;
+        if (c.stage)
+        {
+            world->director->stage = mrt::New<Game::ResearchItem>();
+            world->director->stage->Id = mrt::Str(c.stage);
+        }
+        Emit(id++, c.kind);
+        world->Advance(1300);
+        EXPECT_EQ(hints->landed, c.told) << (c.stage ? c.stage : "no stage");
+    }
+    Game::AppRoot::Set(previous);
 }
 
 TEST_F(CharacterViewTest, APointLandsOneLifetimeAfterItsDelayAndCreditsItsKind)

@@ -418,11 +418,13 @@ TEST_F(CharacterWorkTest, AppliedGainsRaiseTheirSkillAndReachTheBubble)
     EXPECT_EQ(bubble->events[0]->oldValue, 0.2);
     EXPECT_DOUBLE_EQ(bubble->events[0]->newValue, 0.3);
     EXPECT_DOUBLE_EQ(bubble->events[0]->delta, 0.1);
+    EXPECT_EQ(mrt::As<mrt::String>(bubble->events[0]->style)->ToUtf8(), "speed") << "the popup's icon is the kind's";
 
     gain->kind = Key(Character::kBugPoint);
     c->ApplySkillGain(gain);
     EXPECT_DOUBLE_EQ(c->speedSkill, 0.3);
     EXPECT_EQ(bubble->events.size(), 2u) << "shown though no skill changes";
+    EXPECT_EQ(mrt::As<mrt::String>(bubble->events[1]->style)->ToUtf8(), "bug");
 }
 
 TEST_F(CharacterWorkTest, ResearchAdvancesByEfficiencyAndBoostOnlyAtTheDesk)

@@ -54,12 +54,14 @@ namespace OfficeTest
         double GetLoadStamp() override { return loadStamp; }
         int32_t GetBubblesInFlight() override { return inFlight; }
         void ChangeBubblesInFlight(int32_t d) override { inFlight = std::max(0, inFlight + d); }
-        void DeliverEnginePoints(double n) override { enginePoints += n; }
+        void DeliverEnginePoints(Game::Character*, double n) override { enginePoints += n; }
         mrt::Ref<Game::ContractWork> GetContractWork() override { return contract; }
         void RemoveBugs(int32_t n) override { bugsRemoved += n; }
         void ReportWorkFinished(Game::Character*) override { ++workFinished; }
         bool IsNearCompletion(Game::Character*) override { return nearCompletion; }
+        mrt::Ref<Game::ResearchItem> GetCurrentStage() override { return stage; }
         mrt::Ref<Game::Company> company;
+        mrt::Ref<Game::ResearchItem> stage;
         double now = 0;
         double loadStamp = 0.5;
         int32_t inFlight = 0;

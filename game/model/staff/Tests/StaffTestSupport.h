@@ -154,6 +154,8 @@ namespace StaffTest
         void RemoveView(Character*) override {}
         void SwitchBoostOn(Character*) override {}
         bool HasAnyViews() override { return !made.empty(); }
+        // A style per kind: the kind's text itself.
+        mrt::Ref<mrt::Object> GetSkillGainStyle(const mrt::Ref<mrt::String>& kind) override { return kind; }
         // The character's view, made when missing.
         mrt::Ref<View> Of(Character* c) { return mrt::As<View>(FindOrCreateView(c, false)); }
         std::vector<std::pair<Character*, mrt::Ref<View>>> made;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "game/flow/AppRootStartup.h"
 #include "game/model/root/AchievementService.h"
 #include "game/ui/office/ViewRegistry.h"
+#include "game/ui/widgets/GameAssetLookup.h"
+#include "game/model/staff/Character.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 
@@ -346,6 +351,39 @@ namespace OfficeViewTestsFile
             EXPECT_EQ(level != 4, view->midLevelPropA->get_gameObject()->get_activeSelf()) << level;
             EXPECT_EQ(level != 4, view->midLevelPropB->get_gameObject()->get_activeSelf()) << level;
         }
+    }
+
+    // A skill gain's popup shows the glyph the staff card shows beside the
+    // same skill, from the scene's sprites; other kinds and a scene without
+    // sprites show none.
+    TEST_F(OfficeViewTest, ASkillGainsStyleIsTheSkillsGlyphOfTheScenesSprites)
+    {
+        mrt::Ref<VE::GameObject> go = NewGameObject("Lookup");
+        go->SetActive(false);
+        const mrt::Ref<Game::GameAssetLookup> lookup = go->AddComponent<Game::GameAssetLookup>();
+        std::map<std::string, mrt::Ref<VE::Sprite>> glyphs;
+        for (const char* name : {"stat_icon_design", "stat_icon_tech", "category_icon_11", "stat_icon_speed"})
+        {
+            const mrt::Ref<VE::Sprite> sprite = NewSprite();
+            sprite->set_name(mrt::Str(name));
+            glyphs[name] = sprite;
+            lookup->ids->Add(mrt::Str(name));
+            lookup->sprites->Add(sprite);
+        }
+        go->SetActive(true);
+        auto office = mrt::New<Game::ViewRegistry>();
+        const std::pair<const char16_t*, const char*> cases[] = {{Game::Character::kDesignPoint, "stat_icon_design"},
+                                                                 {Game::Character::kTechPoint, "stat_icon_tech"},
+                                                                 {Game::Character::kResearchPoint, "category_icon_11"},
+                                                                 {Game::Character::kSpeedPoint, "stat_icon_speed"},
+                                                                 {Game::Character::kBugPoint, nullptr}};
+        for (const auto& [kind, glyph] : cases)
+        {
+            const mrt::Ref<mrt::Object> style = office->GetSkillGainStyle(mrt::Str(kind));
+            EXPECT_EQ(style.Get(), glyph ? static_cast<mrt::Object*>(glyphs[glyph].Get()) : nullptr) << mrt::String::New(kind)->ToUtf8();
+        }
+        VE::Object::DestroyImmediate(go);
+        EXPECT_FALSE(office->GetSkillGainStyle(mrt::Str(Game::Character::kTechPoint)));
     }
 
     TEST_F(OfficeViewTest, TheWindowedRegistrySeatsOneFigureAtEachHeldDeskAndTheFounderOncePerLevel)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +242,75 @@ namespace NewCompanyPanelTestsFile
         EXPECT_EQ(mrt::ToUtf8(company->name), "");
         EXPECT_EQ(mrt::ToUtf8(founder->name), "");
         EXPECT_TRUE(company->progress->customName) << "the empty name is not the default";
+    }
+
+    class NameAchievements final : public Game::IAchievementService
+    {
+        MRT_CLASS(NameAchievements, Game::IAchievementService)
+    public:
+        std::vector<std::string> reported;
+        bool Report(const mrt::Ref<mrt::String>& id) override
+        {
+            reported.push_back(mrt::ToUtf8(id));
+            return true;
+        }
+        bool IsUnlocked(const mrt::Ref<mrt::String>& id) override
+        {
+            for (const std::string& r : reported)
+                if (r == mrt::ToUtf8(id))
+                    return true;
+            return false;
+        }
+    };
+
+    // The listed-name achievement follows the game's list of special company
+    // names (the first, the last and one between), exactly as written.
+    TEST_F(NewCompanyPanelTest, TheNameAchievementsFollowTheSpecialNameListExactly)
+    {
+        static const bool s_Registered = [] {
+            mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<NameAchievements>("NewCompanyPanelTests", "NameAchievements");
+            return true;
+        }();
+        (void)s_Registered;
+        const auto& special = *Game::CompanyNameLists::SpecialCompanyNames();
+        ASSERT_EQ(special.Count(), 675);
+        const std::string fixed = mrt::ToUtf8(mrt::Str(NewCompanyPanel::kFixedName));
+        const std::string listed = mrt::ToUtf8(mrt::Str(NewCompanyPanel::kListedNameAchievement));
+        const std::string secret = mrt::ToUtf8(mrt::Str(NewCompanyPanel::kFixedNameAchievement));
+        const std::string start = mrt::ToUtf8(mrt::Str(NewCompanyPanel::kStartAchievement));
+        struct Case
+        {
+            std::string name;
+            std::vector<std::string> reported;
+        };
+        std::string lower = mrt::ToUtf8(special[1]);
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const Case cases[] = {
+            {mrt::ToUtf8(special[0]), {listed, start}},
+            {mrt::ToUtf8(special[337]), {listed, start}},
+            {mrt::ToUtf8(special[674]), {listed, start}},
+            {lower, {start}},
+            {"New Studio", {start}},
+            {fixed, {secret, start}},
+        };
+        for (const Case& c : cases)
+        {
+            const auto service = mrt::New<NameAchievements>();
+            panel->achievements = service;
+            company->name = mrt::Str(c.name.c_str());
+            panel->ReportNameAchievements();
+            EXPECT_EQ(service->reported, c.reported) << c.name;
+        }
+        // Unlocked once: a second listed name reports it no more.
+        const auto service = mrt::New<NameAchievements>();
+        panel->achievements = service;
+        for (int32_t i : {2, 3})
+        {
+            company->name = special[i];
+            panel->ReportNameAchievements();
+        }
+        EXPECT_EQ(service->reported, (std::vector<std::string>{listed, start, start}));
     }
 
     TEST_F(NewCompanyPanelTest, AMissingPortraitSpriteIsLoggedWithTheImageAndTheLayerKeepsItsSprite)
