@@ -33,6 +33,7 @@
 #include "game/foundation/ui/WidgetCheckBoard.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/messages/Notification.h"
 #include "game/flow/AppRoot.h"
@@ -847,6 +848,14 @@ namespace screenscript
                  return NumberValue(playing == VezozEngine::Animator::StringToHash(mrt::Str(u"Celebrate")) ? 1.0 : 0.0);
              }},
             {"office-level", false, OfCompany([](const Game::Company& c) { return (double)c.officeLevel; })},
+            // What the developers' panel grants: points, researched items,
+            // engines, and the extensions (1 the first, 2 the second, 3 both).
+            {"research-points", false, OfCompany([](const Game::Company& c) { return (double)c.researchPoints; })},
+            {"researched", false, OfCompany([](const Game::Company& c) { return c.researched ? (double)c.researched->Count() : 0.0; })},
+            {"engines", false, OfCompany([](const Game::Company& c) { return c.researchBundles ? (double)c.researchBundles->Count() : 0.0; })},
+            {"extensions-open", false, OfCompany([](const Game::Company& c) {
+                 return c.progress ? (c.progress->extensionAOpen ? 1.0 : 0.0) + (c.progress->extensionBOpen ? 2.0 : 0.0) : 0.0;
+             })},
             {"hire-desk", false, OfDirector([](const Game::GameDirector& d) {
                  const auto views = mrt::As<Game::HeadlessViewRegistry>(d.Views);
                  return views && views->hireSpotShown ? (double)views->hireSpotDesk : -1.0;
