@@ -4539,6 +4539,32 @@ namespace PlayerScreensTestsFile
         const Played plain = Play("debug-gui-off", tap + "check \"command-menu(Main Canvas/Main Screen)\" == 1\n", "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(plain.status, 0) << plain.output;
     }
+
+    // Each level's test save loads into the running game from its button:
+    // level 4 the garage in its first year, 5 to 7 the offices just after
+    // each move ("-" and "+" are the fourth row's square buttons, the save's
+    // button the row's last).
+    TEST(PlayerScreens, EachTestSaveOfTheDebugPanelLoadsIntoTheRunningGame)
+    {
+        const std::string saved = DrivenSave(23);
+        ASSERT_FALSE(saved.empty());
+        std::string script = std::string(kContinueSaved) + "tap @330,498\nwait frames 3\ntap @330,498\nwait frames 3\n";
+        struct Level
+        {
+            int office, week;
+        };
+        const Level levels[] = {{1, 48}, {2, 90}, {3, 174}, {4, 432}};
+        for (size_t i = 0; i < std::size(levels); ++i)
+        {
+            if (i > 0)
+                script += "tap @729,498\nwait frames 3\n";
+            // The loaded game runs on: its week only from the save's on.
+            script += "tap @1000,498\nwait frames 90\ncheck office-level == " + std::to_string(levels[i].office) + "\ncheck week > " +
+                      std::to_string(levels[i].week - 1) + "\ncheck week < " + std::to_string(levels[i].week + 3) + "\n";
+        }
+        const Played played = Play("debug-test-saves", script, "-offscreen -screen-debug-gui", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
 }
 
 namespace PlayerScreensTestsFile

@@ -9,6 +9,7 @@
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/flow/AppRoot.h"
+#include "game/flow/CameraHolder.h"
 #include "game/flow/DirectorSeams.h"
 #include "game/flow/DirectorState.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
@@ -19,6 +20,7 @@
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/SaveConversion.h"
+#include "game/model/messages/Notification.h"
 #include "game/model/root/AchievementService.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/model/staff/Character.h"
@@ -181,6 +183,7 @@ namespace
             panel->dataRegistry = registry;
             panel->assetLookup = config;
             panel->sound = sound;
+            panel->cameraHolder = UiObject("Camera")->AddComponent<Game::CameraHolder>();
             panel->extraItemRegistry = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
             panel->extraItemRegistry->Add(Item("extra_y"));
             world->company->staff->Clear();
@@ -305,6 +308,14 @@ namespace
                  EXPECT_TRUE(config->ShowAlternativePanel);
              }},
             {"Game service", [&] { panel->CallGameService(); }, [&] { EXPECT_EQ(service->calls, 1); }},
+            {"Camera shift", [&] { panel->ToggleCameraShift(); }, [&] { EXPECT_TRUE(panel->cameraHolder->get_Shifted()); }},
+            {"Rating notice", [&] { company.scheduledNotifications->Add(mrt::New<Game::Notification>(mrt::Str("later"))); panel->ScheduleRatingNotice(); },
+             [&] {
+                 ASSERT_EQ(company.scheduledNotifications->Count(), 2);
+                 const auto& first = (*company.scheduledNotifications)[0];
+                 EXPECT_DOUBLE_EQ(first->delay, 0.5) << "first in the list, due in half a week";
+                 EXPECT_NE(mrt::ToUtf8(first->header), "later");
+             }},
             {"Open pasted link", [&] { paste->text = mrt::Str("abc"); panel->OpenPastedAddress(); },
              [&] { EXPECT_EQ(mrt::ToUtf8(panel->clipboardText), "abc"); }},
             {"Bubble in 3 s", [&] { root->set_ShowDebugGui(true); panel->ShowDelayedBubble(); },
