@@ -503,7 +503,9 @@ namespace Game
     {
         const float w = static_cast<float>(VE::Screen::get_width()), h = static_cast<float>(VE::Screen::get_height());
         VE::GUILayout::BeginArea(VE::Rect(0.0f, 150.0f, w, h - 150.0f));
-        if (quickSaveButtonShown && !(appRoot && appRoot->IsBlockingPanelShown()) &&
+        // Hidden under the notification dialog and pages (blocking) and the overlay.
+        const bool covered = appRoot && (appRoot->IsBlockingPanelShown() || (appRoot->Overlay && appRoot->Overlay->IsOverlayShown()));
+        if (quickSaveButtonShown && !covered &&
             VE::GUILayout::Button(S("Quick save"), VE::GUILayout::Options({VE::GUILayout::Height(60.0f), VE::GUILayout::Width(100.0f)})))
             QuickSave();
         VE::GUILayout::EndArea();

@@ -462,3 +462,29 @@ namespace
         EXPECT_EQ(views->rebuilds, 3);
     }
 }
+
+namespace
+{
+    // The quick save writes the autosave slot; two frames after it is done
+    // the command menu is closed.
+    TEST_F(DebugPanelTest, TheQuickSaveWritesTheAutosaveAndClosesTheMenuTwoFramesLater)
+    {
+        RegisterSlotJournal();
+        const mrt::Ref<SlotJournal> journal = mrt::New<SlotJournal>();
+        world->director->Saves = journal;
+        int closed = 0;
+        panel->closeCommandMenu = [&closed] { ++closed; };
+        panel->QuickSave();
+        ASSERT_FALSE(journal->saved.empty());
+        EXPECT_EQ(journal->saved.front(), mrt::ToUtf8(mrt::Str(Game::SavingState::kAutosaveSlot)));
+        std::vector<int> closedByFrame;
+        for (int i = 0; i < 4; ++i)
+        {
+            closedByFrame.push_back(closed);
+            Game::AppRoot::StepFrameDelays();
+        }
+        // The save is done at once; the menu closes two frames after the current one.
+        EXPECT_EQ(closedByFrame, (std::vector<int>{0, 0, 0, 1}));
+        world->director->Saves = nullptr;
+    }
+}
