@@ -72,7 +72,6 @@ namespace Game
 
     void MainScreenDebugPanel::ResolveServices()
     {
-        // The scene holds no director: the panel takes the running game's.
         if (!gameDirector && appRoot)
             gameDirector = mrt::As<GameDirector>(appRoot->Director);
         if (appRoot)
@@ -330,7 +329,7 @@ namespace Game
         if (!member || !viewRegistry)
             return;
         if (const mrt::Ref<ICharacterView> view = viewRegistry->FindOrCreateCharacterView(member.Get(), false))
-            view->ShowBubble(text, static_cast<double>(assetLookup ? assetLookup->SpeechBubbleMilliseconds() : GameConfig().SpeechBubbleMilliseconds()));
+            view->ShowBubble(text, assetLookup ? static_cast<double>(assetLookup->SpeechBubbleMilliseconds()) : kFallbackBubbleMilliseconds);
     }
 
     void MainScreenDebugPanel::ShowTestBubble() { ShowBubbleOnRandomMember(StaticHelpers::LocaGet(mrt::Str(kBubbleKey))); }
@@ -626,10 +625,15 @@ namespace Game
 
     void MainScreenDebugPanel::OnGUI()
     {
-        ResolveServices();
+        // The scene holds no director: the panel takes the running game's.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         DrawQuickSave();
         if (!appRoot || !appRoot->get_ShowDebugGui())
             return;
+        // The rest is looked up only while the rows show: the office's
+        // objects are searched for in the scenes.
+        ResolveServices();
         if (closeCommandMenu)
             closeCommandMenu();
         else if (const mrt::Ref<MainScreenPanel> screen = MainScreen())

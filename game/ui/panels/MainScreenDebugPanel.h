@@ -62,6 +62,8 @@ namespace Game
         static constexpr const char16_t* kBubbleKey = u"debug_speech_bubble";
         static constexpr const char16_t* kDefaultBubbleText = u"Hello from the office";
         static constexpr float kDelayedBubbleSeconds = 3.0f;
+        // The settings' default bubble time, for a panel without settings.
+        static constexpr double kFallbackBubbleMilliseconds = 2000.0;
         static constexpr double kRatingNoticeDelayWeeks = 0.5;
         // The pasted text goes to this page, escaped, as its one query value.
         static constexpr const char* kPastedAddressPrefix = "https://www.vezoz.example/debug?text=";
