@@ -4483,7 +4483,9 @@ namespace PlayerScreensTestsFile
     // the next level's test saves; "Top office" loads the top-office save,
     // whose office shows the two extension buttons as well: the screenshot
     // holds every control, each caption inside its button. There the
-    // extension buttons, the points and "Research all" set what they say.
+    // extension buttons, the points and "Research all" set what they say,
+    // "Bubble" has a member say the test line, and "Bubble in 3 s" closes
+    // the panel and has a member say the typed line three seconds later.
     TEST(PlayerScreens, WithTheDebugSwitchOnTheDevelopersRowsShowAndAnOfficeTapOpensNoMenu)
     {
         const std::string saved = DrivenSave(23);
@@ -4532,7 +4534,20 @@ namespace PlayerScreensTestsFile
                                         "tap @476,626\n"
                                         "wait frames 3\n"
                                         "check engines == 1\n"
-                                        "check researched > 60\n",
+                                        "check researched > 60\n"
+                                        // "Bubble" (the fifth row's fifth): a member says the test line.
+                                        "check \"bubbles-saying(Testing, testing: can everyone read this?)\" == 0\n"
+                                        "tap @898,432\n"
+                                        "wait frames 10\n"
+                                        "check \"bubbles-saying(Testing, testing: can everyone read this?)\" == 1\n"
+                                        // "Bubble in 3 s" (the last row) closes the panel; the typed line comes later.
+                                        "tap @914,114\n"
+                                        "wait frames 3\n"
+                                        "check debug-gui == 0\n"
+                                        "check \"bubbles-saying(Hello from the office)\" == 0\n"
+                                        // Three seconds on (the runner's frames are 1/30 s).
+                                        "wait frames 100\n"
+                                        "check \"bubbles-saying(Hello from the office)\" == 1\n",
                                   "-offscreen -screen-debug-gui", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(debug.status, 0) << debug.output;
         ExpectShotMatchesReference(debug.documents + "/main-debug.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-debug.png");
