@@ -68,6 +68,8 @@ namespace Game
         MRT_CLASS(IClipboard, mrt::Object)
     public:
         virtual void SetText(const mrt::Ref<mrt::String>& text) = 0;
+        // The pasteboard's text; empty where nothing can be read.
+        virtual mrt::Ref<mrt::String> GetText() { return mrt::String::Empty(); }
     };
 
     void RegisterDirectorSeamClasses(mrt::Assembly& assembly);

@@ -305,6 +305,7 @@ namespace PlayerDataBuild
         fields.SetObject(config, "SecondaryDataJson", texts, "SecondaryData");
         fields.SetObject(config, "InjectedDataJson", texts, "InjectedData");
         fields.SetObject(config, "MessageCatalogJson", texts, "MessageCatalog");
+        fields.SetTexts(config, "DebugSaveNames", build.content.testSaveNames);
         PlanSpriteCatalogue(build, fields, config);
         fields.SetObject(components["GameSound"], "itemTable", texts, "SoundItems");
         fields.SetText(components["AppRoot"], "uiRootName", "AppRoot");

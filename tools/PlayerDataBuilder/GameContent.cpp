@@ -1,5 +1,6 @@
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/data/LanguageFragments.h"
 
 #include <algorithm>
@@ -95,6 +96,22 @@ namespace PlayerDataBuild
             return true;
         }
 
+        // data/game/test-saves/<name>.json: the developers' test saves, at
+        // Resources path "TestSaves/<name>"; the debug panel lists them by
+        // their file names.
+        bool ReadTestSaves(const fs::path& folder, GameContent& content, std::string& error)
+        {
+            for (const fs::path& file : SortedFiles(folder / "test-saves", ".json"))
+            {
+                std::string text;
+                if (!ReadWhole(file, text, error))
+                    return false;
+                content.resources.push_back(ResourceText{std::string(Game::GameConfig::kTestSaveFolder) + file.stem().string(), text});
+                content.testSaveNames.push_back(file.filename().string());
+            }
+            return true;
+        }
+
         bool ReadGameDataTexts(const fs::path& folder, GameContent& content, std::string& error)
         {
             for (const char* name : {"DataRegistry.json", "SecondaryData.json", "InjectedData.json"})
@@ -152,6 +169,6 @@ namespace PlayerDataBuild
         content = GameContent();
         const fs::path root(folder);
         return ReadLanguages(root, content, error) && ReadNameLists(root, content, error) &&
-               ReadGameDataTexts(root, content, error) && ReadSettings(root, content, error);
+               ReadTestSaves(root, content, error) && ReadGameDataTexts(root, content, error) && ReadSettings(root, content, error);
     }
 }

@@ -53,8 +53,10 @@ namespace PlayerDataBuild
     // The game's content as the builder packs it.
     struct GameContent
     {
-        // Sorted by path: the language tables, then the name lists.
+        // Sorted by path: the language tables, the name lists, then the test saves.
         std::vector<ResourceText> resources;
+        // The test saves' file names, in the order of their resources.
+        std::vector<std::string> testSaveNames;
         // The three game-data texts by file name (absent ones left out).
         std::map<std::string, std::string> gameDataTexts;
         // Settings assets' field values by class name (JSON text).

@@ -82,8 +82,11 @@ namespace screenscript
             double measureCpuStart = 0;
             bool seeded = false;
             bool quitting = false;
-            // "-screen-debug-gui": the root's debug switch goes on once the root is up.
+            // "-screen-debug-gui": the root's debug switch goes on once the root is up
+            // (and stays as the game's own buttons then set it); a root
+            // made again gets it again.
             bool debugGui = false;
+            const void* debugGuiRoot = nullptr;
         };
 
         Run& TheRun()
@@ -561,8 +564,12 @@ namespace screenscript
         // As the main menu's debug switch does; the player's data has no button for it.
         void SwitchDebugGuiOn()
         {
-            if (const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get(); root && !root->get_ShowDebugGui())
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            if (root && root.Get() != TheRun().debugGuiRoot)
+            {
                 root->set_ShowDebugGui(true);
+                TheRun().debugGuiRoot = root.Get();
+            }
         }
 
         // Only the frames a step looks at are drawn: a screenshot's (taken at

@@ -33,6 +33,7 @@
 #include "game/foundation/ui/WidgetCheckBoard.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/messages/Notification.h"
 #include "game/flow/AppRoot.h"
@@ -80,6 +81,24 @@ namespace screenscript
 
         // The staff's live bubble widgets (templates, which are inactive, left
         // out); with speaking, only those whose speech shows.
+        // The office's speech bubbles that show this text now.
+        double CountBubblesSaying(const std::string& text)
+        {
+            dynamic_array<Object*> behaviours(kMemTempAlloc);
+            Object::FindObjectsOfType(MonoBehaviour::GetTypeStatic(), behaviours, false);
+            double n = 0;
+            for (Object* object : behaviours)
+                if (const auto bubble = mrt::As<Game::SpeechBubbleWidget>(static_cast<MonoBehaviour*>(object)->GetInstance()))
+                {
+                    if (!bubble->get_gameObject()->get_activeInHierarchy() || !bubble->speechObject ||
+                        !bubble->speechObject->get_gameObject()->get_activeInHierarchy())
+                        continue;
+                    const auto label = bubble->speechObject->get_gameObject()->GetComponentInChildren<VezozEngine::TextMesh::MTX_TextBase>();
+                    n += label && label->get_Text() && label->get_Text()->ToUtf8() == text ? 1 : 0;
+                }
+            return n;
+        }
+
         double CountBubbles(bool speaking)
         {
             dynamic_array<Object*> behaviours(kMemTempAlloc);
@@ -847,6 +866,14 @@ namespace screenscript
                  return NumberValue(playing == VezozEngine::Animator::StringToHash(mrt::Str(u"Celebrate")) ? 1.0 : 0.0);
              }},
             {"office-level", false, OfCompany([](const Game::Company& c) { return (double)c.officeLevel; })},
+            // What the developers' panel grants: points, researched items,
+            // engines, and the extensions (1 the first, 2 the second, 3 both).
+            {"research-points", false, OfCompany([](const Game::Company& c) { return (double)c.researchPoints; })},
+            {"researched", false, OfCompany([](const Game::Company& c) { return c.researched ? (double)c.researched->Count() : 0.0; })},
+            {"engines", false, OfCompany([](const Game::Company& c) { return c.researchBundles ? (double)c.researchBundles->Count() : 0.0; })},
+            {"extensions-open", false, OfCompany([](const Game::Company& c) {
+                 return c.progress ? (c.progress->extensionAOpen ? 1.0 : 0.0) + (c.progress->extensionBOpen ? 2.0 : 0.0) : 0.0;
+             })},
             {"hire-desk", false, OfDirector([](const Game::GameDirector& d) {
                  const auto views = mrt::As<Game::HeadlessViewRegistry>(d.Views);
                  return views && views->hireSpotShown ? (double)views->hireSpotDesk : -1.0;
@@ -864,6 +891,7 @@ namespace screenscript
              })},
             {"bubbles", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubbles(false)); }},
             {"bubbles-speaking", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubbles(true)); }},
+            {"bubbles-saying", true, [](const std::string& text, std::string&) -> std::optional<Value> { return NumberValue(CountBubblesSaying(text)); }},
             {"bubbles-progress", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubblesShowingProgress()); }},
             // The yearly show: the booked stand's value (-1 while none is
             // booked) and the current game's bonus points (0 without one).
@@ -1063,6 +1091,17 @@ namespace screenscript
                  const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
                  const mrt::Ref<mrt::String> name = host ? host->get_CurrentStateName() : nullptr;
                  return TextValue(name ? name->ToUtf8() : std::string());
+             }},
+            // The root's debug switch (the developers' panel shows while it is on).
+            {"debug-gui", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 if (!root)
+                 {
+                     why = "there is no application root";
+                     return std::nullopt;
+                 }
+                 return NumberValue(root->get_ShowDebugGui() ? 1.0 : 0.0);
              }},
             // The game stands while a panel or the command menu holds it.
             {"paused", false, OfDirector([](const Game::GameDirector& d) { return d.IsPausedBy(true) ? 1.0 : 0.0; })},

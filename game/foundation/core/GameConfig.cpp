@@ -10,7 +10,7 @@ namespace Game
 {
     GameConfig::GameConfig()
         : PreloadListA(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()), PreloadListB(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()),
-          TextInputLimits(mrt::New<mrt::List<int32_t>>()), NamedSpritesA(mrt::New<Sprites>()), NamedSpritesB(mrt::New<Sprites>()),
+          TextInputLimits(mrt::New<mrt::List<int32_t>>()), DebugSaveNames(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()), NamedSpritesA(mrt::New<Sprites>()), NamedSpritesB(mrt::New<Sprites>()),
           IdSpritesA(mrt::New<CategoryIcons>()), IdSpritesB(mrt::New<KindIcons>()), IdSpritesC(mrt::New<KindIcons>()),
           FileSprites(mrt::New<Sprites>()), PrefixedSprites(mrt::New<Sprites>()), CleanNameSprites(mrt::New<Sprites>()),
           NumberedSprites(mrt::New<Sprites>()), TargetGroupColours(mrt::New<mrt::List<VezozEngine::Color>>()),
@@ -351,6 +351,7 @@ namespace Game
         c.Field("DecisionBlinkProgress", &GameConfig::DecisionBlinkProgress);
         c.Field("HideDebugFeatures", &GameConfig::HideDebugFeatures);
         c.Field("AllMenuButtonsAvailable", &GameConfig::AllMenuButtonsAvailable);
+        c.Field("DebugSaveNames", &GameConfig::DebugSaveNames);
         c.Field("MainCommandsAnimator", &GameConfig::MainCommandsAnimator);
         c.Field("CharacterCommandsAnimator", &GameConfig::CharacterCommandsAnimator);
         c.Field("PagesOpenDelay", &GameConfig::PagesOpenDelay);

@@ -165,6 +165,10 @@ namespace Game
         // them shown, every main command can be made available for testing.
         bool HideDebugFeatures = true;
         bool AllMenuButtonsAvailable = false;
+        // The developers' test saves by file name ("level<n> <caption>.json"),
+        // packed as text assets under this resource folder.
+        static constexpr const char* kTestSaveFolder = "TestSaves/";
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> DebugSaveNames;
         // The command buttons' animator controllers: the company's commands
         // (and the work-mode ones), and a chosen member's.
         mrt::Ref<VezozEngine::RuntimeAnimatorController> MainCommandsAnimator;

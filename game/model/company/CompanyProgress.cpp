@@ -182,6 +182,10 @@ namespace Game
         c.Field("extraCommandShown", &CompanyProgress::extraCommandShown);
         c.Field("extensionAOpen", &CompanyProgress::extensionAOpen);
         c.Field("extensionBOpen", &CompanyProgress::extensionBOpen);
+        c.Field("extensionACountA", &CompanyProgress::extensionACountA);
+        c.Field("extensionACountB", &CompanyProgress::extensionACountB);
+        c.Field("extensionBCountA", &CompanyProgress::extensionBCountA);
+        c.Field("extensionBCountB", &CompanyProgress::extensionBCountB);
         c.Field("customName", &CompanyProgress::customName);
         c.Field("tutorialOn", &CompanyProgress::tutorialOn);
     }

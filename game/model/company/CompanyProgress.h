@@ -266,6 +266,11 @@ namespace Game
         bool extraCommandShown = false;
         bool extensionAOpen = false;
         bool extensionBOpen = false;
+        // Each extension's two counters, cleared when it opens.
+        int32_t extensionACountA = 0;
+        int32_t extensionACountB = 0;
+        int32_t extensionBCountA = 0;
+        int32_t extensionBCountB = 0;
         // ---- the new company panel ----
         // The company's name is the player's own, not the default.
         bool customName = false;

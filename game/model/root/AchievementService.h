@@ -19,5 +19,9 @@ namespace Game
         virtual bool IsUnlocked(const mrt::Ref<mrt::String>&) { return false; }
         // Every definition, as the achievements page lists them; none without a manager.
         virtual mrt::Ref<mrt::List<mrt::Ref<Achievement>>> GetDefinitions() { return mrt::New<mrt::List<mrt::Ref<Achievement>>>(); }
+        // The developers' panel calls the platform game service's last
+        // operation (the answer to a request it does not support); without a
+        // platform service nothing happens.
+        virtual void CallGameServiceOperation() {}
     };
 }

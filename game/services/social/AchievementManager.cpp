@@ -137,6 +137,13 @@ namespace Game
         return list;
     }
 
+    // The social service's eighth operation, in its declared order.
+    void AchievementManager::CallGameServiceOperation()
+    {
+        if (social)
+            social->NotSupported();
+    }
+
     bool AchievementManager::IsUnlocked(const mrt::Ref<mrt::String>& id)
     {
         if (!id)

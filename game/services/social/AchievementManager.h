@@ -124,6 +124,7 @@ namespace Game
         bool Report(const mrt::Ref<mrt::String>& achievementId) override;
         bool IsUnlocked(const mrt::Ref<mrt::String>& achievementId) override;
         mrt::Ref<mrt::List<mrt::Ref<Achievement>>> GetDefinitions() override;
+        void CallGameServiceOperation() override;
 
         // The facts of a company as the model holds them.
         AchievementFacts ReadFacts(Company* company);

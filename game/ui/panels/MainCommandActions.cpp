@@ -270,12 +270,8 @@ namespace Game
         GoToUiState(panel.appRoot, UiStateNames::GamePicker, mrt::New<GamePickerArgs>(mrt::Function<void()>{}, false, false));
     }
 
-    void MainCommandActions::OnAcceptOfferCommand(MainScreenPanel& panel)
+    mrt::Ref<ResearchItem> MainCommandActions::FindOfferTemplate(GameDirector& director, GameDataRegistry* dataRegistry)
     {
-        Click(panel);
-        GameDirector& director = Director(panel);
-        SelectMember(panel);
-        const mrt::Ref<CompanyProgress>& progress = director.Company->progress;
         mrt::Ref<ResearchItem> offerTemplate;
         if (director.StaffActions)
         {
@@ -284,8 +280,18 @@ namespace Game
                 if (item && mrt::String::Equals(item->Id, mrt::Str(kOfferTemplateId)))
                     offerTemplate = item;
         }
-        if (!offerTemplate && panel.dataRegistry)
-            offerTemplate = panel.dataRegistry->FindResearchItem(mrt::Str(kOfferTemplateId));
+        if (!offerTemplate && dataRegistry)
+            offerTemplate = dataRegistry->FindResearchItem(mrt::Str(kOfferTemplateId));
+        return offerTemplate;
+    }
+
+    void MainCommandActions::OnAcceptOfferCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        GameDirector& director = Director(panel);
+        SelectMember(panel);
+        const mrt::Ref<CompanyProgress>& progress = director.Company->progress;
+        const mrt::Ref<ResearchItem> offerTemplate = FindOfferTemplate(director, panel.dataRegistry.Get());
         if (!offerTemplate || !progress || !progress->offer)
         {
             TallowinCommonCore::Logger::For<MainCommandActions>()->Error(mrt::Str(kNoOfferTemplateError));

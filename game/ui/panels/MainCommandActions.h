@@ -17,6 +17,8 @@
 namespace Game
 {
     class Character;
+    class GameDataRegistry;
+    class ResearchItem;
     class Company;
     class GameDirector;
     class MainScreenPanel;
@@ -99,6 +101,9 @@ namespace Game
         // The question's text: the fixed separators around the three paragraphs.
         static mrt::Ref<mrt::String> CancelJobText();
 
+        // The staff action the offer command starts, else the registry's
+        // research item of its id; null when neither holds one.
+        static mrt::Ref<ResearchItem> FindOfferTemplate(GameDirector& director, GameDataRegistry* dataRegistry);
         static void Bind(mrt::ClassBuilder<MainCommandActions>& c);
 
     private:

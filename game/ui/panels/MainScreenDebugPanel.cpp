@@ -2,23 +2,49 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "Platform/ManagedRuntime/Encoding.h"
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/flow/AppRoot.h"
+#include "game/flow/CameraHolder.h"
+#include "game/flow/DirectorSeams.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/PanelServices.h"
+#include "game/flow/StaffActionCatalog.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TimedRoutines.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/SaveConversion.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/SoundService.h"
+#include "game/model/root/TutorialHints.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
-#include "game/flow/AppRoot.h"
-#include "game/flow/PanelServices.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/ui/office/OfficeView.h"
+#include "game/ui/office/ViewRegistry.h"
 #include "game/ui/panels/CompanyStatusHud.h"
+#include "game/ui/panels/MainCommandActions.h"
 #include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/panels/ReviewRevealPanel.h"
+#include "game/ui/saves/SaveTransferDialog.h"
 #include "game/ui/widgets/AtlasUnloader.h"
+#include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Application/Application.h"
 #include "managed/engine/Application/Screen.h"
 #include "managed/engine/IMGUI/GUI.h"
 #include "managed/engine/IMGUI/GUILayout.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
+#include "managed/engine/Scripting/Resources.h"
+#include "managed/engine/Scripting/TextAsset.h"
+#include "managed/engine/VezozWebRequest/VezozWebRequest.h"
 
 namespace Game
 {
@@ -29,6 +55,64 @@ namespace Game
         mrt::Ref<mrt::String> S(const char* text) { return mrt::Str(text); }
         VE::GUILayoutOptions Tall() { return VE::GUILayout::Options({VE::GUILayout::Height(60.0f)}); }
         VE::GUILayoutOptions Square() { return VE::GUILayout::Options({VE::GUILayout::Height(60.0f), VE::GUILayout::Width(60.0f)}); }
+        // The four skills a training raises, by the names their gains carry.
+        const char16_t* const kTrainingStats[] = {Character::kDesignPoint, Character::kTechPoint, Character::kSpeedPoint, Character::kResearchPoint};
+
+        template <class T> bool Live(const mrt::Ref<T>& object) { return VE::Object::op_Implicit(object); }
+    }
+
+    MainScreenDebugPanel::MainScreenDebugPanel() : clipboardText(mrt::String::Empty()), debugBubbleText(mrt::Str(kDefaultBubbleText)) {}
+
+    mrt::Ref<MainScreenPanel> MainScreenDebugPanel::MainScreen() const
+    {
+        if (!appRoot || !appRoot->Panels)
+            return nullptr;
+        return mrt::As<MainScreenPanel>(appRoot->Panels->FindPanel(mrt::TypeOf<MainScreenPanel>::Get()));
+    }
+
+    void MainScreenDebugPanel::ResolveServices()
+    {
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        if (appRoot)
+        {
+            if (!assetLookup)
+                assetLookup = appRoot->Config;
+            if (!sound)
+                sound = appRoot->sound;
+            if (!tutorial)
+                tutorial = appRoot->tutorial;
+            if (!dataRegistry)
+                dataRegistry = appRoot->DataRegistry;
+            if (!extraItemRegistry)
+                extraItemRegistry = appRoot->ExtraItems;
+            if (!gameService)
+                gameService = appRoot->achievements;
+        }
+        if (gameDirector)
+        {
+            // The running game's registry: the one that seats the members' figures.
+            if (!viewRegistry)
+                viewRegistry = gameDirector->Views;
+            if (!researchCatalog)
+                researchCatalog = gameDirector->StaffActions;
+            if (!weeklyProcessor)
+                weeklyProcessor = gameDirector->WeeklyProcessor;
+            if (!saveManager)
+                saveManager = gameDirector->Saves;
+        }
+        // The office and its camera live in a scene of their own, loaded after the canvases.
+        if (!Live(officeScene))
+            officeScene = VE::Object::FindObjectOfType<OfficeView>();
+        if (!Live(cameraHolder))
+            cameraHolder = VE::Object::FindObjectOfType<CameraHolder>();
+        if (!clipboard)
+            clipboard = mrt::New<SystemClipboard>();
+    }
+
+    mrt::Ref<Character> MainScreenDebugPanel::PickRandomMember() const
+    {
+        return gameDirector && gameDirector->Company ? StaticHelpers::PickRandom(gameDirector->Company->staff) : nullptr;
     }
 
     void MainScreenDebugPanel::DebugAddYears(int32_t years)
@@ -44,6 +128,12 @@ namespace Game
     {
         if (gameDirector && gameDirector->Company)
             gameDirector->Company->cash += amount;
+    }
+
+    void MainScreenDebugPanel::DebugAddPoints(int32_t points)
+    {
+        if (gameDirector && gameDirector->Company)
+            gameDirector->Company->researchPoints += points;
     }
 
     void MainScreenDebugPanel::ChangeSaveLevel(int32_t delta)
@@ -65,18 +155,130 @@ namespace Game
         gameDirector->Company->progress->extraCommandShown = true;
     }
 
-    bool MainScreenDebugPanel::ShowsExtensionRow() const
+    void MainScreenDebugPanel::DebugSetProfileFlags()
     {
-        return gameDirector && gameDirector->Company && gameDirector->Company->officeLevel == kExtensionLevel;
+        // Two draws: the same member may be drawn twice.
+        if (const mrt::Ref<Character> first = PickRandomMember(); first && first->condition)
+            first->condition->SpecialistFirstFlag = true;
+        if (const mrt::Ref<Character> second = PickRandomMember(); second && second->condition)
+            second->condition->SpecialistSecondFlag = true;
     }
 
-    void MainScreenDebugPanel::DebugOpenExtension(bool first)
+    void MainScreenDebugPanel::DebugResearchEverything()
     {
-        if (!ShowsExtensionRow() || !gameDirector->Company->progress)
+        if (!gameDirector || !gameDirector->Company)
             return;
-        (first ? gameDirector->Company->progress->extensionAOpen : gameDirector->Company->progress->extensionBOpen) = true;
-        if (gameDirector->Views)
-            gameDirector->Views->RefreshOfficeViews();
+        Company& company = *gameDirector->Company;
+        company.researched = mrt::New<Company::ResearchItems>();
+        if (dataRegistry)
+        {
+            if (const mrt::Ref<GameDataRegistry::Items>& all = dataRegistry->get_AllResearchItems())
+                for (const mrt::Ref<ResearchItem>& item : *all)
+                    if (item && !(dataRegistry->ExcludedItems && dataRegistry->ExcludedItems->Contains(item)))
+                        company.researched->Add(item);
+            if (dataRegistry->FeatureItems)
+                for (const mrt::Ref<ResearchItem>& item : *dataRegistry->FeatureItems)
+                    if (item)
+                        company.researched->Add(item);
+        }
+        const mrt::Ref<Character> founder = company.GetFirstStaff();
+        mrt::Ref<Company::ResearchItems> templates = mrt::New<Company::ResearchItems>();
+        if (researchCatalog)
+            if (const mrt::Ref<StaffActionCatalog::Actions>& actions = researchCatalog->GetAll())
+                for (const mrt::Ref<ResearchItem>& action : *actions)
+                    templates->Add(action);
+        templates->Add(MainCommandActions::FindOfferTemplate(*gameDirector, dataRegistry.Get()));
+        for (const mrt::Ref<ResearchItem>& action : *templates)
+            if (action && action->CompletionStep)
+                action->CompletionStep(founder.Get());
+        if (extraItemRegistry)
+        {
+            if (!company.extraResearch)
+                company.extraResearch = mrt::New<Company::ResearchItems>();
+            for (const mrt::Ref<ResearchItem>& item : *extraItemRegistry)
+                company.extraResearch->Add(item);
+        }
+        DebugAddEngine();
+    }
+
+    void MainScreenDebugPanel::DebugAddEngine()
+    {
+        if (!gameDirector || !gameDirector->Company)
+            return;
+        Company& company = *gameDirector->Company;
+        if (!company.researchBundles)
+            company.researchBundles = mrt::New<mrt::List<mrt::Ref<ResearchBundle>>>();
+        const mrt::Ref<ResearchBundle> engine = mrt::New<ResearchBundle>();
+        engine->number = company.researchBundles->Count() + 1;
+        engine->name = mrt::Str(kEngineName);
+        if (weeklyProcessor)
+            if (const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> items = weeklyProcessor->GetOptionalDevelopmentItems())
+                for (const mrt::Ref<ResearchItem>& item : *items)
+                {
+                    engine->items->Add(item);
+                    if (item && item->Generation.HasValue())
+                        engine->qualityTotal += item->Generation.Value();
+                }
+        engine->cost = kEnginePrice;
+        engine->completedWeek = company.week;
+        company.researchBundles->Add(engine);
+    }
+
+    void MainScreenDebugPanel::DebugRichCompany()
+    {
+        DebugAddCash(kCashStep);
+        DebugAddPoints(kPointsStep);
+        DebugResearchEverything();
+    }
+
+    void MainScreenDebugPanel::DebugApplyLooks()
+    {
+        const mrt::Ref<Character> first = gameDirector && gameDirector->Company ? gameDirector->Company->GetFirstStaff() : nullptr;
+        if (!first || !first->condition)
+            return;
+        first->condition->appearanceA = debugLookA;
+        first->condition->appearanceB = debugLookB;
+        first->appearanceGroup = debugLookA > kLastSmallLook ? 1 : 0;
+        if (const mrt::Ref<ViewRegistry> office = mrt::As<ViewRegistry>(viewRegistry))
+            office->RebuildViews();
+        else if (viewRegistry)
+            viewRegistry->EnsureStaffViews();
+    }
+
+    std::vector<MainScreenDebugPanel::TestSave> MainScreenDebugPanel::TestSavesOfLevel() const
+    {
+        std::vector<TestSave> saves;
+        if (!assetLookup || !assetLookup->DebugSaveNames)
+            return saves;
+        const std::u16string level = std::u16string(kSaveNamePrefix) + std::u16string(mrt::Str(std::to_string(debugSaveLevel))->View());
+        for (const mrt::Ref<mrt::String>& name : *assetLookup->DebugSaveNames)
+            if (name && name->StartsWith(level))
+            {
+                const mrt::Ref<mrt::String> resource = name->Replace(kSaveNameExtension, u"");
+                saves.push_back(TestSave{resource, resource->Replace(level, u"")});
+            }
+        return saves;
+    }
+
+    void MainScreenDebugPanel::LoadTestSave(const mrt::Ref<mrt::String>& resourceName)
+    {
+        const mrt::Ref<mrt::String> path = mrt::Str(GameConfig::kTestSaveFolder) + resourceName;
+        const mrt::Ref<VE::TextAsset> text =
+            mrt::As<VE::TextAsset>(VE::Resources::Load(path, mrt::TypeOf<VE::TextAsset>::Get()->GetTypeObject()));
+        if (!Live(text))
+        {
+            TallowinCommonCore::Logger::For<MainScreenDebugPanel>()->Error(mrt::Str(kMissingSaveError) + path);
+            return;
+        }
+        if (gameDirector)
+            gameDirector->LoadFromText(text->get_text(), [] {}, [](mrt::Ref<mrt::String>) {});
+        VE::Resources::UnloadAsset(text);
+    }
+
+    void MainScreenDebugPanel::PlayClickSound()
+    {
+        if (sound)
+            sound->PlayClick();
     }
 
     void MainScreenDebugPanel::AppendStaffDiagnostics()
@@ -100,10 +302,89 @@ namespace Game
                     line("State " + std::to_string(member->state) + ", name " + mrt::ToUtf8(member->get_Name()));
     }
 
-    void MainScreenDebugPanel::CopyDebugLog()
+    void MainScreenDebugPanel::DebugAddRandomResearch()
     {
-        clipboardText = appRoot && appRoot->debugText ? appRoot->debugText : mrt::String::Empty();
-        VE::GUIUtility::set_systemCopyBuffer(clipboardText);
+        if (!gameDirector || !gameDirector->Company || !dataRegistry)
+            return;
+        const mrt::Ref<ResearchItem> item = StaticHelpers::PickRandom(dataRegistry->get_AllResearchItems());
+        if (!item)
+            return;
+        if (!gameDirector->Company->availableResearch)
+            gameDirector->Company->availableResearch = mrt::New<Company::ResearchItems>();
+        gameDirector->Company->availableResearch->Add(item);
+    }
+
+    void MainScreenDebugPanel::DebugAddCreationHintItem()
+    {
+        if (!gameDirector || !gameDirector->Company || !dataRegistry || !dataRegistry->GetEngineHintItem())
+            return;
+        if (!gameDirector->Company->researched)
+            gameDirector->Company->researched = mrt::New<Company::ResearchItems>();
+        gameDirector->Company->researched->Add(dataRegistry->GetEngineHintItem());
+    }
+
+    void MainScreenDebugPanel::ShowBubbleOnRandomMember(const mrt::Ref<mrt::String>& text)
+    {
+        const mrt::Ref<Character> member = PickRandomMember();
+        if (!member || !viewRegistry)
+            return;
+        if (const mrt::Ref<ICharacterView> view = viewRegistry->FindOrCreateCharacterView(member.Get(), false))
+            view->ShowBubble(text, assetLookup ? static_cast<double>(assetLookup->SpeechBubbleMilliseconds()) : kFallbackBubbleMilliseconds);
+    }
+
+    void MainScreenDebugPanel::ShowTestBubble() { ShowBubbleOnRandomMember(StaticHelpers::LocaGet(mrt::Str(kBubbleKey))); }
+
+    bool MainScreenDebugPanel::ShowsExtensionRow() const
+    {
+        return gameDirector && gameDirector->Company && gameDirector->Company->officeLevel == kExtensionLevel;
+    }
+
+    void MainScreenDebugPanel::DebugOpenExtension(bool first)
+    {
+        if (!ShowsExtensionRow() || !gameDirector->Company->progress)
+            return;
+        CompanyProgress& progress = *gameDirector->Company->progress;
+        if (first)
+        {
+            progress.extensionAOpen = true;
+            progress.extensionACountA = progress.extensionACountB = 0;
+        }
+        else
+        {
+            progress.extensionBOpen = true;
+            progress.extensionBCountA = progress.extensionBCountB = 0;
+        }
+        if (viewRegistry)
+            viewRegistry->RefreshOfficeViews();
+        if (tutorial)
+            tutorial->ShowHint(mrt::Str(kExtensionHint), 0);
+        if (Live(officeScene))
+            officeScene->Refresh();
+    }
+
+    void MainScreenDebugPanel::DebugShowTestSymbols()
+    {
+        if (!gameDirector || !gameDirector->Company || !gameDirector->Company->staff)
+            return;
+        for (const mrt::Ref<Character>& member : *gameDirector->Company->staff)
+            if (member)
+                if (const mrt::Ref<ISymbolBubble> bubble = member->GetSymbolBubble())
+                    bubble->SetSymbol(kTestSymbol);
+        if (viewRegistry)
+            viewRegistry->UpdateViewSymbols();
+    }
+
+    void MainScreenDebugPanel::DebugTrainingTest()
+    {
+        const mrt::Ref<Character> first = gameDirector && gameDirector->Company ? gameDirector->Company->GetFirstStaff() : nullptr;
+        if (!first)
+            return;
+        const int32_t stat = StaticHelpers::RandomIndex(static_cast<int32_t>(std::size(kTrainingStats)));
+        const int32_t amount = 1 + StaticHelpers::RandomIndex(kHighestTrainingAmount);
+        const mrt::Ref<SkillGain> gain = mrt::New<SkillGain>();
+        gain->kind = mrt::Str(kTrainingStats[std::max(stat, 0)]);
+        gain->amount = std::max(amount, 1);
+        first->ApplySkillGain(gain);
     }
 
     void MainScreenDebugPanel::ToggleStatusLog()
@@ -114,6 +395,70 @@ namespace Game
             hud->SetLogVisible(!hud->get_LogVisible());
     }
 
+    void MainScreenDebugPanel::FetchCloudAndSwitchPanel()
+    {
+        if (saveManager)
+            saveManager->FetchCloud({});
+        const auto hud = appRoot && appRoot->Panels ? mrt::As<CompanyStatusHud>(appRoot->Panels->FindPanel(mrt::TypeOf<CompanyStatusHud>::Get())) : nullptr;
+        // The status HUD reads the settings object it was given: the game's one.
+        const mrt::Ref<GameConfig> settings = hud && hud->settings ? hud->settings : assetLookup;
+        if (settings)
+            settings->ShowAlternativePanel = !settings->ShowAlternativePanel;
+        if (hud)
+            hud->ApplyPanelSetting();
+    }
+
+    void MainScreenDebugPanel::CallGameService()
+    {
+        if (gameService)
+            gameService->CallGameServiceOperation();
+    }
+
+    void MainScreenDebugPanel::ToggleCameraShift()
+    {
+        if (Live(cameraHolder))
+            cameraHolder->set_Shifted(!cameraHolder->get_Shifted());
+    }
+
+    void MainScreenDebugPanel::ScheduleRatingNotice()
+    {
+        if (gameDirector)
+            ReviewRevealPanel::ScheduleEnjoymentQuestion(*gameDirector, kRatingNoticeDelayWeeks);
+    }
+
+    void MainScreenDebugPanel::CopyDebugLog()
+    {
+        clipboardText = appRoot && appRoot->debugText ? appRoot->debugText : mrt::String::Empty();
+        if (clipboard)
+            clipboard->SetText(clipboardText);
+    }
+
+    void MainScreenDebugPanel::OpenPastedAddress()
+    {
+        const mrt::Ref<mrt::String> pasted = clipboard ? clipboard->GetText() : nullptr;
+        clipboardText = pasted ? pasted : mrt::String::Empty();
+        VE::Application::OpenURL(PastedAddress(clipboardText));
+    }
+
+    mrt::Ref<mrt::String> MainScreenDebugPanel::PastedAddress(const mrt::Ref<mrt::String>& pasted)
+    {
+        // Whatever was pasted stays one query value: it cannot change the
+        // page, the host or the scheme of the address.
+        return mrt::Str(kPastedAddressPrefix) + VE::Networking::VezozWebRequest::EscapeURL(pasted ? pasted : mrt::String::Empty(), mrt::Encoding::UTF8());
+    }
+
+    void MainScreenDebugPanel::ShowDelayedBubble()
+    {
+        if (appRoot)
+            appRoot->set_ShowDebugGui(false);
+        const mrt::WeakRef<MainScreenDebugPanel> self(mrt::RefTo(this));
+        TimedRoutines::RunWithDelay(nullptr, DoneAction::FromCallable([self] {
+                                        if (const auto panel = self.Lock())
+                                            panel->ShowBubbleOnRandomMember(panel->debugBubbleText);
+                                    }),
+                                    kDelayedBubbleSeconds);
+    }
+
     void MainScreenDebugPanel::QuickSave()
     {
         if (!gameDirector || (appRoot && appRoot->IsBlockingPanelShown()))
@@ -121,8 +466,17 @@ namespace Game
         const mrt::WeakRef<MainScreenDebugPanel> self(mrt::RefTo(this));
         gameDirector->AutoSave([self] {
             AppRoot::RunAfterFrames([self] {
-                if (const auto panel = self.Lock(); panel && panel->closeCommandMenu)
+                const auto panel = self.Lock();
+                if (!panel)
+                    return;
+                if (panel->closeCommandMenu)
                     panel->closeCommandMenu();
+                else if (const mrt::Ref<MainScreenPanel> screen = panel->MainScreen())
+                {
+                    screen->CloseCommandMenuIfOpen();
+                    if (Live(screen->blur))
+                        screen->blur->SetBlurred(false);
+                }
             });
         });
     }
@@ -148,7 +502,9 @@ namespace Game
     {
         const float w = static_cast<float>(VE::Screen::get_width()), h = static_cast<float>(VE::Screen::get_height());
         VE::GUILayout::BeginArea(VE::Rect(0.0f, 150.0f, w, h - 150.0f));
-        if (quickSaveButtonShown && !(appRoot && appRoot->IsBlockingPanelShown()) &&
+        // Hidden under the notification dialog and pages (blocking) and the overlay.
+        const bool covered = appRoot && (appRoot->IsBlockingPanelShown() || (appRoot->Overlay && appRoot->Overlay->IsOverlayShown()));
+        if (quickSaveButtonShown && !covered &&
             VE::GUILayout::Button(S("Quick save"), VE::GUILayout::Options({VE::GUILayout::Height(60.0f), VE::GUILayout::Width(100.0f)})))
             QuickSave();
         VE::GUILayout::EndArea();
@@ -156,6 +512,8 @@ namespace Game
 
     void MainScreenDebugPanel::DrawRows()
     {
+        const auto button = [](const char* caption) { return VE::GUILayout::Button(S(caption), Tall()); };
+
         VE::GUILayout::BeginHorizontal();
         VE::GUI::set_color(VE::Color(0, 0, 0, 1));
         VE::GUILayout::Label(S("Time factor"));
@@ -166,20 +524,26 @@ namespace Game
         VE::GUILayout::EndHorizontal();
 
         VE::GUILayout::BeginHorizontal();
-        if (VE::GUILayout::Button(S("Cash +100M"), Tall()))
+        if (button("Cash +100M"))
             DebugAddCash(kCashStep);
-        if (VE::GUILayout::Button(S("Extra command"), Tall()))
+        if (button("Research all"))
+            DebugResearchEverything();
+        if (button("Extra command"))
             DebugEnableExtraCommand();
-        if (VE::GUILayout::Button(S("Fans +1M"), Tall()))
+        if (button("Points +1K"))
+            DebugAddPoints(kPointsStep);
+        if (button("Fans +1M"))
             DebugAddFans(kFansStep);
-        if (VE::GUILayout::Button(S("Cash -100M"), Tall()))
+        if (button("Cash -100M"))
             DebugAddCash(-kCashStep);
+        if (button("Specialists"))
+            DebugSetProfileFlags();
         VE::GUILayout::EndHorizontal();
 
         VE::GUILayout::BeginHorizontal();
-        if (VE::GUILayout::Button(S("+1 year"), Tall()))
+        if (button("+1 year"))
             DebugAddYears(1);
-        if (VE::GUILayout::Button(S("+10 years"), Tall()))
+        if (button("+10 years"))
             DebugAddYears(10);
         VE::GUILayout::EndHorizontal();
 
@@ -189,43 +553,74 @@ namespace Game
         VE::GUILayout::Label(mrt::Str("Test saves " + std::to_string(debugSaveLevel)));
         if (VE::GUILayout::Button(S("+"), Square()))
             ChangeSaveLevel(1);
+        for (const TestSave& save : TestSavesOfLevel())
+            if (VE::GUILayout::Button(save.caption, Tall()))
+                LoadTestSave(save.resourceName);
         VE::GUILayout::EndHorizontal();
 
         VE::GUILayout::BeginHorizontal();
-        if (VE::GUILayout::Button(S("Staff diagnostics"), Tall()))
+        if (button("Click sound"))
+            PlayClickSound();
+        if (button("Diagnostics"))
             AppendStaffDiagnostics();
-        if (VE::GUILayout::Button(S("Unload atlases"), Tall()) && atlasUnloader)
+        if (button("Random research"))
+            DebugAddRandomResearch();
+        if (button("Hint item"))
+            DebugAddCreationHintItem();
+        if (button("Bubble"))
+            ShowTestBubble();
+        if (button("Unload atlases") && atlasUnloader)
             atlasUnloader->UnloadLargeAtlases();
         VE::GUILayout::EndHorizontal();
 
         VE::GUILayout::BeginHorizontal();
         if (ShowsExtensionRow())
         {
-            if (VE::GUILayout::Button(S("Open side room B"), Tall()))
+            if (button("Ext. B on"))
                 DebugOpenExtension(false);
-            if (VE::GUILayout::Button(S("Open side room A"), Tall()))
+            if (button("Ext. A on"))
                 DebugOpenExtension(true);
         }
+        if (button("Symbol 3"))
+            DebugShowTestSymbols();
+        if (button("Training"))
+            DebugTrainingTest();
         if (VE::GUILayout::Button(quickSaveButtonShown ? S("Hide quick save") : S("Show quick save"), Tall()))
             quickSaveButtonShown = !quickSaveButtonShown;
-        if (VE::GUILayout::Button(S("Message log"), Tall()))
+        if (button("Message log"))
             ToggleStatusLog();
+        if (button("Cloud + HUD"))
+            FetchCloudAndSwitchPanel();
         VE::GUILayout::EndHorizontal();
 
         VE::GUILayout::BeginHorizontal();
-        if (VE::GUILayout::Button(S("Frame time"), Tall()) && appRoot)
+        if (button("Game service"))
+            CallGameService();
+        if (button("Frame time") && appRoot)
             appRoot->showFrameTime = !appRoot->showFrameTime;
+        if (button("Camera shift"))
+            ToggleCameraShift();
+        if (button("Rating notice"))
+            ScheduleRatingNotice();
         VE::GUILayout::EndHorizontal();
 
         VE::GUILayout::BeginHorizontal();
-        if (VE::GUILayout::Button(S("Copy state"), Tall()) && gameDirector)
+        if (button("Copy state") && gameDirector)
             gameDirector->CopyStateToClipboard();
-        if (VE::GUILayout::Button(S("Copy debug log"), Tall()))
+        if (button("Copy debug log"))
             CopyDebugLog();
+        if (button("Open pasted link"))
+            OpenPastedAddress();
         VE::GUILayout::EndHorizontal();
 
-        if (VE::GUILayout::Button(S("Close the debug panel"), Tall()) && appRoot)
+        if (button("Close the debug panel") && appRoot)
             appRoot->set_ShowDebugGui(false);
+
+        VE::GUILayout::BeginHorizontal();
+        debugBubbleText = VE::GUILayout::TextField(debugBubbleText ? debugBubbleText : mrt::String::Empty(), Tall());
+        if (button("Bubble in 3 s"))
+            ShowDelayedBubble();
+        VE::GUILayout::EndHorizontal();
     }
 
     void MainScreenDebugPanel::OnGUI()
@@ -236,11 +631,13 @@ namespace Game
         DrawQuickSave();
         if (!appRoot || !appRoot->get_ShowDebugGui())
             return;
+        // The rest is looked up only while the rows show: the office's
+        // objects are searched for in the scenes.
+        ResolveServices();
         if (closeCommandMenu)
             closeCommandMenu();
-        else if (appRoot->Panels)
-            if (const auto screen = mrt::As<MainScreenPanel>(appRoot->Panels->FindPanel(mrt::TypeOf<MainScreenPanel>::Get())))
-                screen->CloseCommandMenuIfOpen();
+        else if (const mrt::Ref<MainScreenPanel> screen = MainScreen())
+            screen->CloseCommandMenuIfOpen();
         VE::GUILayout::BeginArea(VE::Rect(300.0f, 0.0f, 800.0f, static_cast<float>(VE::Screen::get_height())));
         Guarded([this] { DrawRows(); });
         VE::GUILayout::EndArea();
@@ -251,9 +648,19 @@ namespace Game
         c.Field("appRoot", &MainScreenDebugPanel::appRoot);
         c.Field("gameDirector", &MainScreenDebugPanel::gameDirector);
         c.Field("atlasUnloader", &MainScreenDebugPanel::atlasUnloader);
+        c.Field("assetLookup", &MainScreenDebugPanel::assetLookup);
+        c.Field("officeScene", &MainScreenDebugPanel::officeScene);
+        c.Field("cameraHolder", &MainScreenDebugPanel::cameraHolder);
         c.Field("quickSaveButtonShown", &MainScreenDebugPanel::quickSaveButtonShown);
         c.Field("debugSaveLevel", &MainScreenDebugPanel::debugSaveLevel);
+        c.Field("debugBubbleText", &MainScreenDebugPanel::debugBubbleText);
+        c.Field("debugLookA", &MainScreenDebugPanel::debugLookA);
+        c.Field("debugLookB", &MainScreenDebugPanel::debugLookB);
         c.Method("OnGUI", &MainScreenDebugPanel::OnGUI);
+        c.Method("DebugResearchEverything", &MainScreenDebugPanel::DebugResearchEverything);
+        c.Method("DebugAddEngine", &MainScreenDebugPanel::DebugAddEngine);
+        c.Method("DebugRichCompany", &MainScreenDebugPanel::DebugRichCompany);
+        c.Method("DebugApplyLooks", &MainScreenDebugPanel::DebugApplyLooks);
     }
 
     void RegisterMainScreenDebugClasses(mrt::Assembly& assembly) { assembly.Register<MainScreenDebugPanel>("Game", "MainScreenDebugPanel"); }

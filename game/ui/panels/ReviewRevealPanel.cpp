@@ -98,17 +98,24 @@ namespace Game
         // The question whether the player enjoys the game goes first into the
         // company's scheduled notices, due after the delay.
         if (!scheduleRatingNotification)
-            scheduleRatingNotification = [weakEvents, director](double delayWeeks) {
-                const auto e = weakEvents.Lock();
-                const auto d = director.Lock();
-                if (!e || !d || !d->Company || !e->EnjoymentQuestion || !e->EnjoymentQuestion->BuildNotification)
-                    return;
-                const mrt::Ref<Notification> n = e->EnjoymentQuestion->BuildNotification(d->Company.Get(), nullptr);
-                if (!n)
-                    return;
-                n->delay = delayWeeks;
-                d->Company->scheduledNotifications->Insert(0, n);
+            scheduleRatingNotification = [director](double delayWeeks) {
+                if (const auto d = director.Lock())
+                    ScheduleEnjoymentQuestion(*d, delayWeeks);
             };
+    }
+
+    void ReviewRevealPanel::ScheduleEnjoymentQuestion(GameDirector& director, double delayWeeks)
+    {
+        if (!director.Company || !director.Container || !director.Container->HasBinding(mrt::TypeOf<EventDefinitions>::Get()))
+            return;
+        const mrt::Ref<EventDefinitions> events = director.Container->Resolve<EventDefinitions>();
+        if (!events || !events->EnjoymentQuestion || !events->EnjoymentQuestion->BuildNotification)
+            return;
+        const mrt::Ref<Notification> n = events->EnjoymentQuestion->BuildNotification(director.Company.Get(), nullptr);
+        if (!n)
+            return;
+        n->delay = delayWeeks;
+        director.Company->scheduledNotifications->Insert(0, n);
     }
 
     void ReviewRevealPanel::StartReveal()

@@ -82,6 +82,10 @@ namespace Game
         // The root's rating prompt: available, and scheduling its notice.
         mrt::Function<bool()> canShowRatingPrompt;
         mrt::Function<void(double)> scheduleRatingNotification;
+        // The rating notice as the root schedules it when nothing else is
+        // set: the events' enjoyment question goes first into the company's
+        // scheduled notices, due after the delay in weeks.
+        static void ScheduleEnjoymentQuestion(GameDirector& director, double delayWeeks);
         mrt::Ref<NoticeArgs> request;
         bool firstContinue = true;
 

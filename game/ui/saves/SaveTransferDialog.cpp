@@ -37,6 +37,11 @@ namespace Game
     }
 
     void SystemClipboard::SetText(const mrt::Ref<mrt::String>& text) { VezozEngine::GUIUtility::set_systemCopyBuffer(text); }
+    mrt::Ref<mrt::String> SystemClipboard::GetText()
+    {
+        const mrt::Ref<mrt::String> text = VezozEngine::GUIUtility::get_systemCopyBuffer();
+        return text ? text : mrt::String::Empty();
+    }
 
     SaveTransferDialog::SaveTransferDialog()
     {

@@ -33,6 +33,7 @@ namespace Game
         MRT_CLASS(SystemClipboard, IClipboard)
     public:
         void SetText(const mrt::Ref<mrt::String>& text) override;
+        mrt::Ref<mrt::String> GetText() override;
     };
 
     class SaveTransferDialog final : public TallowinCommonCore::CommonBehaviour

@@ -14,6 +14,7 @@
 #include "game/flow/AppRoot.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "game/ui/panels/AchievementToastPanel.h"
+#include "game/foundation/core/GameConfig.h"
 #include "game/ui/panels/MainScreenDebugPanel.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
@@ -111,5 +112,12 @@ namespace ReleaseScreensTestsFile
         const auto debug = ScriptOn<Game::MainScreenDebugPanel>(FindLoaded("Main Screen Debug"));
         ASSERT_TRUE(debug);
         EXPECT_TRUE(debug->atlasUnloader) << "the debug row that lets go of the large atlases has its unloader";
+        // The test saves' names, one of each level, from the content folder.
+        ASSERT_TRUE(debug->assetLookup && debug->assetLookup->DebugSaveNames);
+        std::vector<std::string> saves;
+        for (const auto& name : *debug->assetLookup->DebugSaveNames)
+            saves.push_back(mrt::ToUtf8(name));
+        EXPECT_EQ(saves, (std::vector<std::string>{"level4 Garage in year 1.json", "level5 Second office.json", "level6 Third office.json",
+                                                   "level7 Top office.json"}));
     }
 }

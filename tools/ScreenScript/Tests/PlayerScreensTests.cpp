@@ -4479,33 +4479,106 @@ namespace PlayerScreensTestsFile
     // and a tap on the office beside them opens no command menu and leaves
     // the game running; without the switch the same tap opens the menu. The
     // rows answer taps on the running game: "+10 years" moves the week
-    // counter 480 weeks, "Cash +100M" adds the cash.
+    // counter 480 weeks, "Cash +100M" adds the cash. The level buttons list
+    // the next level's test saves; "Top office" loads the top-office save,
+    // whose office shows the two extension buttons as well: the screenshot
+    // holds every control, each caption inside its button. There the
+    // extension buttons, the points and "Research all" set what they say,
+    // "Bubble" has a member say the test line, and "Bubble in 3 s" closes
+    // the panel and has a member say the typed line three seconds later.
     TEST(PlayerScreens, WithTheDebugSwitchOnTheDevelopersRowsShowAndAnOfficeTapOpensNoMenu)
     {
         const std::string saved = DrivenSave(23);
         ASSERT_FALSE(saved.empty());
         const std::string tap = std::string(kContinueSaved) + "tap @200,320\n"
                                                               "wait frames 20\n";
+        // Points from the bottom left; the rows are 64 points apart from the top.
         const Played debug = Play("debug-gui",
                                   tap + "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
                                         "check paused == 0\n"
                                         "check \"active(Main Canvas/Main Screen/DebugText)\" == 1\n"
-                                        "screenshot main-debug.png 256x144\n"
-                                        // "+10 years" (the third row's right button; points from the bottom left).
+                                        // "+10 years" (the third row's right button).
                                         "check week == 23\n"
                                         "tap @896,560\n"
                                         "wait frames 5\n"
                                         "check week == 503\n"
                                         // "Cash +100M" (the second row's first button).
                                         "check cash < 100000000\n"
-                                        "tap @399,626\n"
+                                        "tap @340,626\n"
                                         "wait frames 5\n"
-                                        "check cash > 100000000\n",
+                                        "check cash > 100000000\n"
+                                        // "+" shows level 7; its one save is "Top office".
+                                        "check office-level == 1\n"
+                                        "tap @729,498\n"
+                                        "wait frames 3\n"
+                                        "tap @934,498\n"
+                                        "wait frames 90\n"
+                                        "check office-level == 4\n"
+                                        "check week == 432\n"
+                                        "screenshot main-debug.png 256x144\n"
+                                        // "Ext. B on", then "Ext. A on" (the sixth row's first two).
+                                        "check extensions-open == 0\n"
+                                        "tap @346,368\n"
+                                        "wait frames 3\n"
+                                        "check extensions-open == 2\n"
+                                        "tap @444,368\n"
+                                        "wait frames 3\n"
+                                        "check extensions-open == 3\n"
+                                        // "Points +1K" and "Research all" (the second row).
+                                        "check research-points < 1000\n"
+                                        "tap @735,626\n"
+                                        "wait frames 3\n"
+                                        "check research-points > 1800\n"
+                                        "check engines == 0\n"
+                                        "check researched < 20\n"
+                                        "tap @476,626\n"
+                                        "wait frames 3\n"
+                                        "check engines == 1\n"
+                                        "check researched > 60\n"
+                                        // "Bubble" (the fifth row's fifth): a member says the test line.
+                                        "check \"bubbles-saying(Testing, testing: can everyone read this?)\" == 0\n"
+                                        "tap @898,432\n"
+                                        "wait frames 10\n"
+                                        "check \"bubbles-saying(Testing, testing: can everyone read this?)\" == 1\n"
+                                        // "Bubble in 3 s" (the last row) closes the panel; the typed line comes later.
+                                        "tap @914,114\n"
+                                        "wait frames 3\n"
+                                        "check debug-gui == 0\n"
+                                        "check \"bubbles-saying(Hello from the office)\" == 0\n"
+                                        // Three seconds on (the runner's frames are 1/30 s).
+                                        "wait frames 100\n"
+                                        "check \"bubbles-saying(Hello from the office)\" == 1\n",
                                   "-offscreen -screen-debug-gui", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(debug.status, 0) << debug.output;
         ExpectShotMatchesReference(debug.documents + "/main-debug.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-debug.png");
         const Played plain = Play("debug-gui-off", tap + "check \"command-menu(Main Canvas/Main Screen)\" == 1\n", "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(plain.status, 0) << plain.output;
+    }
+
+    // Each level's test save loads into the running game from its button:
+    // level 4 the garage in its first year, 5 to 7 the offices just after
+    // each move ("-" and "+" are the fourth row's square buttons, the save's
+    // button the row's last).
+    TEST(PlayerScreens, EachTestSaveOfTheDebugPanelLoadsIntoTheRunningGame)
+    {
+        const std::string saved = DrivenSave(23);
+        ASSERT_FALSE(saved.empty());
+        std::string script = std::string(kContinueSaved) + "tap @330,498\nwait frames 3\ntap @330,498\nwait frames 3\n";
+        struct Level
+        {
+            int office, week;
+        };
+        const Level levels[] = {{1, 48}, {2, 90}, {3, 174}, {4, 432}};
+        for (size_t i = 0; i < std::size(levels); ++i)
+        {
+            if (i > 0)
+                script += "tap @729,498\nwait frames 3\n";
+            // The loaded game runs on: its week only from the save's on.
+            script += "tap @1000,498\nwait frames 90\ncheck office-level == " + std::to_string(levels[i].office) + "\ncheck week > " +
+                      std::to_string(levels[i].week - 1) + "\ncheck week < " + std::to_string(levels[i].week + 3) + "\n";
+        }
+        const Played played = Play("debug-test-saves", script, "-offscreen -screen-debug-gui", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
     }
 }
 

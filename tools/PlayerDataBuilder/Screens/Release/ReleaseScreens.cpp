@@ -283,6 +283,7 @@ namespace PlayerDataBuild::Release
         GameObject* debug = scene.Object("Main Screen Debug");
         MonoBehaviour* debugPanel = scene.Script(*debug, GameScript("MainScreenDebugPanel"));
         scene.fields.SetObject(debugPanel, "appRoot", FindSceneScript(scene.build(), "AppRoot"));
+        scene.fields.SetObject(debugPanel, "assetLookup", FindSceneScript(scene.build(), "GameConfig"));
         // The build ships no large atlases yet: its lists stay empty.
         scene.fields.SetObject(debugPanel, "atlasUnloader", scene.Script(*debug, GameScript("AtlasUnloader")));
         return scene.ok();
