@@ -7,7 +7,11 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/flow/AppRoot.h"
+#include "game/ui/GameUiController.h"
 #include "game/ui/charts/SalesChartBoard.h"
+#include "game/ui/lists/RunningGame.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/staff/Character.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/Resources.h"
@@ -132,6 +136,8 @@ namespace Game
             host.Register(board, mrt::TypeOf<SalesChartBoard>::Get());
         auto answer = mrt::New<SalesCardsAnswer>();
         answer->board = board;
+        if (!board->actions)
+            board->actions = mrt::New<SalesCardActionsAnswer>();
         host.Register(answer, mrt::TypeOf<ISalesDisplay>::Get());
     }
 
@@ -145,5 +151,22 @@ namespace Game
             answer->RefreshWhenShown();
     }
 
-    void RegisterSalesCardsClasses(mrt::Assembly& assembly) { assembly.Register<SalesCardsAnswer>("Game", "SalesCardsAnswer"); }
+    bool SalesCardActionsAnswer::IsFollowUpCandidate(GameProject* game)
+    {
+        const mrt::Ref<IGameDirector> director = RunningGame::Director();
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        return game && company && game->CanGetFollowUpWork(*company);
+    }
+
+    void SalesCardActionsAnswer::StartStaffFollowUp(const mrt::Ref<mrt::String>& gameId, Character* member, bool resume)
+    {
+        if (const mrt::Ref<GameUiController> ui = RunningGame::Ui())
+            ui->StartGameAnalysis(gameId, mrt::RefTo(member), resume);
+    }
+
+    void RegisterSalesCardsClasses(mrt::Assembly& assembly)
+    {
+        assembly.Register<SalesCardsAnswer>("Game", "SalesCardsAnswer");
+        assembly.Register<SalesCardActionsAnswer>("Game", "SalesCardActionsAnswer");
+    }
 }

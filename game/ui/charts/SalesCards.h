@@ -11,6 +11,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/rules/SalesSeams.h"
+#include "game/ui/charts/GameCard.h"
 
 namespace Game
 {
@@ -47,6 +48,18 @@ namespace Game
         void RefreshWhenShown();
         mrt::WeakRef<Company> shown;
         bool stale = true;
+    };
+
+    // The cards' follow-up work as the game offers it: a released game that
+    // may still get follow-up work (released within two years, past its
+    // release week, not closed, nobody on it) is patched by the free member
+    // through the game analysis.
+    class SalesCardActionsAnswer final : public ISalesCardActions
+    {
+        MRT_CLASS(SalesCardActionsAnswer, ISalesCardActions)
+    public:
+        bool IsFollowUpCandidate(GameProject* game) override;
+        void StartStaffFollowUp(const mrt::Ref<mrt::String>& gameId, Character* member, bool resume) override;
     };
 
     void RegisterSalesCardsClasses(mrt::Assembly& assembly);

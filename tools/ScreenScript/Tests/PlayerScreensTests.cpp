@@ -711,12 +711,15 @@ namespace PlayerScreensTestsFile
                                        std::string(kNewCompanyToTheWelcomeBoost) +
                                        "wait active " + card + "List/ListItem2\" 30\n"
                                        "check screen-state == \"ProjectBoost\"\n"
+                                       // The status bar docks over the boosts and goes back over the office.
+                                       "check \"active(Status Bar/Docked/Content)\" == 1\n"
                                        "check paused == 1\n"
                                        "check cash == 70000\n"
                                        "check \"text(Development Canvas/Project Boost/Card/Title)\" == \"" + language.title + "\"\n"
                                        "back\n"
                                        "wait frames 10\n"
                                        "check screen-state == \"InGame\"\n"
+                                       "check \"active(Status Bar/Undocked/Content)\" == 1\n"
                                        "check paused == 0\n"
                                        "check cash == 70000\n",
                                        "-offscreen", VZ_PLAYER_DATA_DIR, "", language.environment);
@@ -3465,6 +3468,8 @@ namespace PlayerScreensTestsFile
              tap + "wait active \"" + booking + "/Card/ConfirmButton\" 60\n"
                    "wait frames 10\n"
                    "check screen-state == \"StaffSearch\"\n"
+                   // The status bar docks over the booking, compact.
+                   "check \"active(Status Bar/Docked/Content)\" == 1\n"
                    "check paused == 1\n"
                    "check cash == 7119233\n"
                    "check booking-start-week == -1\n"

@@ -25,6 +25,9 @@ namespace PlayerDataBuild::Charts
         const VezozEngine::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
         const VezozEngine::Color kMuted(0.78f, 0.82f, 0.90f, 1.0f);
         const VezozEngine::Color kGold(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+        // The fit grade's gold, pale enough to stay readable at the half
+        // strength an uncertain grade shows in.
+        const VezozEngine::Color kPaleGold(1.0f, 0.96f, 0.84f, 1.0f);
         const VezozEngine::Color kGreen(86.0f / 255.0f, 216.0f / 255.0f, 86.0f / 255.0f, 1.0f);
         const VezozEngine::Color kGuide(1.0f, 1.0f, 1.0f, 0.35f);
         constexpr int64_t kFillHorizontal = 0;
@@ -105,7 +108,7 @@ namespace PlayerDataBuild::Charts
 
             scene.fields.SetObject(focus, "effectText", TextObject(scene, row, "Effect", Left(432.0f, 60.0f, 40.0f), "Effect 3", 20.0f, kMuted));
             GameObject* hint = scene.UIObject("Hint", row, Left(496.0f, 64.0f, 40.0f));
-            scene.fields.SetObject(focus, "hintText", Text(scene, *hint, "Good", 20.0f, kGold, Widgets::kAlignLeftMiddle));
+            scene.fields.SetObject(focus, "hintText", Text(scene, *hint, "Good", 20.0f, kPaleGold, Widgets::kAlignLeftMiddle));
             scene.fields.SetObject(focus, "hintObject", hint);
             return focus;
         }
@@ -159,7 +162,7 @@ namespace PlayerDataBuild::Charts
             f.SetColor(face, "m_Color", VezozEngine::Color(kPanel.r, kPanel.g, kPanel.b, 0.0f));
         f.SetObject(card, "dragHandle", scene.Script(*handle->GetGameObjectPtr(), GameScript("DragPositionRelay")));
         MonoBehaviour* actionA = ButtonObject(scene, openPart, "ActionA", Top(16.0f, 70.0f, 120.0f, 40.0f), nullptr, "Update");
-        MonoBehaviour* actionB = ButtonObject(scene, openPart, "ActionB", Top(144.0f, 70.0f, 120.0f, 40.0f), nullptr, "Sequel");
+        MonoBehaviour* actionB = ButtonObject(scene, openPart, "ActionB", Top(144.0f, 70.0f, 120.0f, 40.0f), nullptr, "Patch");
         // The other language's longer captions shrink to stay on their buttons.
         for (MonoBehaviour* action : {actionA, actionB})
             Screens::FitCaption(scene, action->GetGameObjectPtr(), 18.0f, 6.0f, 20.0f);
