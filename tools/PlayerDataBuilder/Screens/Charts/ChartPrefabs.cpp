@@ -174,7 +174,8 @@ namespace PlayerDataBuild::Charts
         // A platform's second chart stands over the first, in the open part:
         // folded, the mask hides it with the first one.
         if (platform)
-            PlatformChart(scene, openPart, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(328.0f, 66.0f), Vector2f(140.0f, 48.0f)));
+            // Its status line over it, in the drawer's top band.
+            PlatformChart(scene, openPart, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(328.0f, 66.0f), Vector2f(140.0f, 28.0f)));
         return card;
     }
 
@@ -199,6 +200,8 @@ namespace PlayerDataBuild::Charts
         scene.fields.SetObject(board, "kindOneTemplate", card("Card Kind 1", false));
         scene.fields.SetObject(board, "kindThreeTemplate", card("Card Kind 3", true));
         scene.fields.SetNumber(board, "cardTweenDuration", 0.5);
+        // The platform cards' charts, fed with the board.
+        scene.fields.SetObject(scene.Script(*root, GameScript("PlatformChartController")), "board", board);
         return root;
     }
 
@@ -227,9 +230,19 @@ namespace PlayerDataBuild::Charts
             lines.push_back(guide->QueryComponent<UI::RectTransform>());
         }
         f.SetObjects(chart, "guideLines", lines);
-        GameObject* gauge = scene.UIObject("Gauge", root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-6.0f, 0.0f), Vector2f(12.0f, 56.0f)));
+        // The gauge stands at the chart's right, as high as the chart.
+        RectLayout gaugeLayout = RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-6.0f, 0.0f), Vector2f(12.0f, 0.0f));
+        gaugeLayout.anchorMin = Vector2f(1.0f, 0.0f);
+        gaugeLayout.anchorMax = Vector2f(1.0f, 1.0f);
+        GameObject* gauge = scene.UIObject("Gauge", root, gaugeLayout);
         f.SetObject(chart, "gauge", FilledImage(scene, *gauge, kGold, kFillVertical, 1.0));
-        f.SetObject(chart, "statusText", TextObject(scene, root, "Status", Top(0.0f, -22.0f, 160.0f, 20.0f), "", 16.0f, kMuted));
+        // Over the chart, at the smallest size the card's scale keeps
+        // readable; a longer one (the other language's) shrinks to that.
+        MonoBehaviour* status = TextObject(scene, root, "Status", Top(0.0f, -24.0f, 140.0f, 24.0f), "", 19.0f, kMuted);
+        f.SetBool(status, "autoFit", true);
+        f.SetNumber(status, "autoFitMin", 18.0);
+        f.SetNumber(status, "autoFitMax", 19.0);
+        f.SetObject(chart, "statusText", status);
         return root;
     }
 
