@@ -225,10 +225,9 @@ namespace Game
                         if (pending->SupportScore.Value() == 0 && pending->UnitCount == std::floor(pending->SalesTotal / 50))
                             StageUi->HighlightOnStage(pending);
                         else
-                        {
-                            StageUi->ShowEffectFor(pending->id, true);
+                            // The platform's stage entry (its chart) shows the
+                            // point taken; its sales card stays on the board.
                             StageUi->ShowOnStage(pending);
-                        }
                     }
                     // One platform point ends the step.
                     SpawnPointSymbol(kPlatformKind);

@@ -51,6 +51,7 @@
 #include "game/ui/panels/YearlyEventBookingPanel.h"
 #include "game/ui/panels/YearlyEventResultPanel.h"
 #include "game/ui/widgets/CommandButton.h"
+#include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/Resources.h"
@@ -320,7 +321,8 @@ namespace Game
                     // Docked over the panels that ask for cash or show the staff.
                     for (const char16_t* docking :
                          {UiStateNames::YearlyEventBooking, UiStateNames::ResearchChoice, UiStateNames::StaffResearch, UiStateNames::StaffList,
-                          UiStateNames::FeatureBuild, UiStateNames::DesignBudget, UiStateNames::PresetPicker, UiStateNames::HireCandidate})
+                          UiStateNames::FeatureBuild, UiStateNames::DesignBudget, UiStateNames::PresetPicker, UiStateNames::HireCandidate,
+                          UiStateNames::ProjectBoost, UiStateNames::StaffSearch})
                         states->BindPanel(bar, docking, true);
                 }
                 if (const auto hud = mrt::As<CompanyStatusHud>(host->FindPanel(mrt::TypeOf<CompanyStatusHud>::Get())))
@@ -392,8 +394,21 @@ namespace Game
         }
     }
 
+    void ScreenServices::UseScreenPanelTypes()
+    {
+        PanelBase::FixedTypes& types = PanelBase::Types();
+        types.companionA = mrt::TypeOf<CompanyStatusHud>::Get();
+        types.companionB = mrt::TypeOf<DevelopmentProgressHud>::Get();
+        types.blockingPanel = mrt::TypeOf<NotificationPagesPanel>::Get();
+        types.extraWidget = mrt::TypeOf<PanelHeader>::Get();
+        types.backgroundButton = mrt::TypeOf<BackgroundButton>::Get();
+        types.highlightPanel = mrt::TypeOf<CompanyStatusBar>::Get();
+    }
+
     void ScreenRoot::Awake()
     {
+        // Before any panel wakes and looks them up.
+        ScreenServices::UseScreenPanelTypes();
         ScreenServices::SupplyScenePanels(*AppRoot::Get());
         ScreenServices::RegisterScenePanels(*AppRoot::Get());
         // The overlay shows its whole object, so it is stored shown to be

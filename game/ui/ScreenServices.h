@@ -104,6 +104,11 @@ namespace Game
         // The scene's panels that the scene gave no reporter or sound get the
         // screen's reporter and the root's sound, before they wake.
         static void SupplyScenePanels(AppRoot& root);
+        // The panels and widgets the panel base looks up: the main screen's
+        // two displays as the companions, the notification pages as the
+        // panel that holds taps off, the header, the background button and
+        // the status bar as the panel the dialogs highlight (it docks).
+        static void UseScreenPanelTypes();
     };
 
     // The first scene's UI root: when it wakes (before the panels), the

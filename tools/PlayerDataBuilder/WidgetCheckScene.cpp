@@ -239,7 +239,8 @@ namespace PlayerDataBuild
         MonoBehaviour* displayCard = Charts::SalesCardWidget(scene, displays, sized, "Sales Card", false);
         placed(displayCard->GetGameObjectPtr(), 496.0f, 76.0f, 1.0f);
         GameObject* displayChart = placed(Charts::PlatformChart(scene, displays, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(104.0f, 96.0f))),
-                                          572.0f, 76.0f, 1.0f);
+                                          // Far enough from the right edge for its status line.
+                                          552.0f, 76.0f, 1.0f);
         GameObject* displayReview = placed(Charts::ReviewCard(scene, displays, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(420.0f, 160.0f))),
                                            163.0f, 250.0f, 0.7f);
         GameObject* displayFocus = placed(Charts::FocusSliders(scene, displays, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(560.0f, 232.0f))),

@@ -34,7 +34,6 @@ namespace Game
     void CompanyProgress::Bind(mrt::ClassBuilder<CompanyProgress>& c)
     {
         c.Field("bonusPool", &CompanyProgress::bonusPool);
-        c.Field("soundGate", &CompanyProgress::soundGate);
         c.Field("F3Granted", &CompanyProgress::F3Granted);
         c.Field("hintFlag", &CompanyProgress::hintFlag);
         c.Field("D33Open", &CompanyProgress::D33Open);

@@ -76,7 +76,9 @@ namespace Game
         bool get_ExtraTextFlag() const { return UpgradeAPurchased; }
 
         double bonusPool = 0;
-        mrt::Nullable<int32_t> soundGate;
+        // The point bubbles and popups sound only at the value 1: the
+        // office camera's stop, so only while the main office is in view.
+        mrt::Nullable<int32_t> get_soundGate() const { return CameraStop; }
         bool F3Granted = false;
         bool hintFlag = false;
         bool D33Open = false;

@@ -463,7 +463,7 @@ namespace Game
             sprite->alpha = 0;
             sprite->ids->Add(id);
             mrt::Ref<Company> company = director->GetCompany();
-            if (company && company->progress && company->progress->soundGate == 1 && sound)
+            if (company && company->progress && company->progress->get_soundGate() == 1 && sound)
                 sound->PlayKindSound(kind, false);
             if (kind)
                 activeBubbles->Set(kind, sprite);
@@ -520,7 +520,7 @@ namespace Game
         sprite->alpha = 0;
         sprite->ids->Add(id);
         mrt::Ref<Company> company = director->GetCompany();
-        const bool audible = company && company->progress && company->progress->soundGate == 1;
+        const bool audible = company && company->progress && company->progress->get_soundGate() == 1;
         if (audible && sound)
             sound->PlayKindSound(kind, false);
         if (kind)
@@ -614,7 +614,7 @@ namespace Game
             if (project)
                 project->bugs += a;
         }
-        const bool audible = company && company->progress && company->progress->soundGate == 1;
+        const bool audible = company && company->progress && company->progress->get_soundGate() == 1;
         if (audible && sound)
             sound->PlayKindSound(kind, true);
         if (pointsDisplay)
@@ -698,7 +698,7 @@ namespace Game
         if (pointsDisplay)
             pointsDisplay->Refresh();
         mrt::Ref<Company> company = director->GetCompany();
-        if (company && company->progress && company->progress->soundGate == 1 && sound)
+        if (company && company->progress && company->progress->get_soundGate() == 1 && sound)
             sound->Play(mrt::Str(kBugFixedLandSound), 0.2);
         model->RemovePendingPoint(id);
         director->ChangeBubblesInFlight(-1);

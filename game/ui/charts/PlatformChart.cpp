@@ -131,7 +131,13 @@ namespace Game
         return std::string(ChartTexts::kPlatformTweenTag) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this));
     }
 
-    mrt::Ref<IGameDirector> PlatformChartController::Director() { return director ? director : AppRoot::Get()->Director; }
+    mrt::Ref<IGameDirector> PlatformChartController::Director()
+    {
+        if (director)
+            return director;
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        return root ? root->Director : nullptr;
+    }
 
     void PlatformChartController::Start()
     {

@@ -7,7 +7,12 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/flow/AppRoot.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/charts/PlatformChart.h"
 #include "game/ui/charts/SalesChartBoard.h"
+#include "game/ui/lists/RunningGame.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/staff/Character.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/Resources.h"
@@ -87,8 +92,72 @@ namespace Game
 
     void SalesCardsAnswer::ShowEffectFor(const mrt::Ref<mrt::String>& id, bool animated)
     {
-        if (ShowsCurrent())
-            board->Remove(id, animated);
+        if (!ShowsCurrent())
+            return;
+        DropChart(id);
+        board->Remove(id, animated);
+    }
+
+    void SalesCardsAnswer::ShowOnStage(Platform* platform)
+    {
+        if (platform && ShowsCurrent())
+            FeedChart(*platform);
+    }
+
+    void SalesCardsAnswer::HighlightOnStage(Platform* platform)
+    {
+        if (platform && ShowsCurrent())
+            DropChart(platform->id);
+    }
+
+    void SalesCardsAnswer::FeedChart(const Platform& platform)
+    {
+        if (!VE::Object::op_Implicit(charts) || !platform.id || !platform.SalesHistoryB || platform.SalesHistoryB->Count() == 0)
+            return;
+        const mrt::List<double>& history = *platform.SalesHistoryB;
+        const double support = platform.SupportScore.HasValue() ? platform.SupportScore.Value() : 0.0;
+        ChartFeed& feed = chartFeeds[mrt::ToUtf8(platform.id)];
+        if (!feed.record)
+        {
+            // The weeks before the first feed show what was reached; what
+            // was left of them is not kept, only the current week's.
+            feed.record = mrt::New<PlatformSalesRecord>();
+            feed.record->id = platform.id;
+            feed.record->secondValues = mrt::New<mrt::List<double>>();
+            for (int32_t i = std::max(0, history.Count() - SalesChartBoard::kWeekWindow); i < history.Count(); ++i)
+            {
+                feed.record->weeklyValues->Add(history[i]);
+                feed.record->secondValues->Add(i + 1 == history.Count() ? support : 0.0);
+            }
+            feed.weeksSeen = history.Count();
+            feed.record->lifecycleFigure = platform.SupportScore;
+            charts->AddWeek(feed.record);
+            return;
+        }
+        PlatformSalesRecord& record = *feed.record;
+        record.lifecycleFigure = platform.SupportScore;
+        record.runningSecondValue = support;
+        if (history.Count() > feed.weeksSeen)
+        {
+            for (int32_t i = feed.weeksSeen; i < history.Count(); ++i)
+                record.weeklyValues->Add(history[i]);
+            feed.weeksSeen = history.Count();
+            charts->AddWeek(feed.record);
+        }
+        else
+            charts->UpdateLast(feed.record);
+    }
+
+    void SalesCardsAnswer::DropChart(const mrt::Ref<mrt::String>& id)
+    {
+        if (!id)
+            return;
+        const auto found = chartFeeds.find(mrt::ToUtf8(id));
+        if (found == chartFeeds.end())
+            return;
+        if (VE::Object::op_Implicit(charts))
+            charts->Remove(found->second.record);
+        chartFeeds.erase(found);
     }
 
     void SalesCardsAnswer::ShowCompany(const Company& company)
@@ -96,11 +165,17 @@ namespace Game
         if (!VE::Object::op_Implicit(board))
             return;
         board->Clear();
+        chartFeeds.clear();
+        if (VE::Object::op_Implicit(charts))
+            charts->ClearAll();
         stale = false;
         if (company.ownPlatforms)
             for (const mrt::Ref<Platform>& platform : *company.ownPlatforms)
                 if (platform && platform->IsCustom && !platform->Discontinued && platform->SalesTotal > 0)
+                {
                     ShowValueEffect(SalesDisplayValues::OfPlatform(*platform, platform->StartSize * 1000000 * SalesChartBoard::kPlatformDivisor));
+                    FeedChart(*platform);
+                }
         if (company.releasedGames)
             for (const mrt::Ref<GameProject>& game : *company.releasedGames)
                 if (game && !game->salesEnded && game->unitsSold < game->unitsLimit)
@@ -132,6 +207,9 @@ namespace Game
             host.Register(board, mrt::TypeOf<SalesChartBoard>::Get());
         auto answer = mrt::New<SalesCardsAnswer>();
         answer->board = board;
+        answer->charts = board->get_gameObject()->GetComponent<PlatformChartController>();
+        if (!board->actions)
+            board->actions = mrt::New<SalesCardActionsAnswer>();
         host.Register(answer, mrt::TypeOf<ISalesDisplay>::Get());
     }
 
@@ -145,5 +223,22 @@ namespace Game
             answer->RefreshWhenShown();
     }
 
-    void RegisterSalesCardsClasses(mrt::Assembly& assembly) { assembly.Register<SalesCardsAnswer>("Game", "SalesCardsAnswer"); }
+    bool SalesCardActionsAnswer::IsFollowUpCandidate(GameProject* game)
+    {
+        const mrt::Ref<IGameDirector> director = RunningGame::Director();
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        return game && company && game->CanGetFollowUpWork(*company);
+    }
+
+    void SalesCardActionsAnswer::StartStaffFollowUp(const mrt::Ref<mrt::String>& gameId, Character* member, bool resume)
+    {
+        if (const mrt::Ref<GameUiController> ui = RunningGame::Ui())
+            ui->StartGameAnalysis(gameId, mrt::RefTo(member), resume);
+    }
+
+    void RegisterSalesCardsClasses(mrt::Assembly& assembly)
+    {
+        assembly.Register<SalesCardsAnswer>("Game", "SalesCardsAnswer");
+        assembly.Register<SalesCardActionsAnswer>("Game", "SalesCardActionsAnswer");
+    }
 }

@@ -9,13 +9,19 @@
 // The model's lists are never changed here: the board works on copies of the
 // last weeks.
 
+#include <map>
+#include <string>
+
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/rules/SalesSeams.h"
+#include "game/ui/charts/GameCard.h"
 
 namespace Game
 {
     class Company;
     class RootPanelHost;
+    class PlatformChartController;
+    class PlatformSalesRecord;
     class SalesChartBoard;
 
     class SalesCardsAnswer final : public ISalesDisplay
@@ -27,9 +33,18 @@ namespace Game
         void ShowValueEffect(const mrt::Ref<SalesDisplayValues>& values) override;
         void ShowTextEffect(const mrt::Ref<SalesDisplayValues>& values) override;
         void ShowEffectFor(const mrt::Ref<mrt::String>& id, bool animated) override;
+        // An own platform's chart: a weekly support update adds its week
+        // (the support reached, red), the support the lab turns into units
+        // during the week lowers the week's remainder (green); the end of
+        // its sales takes the chart away.
+        void ShowOnStage(Platform* platform) override;
+        void HighlightOnStage(Platform* platform) override;
         // The board empties, then shows each of the company's own platforms
         // on sale and each released game still selling, with its history.
         void ShowCompany(const Company& company);
+
+        // The board's platform charts; none, no charts.
+        mrt::Ref<PlatformChartController> charts;
 
         // The last weeks of a list the board may change: at most one more
         // than its window, a copy; null stays null.
@@ -45,8 +60,30 @@ namespace Game
         bool ShowsCurrent();
         // The board shows the company when it shows next.
         void RefreshWhenShown();
+        // A platform's chart record, made from its support history when its
+        // chart is first fed, and how many weeks of that history it holds.
+        struct ChartFeed
+        {
+            mrt::Ref<PlatformSalesRecord> record;
+            int32_t weeksSeen = 0;
+        };
+        void FeedChart(const Platform& platform);
+        void DropChart(const mrt::Ref<mrt::String>& id);
+        std::map<std::string, ChartFeed> chartFeeds;
         mrt::WeakRef<Company> shown;
         bool stale = true;
+    };
+
+    // The cards' follow-up work as the game offers it: a released game that
+    // may still get follow-up work (released within two years, past its
+    // release week, not closed, nobody on it) is patched by the free member
+    // through the game analysis.
+    class SalesCardActionsAnswer final : public ISalesCardActions
+    {
+        MRT_CLASS(SalesCardActionsAnswer, ISalesCardActions)
+    public:
+        bool IsFollowUpCandidate(GameProject* game) override;
+        void StartStaffFollowUp(const mrt::Ref<mrt::String>& gameId, Character* member, bool resume) override;
     };
 
     void RegisterSalesCardsClasses(mrt::Assembly& assembly);

@@ -133,6 +133,14 @@ namespace Game
         RunningGame::Fill(catalog, RunningGame::Platforms());
         RunningGame::Fill(fitHints, RunningGame::Knowledge());
         RunningGame::Fill(assets, RunningGame::Sprites());
+        // The chips' genres and the genres the company may use come from
+        // the fit hints' own services.
+        if (fitHints)
+        {
+            RunningGame::Fill(genresSource, fitHints->weeklyProcessor);
+            if (genreChips)
+                RunningGame::Fill(genreChips->genres, fitHints->genres);
+        }
         if (!purchase)
             if (const mrt::Ref<GameUiController> ui = RunningGame::Ui())
             {

@@ -358,7 +358,7 @@ namespace Game
                                                                             }),
                                                                             popup->countDuration + kPopupLingerSeconds));
         const Company* company = director ? director->Company.Get() : nullptr;
-        if (sound && company && company->progress && company->progress->soundGate == 1)
+        if (sound && company && company->progress && company->progress->get_soundGate() == 1)
             sound->Play(mrt::Str(OfficeTexts::kPopupSound), kPopupSoundVolume);
     }
 

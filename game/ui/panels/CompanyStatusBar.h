@@ -107,6 +107,9 @@ namespace Game
         void Update() override;
         void OnLanguageChanged() override;
         void OnGUI();
+        // The highlight the dialogs and the bookings switch on: the bar
+        // docks over them (the main screen undocks it again).
+        void SetHighlight(bool on) override { SetDocked(on); }
 
         static void Bind(mrt::ClassBuilder<CompanyStatusBar>& c);
 

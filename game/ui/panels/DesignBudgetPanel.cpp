@@ -163,6 +163,10 @@ namespace Game
                     panel->OnPageChanged();
             }));
         }
+        // The panel base hid the bar's button when the panel woke; this
+        // panel offers the way back.
+        if (IsLive(backBar))
+            WidgetExtensions::SetVisible(backBar, true);
         if (IsLive(backBar) && IsLive(backBar->get_BackButton()))
             backBar->get_BackButton()->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const mrt::Ref<DesignBudgetPanel> panel = self.Lock())

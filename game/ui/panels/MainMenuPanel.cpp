@@ -123,6 +123,10 @@ namespace Game
             return;
         pagesInitialised = true;
         const mrt::Ref<PanelHeader> panelHeader = IsLive(header) ? header->GetComponent<PanelHeader>() : nullptr;
+        // The header shows over the pages only, always with its way back
+        // (the panel base hid the button when the panel woke).
+        if (panelHeader)
+            WidgetExtensions::SetVisible(panelHeader, true);
         const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
         const auto opener = [self](PageBase* target, int32_t) {
             const mrt::Ref<MainMenuPanel> panel = self.Lock();

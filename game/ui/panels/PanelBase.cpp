@@ -100,10 +100,22 @@ namespace Game
     {
         if (AppRoot::IsPresentationSuppressed())
             return;
-        if (companionA)
-            companionA->SetVisible(visible);
-        if (companionB)
-            companionB->SetVisible(visible);
+        const auto apply = [visible](const mrt::Ref<PanelBase>& companion, bool& hid) {
+            if (!IsLive(companion))
+                return;
+            if (!visible)
+            {
+                hid = hid || companion->get_IsVisible();
+                companion->SetVisible(false);
+            }
+            else if (hid)
+            {
+                hid = false;
+                companion->SetVisible(true);
+            }
+        };
+        apply(companionA, m_HidCompanionA);
+        apply(companionB, m_HidCompanionB);
     }
 
     void PanelBase::OnCloseButtonClicked() { RequestClose(); }

@@ -105,6 +105,8 @@ namespace Game
         // docks); nothing in the base.
         virtual void SetHighlight(bool on) { (void)on; }
 
+        // Hiding hides the companions that show; showing brings back those
+        // this panel hid (a display the game had closed stays closed).
         void SetCompanionPanelsVisible(bool visible);
         void OnCloseButtonClicked();
         void OnBackgroundButtonClicked();
@@ -130,6 +132,9 @@ namespace Game
         bool IsOutsideTap();
 
         mrt::Ref<mrt::Action<>> m_LanguageHandler;
+        // The companions the last hide took off the screen.
+        bool m_HidCompanionA = false;
+        bool m_HidCompanionB = false;
         // Counts every construction of a panel, copies included.
         struct MadeMark
         {

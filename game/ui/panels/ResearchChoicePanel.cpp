@@ -38,6 +38,10 @@ namespace Game
             // Home is up before the first opening fills its sections.
             pageNavigator->SelectDefault();
         }
+        // The panel base hid the header's button when the panel woke; the
+        // topic page goes back home with it.
+        if (header)
+            WidgetExtensions::SetVisible(header, true);
         if (header && header->backButton)
             header->backButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const mrt::Ref<ResearchChoicePanel> panel = self.Lock())

@@ -20,6 +20,7 @@
 #include "game/ui/panels/UiStateSwitch.h"
 #include "game/ui/saves/SaveSlotController.h"
 #include "game/ui/saves/SaveSlotEntry.h"
+#include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Application/Time.h"
@@ -488,6 +489,16 @@ namespace Game
         CommonBehaviour::SetActiveIfChanged(closeButton, director && director->HasCompanyLabel() && !endDialog);
         if (IsLive(get_extraWidget()))
             UiHelpers::SetVisible(get_extraWidget(), true);
+        // The header's way back leaves the list for what it was opened over.
+        if (const mrt::Ref<PanelHeader> header = mrt::As<PanelHeader>(get_extraWidget()); IsLive(header) && IsLive(header->get_BackButton()))
+        {
+            WidgetExtensions::SetVisible(header, true);
+            const mrt::WeakRef<SaveSlotsPanel> leaving(mrt::RefTo(this));
+            header->get_BackButton()->BindClick(ButtonWidget::Handler::FromCallable([leaving] {
+                if (const mrt::Ref<SaveSlotsPanel> panel = leaving.Lock())
+                    panel->LeaveLoadList();
+            }));
+        }
         mode = 1;
         SetShown(true);
         SetModeObjects(1);

@@ -142,8 +142,8 @@ namespace Game
                 if (!grade->fullInformation)
                 {
                     hint = hint + mrt::Str(std::u16string_view(DisplayTexts::kUncertainFitSuffix));
-                    // Fainter than a sure grade, yet still read on the card.
-                    alpha = 0.75f;
+                    // Half as strong as a sure grade.
+                    alpha = 0.5f;
                 }
             }
         VE::TextMesh::RtlTextSetter::SetCanvasText(nameText, area ? StaticHelpers::LocaGet(area->nameKey ? area->nameKey : mrt::String::Empty()) : mrt::String::Empty());

@@ -134,6 +134,7 @@ namespace Game
         a.Register<IconRegistry>("Game", "IconRegistry");
         a.Register<TouchBlocker>("Game", "TouchBlocker");
         a.Register<BackgroundBlur>("Game", "BackgroundBlur");
+        a.Register<BackgroundButton>("Game", "BackgroundButton");
         RegisterSideNotificationEntryClasses(a);
     }
 

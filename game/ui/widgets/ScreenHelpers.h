@@ -66,6 +66,15 @@ namespace Game
         mrt::Ref<CameraHolder> holder;
     };
 
+    // Marks the UI button behind a panel's content: the panel base finds it
+    // when it wakes and makes its click the panel's back action.
+    class BackgroundButton final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(BackgroundButton, TallowinCommonCore::CommonBehaviour)
+    public:
+        static void Bind(mrt::ClassBuilder<BackgroundButton>&) {}
+    };
+
     // A title screen's shade over the title's own cover: while the cover shows
     // as a plain colour under it, the shade draws alone in the colour the two
     // give blended one over the other, and the cover is left out of the

@@ -711,12 +711,15 @@ namespace PlayerScreensTestsFile
                                        std::string(kNewCompanyToTheWelcomeBoost) +
                                        "wait active " + card + "List/ListItem2\" 30\n"
                                        "check screen-state == \"ProjectBoost\"\n"
+                                       // The status bar docks over the boosts and goes back over the office.
+                                       "check \"active(Status Bar/Docked/Content)\" == 1\n"
                                        "check paused == 1\n"
                                        "check cash == 70000\n"
                                        "check \"text(Development Canvas/Project Boost/Card/Title)\" == \"" + language.title + "\"\n"
                                        "back\n"
                                        "wait frames 10\n"
                                        "check screen-state == \"InGame\"\n"
+                                       "check \"active(Status Bar/Undocked/Content)\" == 1\n"
                                        "check paused == 0\n"
                                        "check cash == 70000\n",
                                        "-offscreen", VZ_PLAYER_DATA_DIR, "", language.environment);
@@ -2631,7 +2634,7 @@ namespace PlayerScreensTestsFile
 
     // An own platform on sale has a card of its own, with a second chart:
     // the seed-1 career's week-253 save with a console of the company's in
-    // its record (no seeded career builds one). Folded, the card shows the
+    // its record (no seeded career builds one), three weeks of support kept. Folded, the card shows the
     // platform's name and total over the charts' place, the mask hiding both
     // charts; opened, the two charts stand one over the other beside the
     // texts and the game's card under it moves down clear of its actions
@@ -2645,22 +2648,26 @@ namespace PlayerScreensTestsFile
             company["ownPlatforms"].push_back(nlohmann::json::parse(R"({"id": "pixel_box", "name": "Pixel Box", "Maker": "Pixel Studios",
                 "StartSize": 1.4, "EndSize": 0.4, "Price": 0, "ReleaseDate": {"year": 9, "month": 1, "week": 1}, "EndDate": null,
                 "GenreWeights": {"Indices": [1, 2, 3, 4, 5, 6]}, "AudienceWeights": {}, "Generation": 3,
-                "IsCustom": true, "IconName": "", "SalesTotal": 250000, "SalesHistoryA": [1000, 2000, 3000], "SalesHistoryB": [],
-                "UnitCount": 5000, "Rating": 1, "QualityFactor": 1})"));
+                "IsCustom": true, "IconName": "", "SalesTotal": 250000, "SalesHistoryA": [1000, 2000, 3000], "SalesHistoryB": [30, 55, 70],
+                "SupportScore": 70, "UnitCount": 5000, "Rating": 1, "QualityFactor": 1})"));
         });
         const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1/";
         const Played played = Play("platform-card",
                                    std::string(kContinueScript) +
                                    "check screen-state == \"InGame\"\n"
                                    "check \"text(" + card + "Drawer/Title)\" == \"Pixel Box\"\n"
+                                   // Its chart shows its support weeks and where its support stands.
+                                   "check \"text(" + card + "Drawer/Open Part/Platform Chart/Status)\" == \"Market heat 70\"\n"
                                    "check card-expanded(1) == 0\n"
                                    "layout\n"
                                    "tap \"" + card + "Drawer/Drag Handle\"\n"
                                    "wait frames 30\n"
                                    "check card-expanded(1) == 1\n"
-                                   "layout\n",
+                                   "layout\n"
+                                   "screenshot platform-card.png 256x144\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/platform-card.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/platform-card.png");
     }
 
     // The small office and the garage from the seed-1 career's studio
@@ -3465,6 +3472,8 @@ namespace PlayerScreensTestsFile
              tap + "wait active \"" + booking + "/Card/ConfirmButton\" 60\n"
                    "wait frames 10\n"
                    "check screen-state == \"StaffSearch\"\n"
+                   // The status bar docks over the booking, compact.
+                   "check \"active(Status Bar/Docked/Content)\" == 1\n"
                    "check paused == 1\n"
                    "check cash == 7119233\n"
                    "check booking-start-week == -1\n"

@@ -7,6 +7,7 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/ui/charts/ChartTexts.h"
+#include "game/ui/charts/SalesCards.h"
 #include "game/ui/charts/Tests/ChartTestSupport.h"
 
 namespace GameCardTestsFile
@@ -212,5 +213,41 @@ namespace GameCardTestsFile
         card->OnActionB();
         EXPECT_EQ(actions->started, std::vector<std::string>{"a"});
         EXPECT_EQ(views->view->said.size(), 2u);
+    }
+}
+
+namespace GameCardTestsFile
+{
+    // With the game's own answer the patch button looks enabled only for a
+    // released game that may still be followed up and a free member to do it.
+    TEST_F(GameCardTest, ThePatchButtonLooksEnabledOnlyForAGameThatMayStillBeFollowedUp)
+    {
+        board->actions = mrt::New<Game::SalesCardActionsAnswer>();
+        const mrt::Ref<GameCard> card = ReadyCard("a");
+        card->actions = board->actions;
+        Member(Game::StaffState::Idle);
+        const mrt::Ref<Game::GameProject> game = company().FindGameById(mrt::Str("a"));
+        const struct
+        {
+            const char* what;
+            int32_t releaseWeek;
+            double week;
+            bool closed;
+            bool enabled;
+        } cases[] = {
+            {"released ten weeks ago", 10, 20, false, true},
+            {"closed", 10, 20, true, false},
+            {"in its release week", 20, 20, false, false},
+            {"never released", 0, 20, false, false},
+            {"released years ago", 10, 300, false, false},
+        };
+        for (const auto& c : cases)
+        {
+            game->releaseWeek = c.releaseWeek;
+            company().week = c.week;
+            game->details->followUpFlag = c.closed;
+            card->Update();
+            EXPECT_EQ(card->actionB->IsInteractable(), c.enabled) << c.what;
+        }
     }
 }

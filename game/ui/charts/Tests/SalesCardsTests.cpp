@@ -102,4 +102,46 @@ namespace SalesCardsTestsFile
         EXPECT_EQ((*answer->board->active)[0]->markers->Count(), 29);
         EXPECT_EQ(game->salesHistory->Count(), 40);
     }
+
+    // An own platform's chart follows its support: a weekly update adds the
+    // week (the support reached), a point the lab takes lowers what is left
+    // of the week, the end of its sales takes the chart away while its card
+    // stays on the board.
+    TEST_F(SalesCardsTest, AnOwnPlatformsChartFollowsItsSupport)
+    {
+        const mrt::Ref<Game::Platform> platform = AddPlatform("console");
+        platform->SalesHistoryB->Add(40);
+        platform->SupportScore = 40.0;
+        // Heard before the board showed: it waits for the board.
+        answer->ShowOnStage(platform.Get());
+        ShowBoard();
+        answer->charts = UiObject("Controller")->AddComponent<Game::PlatformChartController>();
+        answer->charts->board = answer->board;
+        Frame();
+        answer->board->AddSingle(mrt::Str("console"), mrt::Str("Console"), 1.0, {}, 1, 0, 50, {});
+        const mrt::Ref<Game::PlatformChart> chart = answer->charts->FindChart(mrt::Str("console"));
+        ASSERT_TRUE(chart);
+        const auto height = [](const mrt::Ref<Game::PlatformChart::Bars>& bars, int i) { return (*bars)[i]->GetHeightScale(); };
+
+        answer->ShowOnStage(platform.Get());
+        ASSERT_EQ(chart->columns->Count(), 1);
+        EXPECT_NE(mrt::ToUtf8(chart->statusText->get_Text()), "");
+        platform->SupportScore = 39.0;
+        answer->ShowOnStage(platform.Get());
+        EXPECT_EQ(chart->columns->Count(), 1) << "a point taken is no new week";
+        EXPECT_NEAR(height(chart->secondBars, 0), 39.0 / 99, 1e-6);
+
+        platform->SalesHistoryB->Add(60);
+        platform->SupportScore = 60.0;
+        answer->ShowOnStage(platform.Get());
+        GameFrames(40, 16);
+        ASSERT_EQ(chart->columns->Count(), 2);
+        EXPECT_NEAR(height(chart->firstBars, 0), 40.0 / 99, 1e-6);
+        EXPECT_NEAR(height(chart->firstBars, 1), 60.0 / 99, 1e-6);
+        EXPECT_NEAR(height(chart->secondBars, 1), 60.0 / 99, 1e-6);
+
+        answer->HighlightOnStage(platform.Get());
+        EXPECT_EQ(chart->columns->Count(), 0);
+        EXPECT_EQ(answer->board->GetActiveCount(), 1);
+    }
 }

@@ -6,6 +6,8 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/flow/AppRoot.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
@@ -22,6 +24,15 @@ namespace PlatformEntryViewTestsFile
 
     using ListRowTest::RecordingPurchase;
 
+    // The genres the weekly rules let the company use.
+    class GivenGenres final : public Game::IReleaseRules
+    {
+        MRT_CLASS(GivenGenres, Game::IReleaseRules)
+    public:
+        mrt::Ref<GenreList> genres = mrt::New<GenreList>();
+        mrt::Ref<GenreList> GetAvailableGenres(Game::Company*) override { return genres; }
+    };
+
     class PlatformEntryViewTest : public WidgetFixture
     {
     protected:
@@ -29,6 +40,11 @@ namespace PlatformEntryViewTestsFile
         {
             RegisterTestClasses();
             ListRowTest::RegisterListRowTestClasses();
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<GivenGenres>("PlatformEntryViewTests", "GivenGenres");
+                return true;
+            }();
+            (void)s_Registered;
             WidgetFixture::SetUp();
             world = std::make_unique<FlowTest::RulesWorld>();
             director = mrt::New<OneCompanyDirector>();
@@ -206,5 +222,44 @@ namespace PlatformEntryViewTestsFile
     {
         EXPECT_EQ(Game::StaticHelpers::RoundToDecimals(12.25, 1), 12.2);
         EXPECT_EQ(Game::StaticHelpers::RoundToDecimals(12.35, 1), 12.4);
+    }
+
+    // A row copied from the list's prefab has neither the chips' genres nor
+    // the genres the company may use: it takes both from the fit hints, so
+    // a platform whose genre fit the company has learned fills its row with
+    // the chips of the usable genres, the learned one graded.
+    TEST_F(PlatformEntryViewTest, ALearnedGenreFitShowsTheUsableGenresChipsOnACopiedRow)
+    {
+        const mrt::Ref<Game::GameGenres>& genres = world->model.genres;
+        row->genreChips->genres = nullptr;
+        row->genresSource = nullptr;
+        row->genreChips->rows = mrt::New<mrt::List<mrt::Ref<Game::GenreChip>>>();
+        for (int i = 0; i < 6; ++i)
+        {
+            mrt::Ref<VE::GameObject> chipObject = UiObject("Chip", row->genreChips->get_gameObject());
+            auto chip = chipObject->AddComponent<Game::GenreChip>();
+            chip->gradeText = Text("Grade", chipObject);
+            chip->marker = UiObject("Marker", chipObject);
+            chip->group = chipObject->AddComponent<VE::CanvasGroup>();
+            chip->icon = UiObject("Icon", chipObject)->AddComponent<VUI::Image>();
+            row->genreChips->rows->Add(chip);
+        }
+        auto usable = mrt::New<GivenGenres>();
+        usable->genres->Add(genres->genre0);
+        usable->genres->Add(genres->genre1);
+        row->fitHints->genres = genres;
+        row->fitHints->weeklyProcessor = usable;
+        platform->GenreWeights = mrt::New<Game::GenreWeightTable>(1.0, 0.9, 0.7, 0.6, 0.5, 0.4);
+        row->fitHints->LearnPlatformGenreFit(world->company.Get(), platform.Get(), genres->genre1.Get());
+
+        row->SetModel(platform, platform);
+        EXPECT_TRUE(row->get_IsSelected()) << "the row was filled to its end";
+        EXPECT_TRUE(row->genreChips->get_gameObject()->get_activeSelf());
+        const auto chip = [&](int i) { return (*row->genreChips->rows)[i]; };
+        EXPECT_TRUE(chip(0)->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(chip(1)->get_gameObject()->get_activeSelf());
+        EXPECT_NE(S(chip(1)->gradeText), "") << "the learned fit is graded";
+        for (int i = 2; i < 6; ++i)
+            EXPECT_FALSE(chip(i)->get_gameObject()->get_activeSelf()) << "genre " << i << " is not usable";
     }
 }

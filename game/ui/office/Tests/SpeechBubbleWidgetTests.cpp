@@ -214,7 +214,7 @@ namespace SpeechBubbleWidgetTestsFile
 
     TEST_F(SpeechBubbleTest, PopupsQueuedInOneFrameStartAThirdOfASecondApartAndComeBackToThePool)
     {
-        director->Company->progress->soundGate = 1;
+        director->Company->progress->CameraStop = 1;
         for (int i = 0; i < 3; ++i)
             bubble->QueuePopup(Record());
         std::vector<float> starts;
@@ -241,7 +241,7 @@ namespace SpeechBubbleWidgetTestsFile
         for (int frame = 0; frame < 250; ++frame)
             TimedFrame(0.01);
         EXPECT_EQ(bubble->popupPool->Count(), 3);
-        director->Company->progress->soundGate = 2;
+        director->Company->progress->CameraStop = 2;
         for (int round = 0; round < 4; ++round)
         {
             bubble->QueuePopup(Record());

@@ -479,6 +479,17 @@ namespace PanelBaseTestsFile
         panel->SetCompanionPanelsVisible(true);
         EXPECT_TRUE(a->get_IsVisible());
         EXPECT_TRUE(b->get_IsVisible());
+
+        // A display the game had closed before stays closed when the panel
+        // gives the others back, and a show without a hide shows nothing.
+        b->SetVisible(false);
+        panel->SetCompanionPanelsVisible(false);
+        panel->SetCompanionPanelsVisible(true);
+        EXPECT_TRUE(a->get_IsVisible());
+        EXPECT_FALSE(b->get_IsVisible());
+        a->SetVisible(false);
+        panel->SetCompanionPanelsVisible(true);
+        EXPECT_FALSE(a->get_IsVisible());
     }
 
     // The dialog keeps only a request of exactly the request's type; hiding

@@ -249,7 +249,7 @@ namespace FocusSlidersTestsFile
         EXPECT_EQ(mrt::ToUtf8(slider(0)->hintText->get_Text()), "Good");
         EXPECT_FLOAT_EQ(slider(0)->hintText->get_Color().a, 1.0f);
         EXPECT_EQ(mrt::ToUtf8(slider(1)->hintText->get_Text()), "Good" + mrt::ToUtf8(mrt::Str(std::u16string_view(Game::DisplayTexts::kUncertainFitSuffix))));
-        EXPECT_FLOAT_EQ(slider(1)->hintText->get_Color().a, 0.75f);
+        EXPECT_FLOAT_EQ(slider(1)->hintText->get_Color().a, 0.5f);
         EXPECT_FALSE(slider(2)->hintObject->get_activeSelf());
 
         world->director->PlayerSwitchCache = false;

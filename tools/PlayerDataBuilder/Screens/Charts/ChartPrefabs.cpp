@@ -25,6 +25,9 @@ namespace PlayerDataBuild::Charts
         const VezozEngine::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
         const VezozEngine::Color kMuted(0.78f, 0.82f, 0.90f, 1.0f);
         const VezozEngine::Color kGold(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+        // The fit grade's gold, pale enough to stay readable at the half
+        // strength an uncertain grade shows in.
+        const VezozEngine::Color kPaleGold(1.0f, 0.96f, 0.84f, 1.0f);
         const VezozEngine::Color kGreen(86.0f / 255.0f, 216.0f / 255.0f, 86.0f / 255.0f, 1.0f);
         const VezozEngine::Color kGuide(1.0f, 1.0f, 1.0f, 0.35f);
         constexpr int64_t kFillHorizontal = 0;
@@ -105,7 +108,7 @@ namespace PlayerDataBuild::Charts
 
             scene.fields.SetObject(focus, "effectText", TextObject(scene, row, "Effect", Left(432.0f, 60.0f, 40.0f), "Effect 3", 20.0f, kMuted));
             GameObject* hint = scene.UIObject("Hint", row, Left(496.0f, 64.0f, 40.0f));
-            scene.fields.SetObject(focus, "hintText", Text(scene, *hint, "Good", 20.0f, kGold, Widgets::kAlignLeftMiddle));
+            scene.fields.SetObject(focus, "hintText", Text(scene, *hint, "Good", 20.0f, kPaleGold, Widgets::kAlignLeftMiddle));
             scene.fields.SetObject(focus, "hintObject", hint);
             return focus;
         }
@@ -159,7 +162,7 @@ namespace PlayerDataBuild::Charts
             f.SetColor(face, "m_Color", VezozEngine::Color(kPanel.r, kPanel.g, kPanel.b, 0.0f));
         f.SetObject(card, "dragHandle", scene.Script(*handle->GetGameObjectPtr(), GameScript("DragPositionRelay")));
         MonoBehaviour* actionA = ButtonObject(scene, openPart, "ActionA", Top(16.0f, 70.0f, 120.0f, 40.0f), nullptr, "Update");
-        MonoBehaviour* actionB = ButtonObject(scene, openPart, "ActionB", Top(144.0f, 70.0f, 120.0f, 40.0f), nullptr, "Sequel");
+        MonoBehaviour* actionB = ButtonObject(scene, openPart, "ActionB", Top(144.0f, 70.0f, 120.0f, 40.0f), nullptr, "Patch");
         // The other language's longer captions shrink to stay on their buttons.
         for (MonoBehaviour* action : {actionA, actionB})
             Screens::FitCaption(scene, action->GetGameObjectPtr(), 18.0f, 6.0f, 20.0f);
@@ -171,7 +174,8 @@ namespace PlayerDataBuild::Charts
         // A platform's second chart stands over the first, in the open part:
         // folded, the mask hides it with the first one.
         if (platform)
-            PlatformChart(scene, openPart, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(328.0f, 66.0f), Vector2f(140.0f, 48.0f)));
+            // Its status line over it, in the drawer's top band.
+            PlatformChart(scene, openPart, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(328.0f, 66.0f), Vector2f(140.0f, 28.0f)));
         return card;
     }
 
@@ -196,6 +200,8 @@ namespace PlayerDataBuild::Charts
         scene.fields.SetObject(board, "kindOneTemplate", card("Card Kind 1", false));
         scene.fields.SetObject(board, "kindThreeTemplate", card("Card Kind 3", true));
         scene.fields.SetNumber(board, "cardTweenDuration", 0.5);
+        // The platform cards' charts, fed with the board.
+        scene.fields.SetObject(scene.Script(*root, GameScript("PlatformChartController")), "board", board);
         return root;
     }
 
@@ -224,9 +230,19 @@ namespace PlayerDataBuild::Charts
             lines.push_back(guide->QueryComponent<UI::RectTransform>());
         }
         f.SetObjects(chart, "guideLines", lines);
-        GameObject* gauge = scene.UIObject("Gauge", root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-6.0f, 0.0f), Vector2f(12.0f, 56.0f)));
+        // The gauge stands at the chart's right, as high as the chart.
+        RectLayout gaugeLayout = RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-6.0f, 0.0f), Vector2f(12.0f, 0.0f));
+        gaugeLayout.anchorMin = Vector2f(1.0f, 0.0f);
+        gaugeLayout.anchorMax = Vector2f(1.0f, 1.0f);
+        GameObject* gauge = scene.UIObject("Gauge", root, gaugeLayout);
         f.SetObject(chart, "gauge", FilledImage(scene, *gauge, kGold, kFillVertical, 1.0));
-        f.SetObject(chart, "statusText", TextObject(scene, root, "Status", Top(0.0f, -22.0f, 160.0f, 20.0f), "", 16.0f, kMuted));
+        // Over the chart, at the smallest size the card's scale keeps
+        // readable; a longer one (the other language's) shrinks to that.
+        MonoBehaviour* status = TextObject(scene, root, "Status", Top(0.0f, -24.0f, 140.0f, 24.0f), "", 19.0f, kMuted);
+        f.SetBool(status, "autoFit", true);
+        f.SetNumber(status, "autoFitMin", 18.0);
+        f.SetNumber(status, "autoFitMax", 19.0);
+        f.SetObject(chart, "statusText", status);
         return root;
     }
 

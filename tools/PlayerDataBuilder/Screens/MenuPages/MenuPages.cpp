@@ -128,6 +128,10 @@ namespace PlayerDataBuild::MenuPages
             scene.fields.SetObject(host, "container", List(scene, page)->QueryComponent<Transform>());
             scene.fields.SetObject(host, "entryPrefab", PrefabHost(scene.build(), kLanguageEntryPath, "LanguageEntryView"));
             scene.fields.SetObject(host, "returnPage", ScriptOn(scene, settings, "SettingsPage"));
+            // A language chosen lets go of the large atlases, so that the
+            // next screen loads the art of the new language. (The build
+            // packs its art into no sprite atlas, so the lists stay empty.)
+            scene.fields.SetObject(host, "atlasLoader", scene.Script(*page, GameScript("AtlasUnloader")));
         }
 
         void PlanNotifications(SceneAuthoring& scene, GameObject* page)

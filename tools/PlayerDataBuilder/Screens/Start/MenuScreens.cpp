@@ -10,6 +10,7 @@
 #include "tools/PlayerDataBuilder/Screens/MenuPages/MenuPages.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Start/StartScreen.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild::Start
@@ -271,6 +272,9 @@ namespace PlayerDataBuild::Start
         MonoBehaviour* cloud = SlotEntryTree(scene, choiceMode, "CloudCopy", 60.0f);
         MonoBehaviour* local = SlotEntryTree(scene, choiceMode, "LocalCopy", -30.0f);
         GameObject* close = Widgets::Button(scene, root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-48.0f, -40.0f), Vector2f(64.0f, 56.0f)), "CloseButton", "X");
+        // The load list's header, across from the close button: only its way
+        // back, the panel's title stands over the list.
+        Widgets::PanelHeaderWidget(scene, root, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(48.0f, -40.0f), Vector2f(64.0f, 56.0f)), "Header", "");
         GameObject* blurObject = scene.UIObject("Blur", object, RectLayout::Stretch());
         MonoBehaviour* blur = scene.Script(*blurObject, GameScript("BackgroundBlur"));
         PlanSaveTransfer(scene, object, &SlotEntryTree);
