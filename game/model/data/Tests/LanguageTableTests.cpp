@@ -74,10 +74,19 @@ namespace
                 for (const nlohmann::json& item : value)
                     walk(item);
         };
+        // The developers' test saves are save records, not content: their
+        // names are the players' and the game's own, never keys.
         if (fs::exists(data))
-            for (const auto& entry : fs::recursive_directory_iterator(data))
-                if (entry.is_regular_file() && entry.path().extension() == ".json")
-                    walk(nlohmann::json::parse(ReadFile(entry.path()), nullptr, false));
+            for (auto it = fs::recursive_directory_iterator(data); it != fs::recursive_directory_iterator(); ++it)
+            {
+                if (it->is_directory() && it->path().filename() == "test-saves")
+                {
+                    it.disable_recursion_pending();
+                    continue;
+                }
+                if (it->is_regular_file() && it->path().extension() == ".json")
+                    walk(nlohmann::json::parse(ReadFile(it->path()), nullptr, false));
+            }
     }
 
     // The localisation manager with the game's serializer, reading the
