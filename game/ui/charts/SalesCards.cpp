@@ -7,6 +7,9 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/flow/AppRoot.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/GameUiController.h"
 #include "game/ui/charts/SalesChartBoard.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -130,6 +133,8 @@ namespace Game
             return;
         if (!host.FindPanel(mrt::TypeOf<SalesChartBoard>::Get()))
             host.Register(board, mrt::TypeOf<SalesChartBoard>::Get());
+        if (!board->actions)
+            board->actions = mrt::New<SalesCardActionsAnswer>();
         auto answer = mrt::New<SalesCardsAnswer>();
         answer->board = board;
         host.Register(answer, mrt::TypeOf<ISalesDisplay>::Get());
@@ -145,5 +150,39 @@ namespace Game
             answer->RefreshWhenShown();
     }
 
-    void RegisterSalesCardsClasses(mrt::Assembly& assembly) { assembly.Register<SalesCardsAnswer>("Game", "SalesCardsAnswer"); }
+    namespace
+    {
+        // The running game's controller, as the root's director holds it.
+        GameUiController* RunningController()
+        {
+            const mrt::Ref<AppRoot>& root = AppRoot::Get();
+            auto* director = root ? dynamic_cast<GameDirector*>(root->Director.Get()) : nullptr;
+            return director ? dynamic_cast<GameUiController*>(director->GameUiController.Get()) : nullptr;
+        }
+    }
+
+    bool SalesCardActionsAnswer::IsFollowUpCandidate(GameProject* game)
+    {
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<Company> company = root && root->Director ? root->Director->GetCompany() : nullptr;
+        return game && company && game->CanGetFollowUpWork(*company);
+    }
+
+    void SalesCardActionsAnswer::StartFollowUp(const mrt::Ref<mrt::String>& id)
+    {
+        if (GameUiController* controller = RunningController())
+            controller->ConfirmWithdrawal(id);
+    }
+
+    void SalesCardActionsAnswer::StartStaffFollowUp(const mrt::Ref<mrt::String>& id, Character* member, bool resume)
+    {
+        if (GameUiController* controller = RunningController(); controller && member)
+            controller->StartGameAnalysis(id, mrt::RefTo(member), resume);
+    }
+
+    void RegisterSalesCardsClasses(mrt::Assembly& assembly)
+    {
+        assembly.Register<SalesCardsAnswer>("Game", "SalesCardsAnswer");
+        assembly.Register<SalesCardActionsAnswer>("Game", "SalesCardActionsAnswer");
+    }
 }

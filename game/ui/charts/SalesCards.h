@@ -11,6 +11,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/rules/SalesSeams.h"
+#include "game/ui/charts/GameCard.h"
 
 namespace Game
 {
@@ -47,6 +48,19 @@ namespace Game
         void RefreshWhenShown();
         mrt::WeakRef<Company> shown;
         bool stale = true;
+    };
+
+    // What a sales card's two buttons do in the running game: the first
+    // takes a service game off the market or discontinues an own platform,
+    // once the player confirms; the second analyses a released game with a
+    // free member.
+    class SalesCardActionsAnswer final : public ISalesCardActions
+    {
+        MRT_CLASS(SalesCardActionsAnswer, ISalesCardActions)
+    public:
+        bool IsFollowUpCandidate(GameProject* game) override;
+        void StartFollowUp(const mrt::Ref<mrt::String>& id) override;
+        void StartStaffFollowUp(const mrt::Ref<mrt::String>& id, Character* member, bool resume) override;
     };
 
     void RegisterSalesCardsClasses(mrt::Assembly& assembly);

@@ -158,8 +158,8 @@ namespace PlayerDataBuild::Charts
         if (MonoBehaviour* face = Screens::ScriptOn(scene, handle->GetGameObjectPtr(), "Image"))
             f.SetColor(face, "m_Color", VezozEngine::Color(kPanel.r, kPanel.g, kPanel.b, 0.0f));
         f.SetObject(card, "dragHandle", scene.Script(*handle->GetGameObjectPtr(), GameScript("DragPositionRelay")));
-        MonoBehaviour* actionA = ButtonObject(scene, openPart, "ActionA", Top(16.0f, 70.0f, 120.0f, 40.0f), nullptr, "Update");
-        MonoBehaviour* actionB = ButtonObject(scene, openPart, "ActionB", Top(144.0f, 70.0f, 120.0f, 40.0f), nullptr, "Sequel");
+        MonoBehaviour* actionA = ButtonObject(scene, openPart, "ActionA", Top(16.0f, 70.0f, 120.0f, 40.0f), nullptr, "Withdraw");
+        MonoBehaviour* actionB = ButtonObject(scene, openPart, "ActionB", Top(144.0f, 70.0f, 120.0f, 40.0f), nullptr, "Analyse");
         // The other language's longer captions shrink to stay on their buttons.
         for (MonoBehaviour* action : {actionA, actionB})
             Screens::FitCaption(scene, action->GetGameObjectPtr(), 18.0f, 6.0f, 20.0f);
