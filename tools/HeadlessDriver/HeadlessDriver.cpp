@@ -1687,6 +1687,14 @@ namespace driver
 
     // ---- run set-up ----
 
+    bool ContinueGuidsOfRecord(const std::string& record)
+    {
+        const nlohmann::json r = nlohmann::json::parse(record, nullptr, false);
+        if (!r.is_object() || !r.contains("guids") || !r["guids"].is_string())
+            return false;
+        return mrt::RestoreSeededGuidState(r["guids"].get<std::string>());
+    }
+
     void SeedRandomSources(uint32_t seed)
     {
         if (RandomState* state = GetGlobalRandom())

@@ -393,6 +393,9 @@ namespace driver
     // player's data folder; written whole or not at all (false with the reason).
     std::string DriverRecordPath(const std::string& slot);
     bool WriteDriverRecord(const std::string& slot, const std::string& record, std::string& error);
+    // The new guids go on from the generator state a driver's record holds;
+    // false, and the guids as they were, for a text that holds none.
+    bool ContinueGuidsOfRecord(const std::string& record);
 
     // Seeds the engine's random state and the game's random sources from the seed.
     void SeedRandomSources(uint32_t seed);

@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-
-#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -21,7 +19,6 @@
 
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Clock.h"
-#include "Platform/ManagedRuntime/GuidSeed.h"
 #include "game/flow/DirectorRecord.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Input/TimeManager.h"
@@ -259,9 +256,7 @@ namespace driver
             for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
                 text.append(buffer, read);
             std::fclose(file);
-            const nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
-            if (record.is_object() && record.contains("guids") && record["guids"].is_string())
-                mrt::RestoreSeededGuidState(record["guids"].get<std::string>());
+            ContinueGuidsOfRecord(text);
         }
 
         void TappedFrame(PlayerRun& run, HeadlessDriver& d, Game::GameDirector& director)
