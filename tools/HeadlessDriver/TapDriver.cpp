@@ -1336,27 +1336,28 @@ namespace driver
         const mrt::Ref<Game::GameCard> card = board ? board->FindCard(game->id) : nullptr;
         if (!card || !card->dragHandle || !card->actionA)
             return false;
-        want.wait = true;
-        want.atPoint = true;
-        want.path.clear();
         // Its drawer pulled open by a tap on the handle; its first button
-        // once the drawer stands open under it (the dialog then asks).
+        // once the drawer stands open under it (the dialog then asks). While
+        // the card slides or opens, or something lies over it, the office
+        // goes on and the card is looked at again in the next frame.
         appshell::Point point;
         if (!card->get_IsReady())
-            return true;
+            return false;
         if (!card->expanded)
         {
             if (!TapPointOn(card->dragHandle->get_gameObject(), point))
-                return true;
+                return false;
             want.button = "the sales card's Drag Handle";
         }
         else
         {
             if (!card->actionA->IsInteractable() || !TapPointOn(card->actionA->get_gameObject(), point))
-                return true;
+                return false;
             want.button = "the sales card's ActionA";
         }
         want.wait = false;
+        want.atPoint = true;
+        want.path.clear();
         want.x = point.x;
         want.y = point.y;
         return true;
