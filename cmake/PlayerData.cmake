@@ -133,6 +133,14 @@ if(TARGET PlayerDataBuilder)
               "${CMAKE_BINARY_DIR}/Testing/tapped-continuation")
     set_tests_properties(Player.TapsOnFromADirectSave PROPERTIES PASS_REGULAR_EXPRESSION "the tapped years played on"
       FAIL_REGULAR_EXPRESSION "FAIL:" LABELS gles TIMEOUT 300)
+    # A service game made, run with its running costs and withdrawn once it
+    # stops paying: by the direct best-fit player, and through the screens
+    # (the creation panel's option, the sales card's withdrawal) by taps.
+    add_test(NAME Player.RunsAndWithdrawsServiceGames
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/ServiceGames.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/service-games")
+    set_tests_properties(Player.RunsAndWithdrawsServiceGames PROPERTIES PASS_REGULAR_EXPRESSION "service games run and are withdrawn"
+      FAIL_REGULAR_EXPRESSION "FAIL:" LABELS gles TIMEOUT 300)
     # Every panel opened and closed twenty times over after a tapped year:
     # the live heap after the last round within 1 % of the one after the
     # tenth. (The full form, a 5-year career and 100 rounds, is the README's
@@ -171,6 +179,7 @@ if(TARGET PlayerDataBuilder)
     set_tests_properties(Player.PlaysTheYearInAWindow PROPERTIES COST 10)
     set_tests_properties(Player.PlaysYearsByTaps PROPERTIES COST 70)
     set_tests_properties(Player.TapsOnFromADirectSave PROPERTIES COST 25)
+    set_tests_properties(Player.RunsAndWithdrawsServiceGames PROPERTIES COST 15)
     set_tests_properties(Player.KeepsTheHeapOverPanelRounds PROPERTIES COST 90)
     set_tests_properties(Player.CareersGrow PROPERTIES COST 45)
     set_tests_properties(Player.DamagedDataEndsThePlayer PROPERTIES COST 15)

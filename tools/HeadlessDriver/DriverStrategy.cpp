@@ -27,6 +27,8 @@
 #include "game/rules/YearlyEvent.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/StaffSearchScreen.h"
+#include "game/ui/panels/GameCreationPanel.h"
+#include "game/model/data/SaveConversion.h"
 
 namespace driver
 {
@@ -866,7 +868,68 @@ namespace driver
                     best.platforms.push_back(offer.platforms[p]);
         }
         best.size = mrt::String::New(kSizes[ChooseSize(best)]);
+        best.service = ChoosesServiceGame(best);
         return best;
+    }
+
+    namespace
+    {
+        bool MakesServiceGames(Strategy kind) { return kind == Strategy::Default || kind == Strategy::BestFit; }
+    }
+
+    double DriverStrategy::ServiceGameCost(const CreationChoice& choice) const
+    {
+        const Game::WeeklyProcessor* rules = m_Director ? m_Director->WeeklyProcessor.Get() : nullptr;
+        double cost = static_cast<double>(Game::GameCreationPanel::GetSizeCost(choice.size));
+        for (const auto& platform : choice.platforms)
+            cost += platform ? static_cast<double>(platform->Price) : 0;
+        if (rules && rules->Settings && choice.platforms.size() > 1)
+            cost *= std::pow(rules->Settings->ExtraPlatformFactor, static_cast<double>(choice.platforms.size()) - 1);
+        return cost * Game::GameCreationPanel::kOptionCostFactor;
+    }
+
+    bool DriverStrategy::ChoosesServiceGame(const CreationChoice& choice) const
+    {
+        Game::Company& company = *m_Director->Company;
+        const Game::GameProject* project = company.currentProject.Get();
+        const int32_t tier = Game::GameCreationPanel::GetSizeTier(choice.size);
+        if (!MakesServiceGames(m_Kind) || !company.IsProjectOptionUnlocked() || (tier != 3 && tier != 4) || !project ||
+            (project->details && project->details->ContractLocks))
+            return false;
+        if (project->bundle && !Game::GameCreationPanel::EngineTakesOption(*project->bundle))
+            return false;
+        for (const auto& platform : choice.platforms)
+            if (!platform || !Game::PlatformCatalog::IsSizeAllowed(platform.Get(), choice.size))
+                return false;
+        // The critics judge a service game twice as strictly: it is made of a
+        // size the team has made well before, never of an untried one.
+        constexpr double kServiceReview = 8.0;
+        bool madeBefore = false;
+        if (company.releasedGames)
+            for (const mrt::Ref<Game::GameProject>& g : *company.releasedGames)
+            {
+                if (g && g->details && g->details->IsServiceGame && !g->salesEnded)
+                    return false;
+                madeBefore = madeBefore || (g && mrt::String::Equals(g->categoryText, choice.size));
+            }
+        return madeBefore && ExpectedScore(choice.size) >= kServiceReview && company.cash >= 3 * ServiceGameCost(choice);
+    }
+
+    mrt::Ref<Game::GameProject> DriverStrategy::ServiceGameToWithdraw() const
+    {
+        if (!m_Director || !m_Director->Company || !m_Director->Company->releasedGames || !MakesServiceGames(m_Kind))
+            return nullptr;
+        for (const mrt::Ref<Game::GameProject>& g : *m_Director->Company->releasedGames)
+        {
+            const Game::GameProjectDetails* rec = g ? g->details.Get() : nullptr;
+            // Its first week booked, the card shows what it earns and costs:
+            // a week that lost money, and the week now running loses too (a
+            // week the yearly show took the revenue of is no reason to go).
+            if (rec && rec->IsServiceGame && !rec->Withdrawn && !g->salesEnded && rec->RunningCostHistory && rec->RunningCostHistory->Count() >= 2 &&
+                !rec->ProfitableThisWeek && g->weekRevenue.HasValue() && g->weekCost.HasValue() && g->weekCost.Value() > g->weekRevenue.Value())
+                return g;
+        }
+        return nullptr;
     }
 
     int32_t DriverStrategy::ChooseSize(const CreationChoice& best) const

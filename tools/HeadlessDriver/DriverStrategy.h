@@ -73,6 +73,8 @@ namespace driver
         mrt::Ref<mrt::String> size;
         mrt::Ref<mrt::String> audience;
         double fit = 0;
+        // Made with the creation panel's option: a service game.
+        bool service = false;
     };
 
     // What the research screen is to start and who does it: an item, or
@@ -179,9 +181,25 @@ namespace driver
         // the last two of that size, else of the last two games).
         double ExpectedScore(const mrt::Ref<mrt::String>& size) const;
 
+        // What the creation panel charges for a game of the choice made with
+        // its option (four times the game's price), the platforms' share
+        // reckoned as their count gives it.
+        double ServiceGameCost(const CreationChoice& choice) const;
+        // The service game to take off the market now: one that has booked a
+        // week, whose last booked week lost money and whose week now running
+        // costs more than it earns.
+        // Null for none; the worst-fit and reckless players never make one.
+        mrt::Ref<Game::GameProject> ServiceGameToWithdraw() const;
+
     private:
         // The size of the next game, for its platforms (ChooseCreation).
         int32_t ChooseSize(const CreationChoice& choice) const;
+        // Whether the chosen game is made a service game (ChooseCreation):
+        // once the option is researched, for a large or huge game the
+        // platforms take, of a size the team's last games of it reviewed
+        // well (8 or more), an engine with the option's part (or none), while
+        // no other service game sells and the cash carries three times its price.
+        bool ChoosesServiceGame(const CreationChoice& choice) const;
 
         Strategy m_Kind;
         uint32_t m_Seed;

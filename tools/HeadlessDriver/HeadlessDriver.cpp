@@ -53,6 +53,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/panels/GameCreationPanel.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/ReleaseAwards.h"
@@ -159,6 +160,14 @@ namespace driver
                        g.name.c_str(), g.score, g.genre.c_str(), g.topic.c_str(), g.platform.c_str(), g.unitsSold, g.revenue);
             AppendLine(out, "    size %s, audience %s, cost %.0f, profit %.0f", g.size.c_str(), g.audience.c_str(), g.cost, g.revenue - g.cost);
             out += g.otherPlatforms.empty() ? std::string("\n") : ", also on " + g.otherPlatforms + "\n";
+            if (g.service)
+            {
+                AppendLine(out, "    service game: running costs %.0f over %d weeks", g.runningCosts, g.serviceWeeks);
+                if (g.withdrawnWeek >= 0)
+                    AppendLine(out, ", withdrawn in week %d\n", g.withdrawnWeek);
+                else
+                    out += ", still on sale\n";
+            }
         }
         AppendLine(out, "years: %zu\n", years.size());
         for (const YearLine& y : years)
@@ -204,6 +213,8 @@ namespace driver
             return dialog;
         if (type == mrt::TypeOf<Game::ISideNotificationPanel>::Get())
             return sidePanel;
+        if (type == mrt::TypeOf<Game::IDialogPanel>::Get() && driver && driver->AsksQuestion())
+            return question;
         return inner ? inner->FindPanel(type) : nullptr;
     }
 
@@ -261,6 +272,13 @@ namespace driver
         }
     }
 
+    void DriverQuestion::ShowWithDefaultButtons(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&,
+                                                mrt::Function<void()> onYes, mrt::Function<void()>, bool)
+    {
+        if (driver && onYes)
+            driver->OnDialog([onYes = std::move(onYes)] { onYes(); });
+    }
+
     void DriverSidePanel::Show(const mrt::Ref<mrt::List<mrt::Ref<Game::Notification>>>& notifications)
     {
         if (!driver || !notifications)
@@ -277,6 +295,7 @@ namespace driver
             a.Register<DriverPanels>("Driver", "DriverPanels");
             a.Register<DriverDialog>("Driver", "DriverDialog");
             a.Register<DriverSidePanel>("Driver", "DriverSidePanel");
+            a.Register<DriverQuestion>("Driver", "DriverQuestion");
             return true;
         }();
         (void)s_Registered;
@@ -302,6 +321,9 @@ namespace driver
         auto side = mrt::New<DriverSidePanel>();
         side->driver = this;
         m_Panels->sidePanel = side;
+        auto question = mrt::New<DriverQuestion>();
+        question->driver = this;
+        m_Panels->question = question;
         m_PreviousHost = director->Ui;
         m_Panels->inner = director->Ui;
         director->Ui = m_Panels;
@@ -339,6 +361,8 @@ namespace driver
             dialog->driver = nullptr;
         if (auto* side = dynamic_cast<DriverSidePanel*>(m_Panels->sidePanel.Get()))
             side->driver = nullptr;
+        if (auto* question = dynamic_cast<DriverQuestion*>(m_Panels->question.Get()))
+            question->driver = nullptr;
         m_Panels = nullptr;
         m_PreviousHost = nullptr;
         m_PreviousScreens = nullptr;
@@ -405,6 +429,21 @@ namespace driver
                         for (int32_t i = 1; i < g->platforms->Count(); ++i)
                             if ((*g->platforms)[i])
                                 r.otherPlatforms += (r.otherPlatforms.empty() ? "" : ", ") + Utf8((*g->platforms)[i]->name);
+                    if (const Game::GameProjectDetails* rec = g->details.Get(); rec && rec->IsServiceGame)
+                    {
+                        r.service = true;
+                        // One entry a week it sold; the last is booked only
+                        // as the next week begins.
+                        const int32_t weeks = rec->RunningCostHistory ? rec->RunningCostHistory->Count() : 0;
+                        for (int32_t i = 0; i < weeks; ++i)
+                            r.runningCosts += std::floor((*rec->RunningCostHistory)[i]);
+                        if (!g->salesEnded && g->weekRevenue.HasValue() && weeks > 0)
+                            r.runningCosts -= std::floor((*rec->RunningCostHistory)[weeks - 1]);
+                        r.serviceWeeks = weeks;
+                        // Withdrawn in the week after its last computed one began.
+                        if (rec->Withdrawn)
+                            r.withdrawnWeek = g->releaseWeek + weeks;
+                    }
                     s.games.push_back(r);
                 }
         if (c.researched)
@@ -565,6 +604,7 @@ namespace driver
 
         FinishBugFixingWhenPolished();
         CountOfficeMoves();
+        WithdrawServiceGame(week);
 
         // The next project, once the company is idle and nothing waits on a
         // screen. A player looks round the office for a week first: the
@@ -669,6 +709,21 @@ namespace driver
             RecordYear(week);
             if (weekHashOutput)
                 weekHashOutput("week " + std::to_string(week) + " " + HashCompanyRecord(*m_Director));
+        }
+    }
+
+    void HeadlessDriver::WithdrawServiceGame(int64_t week)
+    {
+        Game::GameDirector& d = *m_Director;
+        auto* ui = dynamic_cast<Game::GameUiController*>(d.GameUiController.Get());
+        if (week == m_LastWithdrawalWeek || !ui || !m_OpenScreens.empty() || d.IsPausedByInterface)
+            return;
+        m_LastWithdrawalWeek = week;
+        if (const mrt::Ref<Game::GameProject> game = m_Strategy.ServiceGameToWithdraw())
+        {
+            m_AsksQuestion = true;
+            ui->ConfirmWithdrawal(game->id);
+            m_AsksQuestion = false;
         }
     }
 
@@ -871,6 +926,20 @@ namespace driver
         // What the creation panel's start records: the release report's
         // novelty bonuses and the reviews read it.
         p.MarkNovelty(company);
+        // The option makes a service game, at four times the game's price,
+        // which the director charges as the game begins.
+        if (choice.service && p.creation && p.details)
+        {
+            p.creation->optionOn = true;
+            p.details->IsServiceGame = true;
+            double cost = static_cast<double>(Game::GameCreationPanel::GetSizeCost(p.categoryText));
+            if (p.platforms)
+                for (const mrt::Ref<Game::Platform>& platform : *p.platforms)
+                    cost += platform ? static_cast<double>(platform->Price) : 0;
+            if (m_Director->WeeklyProcessor)
+                cost *= m_Director->WeeklyProcessor->GetMultiPlatformFactor(&p);
+            p.totalCost = cost * Game::GameCreationPanel::kOptionCostFactor;
+        }
     }
 
     void HeadlessDriver::CloseNotification(const mrt::Ref<Game::Notification>& notification, mrt::Nullable<int32_t> choice)
@@ -1670,6 +1739,14 @@ namespace driver
     }
 
     // ---- run set-up ----
+
+    bool ContinueGuidsOfRecord(const std::string& record)
+    {
+        const nlohmann::json r = nlohmann::json::parse(record, nullptr, false);
+        if (!r.is_object() || !r.contains("guids") || !r["guids"].is_string())
+            return false;
+        return mrt::RestoreSeededGuidState(r["guids"].get<std::string>());
+    }
 
     void SeedRandomSources(uint32_t seed)
     {

@@ -57,6 +57,12 @@ namespace driver
         std::string audience;
         double cost = 0;
         std::string otherPlatforms;
+        // A service game: its running costs booked so far (in its cost), the
+        // weeks it ran, and the week it was withdrawn in (-1: not withdrawn).
+        bool service = false;
+        double runningCosts = 0;
+        int32_t serviceWeeks = 0;
+        int32_t withdrawnWeek = -1;
     };
 
     // One game year of the run, as it stood at the year's end.
@@ -128,6 +134,7 @@ namespace driver
         mrt::Ref<Game::IPanelHost> inner;
         mrt::Ref<mrt::Object> dialog;
         mrt::Ref<mrt::Object> sidePanel;
+        mrt::Ref<mrt::Object> question;
 
         mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override;
         void EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument) override;
@@ -142,6 +149,17 @@ namespace driver
         void Show(const mrt::Ref<Game::Notification>& notification, Answer onAnswer, mrt::Function<void()> onDone) override;
         void ShowPlatform(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName,
                           bool flag, int32_t type, mrt::Function<void()> onClose) override;
+    };
+
+    // The question the driver asked itself (a service game's withdrawal
+    // from its sales card): confirmed once its dialog has come up.
+    class DriverQuestion final : public Game::IDialogPanel
+    {
+        MRT_CLASS(DriverQuestion, Game::IDialogPanel)
+    public:
+        HeadlessDriver* driver = nullptr;
+        void ShowWithDefaultButtons(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& extraText,
+                                    mrt::Function<void()> onYes, mrt::Function<void()> onNo, bool flag) override;
     };
 
     // The side notifications: each is tapped open, as a person would, and
@@ -215,6 +233,12 @@ namespace driver
         bool SendOnVacation();
         // The strategy's creation choices on the project being created, as the creation panel sets them.
         void ApplyCreation(const CreationChoice& choice);
+        // A service game that stopped paying is withdrawn from its sales card
+        // (the card's button, then the question confirmed), once a week at
+        // most and only while no screen is open over the game.
+        void WithdrawServiceGame(int64_t week);
+        // The driver is asking its own question: the dialog's answer is its.
+        bool AsksQuestion() const { return m_AsksQuestion; }
         // The notification is closed (its effects, then its answer) and leaves the queue.
         void CloseNotification(const mrt::Ref<Game::Notification>& notification, mrt::Nullable<int32_t> choice);
         // A screen the game opened: answered at the start of the next frame,
@@ -322,6 +346,8 @@ namespace driver
         int32_t m_YearStartTopics = 0;
         int32_t m_LastOfficeLevel = 0;
         int64_t m_LastSpendWeek = -1;
+        int64_t m_LastWithdrawalWeek = -1;
+        bool m_AsksQuestion = false;
         void AnswerHiring(const mrt::Ref<Game::NoticeArgs>& args);
         // The yearly show: a stand booked as the booking screen books it, and
         // its result applied as the result screen applies it on opening.
@@ -367,6 +393,9 @@ namespace driver
     // player's data folder; written whole or not at all (false with the reason).
     std::string DriverRecordPath(const std::string& slot);
     bool WriteDriverRecord(const std::string& slot, const std::string& record, std::string& error);
+    // The new guids go on from the generator state a driver's record holds;
+    // false, and the guids as they were, for a text that holds none.
+    bool ContinueGuidsOfRecord(const std::string& record);
 
     // Seeds the engine's random state and the game's random sources from the seed.
     void SeedRandomSources(uint32_t seed);

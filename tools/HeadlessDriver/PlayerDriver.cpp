@@ -19,6 +19,7 @@
 
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/Clock.h"
+#include "game/flow/DirectorRecord.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -72,6 +73,8 @@ namespace driver
             long firstFramePeakKiB = 0;
             // "-drive-stop-at": its moment came and its save is being written.
             bool stopping = false;
+            // "-drive-taps": the first company of the run has been seen.
+            bool firstCompanySeen = false;
         };
 
         PlayerRun& Run()
@@ -236,8 +239,34 @@ namespace driver
                 Finish(run.panelRounds->HeapKept() ? 0 : 1, run.careerSummary + run.panelRounds->Report());
         }
 
+        // A saved career the start screen's button continues: the new guids go
+        // on from where the saving run's stood (its driver's record beside the
+        // newest slot, when a driven run made it), so a game made now never
+        // takes the id of one the save holds; the run's own seed made those.
+        void ContinueGuidsOfSave(Game::GameDirector& director)
+        {
+            const mrt::Ref<Game::SlotSummary> newest = director.FindLatestSaveSlot();
+            if (!newest || !newest->slot)
+                return;
+            FILE* file = std::fopen(DriverRecordPath(newest->slot->ToUtf8()).c_str(), "rb");
+            if (file == nullptr)
+                return;
+            std::string text;
+            char buffer[4096];
+            for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                text.append(buffer, read);
+            std::fclose(file);
+            ContinueGuidsOfRecord(text);
+        }
+
         void TappedFrame(PlayerRun& run, HeadlessDriver& d, Game::GameDirector& director)
         {
+            if (!run.firstCompanySeen && director.Company)
+            {
+                run.firstCompanySeen = true;
+                if (director.Company->week > 0)
+                    ContinueGuidsOfSave(director);
+            }
             // The game's clock runs once its start screen is ready, as in play.
             d.Record();
             if (director.Company)

@@ -46,6 +46,9 @@
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/pages/PlatformSlotPickPage.h"
+#include "game/ui/charts/GameCard.h"
+#include "game/ui/panels/GameCreationPanel.h"
+#include "game/ui/charts/SalesChartBoard.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/widgets/DraggableFace.h"
@@ -82,6 +85,7 @@ namespace driver
         constexpr const char* kPagesContinue = "Dialog Canvas/Notification Pages/ContinueButton";
         constexpr const char* kMainScreen = "Main Canvas/Main Screen";
         constexpr const char* kOfficeTap = "Main Canvas/Main Screen/OfficeTap";
+        constexpr const char* kSalesBoard = "Main Canvas/Main Screen/Sales Board";
         constexpr const char* kOfficeTapName = "OfficeTap";
         constexpr const char* kCommands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
         constexpr const char* kCreationPanel = "Dialog Canvas/Game Creation";
@@ -1256,6 +1260,20 @@ namespace driver
             want.path = home + "Platforms/" + want.button;
             return want;
         }
+        // The option, on for a service game and off for any other, while the
+        // home shows its toggle (none: the game is made without it).
+        const bool optionOn = project.creation && project.creation->optionOn;
+        if (optionOn != choice.service)
+        {
+            if (Pressable(home + "OptionToggle"))
+            {
+                want.button = "OptionToggle";
+                want.path = home + want.button;
+                return want;
+            }
+            if (choice.service)
+                m_Creation.service = false;
+        }
         // The cost the home shows against the cash the status bar shows: a
         // game whose cost is written in the warning colour is made a size
         // smaller while the panel offers one, as a player does on seeing it.
@@ -1269,6 +1287,9 @@ namespace driver
         if (smaller >= 0 && (ReadNumber("shown-cost", kCreationPanel) > ReadNumber("cash", "") || !Pressable(choices + "StartButton")))
         {
             m_Creation.size = mrt::String::New(kSizeTexts[smaller]);
+            // The option needs one of the two largest sizes: a smaller game is an ordinary one.
+            if (Game::GameCreationPanel::GetSizeTier(m_Creation.size) < 3)
+                m_Creation.service = false;
             want.button = "Size" + std::to_string(smaller);
             want.path = home + "Sizes/" + want.button;
             return want;
@@ -1276,6 +1297,70 @@ namespace driver
         want.button = "StartButton";
         want.path = choices + "StartButton";
         return want;
+    }
+
+    namespace
+    {
+        // The window point of a managed object's middle, where a tap there
+        // lands on that very object (false while something else lies over it).
+        bool TapPointOn(const mrt::Ref<VezozEngine::GameObject>& managed, appshell::Point& point)
+        {
+            GameObject* object = managed ? static_cast<GameObject*>(managed->GetCachedPtr()) : nullptr;
+            Vector3f pixels;
+            std::string why;
+            if (!object || !screenscript::ScreenPointOf(*object, pixels, why))
+                return false;
+            const mrt::Ref<VezozEngine::UI::EventSystem> system = VezozEngine::UI::EventSystem::get_current();
+            if (!system)
+                return false;
+            const mrt::Ref<VezozEngine::UI::PointerEventData> pointer = mrt::New<VezozEngine::UI::PointerEventData>(system);
+            pointer->position = VezozEngine::Vector2(pixels.x, pixels.y);
+            std::vector<VezozEngine::UI::RaycastResult> hits;
+            system->RaycastAll(pointer, hits);
+            const VezozEngine::UI::RaycastResult first = VezozEngine::UI::BaseInputModule::FindFirstRaycast(hits);
+            // The object itself, or a part of it (its caption, its face).
+            mrt::Ref<VezozEngine::Transform> hit = first.get_isValid() && first.get_gameObject() ? first.get_gameObject()->get_transform() : nullptr;
+            while (hit && hit->get_gameObject() != managed)
+                hit = hit->get_parent();
+            return hit && screenscript::WindowPointOfPixels(pixels, point, why);
+        }
+    }
+
+    bool TapDriver::WithdrawalTap(Want& want)
+    {
+        const mrt::Ref<Game::GameProject> game = m_Strategy.ServiceGameToWithdraw();
+        if (!game)
+            return false;
+        std::string why;
+        const auto board = screenscript::ScriptAt<Game::SalesChartBoard>(kSalesBoard, why);
+        const mrt::Ref<Game::GameCard> card = board ? board->FindCard(game->id) : nullptr;
+        if (!card || !card->dragHandle || !card->actionA)
+            return false;
+        // Its drawer pulled open by a tap on the handle; its first button
+        // once the drawer stands open under it (the dialog then asks). While
+        // the card slides or opens, or something lies over it, the office
+        // goes on and the card is looked at again in the next frame.
+        appshell::Point point;
+        if (!card->get_IsReady())
+            return false;
+        if (!card->expanded)
+        {
+            if (!TapPointOn(card->dragHandle->get_gameObject(), point))
+                return false;
+            want.button = "the sales card's Drag Handle";
+        }
+        else
+        {
+            if (!card->actionA->IsInteractable() || !TapPointOn(card->actionA->get_gameObject(), point))
+                return false;
+            want.button = "the sales card's ActionA";
+        }
+        want.wait = false;
+        want.atPoint = true;
+        want.path.clear();
+        want.x = point.x;
+        want.y = point.y;
+        return true;
     }
 
     bool TapDriver::SideEntryTap(Want& want)
@@ -1341,6 +1426,9 @@ namespace driver
 
         // A notification waiting in the side bar is opened, as a player reads it.
         if (!menuOpen && SideEntryTap(want))
+            return want;
+        // A service game that stopped paying is withdrawn from its sales card.
+        if (!menuOpen && WithdrawalTap(want))
             return want;
         if (m_Polished && !menuOpen)
         {

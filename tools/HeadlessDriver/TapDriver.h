@@ -175,6 +175,9 @@ namespace driver
         Want OfficeTap(Want want) const;
         // The side entry to open now, tapped where it shows; false for none.
         bool SideEntryTap(Want& want);
+        // The sales card of the service game the strategy withdraws now:
+        // its drawer opened, then its withdrawal button; false for none.
+        bool WithdrawalTap(Want& want);
         // A tap on a member's figure in the office, where the office hears
         // it: Covered when each point that shows him lies under another
         // object, Unseen when no point shows him.

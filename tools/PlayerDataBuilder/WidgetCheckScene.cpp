@@ -236,7 +236,7 @@ namespace PlayerDataBuild
         };
         const RectLayout sized = RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(480.0f, 120.0f));
         // A card is as wide as its column; here its drawer hangs from the card's middle.
-        MonoBehaviour* displayCard = Charts::SalesCardWidget(scene, displays, sized, "Sales Card", false);
+        MonoBehaviour* displayCard = Charts::SalesCardWidget(scene, displays, sized, "Sales Card", 1);
         placed(displayCard->GetGameObjectPtr(), 496.0f, 76.0f, 1.0f);
         GameObject* displayChart = placed(Charts::PlatformChart(scene, displays, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(104.0f, 96.0f))),
                                           // Far enough from the right edge for its status line.

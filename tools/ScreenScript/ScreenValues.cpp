@@ -34,6 +34,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/SaveConversion.h"
+#include "game/model/company/GameProject.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/messages/Notification.h"
 #include "game/flow/AppRoot.h"
@@ -800,6 +801,14 @@ namespace screenscript
             {"week", false, OfCompany([](const Game::Company& c) { return std::floor(c.week); })},
             {"staff", false, OfCompany([](const Game::Company& c) { return c.staff ? (double)c.staff->Count() : 0.0; })},
             {"released", false, OfCompany([](const Game::Company& c) { return c.releasedGames ? (double)c.releasedGames->Count() : 0.0; })},
+            // The released games taken off the market by the player (service games).
+            {"withdrawn", false, OfCompany([](const Game::Company& c) {
+                 double n = 0;
+                 if (c.releasedGames)
+                     for (const mrt::Ref<Game::GameProject>& g : *c.releasedGames)
+                         n += g && g->details && g->details->Withdrawn ? 1 : 0;
+                 return n;
+             })},
             {"notifications", false,
              OfCompany([](const Game::Company& c) { return c.notificationQueue ? (double)c.notificationQueue->Count() : 0.0; })},
             // The cash log: its entries, the last one's amount and label ("" without one).
@@ -1333,6 +1342,7 @@ namespace screenscript
              }},
             {"card-weeks", true, OfSalesCard([](const Game::GameCard& card) { return card.markers ? (double)card.markers->Count() : 0.0; })},
             {"card-expanded", true, OfSalesCard([](const Game::GameCard& card) { return card.get_IsExpanded() ? 1.0 : 0.0; })},
+            {"card-kind", true, OfSalesCard([](const Game::GameCard& card) { return (double)card.get_Kind(); })},
             {"game-speed", false, OfDirector([](const Game::GameDirector& d) { return d.GameSpeed; })},
             {"game-ms", false, OfDirector([](const Game::GameDirector& d) { return d.ElapsedGameMs; })},
         };

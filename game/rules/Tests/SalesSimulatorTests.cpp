@@ -180,6 +180,32 @@ namespace
         EXPECT_EQ(g->salesScoreUnit, 7);
     }
 
+    // Only a service game of the largest size sells 1.45 times the units of
+    // the same game made the ordinary way; its unit price stays the size's.
+    TEST_F(SalesSimulatorTest, AHugeServiceGameReachesOneAndAHalfTimesTheUnitsOfAnOrdinaryOne)
+    {
+        company->audience = 1000000;
+        struct Case
+        {
+            const char16_t* size;
+            bool service;
+            double factor;
+        };
+        for (const Case& c : {Case{SalesSimulator::kSize4, true, 1.45}, Case{SalesSimulator::kSize4, false, 1.0}, Case{SalesSimulator::kSize3, true, 1.0}})
+        {
+            mrt::Ref<GameProject> g = Released(10, c.size);
+            g->details->IsServiceGame = c.service;
+            // The same draws for every case.
+            company->random = mrt::New<Game::MersenneTwister>(kSeed);
+            company->randomDraws = 0;
+            const double r1 = NextDraws(1)[0];
+            sales->SetUpRelease(company, g);
+            const double units = std::floor(1.0 * 1000000 * 0.8 + r1 * 0.2 * 1000000);
+            EXPECT_DOUBLE_EQ(g->unitsLimit, units * c.factor * sales->GetUnitPrice(g)) << mrt::ToUtf8(mrt::Str(c.size)) << " service " << c.service;
+            company->releasedGames->Remove(g);
+        }
+    }
+
     TEST_F(SalesSimulatorTest, PlatformSlotsWeighByTheirCount)
     {
         // Score 5: rate = 0.25 / 15 x 0.2 + 0.008.
@@ -601,6 +627,7 @@ namespace
         EXPECT_TRUE(g->details->ProfitableThisWeek) << "its running cost is below its revenue";
         EXPECT_GT(company->cash, 0);
         EXPECT_EQ(hints->shown.size(), 1u) << "the service hint after the first week";
+        EXPECT_EQ(company->scheduledNotifications->Count(), 1) << "the first week's report alone: no sales event or milestone";
         g->details->Withdrawn = true;
         sales->SimulateGameWeek(company, g, 5);
         sales->SimulateGameWeek(company, g, 6);

@@ -13,7 +13,12 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/flow/AppRoot.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/data/ModelRecords.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/NoticeBuilder.h"
+#include "game/ui/charts/SalesCards.h"
 #include "game/ui/StepSequencer.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "game/ui/UiStateTable.h"
@@ -57,6 +62,23 @@ namespace
             states.emplace_back(name->ToUtf8(), argument);
         }
         void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
+    };
+
+    // The yes/no question: its title, and its two answers kept for the test to give.
+    class RecordingQuestion final : public Game::IDialogPanel
+    {
+        MRT_CLASS(RecordingQuestion, Game::IDialogPanel)
+    public:
+        std::vector<std::string> titles;
+        mrt::Function<void()> yes;
+        mrt::Function<void()> no;
+        void ShowWithDefaultButtons(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, mrt::Function<void()> onYes,
+                                    mrt::Function<void()> onNo, bool) override
+        {
+            titles.push_back(title ? title->ToUtf8() : "");
+            yes = std::move(onYes);
+            no = std::move(onNo);
+        }
     };
 
     class RecordingDialog final : public Game::INotificationDialog
@@ -147,6 +169,7 @@ namespace
             a.Register<CountingStatus>("UiControllerTest", "CountingStatus");
             a.Register<CountingViews>("UiControllerTest", "CountingViews");
             a.Register<NamedSprites>("UiControllerTest", "NamedSprites");
+            a.Register<RecordingQuestion>("UiControllerTest", "RecordingQuestion");
         });
     }
 
@@ -209,6 +232,68 @@ namespace
         mrt::Ref<GameUiController> ui;
         std::vector<std::string> errors;
     };
+}
+
+// A service game is withdrawn from its sales card once the player says yes:
+// the next week ends its sales and a notice tells of it; "no" leaves it on
+// sale. An ordinary game, and a service game whose add-on is being made, are
+// never asked about; an own platform is discontinued the same way.
+TEST_F(GameUiControllerTest, AWithdrawalAsksFirstAndOnlyOfAServiceGameOrAnOwnPlatform)
+{
+    const mrt::Ref<RecordingQuestion> question = mrt::New<RecordingQuestion>();
+    host->panels.push_back(question);
+    ui->NoticeBuilder = mrt::New<Game::NoticeBuilder>();
+    Game::Company& company = *world->company;
+    const auto release = [&](const char* id, bool service) {
+        const auto g = mrt::New<Game::GameProject>();
+        g->id = mrt::Str(id);
+        g->name = mrt::Str(std::string("Game ") + id);
+        g->details->IsServiceGame = service;
+        company.releasedGames->Add(g);
+        return g;
+    };
+    const auto online = release("online", true);
+    const auto boxed = release("boxed", false);
+    const auto extended = release("extended", true);
+    const auto addOn = mrt::New<Game::GameProject>();
+    addOn->details->IsExtension = true;
+    addOn->predecessorId = mrt::Str("extended");
+    company.currentProject = addOn;
+    const auto console = mrt::New<Game::Platform>();
+    console->id = mrt::Str("own_console");
+    console->name = mrt::Str("Own Console");
+    company.ownPlatforms->Add(console);
+
+    // The sales card's button asks the running game's controller.
+    const mrt::Ref<Game::AppRoot> root = mrt::New<Game::AppRoot>();
+    Game::AppRoot::Set(root);
+    root->Director = world->director;
+    const auto card = mrt::New<Game::SalesCardActionsAnswer>();
+    for (const char* id : {"boxed", "extended", "nothing"})
+        card->StartFollowUp(mrt::Str(id));
+    EXPECT_TRUE(question->titles.empty()) << "only a service game or an own platform is asked about";
+
+    card->StartFollowUp(mrt::Str("online"));
+    ASSERT_EQ(question->titles, std::vector<std::string>{"Game online"});
+    question->no();
+    EXPECT_FALSE(online->details->Withdrawn);
+    EXPECT_EQ(company.scheduledNotifications->Count(), 0);
+
+    card->StartFollowUp(mrt::Str("online"));
+    question->yes();
+    EXPECT_TRUE(online->details->Withdrawn);
+    ASSERT_EQ(company.scheduledNotifications->Count(), 1);
+    EXPECT_EQ(mrt::ToUtf8((*company.scheduledNotifications)[0]->header), Game::StaticHelpers::LocaGet(mrt::Str(Game::NoticeBuilder::kWithdrawalHeaderKey))->ToUtf8());
+
+    card->StartFollowUp(mrt::Str("own_console"));
+    ASSERT_EQ(question->titles.size(), 3u);
+    EXPECT_EQ(question->titles.back(), "Own Console");
+    question->yes();
+    EXPECT_TRUE(console->FreezeSize);
+    EXPECT_EQ(company.scheduledNotifications->Count(), 2);
+    EXPECT_FALSE(boxed->details->Withdrawn);
+    EXPECT_FALSE(extended->details->Withdrawn);
+    Game::AppRoot::Set(nullptr);
 }
 
 TEST_F(GameUiControllerTest, PriorityKindsMoveToTheFrontLastFirstAndTheLastIsPresented)

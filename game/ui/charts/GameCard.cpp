@@ -360,8 +360,20 @@ namespace Game
                 actionBHidden = false;
             }
         }
-        if (actionA && game)
-            actionA->SetInteractable(!(game->details && game->details->followUpFlag));
+        if (actionA)
+        {
+            // An own platform closes once it is to be discontinued, a
+            // released game once it is withdrawn; the game's rule decides
+            // when an id is both.
+            const mrt::Ref<IGameDirector> d = Director();
+            const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
+            if (company && company->ownPlatforms)
+                for (const mrt::Ref<Platform>& p : *company->ownPlatforms)
+                    if (p && mrt::String::Equals(p->id, gameId))
+                        actionA->SetInteractable(!p->FreezeSize);
+            if (game)
+                actionA->SetInteractable(!(game->details && game->details->Withdrawn));
+        }
     }
 
     mrt::Ref<Character> GameCard::FindFreeStaff()

@@ -7,6 +7,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/flow/AppRoot.h"
+#include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/charts/PlatformChart.h"
 #include "game/ui/charts/SalesChartBoard.h"
@@ -205,6 +206,8 @@ namespace Game
             return;
         if (!host.FindPanel(mrt::TypeOf<SalesChartBoard>::Get()))
             host.Register(board, mrt::TypeOf<SalesChartBoard>::Get());
+        if (!board->actions)
+            board->actions = mrt::New<SalesCardActionsAnswer>();
         auto answer = mrt::New<SalesCardsAnswer>();
         answer->board = board;
         answer->charts = board->get_gameObject()->GetComponent<PlatformChartController>();
@@ -230,10 +233,16 @@ namespace Game
         return game && company && game->CanGetFollowUpWork(*company);
     }
 
-    void SalesCardActionsAnswer::StartStaffFollowUp(const mrt::Ref<mrt::String>& gameId, Character* member, bool resume)
+    void SalesCardActionsAnswer::StartFollowUp(const mrt::Ref<mrt::String>& id)
     {
         if (const mrt::Ref<GameUiController> ui = RunningGame::Ui())
-            ui->StartGameAnalysis(gameId, mrt::RefTo(member), resume);
+            ui->ConfirmWithdrawal(id);
+    }
+
+    void SalesCardActionsAnswer::StartStaffFollowUp(const mrt::Ref<mrt::String>& id, Character* member, bool resume)
+    {
+        if (const mrt::Ref<GameUiController> ui = RunningGame::Ui(); ui && member)
+            ui->StartGameAnalysis(id, mrt::RefTo(member), resume);
     }
 
     void RegisterSalesCardsClasses(mrt::Assembly& assembly)

@@ -74,16 +74,17 @@ namespace Game
         bool stale = true;
     };
 
-    // The cards' follow-up work as the game offers it: a released game that
-    // may still get follow-up work (released within two years, past its
-    // release week, not closed, nobody on it) is patched by the free member
-    // through the game analysis.
+    // What a sales card's two buttons do in the running game: the first
+    // takes a service game off the market or discontinues an own platform,
+    // once the player confirms; the second analyses a released game with a
+    // free member.
     class SalesCardActionsAnswer final : public ISalesCardActions
     {
         MRT_CLASS(SalesCardActionsAnswer, ISalesCardActions)
     public:
         bool IsFollowUpCandidate(GameProject* game) override;
-        void StartStaffFollowUp(const mrt::Ref<mrt::String>& gameId, Character* member, bool resume) override;
+        void StartFollowUp(const mrt::Ref<mrt::String>& id) override;
+        void StartStaffFollowUp(const mrt::Ref<mrt::String>& id, Character* member, bool resume) override;
     };
 
     void RegisterSalesCardsClasses(mrt::Assembly& assembly);

@@ -14,6 +14,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/flow/GameDirector.h"
+#include "game/model/company/Company.h"
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/root/AchievementService.h"
@@ -36,6 +37,7 @@ namespace Game
     class Platform;
     class TextKeyList;
     class PlatformCatalog;
+    class ResearchBundle;
 
     // The opening record of the creation panel: the creation notification.
     using GameCreationRequest = CreationPromptArgs;
@@ -71,8 +73,9 @@ namespace Game
         static constexpr double kOptionCostFactor = 4.0;
         static constexpr float kHintSeconds = 2.0f;
         static constexpr float kAchievementSeconds = 60.0f;
-        // The engine part without which the project option cannot be made.
-        static constexpr const char16_t* kOptionEngineFeatureId = u"online_services";
+        // The engine part without which the project option cannot be made:
+        // the research item an engine is built with, the one that unlocks the option.
+        static constexpr const char16_t* kOptionEngineFeatureId = Company::kProjectOptionItemId;
         static constexpr const char16_t* kAchievementId = u"speed_demon";
         static constexpr const char16_t* kSizeIconPrefix = u"size_icon_";
         static constexpr const char* kNoRequestError = "GameCreationPanel: opened without a creation request; the panel stays idle";
@@ -189,6 +192,8 @@ namespace Game
         static int64_t GetSizeCost(const mrt::Ref<mrt::String>& size);
         // 1 .. 4 for the four size names, 0 for any other text.
         static int32_t GetSizeTier(const mrt::Ref<mrt::String>& size);
+        // The engine was built with the part the project option needs.
+        static bool EngineTakesOption(const ResearchBundle& engine);
         mrt::Ref<mrt::String> GetValidationMessage();
         void UpdateStartButton();
         double UpdateCost();

@@ -32,15 +32,15 @@ namespace Game
     namespace
     {
         mrt::Ref<mrt::String> LocNoted(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote)); }
+    }
 
-        bool HasEngineFeature(const ResearchBundle& engine, const char16_t* featureId)
-        {
-            if (engine.items)
-                for (const mrt::Ref<ResearchItem>& item : *engine.items)
-                    if (item && item->Id && item->Id->View() == featureId)
-                        return true;
-            return false;
-        }
+    bool GameCreationPanel::EngineTakesOption(const ResearchBundle& engine)
+    {
+        if (engine.items)
+            for (const mrt::Ref<ResearchItem>& item : *engine.items)
+                if (item && item->Id && item->Id->View() == kOptionEngineFeatureId)
+                    return true;
+        return false;
     }
 
     int32_t GameCreationPanel::GetSizeTier(const mrt::Ref<mrt::String>& size)
@@ -75,7 +75,7 @@ namespace Game
         const bool optionOn = project->creation->optionOn;
         if (optionOn && tier != 3 && tier != 4)
             result = LocNoted(kOptionSizeKey);
-        if (mrt::String::IsNullOrEmpty(result) && optionOn && project->bundle && !HasEngineFeature(*project->bundle, kOptionEngineFeatureId))
+        if (mrt::String::IsNullOrEmpty(result) && optionOn && project->bundle && !EngineTakesOption(*project->bundle))
             result = LocNoted(kOptionEngineKey);
         return result;
     }
@@ -264,6 +264,9 @@ namespace Game
             if (feature && feature->WorkAmountOverride.HasValue())
                 project->creation->featureValueSum += feature->WorkAmountOverride.Value();
         ComputeNoveltyFlags();
+        // The option is what makes the game a service game: it keeps selling,
+        // with weekly running costs, until the player withdraws it.
+        project->details->IsServiceGame = project->creation->optionOn;
         if (project->platforms)
             for (int32_t i = project->platforms->Count() - 1; i >= 0; --i)
                 if (!(*project->platforms)[i])

@@ -31,14 +31,20 @@ namespace ChartPrefabsTestsFile
 
         const mrt::Ref<Game::SalesChartBoard> board = Loaded<Game::SalesChartBoard>(C::kSalesBoardPath);
         ASSERT_TRUE(board);
+        // Each kind offers its buttons: the withdrawal a service game's and a
+        // platform's, the analysis a released game's.
         for (const mrt::Ref<Game::GameCard>& card : {board->kindOneTemplate, board->kindTwoTemplate, board->kindThreeTemplate})
         {
             ASSERT_TRUE(card);
             EXPECT_TRUE(card->panel && card->collapsedReference && card->expandedReference && card->chartParent && card->dragHandle);
             ASSERT_TRUE(card->barPrefab && card->markerPrefab);
-            EXPECT_EQ(NameOf(card->actionA), "ActionA");
-            EXPECT_EQ(NameOf(card->actionB), "ActionB");
         }
+        EXPECT_EQ(NameOf(board->kindOneTemplate->actionA), "ActionA");
+        EXPECT_EQ(NameOf(board->kindOneTemplate->actionB), "ActionB");
+        EXPECT_FALSE(board->kindTwoTemplate->actionA);
+        EXPECT_EQ(NameOf(board->kindTwoTemplate->actionB), "ActionB");
+        EXPECT_EQ(NameOf(board->kindThreeTemplate->actionA), "ActionA");
+        EXPECT_FALSE(board->kindThreeTemplate->actionB);
         // The platform card carries its chart.
         EXPECT_TRUE(board->kindThreeTemplate->get_gameObject()->GetComponentInChildren<Game::PlatformChart>(true));
         EXPECT_FALSE(board->kindOneTemplate->get_gameObject()->GetComponentInChildren<Game::PlatformChart>(true));

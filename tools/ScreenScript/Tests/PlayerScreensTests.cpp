@@ -2632,6 +2632,43 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/sales-cards.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-cards.png");
     }
 
+    // A service game on sale (the seed-1 career's week 64, its second game
+    // made one and its sales taken up again in the record): its card offers
+    // the withdrawal, which asks first; the yes takes the game off the
+    // market. The picture of the question is game/ui/charts/Tests/data/withdrawal.png.
+    TEST(PlayerScreens, AServiceGamesCardWithdrawsItOnceThePlayerSaysYes)
+    {
+        const std::string saved = DrivenSave(64);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            nlohmann::json& game = company["releasedGames"][1];
+            game["salesEnded"] = false;
+            game["unitsSold"] = game["unitsLimit"].get<double>() * 0.5;
+            game["details"]["IsServiceGame"] = true;
+        });
+        const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1/Drawer/";
+        const Played played = Play("withdrawal",
+                                   std::string(kContinueScript) +
+                                   "check screen-state == \"InGame\"\n"
+                                   "check sales-cards == 2\n"
+                                   "check card-kind(1) == 1\n"
+                                   "check card-kind(2) == 2\n"
+                                   "tap \"" + card + "Drag Handle\"\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(1) == 1\n"
+                                   "tap \"" + card + "Open Part/ActionA\"\n"
+                                   "wait frames 20\n"
+                                   "check withdrawn == 0\n"
+                                   "layout\n"
+                                   "screenshot withdrawal.png 256x144\n"
+                                   "tap \"Dialog Canvas/Dialog/Root/Card/FirstButton\"\n"
+                                   "wait frames 10\n"
+                                   "check withdrawn == 1\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/withdrawal.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/withdrawal.png");
+    }
+
     // An own platform on sale has a card of its own, with a second chart:
     // the seed-1 career's week-253 save with a console of the company's in
     // its record (no seeded career builds one), three weeks of support kept. Folded, the card shows the

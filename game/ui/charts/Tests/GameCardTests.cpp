@@ -47,8 +47,10 @@ namespace GameCardTestsFile
     public:
         bool IsAvailable(Game::Character*) override { return free; }
         void StartStaffFollowUp(const mrt::Ref<mrt::String>& id, Game::Character*, bool) override { started.push_back(mrt::ToUtf8(id)); }
+        void StartFollowUp(const mrt::Ref<mrt::String>& id) override { withdrawn.push_back(mrt::ToUtf8(id)); }
         bool free = false;
         std::vector<std::string> started;
+        std::vector<std::string> withdrawn;
     };
 
     class GameCardTest : public ChartFixture
@@ -213,6 +215,39 @@ namespace GameCardTestsFile
         card->OnActionB();
         EXPECT_EQ(actions->started, std::vector<std::string>{"a"});
         EXPECT_EQ(views->view->said.size(), 2u);
+    }
+
+    // The first button takes a service game off the market, or discontinues
+    // an own platform: it stays open until that is done, then shakes.
+    TEST_F(GameCardTest, ActionAClosesOnceTheServiceGameIsWithdrawnOrThePlatformDiscontinued)
+    {
+        const mrt::Ref<Game::GameProject> online = AddReleasedGame("online", true);
+        const mrt::Ref<Game::Platform> console = mrt::New<Game::Platform>();
+        console->id = mrt::Str("console");
+        console->name = mrt::Str("console");
+        company().ownPlatforms->Add(console);
+        const mrt::Ref<GameCard> gameCard = ReadyCard("online");
+        const mrt::Ref<GameCard> platformCard = ReadyCard("console");
+        ASSERT_EQ(gameCard->get_Kind(), 1);
+        ASSERT_EQ(platformCard->get_Kind(), 3);
+        for (const mrt::Ref<GameCard>& card : {gameCard, platformCard})
+        {
+            card->Update();
+            ASSERT_TRUE(card->actionA);
+            EXPECT_TRUE(card->actionA->IsInteractable());
+            card->OnActionA();
+        }
+        EXPECT_EQ(actions->withdrawn, (std::vector<std::string>{"online", "console"}));
+
+        online->details->Withdrawn = true;
+        console->FreezeSize = true;
+        for (const mrt::Ref<GameCard>& card : {gameCard, platformCard})
+        {
+            card->Update();
+            EXPECT_FALSE(card->actionA->IsInteractable());
+            card->OnActionA();
+        }
+        EXPECT_EQ(actions->withdrawn.size(), 2u) << "a closed button only shakes";
     }
 }
 

@@ -352,6 +352,79 @@ namespace GameCreationPanelTestsFile
         EXPECT_EQ(states->states, (std::vector<std::string>{"InGame"}));
     }
 
+    // The option as it stands at Finish is what makes a service game: on, the
+    // game keeps selling with running costs; off again, it is an ordinary one.
+    TEST_F(GameCreationPanelTest, FinishMakesAServiceGameOfTheOptionAsItStandsThen)
+    {
+        ChooseAll();
+        struct Case
+        {
+            const char16_t* size;
+            bool option;
+            bool service;
+        };
+        for (const Case& c : {Case{u"huge", true, true}, Case{u"large", true, true}, Case{u"large", false, false}, Case{u"casual", false, false}})
+        {
+            project->categoryText = mrt::Str(c.size);
+            project->creation->optionOn = c.option;
+            project->details->IsServiceGame = !c.service;
+            Open();
+            EXPECT_TRUE(panel->startButton->IsInteractable()) << mrt::ToUtf8(mrt::Str(c.size));
+            panel->ApplyToProject();
+            EXPECT_EQ(project->details->IsServiceGame, c.service) << mrt::ToUtf8(mrt::Str(c.size)) << " option " << c.option;
+            panel->OnHidden();
+        }
+
+        // The whole Finish: the game goes into development as a service game
+        // and the director charges four times its price.
+        project->categoryText = mrt::Str(u"large");
+        project->creation->optionOn = false;
+        Open();
+        Tap(panel->optionToggle);
+        ASSERT_TRUE(project->creation->optionOn);
+        const auto feature = mrt::New<Game::ResearchItem>();
+        feature->Id = mrt::Str("feature_a");
+        root->get_SelectedFeatures()->Add(feature);
+        ASSERT_TRUE(director->ItemCatalog);
+        director->ItemCatalog->singleItemA = mrt::New<Game::ConfigurationItem>();
+        director->ItemCatalog->singleItemA->id = mrt::Str("concept");
+        const double shown = panel->UpdateCost();
+        panel->FinishCreation();
+        EXPECT_TRUE(project->details->IsServiceGame);
+        EXPECT_EQ(director->CreationStep, 5);
+        EXPECT_EQ(company->cash, -shown);
+        EXPECT_GE(shown, 1500000.0 * GameCreationPanel::kOptionCostFactor);
+    }
+
+    // An engine takes the option only when it was built with the research
+    // item that unlocks the option; a game without an engine needs none.
+    TEST_F(GameCreationPanelTest, TheOptionTakesAnEngineBuiltWithItsOnlinePartOnly)
+    {
+        DirectorTest::SetText(GameCreationPanel::kOptionEngineKey, "the option needs an online engine");
+        ChooseAll();
+        project->categoryText = mrt::Str(u"huge");
+        project->creation->optionOn = true;
+        struct Case
+        {
+            const char16_t* part;
+            std::string message;
+        };
+        for (const Case& c : {Case{nullptr, ""}, Case{Game::Company::kProjectOptionItemId, ""}, Case{u"graphics_polygon_3d", "the option needs an online engine"}})
+        {
+            project->bundle = nullptr;
+            if (c.part)
+            {
+                project->bundle = mrt::New<Game::ResearchBundle>();
+                const auto item = mrt::New<Game::ResearchItem>();
+                item->Id = mrt::Str(c.part);
+                project->bundle->items->Add(item);
+            }
+            Open();
+            EXPECT_EQ(mrt::ToUtf8(panel->GetValidationMessage()), c.message);
+            panel->OnHidden();
+        }
+    }
+
     // A cost beyond the cash is written in the warning colour, as every
     // price the company cannot pay; one the cash covers exactly in the
     // line's own colour.

@@ -114,8 +114,9 @@ namespace PlayerDataBuild::Charts
         }
     }
 
-    MonoBehaviour* SalesCardWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, bool platform)
+    MonoBehaviour* SalesCardWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, int kind)
     {
+        const bool platform = kind == 3;
         GameObject* root = scene.UIObject(name, parent, layout);
         MonoBehaviour* card = scene.Script(*root, GameScript("GameCard"));
         SceneFields& f = scene.fields;
@@ -161,13 +162,17 @@ namespace PlayerDataBuild::Charts
         if (MonoBehaviour* face = Screens::ScriptOn(scene, handle->GetGameObjectPtr(), "Image"))
             f.SetColor(face, "m_Color", VezozEngine::Color(kPanel.r, kPanel.g, kPanel.b, 0.0f));
         f.SetObject(card, "dragHandle", scene.Script(*handle->GetGameObjectPtr(), GameScript("DragPositionRelay")));
-        MonoBehaviour* actionA = ButtonObject(scene, openPart, "ActionA", Top(16.0f, 70.0f, 120.0f, 40.0f), nullptr, "Update");
-        MonoBehaviour* actionB = ButtonObject(scene, openPart, "ActionB", Top(144.0f, 70.0f, 120.0f, 40.0f), nullptr, "Patch");
-        // The other language's longer captions shrink to stay on their buttons.
-        for (MonoBehaviour* action : {actionA, actionB})
-            Screens::FitCaption(scene, action->GetGameObjectPtr(), 18.0f, 6.0f, 20.0f);
-        f.SetObject(card, "actionA", actionA);
-        f.SetObject(card, "actionB", actionB);
+        // Each button keeps its place whichever the kind offers; the other
+        // language's longer captions shrink to stay on their buttons.
+        const auto action = [&](const char* field, const char* objectName, float x, const char* caption) {
+            MonoBehaviour* button = ButtonObject(scene, openPart, objectName, Top(x, 70.0f, 120.0f, 40.0f), nullptr, caption);
+            Screens::FitCaption(scene, button->GetGameObjectPtr(), 18.0f, 6.0f, 20.0f);
+            f.SetObject(card, field, button);
+        };
+        if (kind != 2)
+            action("actionA", "ActionA", 16.0f, "Withdraw");
+        if (kind != 3)
+            action("actionB", "ActionB", 144.0f, "Analyse");
         f.SetNumber(card, "expandDuration", 0.3);
         f.SetNumber(card, "slideDuration", 0.4);
         f.SetNumber(card, "alternateCollapsedHeight", 56);
@@ -179,9 +184,9 @@ namespace PlayerDataBuild::Charts
         return card;
     }
 
-    GameObject* SalesCard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, bool platform)
+    GameObject* SalesCard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, int kind)
     {
-        return SalesCardWidget(scene, parent, layout, name, platform)->GetGameObjectPtr();
+        return SalesCardWidget(scene, parent, layout, name, kind)->GetGameObjectPtr();
     }
 
     GameObject* SalesBoard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
@@ -193,12 +198,12 @@ namespace PlayerDataBuild::Charts
         scene.fields.SetNumber(column, "m_Spacing", 8);
         scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
         scene.fields.SetBool(column, "m_ChildControlHeight", false);
-        const auto card = [&](const char* cardName, bool platform) {
-            return SalesCardWidget(scene, cards, Top(0.0f, 0.0f, 480.0f, 72.0f), cardName, platform);
+        const auto card = [&](const char* cardName, int kind) {
+            return SalesCardWidget(scene, cards, Top(0.0f, 0.0f, 480.0f, 72.0f), cardName, kind);
         };
-        scene.fields.SetObject(board, "kindTwoTemplate", card("Card Kind 2", false));
-        scene.fields.SetObject(board, "kindOneTemplate", card("Card Kind 1", false));
-        scene.fields.SetObject(board, "kindThreeTemplate", card("Card Kind 3", true));
+        scene.fields.SetObject(board, "kindTwoTemplate", card("Card Kind 2", 2));
+        scene.fields.SetObject(board, "kindOneTemplate", card("Card Kind 1", 1));
+        scene.fields.SetObject(board, "kindThreeTemplate", card("Card Kind 3", 3));
         scene.fields.SetNumber(board, "cardTweenDuration", 0.5);
         // The platform cards' charts, fed with the board.
         scene.fields.SetObject(scene.Script(*root, GameScript("PlatformChartController")), "board", board);

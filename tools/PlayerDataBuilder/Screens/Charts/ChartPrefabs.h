@@ -27,10 +27,13 @@ namespace PlayerDataBuild::Charts
 
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* SalesBoard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Sales Board");
-    // One card template; kind 3 carries a platform chart.
-    GameObject* SalesCard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, bool platform);
+    // One card template of a kind (1: a service game, 2: another released
+    // game, 3: a platform) with the buttons that kind offers: the first
+    // (the withdrawal) for kinds 1 and 3, the second (the analysis) for
+    // kinds 1 and 2; kind 3 carries a platform chart.
+    GameObject* SalesCard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, int kind);
     // The same tree; its card component.
-    MonoBehaviour* SalesCardWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, bool platform);
+    MonoBehaviour* SalesCardWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, int kind);
     GameObject* PlatformChart(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Platform Chart");
     GameObject* FocusSliders(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Focus Sliders");
     GameObject* ReviewCard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Review Card");
