@@ -294,7 +294,7 @@ namespace Game
         void BeginNewGame(std::function<void()> started = {});
         void ScheduleReleaseNotice();
         void SchedulePersonalNoticeA();
-        void SchedulePersonalNoticeB(double delayWeeks);
+        void SchedulePersonalNoticeB(double delayWeeks) override;
         void EndContractWork(bool success);
 
         // The running contract, or null (also for a record of another type).
