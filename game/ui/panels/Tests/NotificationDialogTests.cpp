@@ -6,6 +6,7 @@
 #include "game/flow/StaffActionCallbacks.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/messages/Notification.h"
+#include "game/ui/GameUiController.h"
 #include "game/ui/ScreenServices.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
@@ -254,8 +255,9 @@ namespace NotificationDialogTestsFile
         const auto own = mrt::New<AskedHints>();
         dialog->tutorial = own;
         hints->asked.clear();
+        // Tagged as the game analysis tags its result.
         const auto result = Note(Game::NotificationType::GameResult);
-        result->tag = mrt::Str(Game::StaffActionCallbacks::kAnalysisFinishedKind);
+        result->tag = Game::GameUiController::KindKey(17);
         Present(result);
         EXPECT_EQ(own->asked, std::vector<std::string>{"hint21@0.10"});
         EXPECT_TRUE(hints->asked.empty());
