@@ -182,6 +182,9 @@ TEST_F(OfficeEventsTest, TheTopOfficeTellsItsStoryAndTheDirectorFollowsUp)
         EXPECT_FALSE(w->state().companyFlag8);
         w->Answer(scheduled[2], 0);
         EXPECT_TRUE(w->state().companyFlag8);
+        w->state().companyFlag5 = false;
+        w->Answer(scheduled[3], 0);
+        EXPECT_TRUE(w->state().companyFlag5) << "the follow-up's flag";
     }
 }
 
