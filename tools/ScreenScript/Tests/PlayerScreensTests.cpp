@@ -3377,6 +3377,9 @@ namespace PlayerScreensTestsFile
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["LabAOpen"] = true;
             company["progress"]["LabBOpen"] = true;
+            // No random event comes to stop the game while its camera is tried
+            // (a game week is 4000 game ms).
+            company["progress"]["NextRandomEventTime"] = company["week"].get<double>() * 4000 + 400000;
         });
         const std::string entry = "Main Canvas/Room Panel/Room Entries/Left Room Entry";
         const std::string script = std::string(kContinueScript) +
@@ -4918,13 +4921,14 @@ namespace PlayerScreensTestsFile
 namespace PlayerScreensTestsFile
 {
     // The yearly show on the running screen: the seed-1 career continued
-    // from week 543 meets the show's invitation in week 544 (month 5 of
-    // year 12, the headquarters with its game in development, 37 bonus
-    // points on it). A tap on its side entry opens the booking; the first
-    // offer (the shared table, 20,000) and the confirm pay its price and
-    // book its value. In week 549 the result's side entry opens the result:
-    // the project's bonus grows by min(200, floor(38,273 / 1,000,000 x 200))
-    // = 7 as it opens, the figure rolls up to the stand's 38,273 and
+    // from week 543 (its office news of that week read) meets the show's
+    // invitation in week 544 (month 5 of year 12, the headquarters with its
+    // game in development, 182 bonus points on it). A tap on its side entry
+    // opens the booking; the first offer (the shared table, 20,000) and the
+    // confirm pay its price and book its value. In week 549 the result's side
+    // entry opens the result: the project's bonus grows by
+    // min(200, floor(43,569 / 1,000,000 x 200)) = 8 as it opens, the figure
+    // rolls up to the stand's 43,569 and
     // continue returns to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
@@ -4932,6 +4936,8 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave(543);
         ASSERT_FALSE(saved.empty());
+        // The office's news due that week has been read: the show's invitation comes first.
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["scheduledNotifications"] = nlohmann::json::array(); });
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
         const std::string result = "\"Career Canvas/Yearly Event Result/Card";
@@ -4942,7 +4948,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
                                    "check week == 544\n"
-                                   "check cash == 19967727\n"
+                                   "check cash == 17732343\n"
                                    "wait frames 60\n"
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
@@ -4956,18 +4962,18 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 19947727\n"
+                                   "check cash == 17712343\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 37\n"
+                                   "check project-bonus == 182\n"
                                    "wait frames 540\n"
                                    "check week == 549\n"
-                                   // The result's entry comes third, under the fee office's and the news.
-                                   "tap @1176,360\n"
+                                   // The result's entry comes second, under the news.
+                                   "tap @1176,420\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 44\n"
+                                   "check project-bonus == 190\n"
                                    // What the visitors made of the stand heads its picture.
                                    "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Visitors crowded around our stand.\"\n"
                                    "check \"active(Career Canvas/Yearly Event Result/Card/Stands/Stand0/Picture)\" == 1\n"
@@ -4980,7 +4986,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 44\n"
+                                   "check project-bonus == 190\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -4997,14 +5003,14 @@ namespace PlayerScreensTestsFile
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
-                                   // Docked over the booking, the millions ("62,4 Mio.") have
+                                   // Docked over the booking, the millions ("17,7 Mio.") have
                                    // the room they take undocked, clear of the date beside them.
                                    "check \"window-width(Status Bar/Docked/Content/Cells/Cash/Figure)\" >= 93\n"
                                    "tap " + booking + "Offers/ListItem0/RowButton\"\n"
                                    "wait frames 5\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 600\n"
-                                   "tap @1176,360\n"
+                                   "tap @1176,420\n"
                                    "wait active " + result + "/ContinueButton\" 900\n"
                                    "wait frames 240\n"
                                    "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Die Besucher drängten sich um unseren Stand.\"\n"
@@ -5025,6 +5031,8 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave(543);
         ASSERT_FALSE(saved.empty());
+        // The office's news due that week has been read: the show's invitation comes first.
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["scheduledNotifications"] = nlohmann::json::array(); });
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
         const std::string result = "\"Career Canvas/Yearly Event Result/Card";
@@ -5036,9 +5044,9 @@ namespace PlayerScreensTestsFile
             const char* message;
         } languages[] = {
             {true, "Pixel Studios had the stage in the middle of the main hall.",
-             "205,639 visitors came to our stand. It did not make the show's top 100 this year."},
+             "208,935 visitors came to our stand. It did not make the show's top 100 this year."},
             {false, "Pixel Studios hatte die Bühne mitten in der Haupthalle.",
-             "205.639 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
+             "208.935 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
         };
         for (const auto& language : languages)
         {
@@ -5062,7 +5070,7 @@ namespace PlayerScreensTestsFile
                                        "check \"active(Status Bar/Undocked/Content)\" == 1\n"
                                        "wait frames 540\n"
                                        "check week == 549\n"
-                                       "tap @1176,360\n"
+                                       "tap @1176,420\n"
                                        "wait active " + result + "/ContinueButton\" 900\n"
                                        "wait frames 240\n"
                                        "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"" + language.stand + "\"\n"
@@ -5074,7 +5082,7 @@ namespace PlayerScreensTestsFile
                                        // size (the German news' one long word shrank to 10 px).
                                        "layout \"Main Canvas/Side Notification Bar\"\n"
                                        // The message's entry stands where the result's stood.
-                                       "tap @1176,360\n"
+                                       "tap @1176,420\n"
                                        "wait frames 180\n"
                                        "check " + body + " == \"" + language.message + "\"\n"
                                        "layout\n",
