@@ -5103,8 +5103,13 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave(495);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
-        // The newest member let go: the full headquarters get a free desk, and the hire spot its caption.
-        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["staff"].erase(company["staff"].size() - 1); });
+        // The newest member let go: the full headquarters get a free desk, and
+        // the hire spot its caption. The press has just had its interview, so
+        // the show's invitation comes first (a game week is 4000 game ms).
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["staff"].erase(company["staff"].size() - 1);
+            company["progress"]["LastInterviewTime"] = company["week"].get<double>() * 4000;
+        });
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const Played played = Play("side-entry-menu",
                                    std::string(kContinueScript) +
