@@ -3362,7 +3362,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
     }
 
-    // The headquarters from the seed-1 career's week 700 with both labs
+    // The headquarters from the seed-1 career's week 710 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
     // panel's left entry (a drag blocker, so the tap moves no camera by
@@ -3372,14 +3372,15 @@ namespace PlayerScreensTestsFile
     // their screens and send up their first points.
     TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
     {
-        const std::string saved = DrivenSave(700);
+        const std::string saved = DrivenSave(710);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["LabAOpen"] = true;
             company["progress"]["LabBOpen"] = true;
-            // No random event comes to stop the game while its camera is tried
-            // (a game week is 4000 game ms).
+            // No random event nor the press's interview comes to stop the
+            // game while its camera is tried (a game week is 4000 game ms).
             company["progress"]["NextRandomEventTime"] = company["week"].get<double>() * 4000 + 400000;
+            company["progress"]["LastInterviewTime"] = company["week"].get<double>() * 4000;
         });
         const std::string entry = "Main Canvas/Room Panel/Room Entries/Left Room Entry";
         const std::string script = std::string(kContinueScript) +
