@@ -3069,6 +3069,11 @@ namespace PlayerScreensTestsFile
         const std::string studio = DrivenSave(419), headquarters = DrivenSave(495);
         ASSERT_FALSE(studio.empty());
         ASSERT_FALSE(headquarters.empty());
+        // The press has just had its interview: the show's invitation is the
+        // headquarters' first side entry (a game week is 4000 game ms).
+        EditDrivenSave(headquarters, [](nlohmann::json& company, nlohmann::json&) {
+            company["progress"]["LastInterviewTime"] = company["week"].get<double>() * 4000;
+        });
         const std::string garage = studio + "-card-garage", small = studio + "-card-small";
         for (const std::string& copy : {garage, small})
         {
