@@ -3626,8 +3626,7 @@ namespace PlayerScreensTestsFile
 
     // A later game's stage (the seed-1 career's week 417, in the studio,
     // with a feature column under every category it has features of, and
-    // week 1135, its twenty-second year, whose game design holds six
-    // features in two columns and its sound more than one holds): the strip
+    // week 1140, a late game of many features in the headquarters): the strip
     // of feature columns under the category tabs shows each column whole,
     // its header and its entries, in English and German; it scrolls only
     // sideways, so a column cut above or below would stay cut (a category
@@ -3636,7 +3635,7 @@ namespace PlayerScreensTestsFile
     // highlighted; the tab marked is that of the section the strip then
     // starts with, as after any scroll: the last one whose left edge lies
     // at or before the strip's left edge, not the one tapped (in week 417
-    // the sound's, which ends just past that edge, in week 1135 the
+    // the sound's, which ends just past that edge, in week 1140 the
     // intelligence's, cut there).
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
@@ -3646,7 +3645,7 @@ namespace PlayerScreensTestsFile
             int markedAtTheEnd;
         };
         const std::string area = "Development Canvas/Development Stage/Card/FeatureArea/";
-        for (const Case c : {Case{417, 4}, Case{1135, 5}})
+        for (const Case c : {Case{417, 4}, Case{1140, 5}})
         {
             const std::string saved = DrivenSave(c.week);
             ASSERT_FALSE(saved.empty());
