@@ -54,11 +54,9 @@ set(VZ_UNFED_HOOKS_REVIEWED
   "game/ui/panels/MainScreenDebugPanel.h|closeCommandMenu|test seam: unset, the main screen that the root's panels hold closes its menu"
   # No source: nothing in the game gives these a body.
   "game/flow/PanelServices.h|AfterLoad|no source: the director runs the panel host's after-load callback once a game is restored, but nothing in the game gives it one"
-  "game/flow/AppRoot.h|InputBlocked|no source: the root's blocking state (an overlay flag, a modal state, a blocking panel) has no definition of its own: the panels close freely"
   "game/flow/AppRoot.h|afterHeadlessStartup|no source: the start-up panel's continuation: a root that continues its own start-up has no panel to go on to"
   "game/model/staff/TrainingCatalog.h|customAction|no source: a training may replace its step's skill gains, but no training of the game does"
   "game/model/staff/TrainingCatalog.h|completionAction|no source: a training may act when it is finished, but no training of the game names an action"
-  "game/ui/GameUiController.h|OfferedResearchItems|no reader in play: the controller's selectable research items, its one reader, are asked for by no screen (the research panels list their items themselves)"
   "game/ui/widgets/BoothView.h|featuredIcon|no source: the director holds no record of a featured booth icon: the booth shows its platforms' and games' icons"
   "game/ui/panels/FinalScorePanel.h|specialEntryOn|no source: no record of the game holds the progress record's special-entry flag: unset the final score's second achievement reads false"
   "game/ui/panels/ReleaseAwards.h|specialEntryOn|no source: no record of the game holds the progress record's special-entry flag: unset the release report leaves its special entry out"

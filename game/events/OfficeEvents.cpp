@@ -9,6 +9,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
+#include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/TutorialController.h"
@@ -40,9 +41,6 @@ namespace Game
         constexpr const char16_t* kLevelThreeMovedHeader = u"event_notice_office_three_moved_header";
         constexpr const char16_t* kLevelThreeMovedText = u"event_notice_office_three_moved_text";
         constexpr const char16_t* kLevelFourText = u"event_office_four_text";
-        constexpr const char16_t* kTopOfficeHeader = u"event_notice_office_four_header";
-        constexpr const char16_t* kTopOfficeText = u"event_notice_office_four_text";
-        constexpr const char16_t* kTopOfficeStaffText = u"event_notice_office_four_staff_text";
         // The switch the level-three moved notice sets when it is closed.
         constexpr const char16_t* kLevelThreeSwitch = u"company_flag_2";
         // Slot names: the company's slot followed by these.
@@ -73,14 +71,9 @@ namespace Game
 
     void EventDefinitions::ScheduleTopOfficeNotice()
     {
-        auto n = mrt::New<Notification>(Noted(kTopOfficeHeader), Text(kTopOfficeText));
-        n->type = NotificationType::Offer;
-        n->highlight = true;
-        Schedule(n);
-        auto staff = mrt::New<Notification>(Noted(kTopOfficeHeader), Text(kTopOfficeStaffText));
-        staff->delay = 1;
-        staff->type = NotificationType::Offer;
-        Schedule(staff);
+        if (!MessageCatalogue)
+            mrt::ThrowNullReference();
+        MessageCatalogue->ScheduleEventChain(&GetCompany());
     }
 
     void EventDefinitions::SaveOfficeSlot()

@@ -266,6 +266,17 @@ namespace Game
         static inline bool ScreensUnseen = false;
         // The side bar expands an entry, or the notification dialog or pages show.
         bool IsBlockingPanelShown() const;
+        // Over the seven panels the post-load step looked up: a panel is
+        // open or shown when it answers so as a modal view (else when it is
+        // visible), its object active when its game object is active.
+        // Panel E is open, C's object active or B visible.
+        bool IsModalPanelOpen() const;
+        // None of C, B, D, the overlay and E is missing; C's and D's
+        // objects are inactive, B hidden, the overlay not shown and E's
+        // object inactive.
+        bool CanUseMainScreen() const;
+        // The same four checks without E, missing panels allowed.
+        bool IsMainScreenClear() const;
         // The developer controls' switch.
         bool get_ShowDebugGui() const { return showDebugGui; }
         void set_ShowDebugGui(bool value) { showDebugGui = value; }

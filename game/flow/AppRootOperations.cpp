@@ -10,6 +10,7 @@
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/PanelServices.h"
+#include "managed/engine/Scripting/GameObject.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/rules/PlatformCatalog.h"
@@ -111,6 +112,45 @@ namespace Game
     bool AppRoot::NoModalOpenExceptSaveSlots() const { return !Panels || !Panels->AnyModalShownExceptSaveSlots(); }
 
     bool AppRoot::IsBlockingPanelShown() const { return Panels && Panels->AnyModalShown(true); }
+
+    namespace
+    {
+        mrt::Ref<VezozEngine::GameObject> PanelObject(const mrt::Ref<mrt::Object>& panel)
+        {
+            const mrt::Ref<VezozEngine::Component> component = mrt::As<VezozEngine::Component>(panel);
+            return VezozEngine::Object::op_Implicit(component) ? component->get_gameObject() : nullptr;
+        }
+        bool ObjectActive(const mrt::Ref<mrt::Object>& panel)
+        {
+            const mrt::Ref<VezozEngine::GameObject> object = PanelObject(panel);
+            return object && object->get_activeSelf();
+        }
+        bool Visible(const mrt::Ref<mrt::Object>& panel)
+        {
+            const mrt::Ref<VezozEngine::GameObject> object = PanelObject(panel);
+            return object && object->get_activeInHierarchy();
+        }
+        bool Shown(const mrt::Ref<mrt::Object>& panel)
+        {
+            if (auto* modal = dynamic_cast<IModalView*>(panel.Get()))
+                return modal->IsModalShown();
+            return Visible(panel);
+        }
+    }
+
+    bool AppRoot::IsModalPanelOpen() const { return Shown(SidePanelE) || ObjectActive(SidePanelC) || Visible(SidePanelB); }
+
+    bool AppRoot::IsMainScreenClear() const
+    {
+        return !ObjectActive(SidePanelC) && !Visible(SidePanelB) && !ObjectActive(SidePanelD) && !Shown(OverlayPanel);
+    }
+
+    bool AppRoot::CanUseMainScreen() const
+    {
+        if (!SidePanelC || !SidePanelB || !SidePanelD || !OverlayPanel || !SidePanelE)
+            return false;
+        return IsMainScreenClear() && !ObjectActive(SidePanelE);
+    }
 
     void AppRoot::AppendDebugLog(const mrt::Ref<mrt::String>& text)
     {

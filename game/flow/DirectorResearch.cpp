@@ -28,6 +28,7 @@
 #include "game/model/staff/Character.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/rules/TutorialController.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/model/staff/StaffViews.h"
 
 namespace Game
@@ -372,6 +373,37 @@ namespace Game
         // Finished work is kept at once (a director without a save store keeps nothing).
         if (services.Saves)
             areas.saving->AutoSave();
+    }
+
+    mrt::Ref<DirectorResearch::ResearchItems> DirectorResearch::GetOfferedResearchItems(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& extraIds)
+    {
+        auto offered = mrt::New<ResearchItems>();
+        const auto holds = [&](const ResearchItem* item) {
+            for (const mrt::Ref<ResearchItem>& listed : *offered)
+                if (listed.Get() == item)
+                    return true;
+            return false;
+        };
+        const auto add = [&](const mrt::Ref<ResearchItem>& item, bool once) {
+            if (item && (!once || !holds(item.Get())))
+                offered->Add(item);
+        };
+        const mrt::Ref<Game::Company>& company = services.Company;
+        const mrt::Ref<ResearchRegistry> registry = services.DataRegistry ? services.DataRegistry : company ? company->gameData : nullptr;
+        if (registry && registry->AlwaysOfferedItems)
+            for (const mrt::Ref<ResearchItem>& item : *registry->AlwaysOfferedItems)
+                add(item, false);
+        if (extraIds && services.WeeklyProcessor)
+            for (const mrt::Ref<mrt::String>& id : *extraIds)
+                add(services.WeeklyProcessor->FindResearchItem(id), true);
+        if (registry && registry->get_AllResearchItems() && company && company->researched)
+            for (const mrt::Ref<ResearchItem>& item : *registry->get_AllResearchItems())
+                if (item && item->Level.HasValue() && item->Level.Value() == 0 && company->researched->Contains(item))
+                    add(item, false);
+        if (company && company->extraResearch)
+            for (const mrt::Ref<ResearchItem>& item : *company->extraResearch)
+                add(item, false);
+        return offered;
     }
 
     void DirectorResearch::CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run)

@@ -33,6 +33,7 @@ namespace Game
         void ResearchProgress(Character* character, double amount);
         void CompleteResearch(Character* character);
         void CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run);
+        mrt::Ref<ResearchItems> GetOfferedResearchItems(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& extraIds);
         const mrt::Ref<ResearchItem>& GetTopicResearchItem();
         mrt::Ref<Game::TrainingCatalog> GetTrainingCatalog();
         mrt::Ref<ResearchItem> GetTrainingOffer(const mrt::Ref<mrt::String>& trainingId);

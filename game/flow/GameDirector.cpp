@@ -277,6 +277,11 @@ namespace Game
     void GameDirector::StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearch(item, kind); }
     void GameDirector::StartTopicResearch(const mrt::Ref<mrt::String>& topicId) { m_Research->StartTopicResearch(topicId); }
     void GameDirector::StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind) { m_Research->StartResearchCopy(item, kind); }
+
+    mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GameDirector::GetOfferedResearchItems(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& extraIds)
+    {
+        return m_Research->GetOfferedResearchItems(extraIds);
+    }
     void GameDirector::ResearchProgress(Character* character, double amount) { m_Research->ResearchProgress(character, amount); }
     void GameDirector::CompleteResearch(Character* character) { m_Research->CompleteResearch(character); }
     const mrt::Ref<ResearchItem>& GameDirector::GetTopicResearchItem() { return m_Research->GetTopicResearchItem(); }

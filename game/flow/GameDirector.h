@@ -187,6 +187,10 @@ namespace Game
         void ResearchProgress(Character* character, double amount);
         void AdvanceResearch(Character* character, double amount) override { ResearchProgress(character, amount); }
         void CompleteResearch(Character* character);
+        // The research items a project may take: the three always offered,
+        // those its extra ids name, the researched items of level 0 and the
+        // company's extra research, in that order (an extra id adds an item not yet listed).
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetOfferedResearchItems(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& extraIds);
         // A training of the catalogue as the staff panel books it: its run
         // (the training's price from the balance, no research points), or
         // null for an id the catalogue lacks.
@@ -295,7 +299,7 @@ namespace Game
         void BeginNewGame(std::function<void()> started = {});
         void ScheduleReleaseNotice();
         void SchedulePersonalNoticeA();
-        void SchedulePersonalNoticeB(double delayWeeks);
+        void SchedulePersonalNoticeB(double delayWeeks) override;
         void EndContractWork(bool success);
 
         // The running contract, or null (also for a record of another type).

@@ -28,7 +28,8 @@ namespace Game
         // The effects of the three notices: switches of the company's record.
         constexpr const char16_t* kReleaseNoticeEffect = u"company_flag_7";
         constexpr const char16_t* kNoticeAEffect = u"company_flag_8";
-        constexpr const char16_t* kNoticeBEffect = u"company_flag_9";
+        // The follow-up of the headquarters' story carries company flag 5.
+        constexpr const char16_t* kNoticeBEffect = u"company_flag_5";
         constexpr int32_t kPersonalType = NotificationType::FollowUp;
         constexpr int32_t kContractWorkState = 4;
 

@@ -86,6 +86,8 @@ namespace Game
         virtual mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetActiveResearch() { return nullptr; }
         // Starts a research already paid for: a running copy of the item.
         virtual void StartResearchItem(const mrt::Ref<ResearchItem>&) {}
+        // The director's second personal notice, once per company, after the given weeks.
+        virtual void SchedulePersonalNoticeB(double) {}
         // The chart position a game gets when it wants this one: wanted itself
         // above 100, else the first one from wanted up that no other charting
         // released game holds.

@@ -131,6 +131,9 @@ namespace Game
             progress->StaffResearchActionsOpen = true;
             if (company.officeLevel >= 3)
                 progress->StaffLabActionsOpen = true;
+            // The specialist courses need the top office.
+            if (company.officeLevel >= 4)
+                progress->StaffUpgradesOpen = true;
         }
     }
 

@@ -102,7 +102,10 @@ namespace Game
         void ShowHint16() { ShowHintNumber(16, 0.5); }
         void ShowHint17() { ShowHintNumber(17, 1.4); }
         void ShowHint18() { ShowHintNumber(18, static_cast<double>(0.3f)); }
-        void ShowHint21() { ShowHintNumber(21, 0.1); }
+        // The notification dialog's hint when it shows a game analysis's result.
+        static constexpr int32_t kAnalysisResultHint = 21;
+        static constexpr double kAnalysisResultHintDelay = 0.1;
+        void ShowHint21() { ShowHintNumber(kAnalysisResultHint, kAnalysisResultHintDelay); }
         void ShowHint22() { ShowHintNumber(22, 10); }
         void ShowHint23();
         void ShowHint29() { ShowHintNumber(29, 2); }

@@ -749,6 +749,16 @@ namespace Game
         });
         if (Director)
             Director->AddTicker(this);
+        // The director offers the research items for the project in the making.
+        if (!OfferedResearchItems)
+            OfferedResearchItems = [self]() -> mrt::Ref<ResearchItems> {
+                const mrt::Ref<GameUiController> c = self.Lock();
+                if (!c || !c->Director)
+                    return nullptr;
+                const mrt::Ref<Company>& company = c->Director->Company;
+                const mrt::Ref<GameProject> project = company ? company->currentProject : nullptr;
+                return c->Director->GetOfferedResearchItems(project ? project->GetExtraIds() : nullptr);
+            };
     }
 
     void GameUiController::Tick(double)

@@ -369,6 +369,21 @@ namespace Game
             rescue->panel = overlay;
             root.Overlay = rescue;
         }
+        const mrt::WeakRef<AppRoot> held(mrt::RefTo(&root));
+        root.InputBlocked = [held] {
+            const mrt::Ref<AppRoot> r = held.Lock();
+            return r && IsInputBlocked(*r);
+        };
+    }
+
+    bool ScreenServices::IsInputBlocked(AppRoot& root)
+    {
+        if (root.Overlay && root.Overlay->IsOverlayShown())
+            return true;
+        if (root.Panels)
+            if (const auto dialog = mrt::As<DialogPanel>(root.Panels->FindPanel(mrt::TypeOf<DialogPanel>::Get())); dialog && dialog->get_IsShown())
+                return true;
+        return root.IsBlockingPanelShown();
     }
 
     void ScreenServices::SupplyScenePanels(AppRoot& root)

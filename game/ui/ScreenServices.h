@@ -99,6 +99,11 @@ namespace Game
         static void RegisterScenePanels(AppRoot& root);
         // The answers over the panels already registered with the root's host.
         static void RegisterAnswers(AppRoot& root);
+        // The root's blocking state as the screens hold it: the overlay
+        // shows, a message or question dialog is open, or one of the
+        // blocking panels shows (the notification dialog, its pages, an
+        // expanding side entry). Panels do not close while it holds.
+        static bool IsInputBlocked(AppRoot& root);
         // The scene's development and side-work panels, each an element of its UI state.
         static void BindStatePanels(UiStateHost& states);
         // The scene's panels that the scene gave no reporter or sound get the

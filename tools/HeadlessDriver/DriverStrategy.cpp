@@ -437,6 +437,49 @@ namespace driver
         return nullptr;
     }
 
+    mrt::Ref<Game::ResearchItem> DriverStrategy::UpgradePick(mrt::Ref<Game::Character>& member) const
+    {
+        Game::GameDirector& d = *m_Director;
+        Game::Company& company = *d.Company;
+        if (m_Kind == Strategy::WorstFit || !d.StaffActions || !d.UiState || company.officeLevel != 4 || !company.staff)
+            return nullptr;
+        // Slot 5 makes a member a lead of the first kind, slot 6 of the second.
+        const mrt::Ref<Game::ResearchItem> upgrades[2] = {d.StaffActions->Slot(5), d.StaffActions->Slot(6)};
+        bool wanted[2] = {true, true};
+        for (const mrt::Ref<Game::Character>& m : *company.staff)
+            if (m && m->condition)
+            {
+                wanted[0] = wanted[0] && !m->condition->SpecialistFirstFlag;
+                wanted[1] = wanted[1] && !m->condition->SpecialistSecondFlag;
+            }
+        for (int32_t k = 0; k < 2; ++k)
+            wanted[k] = wanted[k] && upgrades[k] && upgrades[k]->Id && !BeingResearched(d, *upgrades[k]);
+        if (!wanted[0] && !wanted[1])
+            return nullptr;
+        const double reserve = MonthlyCosts() * ReserveMonths(m_Kind) * 2;
+        for (const mrt::Ref<Game::Character>& candidate : *company.staff)
+        {
+            if (!candidate || !IsFree(*candidate) || !candidate->condition)
+                continue;
+            const auto offered = d.StaffActions->GetAvailable(candidate.Get());
+            // The lead designer's course first for a member whose design is the stronger.
+            const bool designFirst = candidate->DesignPoints() >= candidate->TechPoints();
+            for (int32_t k : {designFirst ? 0 : 1, designFirst ? 1 : 0})
+            {
+                if (!wanted[k])
+                    continue;
+                for (const mrt::Ref<Game::ResearchItem>& action : *offered)
+                    if (action && mrt::String::Equals(action->Id, upgrades[k]->Id) && company.cash - action->get_ResearchCost() >= reserve &&
+                        company.researchPoints >= action->get_ResearchPointCost())
+                    {
+                        member = candidate;
+                        return action;
+                    }
+            }
+        }
+        return nullptr;
+    }
+
     mrt::Ref<mrt::List<mrt::Ref<Game::TrainingDefinition>>> DriverStrategy::OfferedTrainings(Game::TrainingCatalog& catalog, Game::Character* member)
     {
         // Without a staff action catalogue (a bare test game) every training is booked directly.

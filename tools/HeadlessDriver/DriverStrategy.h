@@ -150,6 +150,11 @@ namespace driver
         // that fits the company's largest games best and that no one covers
         // yet, when the cash allows. Null for none.
         mrt::Ref<Game::ResearchItem> SpecialtyPick(mrt::Ref<Game::Character>& member) const;
+        // In the headquarters every player but the worst-fit one makes one
+        // lead of each kind: the first free member the staff research offers
+        // a lead's course to takes the kind no member holds or studies yet
+        // (the one of his stronger skill first), when the cash allows. Null for none.
+        mrt::Ref<Game::ResearchItem> UpgradePick(mrt::Ref<Game::Character>& member) const;
         // When the cash is short: a client's game the team can make well
         // enough, else the best-paid work offer.
         ContractChoice ContractPick() const;

@@ -194,6 +194,9 @@ namespace driver
                    founderSkills[2], founderSkills[3]);
         AppendLine(out, "staff: %d\n", staff);
         AppendLine(out, "office level: %d\n", officeLevel);
+        list("hints seen", hintsSeen);
+        AppendLine(out, "staff leads: %d\n", leads);
+        list("facilities bought", facilitiesBought);
         if (careerEndWeek >= 0)
             AppendLine(out, "final score: %.0f, in week %d\n", finalScore, careerEndWeek);
         else
@@ -408,6 +411,18 @@ namespace driver
         s.staff = c.staff ? c.staff->Count() : 0;
         s.officeLevel = c.officeLevel;
         s.years = m_Years;
+        if (c.seenHints)
+            for (const mrt::Ref<mrt::String>& id : *c.seenHints)
+                s.hintsSeen.push_back(Utf8(id));
+        if (c.staff)
+            for (const mrt::Ref<Game::Character>& member : *c.staff)
+                if (member && member->condition && (member->condition->SpecialistFirstFlag || member->condition->SpecialistSecondFlag))
+                    ++s.leads;
+        // By the names their purchase is booked under.
+        if (c.progress && c.progress->FacilityOneBought)
+            s.facilitiesBought.push_back(Utf8(Game::StaticHelpers::LocaGet(mrt::Str(u"event_cash_log_facility_one"))));
+        if (c.progress && c.progress->FacilityTwoBought)
+            s.facilitiesBought.push_back(Utf8(Game::StaticHelpers::LocaGet(mrt::Str(u"event_cash_log_facility_two"))));
         if (c.releasedGames)
             for (const mrt::Ref<Game::GameProject>& g : *c.releasedGames)
                 if (g)
@@ -810,7 +825,9 @@ namespace driver
     bool HeadlessDriver::SpecialiseStaff()
     {
         mrt::Ref<Game::Character> member;
-        const mrt::Ref<Game::ResearchItem> chosen = m_Strategy.SpecialtyPick(member);
+        mrt::Ref<Game::ResearchItem> chosen = m_Strategy.UpgradePick(member);
+        if (!chosen)
+            chosen = m_Strategy.SpecialtyPick(member);
         if (!chosen)
             return false;
         // As the member's staff research screen books it.

@@ -117,6 +117,12 @@ namespace driver
         // The founder's design, technology, research and speed skills at the
         // end (all start at 0.6: trainings and releases raise them).
         double founderSkills[4] = {0, 0, 0, 0};
+        // The hints the company was shown, in the order it saw them; its
+        // leads (members who took a lead's course) and the facilities of the
+        // headquarters it bought.
+        std::vector<std::string> hintsSeen;
+        int32_t leads = 0;
+        std::vector<std::string> facilitiesBought;
 
         // The printed form: the same summary gives the same bytes.
         std::string ToText() const;

@@ -21,7 +21,9 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/staff/Character.h"
+#include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/root/TutorialHints.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/AnalyticsService.h"
 #include "game/model/staff/StaffViews.h"
@@ -65,6 +67,18 @@ namespace EventTest
             sent.push_back(line);
         }
         std::vector<std::string> sent;
+    };
+
+    // The hints the story messages ask for, as "id@delay".
+    class RecordingHints final : public Game::ITutorialHints
+    {
+        MRT_CLASS(RecordingHints, Game::ITutorialHints)
+    public:
+        void ShowHint(const mrt::Ref<mrt::String>& hintId, double delayWeeks) override
+        {
+            shown.push_back(U(hintId) + "@" + std::to_string(delayWeeks).substr(0, 4));
+        }
+        std::vector<std::string> shown;
     };
 
     // Keeps what it is asked to show; a test answers through the kept callback.
@@ -151,6 +165,7 @@ namespace EventTest
         TestClasses::Register("EventTests.dll", [](mrt::Assembly& a) {
             a.Register<ProgressDirector>("EventTest", "ProgressDirector");
             a.Register<RecordingAnalytics>("EventTest", "RecordingAnalytics");
+            a.Register<RecordingHints>("EventTest", "RecordingHints");
             a.Register<RecordingDialog>("EventTest", "RecordingDialog");
             a.Register<RecordingResultController>("EventTest", "RecordingResultController");
             a.Register<RecordingViews>("EventTest", "RecordingViews");
@@ -164,6 +179,9 @@ namespace EventTest
         mrt::Ref<Game::EventDefinitions> events = mrt::New<Game::EventDefinitions>();
         mrt::Ref<Game::GameConfig> config = mrt::New<Game::GameConfig>();
         mrt::Ref<RecordingAnalytics> analytics;
+        mrt::Ref<RecordingHints> hints;
+        // The story messages the events raise, on the world's director.
+        mrt::Ref<Game::MessageCatalog> catalogue = mrt::New<Game::MessageCatalog>();
         mrt::Ref<RecordingDialog> dialog;
         mrt::Ref<RecordingResultController> result;
         mrt::Ref<RecordingViews> views;
@@ -178,6 +196,7 @@ namespace EventTest
         {
             RegisterEventTestClasses();
             analytics = mrt::New<RecordingAnalytics>();
+            hints = mrt::New<RecordingHints>();
             dialog = mrt::New<RecordingDialog>();
             result = mrt::New<RecordingResultController>();
             views = mrt::New<RecordingViews>();
@@ -194,6 +213,9 @@ namespace EventTest
             events->WeeklyProcessor = world.weekly;
             events->Settings = config;
             events->Analytics = analytics;
+            catalogue->director = world.director;
+            catalogue->tutorial = hints;
+            events->MessageCatalogue = catalogue;
             events->ResultController = result;
             events->ViewRegistry = views;
             events->OneTimeLog = mrt::New<Game::OneTimeLog>();

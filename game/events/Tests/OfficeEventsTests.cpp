@@ -130,6 +130,64 @@ TEST_F(OfficeEventsTest, TheLaterMovesNameAColleagueAndSendTheirAnswers)
                                                             "office_move_four value=True", "office_restore value=False"}));
 }
 
+TEST_F(OfficeEventsTest, TheTopOfficeTellsItsStoryAndTheDirectorFollowsUp)
+{
+    DirectorTest::SetText(u"event_notice_office_four_text", "Welcome, {0}.");
+    DirectorTest::SetText(u"event_notice_office_four_rival_text", "{1} watches {0}.");
+    for (const char* company : {"Pixel Owl", "Bluefin Interactive"})
+    {
+        Office(3, 4, 20000000);
+        w->company().name = S(company);
+        w->company().scheduledNotifications->Clear();
+        w->state().PersonalNoticeBShown = false;
+        w->hints->shown.clear();
+        // Two members share the best design: the first of them in staff order speaks.
+        (*w->company().staff)[1]->designSkill = 3;
+        (*w->company().staff)[2]->designSkill = 5;
+        (*w->company().staff)[3]->designSkill = 5;
+        const auto four = w->events->OfficeLevelFourOffer->BuildNotification(&w->company(), nullptr);
+        w->Answer(four, 0);
+
+        const auto& scheduled = *w->company().scheduledNotifications;
+        ASSERT_EQ(scheduled.Count(), 4) << company;
+        const Game::Notification& welcome = *scheduled[0];
+        EXPECT_EQ(U(welcome.text), "Welcome, " + std::string(company) + ".");
+        EXPECT_EQ(welcome.type, Game::NotificationType::Offer);
+        EXPECT_TRUE(welcome.highlight);
+        EXPECT_DOUBLE_EQ(welcome.delay, 0);
+
+        const Game::Notification& designer = *scheduled[1];
+        EXPECT_EQ(U(designer.header), "member2");
+        EXPECT_EQ(designer.type, Game::NotificationType::EventResult);
+        EXPECT_DOUBLE_EQ(designer.delay, 2);
+        EXPECT_TRUE(designer.highlight);
+        EXPECT_EQ(w->hints->shown, (std::vector<std::string>{"hint29@2.00"})) << "the hint comes with the designer's word";
+
+        const Game::Notification& rival = *scheduled[2];
+        EXPECT_EQ(U(rival.text), std::string(std::string(company) == "Pixel Owl" ? "Bluefin Interactive" : "Northgate Games") + " watches " + company + ".")
+            << "the rival never carries the company's own name";
+        EXPECT_EQ(rival.type, Game::NotificationType::Report);
+        EXPECT_DOUBLE_EQ(rival.delay, 0.5);
+
+        const Game::Notification& followUp = *scheduled[3];
+        EXPECT_EQ(followUp.type, Game::NotificationType::FollowUp) << "the director's own notice";
+        EXPECT_GE(followUp.delay, 4);
+        EXPECT_LT(followUp.delay, 7);
+        EXPECT_TRUE(w->state().PersonalNoticeBShown);
+
+        // Each notice's switch takes hold when it is closed.
+        w->state().companyFlag7 = w->state().companyFlag8 = false;
+        w->Answer(scheduled[1], 0);
+        EXPECT_TRUE(w->state().companyFlag7);
+        EXPECT_FALSE(w->state().companyFlag8);
+        w->Answer(scheduled[2], 0);
+        EXPECT_TRUE(w->state().companyFlag8);
+        w->state().companyFlag5 = false;
+        w->Answer(scheduled[3], 0);
+        EXPECT_TRUE(w->state().companyFlag5) << "the follow-up's flag";
+    }
+}
+
 TEST_F(OfficeEventsTest, TheInformationSettingAnnouncesTheFirstMoveOnce)
 {
     Office(1, 1, 1500000);

@@ -27,6 +27,10 @@
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "game/model/DirectorSeams.h"
 #include "game/flow/AppRoot.h"
+#include "game/GameAssembly.h"
+#include "game/flow/PanelServices.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
 #include "game/model/root/SoundService.h"
 #include "game/model/root/SpecialEvents.h"
 #include "testing/TestClasses.h"
@@ -88,6 +92,15 @@ namespace
     class PanelB final : public mrt::Object
     {
         MRT_CLASS(PanelB, mrt::Object)
+    };
+    // A panel of the screen; `open` is what it answers as a modal view.
+    class QueriedPanel final : public VezozEngine::MonoBehaviour, public Game::IModalView
+    {
+        MRT_CLASS(QueriedPanel, VezozEngine::MonoBehaviour)
+    public:
+        bool IsModalShown() override { return open; }
+        bool open = false;
+        static void Bind(mrt::ClassBuilder<QueriedPanel>&) {}
     };
 
     // Every designated slot must be filled for the rules to wire; D2 and D3 carry named items.
@@ -417,6 +430,59 @@ TEST_F(AppRootStartupTest, TheLoadedRegistryLeavesTheWeeklyProcessingsDevelopmen
     ASSERT_TRUE(company->availableResearch);
     for (const mrt::Ref<Game::ResearchItem>& item : *data->AlwaysOfferedItems)
         EXPECT_FALSE(company->availableResearch->Contains(item)) << item->Id->ToUtf8();
+}
+
+// The screens ask the root about its seven panels: which of them shows
+// decides whether a panel is open and whether the main screen may be used.
+TEST_F(AppRootStartupTest, ThePanelQueriesReadTheLookedUpPanels)
+{
+    struct Case
+    {
+        const char* what;
+        // Panels B, C, D, E and the overlay: made (1) or missing (0).
+        bool made = true;
+        bool missingE = false;
+        bool activeB = false, activeC = false, activeD = false, activeE = false;
+        bool openE = false, overlayShown = false;
+        bool modalOpen, canUse, clear;
+    };
+    const Case cases[] = {
+        {.what = "all hidden", .modalOpen = false, .canUse = true, .clear = true},
+        {.what = "nothing looked up", .made = false, .modalOpen = false, .canUse = false, .clear = true},
+        {.what = "E missing", .missingE = true, .modalOpen = false, .canUse = false, .clear = true},
+        {.what = "B visible", .activeB = true, .modalOpen = true, .canUse = false, .clear = false},
+        {.what = "C active", .activeC = true, .modalOpen = true, .canUse = false, .clear = false},
+        {.what = "D active", .activeD = true, .modalOpen = false, .canUse = false, .clear = false},
+        {.what = "E open", .openE = true, .modalOpen = true, .canUse = true, .clear = true},
+        {.what = "E active", .activeE = true, .modalOpen = false, .canUse = false, .clear = true},
+        {.what = "overlay shown", .overlayShown = true, .modalOpen = false, .canUse = false, .clear = false},
+    };
+    // A behaviour's script must be a class of a loaded assembly.
+    static const bool s_Registered = [] {
+        mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<QueriedPanel>("GameTests", "QueriedPanel");
+        return true;
+    }();
+    (void)s_Registered;
+    for (const Case& c : cases)
+    {
+        const auto panel = [&](const char* name, bool active, bool open) -> mrt::Ref<mrt::Object> {
+            if (!c.made)
+                return nullptr;
+            const mrt::Ref<VezozEngine::GameObject> object = NewGameObject(name);
+            const mrt::Ref<QueriedPanel> p = object->AddComponent<QueriedPanel>();
+            p->open = open;
+            object->SetActive(active);
+            return p;
+        };
+        root->SidePanelB = panel("B", c.activeB, false);
+        root->SidePanelC = panel("C", c.activeC, false);
+        root->SidePanelD = panel("D", c.activeD, false);
+        root->SidePanelE = c.missingE ? nullptr : panel("E", c.activeE, c.openE);
+        root->OverlayPanel = panel("Overlay", false, c.overlayShown);
+        EXPECT_EQ(root->IsModalPanelOpen(), c.modalOpen) << c.what;
+        EXPECT_EQ(root->CanUseMainScreen(), c.canUse) << c.what;
+        EXPECT_EQ(root->IsMainScreenClear(), c.clear) << c.what;
+    }
 }
 
 }  // namespace AppRootStartupTestsFile

@@ -7,6 +7,7 @@
 #include "game/flow/DirectorResearch.h"
 #include "game/flow/DirectorLabs.h"
 #include "game/flow/GameDirector.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
@@ -570,6 +571,65 @@ TEST_F(GameResearchTest, AnOrderedItemStartsUnchargedAndItsCompletionCompletesIt
     EXPECT_TRUE(company->progress->ResearchOrderTiers->TryGetValue(Game::CompanyProgress::ResearchOrderTierKey(3), done));
     EXPECT_TRUE(done);
     EXPECT_EQ(Scheduled(Game::NotificationType::ItemResearched), 1);
+}
+
+// ---- the items a project may take ----
+
+TEST_F(GameResearchTest, TheOfferedItemsComeInTheirOrderAndAnExtraIdAddsOnlyWhatIsMissing)
+{
+    auto registry = mrt::New<Game::GameDataRegistry>();
+    registry->researchItems = mrt::New<GameDirector::ResearchItems>();
+    const auto levelled = [&](const char* id, mrt::Nullable<int32_t> level) {
+        mrt::Ref<ResearchItem> item = Item(id);
+        item->Level = level;
+        registry->researchItems->Add(item);
+        return item;
+    };
+    for (const char* id : {"always_1", "always_2", "always_3"})
+        registry->AlwaysOfferedItems->Add(levelled(id, {}));
+    const auto known = levelled("known_level_0", 0);
+    const auto unknown = levelled("unknown_level_0", 0);
+    const auto higher = levelled("known_level_1", 1);
+    levelled("named_by_the_project", 2);
+    company->researched->Add(known);
+    company->researched->Add(higher);
+    const mrt::Ref<ResearchItem> extra = Item("company_extra");
+    company->extraResearch->Add(extra);
+    director->DataRegistry = registry;
+    director->WeeklyProcessor = mrt::New<Game::WeeklyProcessor>();
+    director->WeeklyProcessor->Registry = registry;
+
+    const auto ids = [](const mrt::Ref<GameDirector::ResearchItems>& items) {
+        std::vector<std::string> out;
+        for (const mrt::Ref<ResearchItem>& item : *items)
+            out.push_back(item->Id->ToUtf8());
+        return out;
+    };
+    struct Case
+    {
+        std::vector<const char*> extraIds;
+        bool noRecord;
+        std::vector<std::string> offered;
+    };
+    const Case cases[] = {
+        {{}, true, {"always_1", "always_2", "always_3", "known_level_0", "company_extra"}},
+        {{"named_by_the_project", "always_2", "no_such_item", "named_by_the_project"},
+         false,
+         {"always_1", "always_2", "always_3", "named_by_the_project", "known_level_0", "company_extra"}},
+    };
+    for (const Case& c : cases)
+    {
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> record;
+        if (!c.noRecord)
+        {
+            record = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+            for (const char* id : c.extraIds)
+                record->Add(mrt::Str(id));
+        }
+        EXPECT_EQ(ids(director->GetOfferedResearchItems(record)), c.offered);
+    }
+    (void)unknown;
+    director->WeeklyProcessor = nullptr;
 }
 
 }  // namespace GameResearchTestsFile

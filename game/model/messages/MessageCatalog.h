@@ -188,6 +188,11 @@ namespace Game
         mrt::Ref<Notification> GetLowScoreMessage(const Company& company, const GameProject& game) const;
         void ScheduleOnceMessageA(Company* company);
         void ScheduleOnceMessageB(Company* company);
+        // The story of the top office: three notices, the hint of the
+        // second and the director's own follow-up. Notices scheduled before
+        // a failing step stay scheduled.
+        void ScheduleEventChain();
+        void ScheduleEventChain(Company* company);
         // The side rooms of the headquarters, each introduced once per company.
         void AnnounceLeftRoom(Company* company);
         void AnnounceRightRoom(Company* company);

@@ -1,6 +1,8 @@
 #include "game/model/messages/StoryMessages.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -15,6 +17,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/messages/NotificationType.h"
 #include "game/model/root/TutorialHints.h"
+#include "game/model/staff/Character.h"
 
 namespace Game
 {
@@ -161,6 +164,58 @@ namespace Game
         n->showMarker = true;
         n->caption = mrt::Str(StoryMessages::kOnceBHeaderKey);
         Schedule(*company, n);
+    }
+
+    void MessageCatalog::ScheduleEventChain()
+    {
+        const mrt::Ref<IGameDirector> running = director.Lock();
+        ScheduleEventChain(running ? running->GetCompany().Get() : nullptr);
+    }
+
+    void MessageCatalog::ScheduleEventChain(Company* company)
+    {
+        if (!company)
+            mrt::Throw<mrt::NullReferenceException>("No company for the headquarters story");
+        auto welcome = mrt::New<Notification>(Noted(StoryMessages::kChainWelcomeHeaderKey),
+                                              LocalText::Format(Text(StoryMessages::kChainWelcomeTextKey), {company->name}));
+        welcome->highlight = true;
+        welcome->type = NotificationType::Offer;
+        Schedule(*company, welcome);
+
+        // The best designer speaks: the first of the highest, in staff order.
+        if (!company->staff || company->staff->Count() == 0)
+            mrt::Throw<mrt::NullReferenceException>("The headquarters story needs a member of staff");
+        std::vector<mrt::Ref<Character>> byDesign(company->staff->begin(), company->staff->end());
+        std::stable_sort(byDesign.begin(), byDesign.end(), [](const mrt::Ref<Character>& a, const mrt::Ref<Character>& b) {
+            return (a ? a->designSkill : 0) > (b ? b->designSkill : 0);
+        });
+        if (!byDesign.front())
+            mrt::Throw<mrt::NullReferenceException>("The headquarters story needs a member of staff");
+        auto designer = mrt::New<Notification>(LocalText(byDesign.front()->name), Text(StoryMessages::kChainDesignerTextKey), DefaultButton(),
+                                               StoryMessages::kChainDesignerDelay);
+        designer->highlight = true;
+        designer->type = NotificationType::EventResult;
+        designer->AddFlagEffect(mrt::Str(Notification::kFlagNames[StoryMessages::kChainDesignerFlag]), true);
+        Schedule(*company, designer);
+
+        if (!tutorial)
+            mrt::Throw<mrt::NullReferenceException>("No tutorial to show the headquarters hint");
+        tutorial->ShowHint(mrt::Str(StoryMessages::kChainHintId), StoryMessages::kChainHintDelay);
+
+        const bool carriesFirst = company->name && company->name->View() == std::u16string_view(StoryMessages::kChainRivalNames[0]);
+        const mrt::Ref<mrt::String> rival = mrt::Str(StoryMessages::kChainRivalNames[carriesFirst ? 1 : 0]);
+        auto reaction = mrt::New<Notification>(Noted(StoryMessages::kChainRivalHeaderKey),
+                                               LocalText::Format(Text(StoryMessages::kChainRivalTextKey), {company->name, rival}));
+        reaction->highlight = true;
+        reaction->type = NotificationType::Report;
+        reaction->delay = StoryMessages::kChainRivalDelay;
+        reaction->AddFlagEffect(mrt::Str(Notification::kFlagNames[StoryMessages::kChainRivalFlag]), true);
+        Schedule(*company, reaction);
+
+        const mrt::Ref<IGameDirector> running = director.Lock();
+        if (!running)
+            mrt::Throw<mrt::NullReferenceException>("No director for the headquarters follow-up");
+        running->SchedulePersonalNoticeB(StoryMessages::kChainFollowUpWeeks + StoryMessages::kChainFollowUpSpread * company->NextRandom());
     }
 
     namespace

@@ -39,10 +39,30 @@ namespace Game
         // (with the hiring hint) and at research ({0} the shared term).
         static constexpr const char16_t* kOnceAHeaderKey = u"once_hiring_header";
         static constexpr const char16_t* kOnceATextKey = u"once_hiring_text";
-        static constexpr const char16_t* kOnceAHintId = u"hint24";
+        static constexpr const char16_t* kOnceAHintId = u"hint31";
         static constexpr const char16_t* kOnceBHeaderKey = u"once_research_header";
         static constexpr const char16_t* kOnceBTextKey = u"once_research_text";
         static constexpr double kOnceDelay = 0.35;
+        // The headquarters' story: the welcome ({0} company), a word from
+        // the best designer two weeks on, with the hint about big plans, a
+        // rival's reaction ({0} company, {1} the rival: the first name, or
+        // the second when the company carries the first), each with its
+        // switch.
+        static constexpr const char16_t* kChainWelcomeHeaderKey = u"event_notice_office_four_header";
+        static constexpr const char16_t* kChainWelcomeTextKey = u"event_notice_office_four_text";
+        static constexpr const char16_t* kChainDesignerTextKey = u"event_notice_office_four_staff_text";
+        static constexpr double kChainDesignerDelay = 2;
+        static constexpr int32_t kChainDesignerFlag = 7;
+        static constexpr const char16_t* kChainHintId = u"hint29";
+        static constexpr double kChainHintDelay = 2;
+        static constexpr const char16_t* kChainRivalHeaderKey = u"event_notice_office_four_rival_header";
+        static constexpr const char16_t* kChainRivalTextKey = u"event_notice_office_four_rival_text";
+        static constexpr const char16_t* kChainRivalNames[2] = {u"Bluefin Interactive", u"Northgate Games"};
+        static constexpr double kChainRivalDelay = 0.5;
+        static constexpr int32_t kChainRivalFlag = 8;
+        // The director's personal notice follows after 4 to 7 weeks.
+        static constexpr double kChainFollowUpWeeks = 4;
+        static constexpr double kChainFollowUpSpread = 3;
         static constexpr const char16_t* kLeftRoomHeaderKey = u"room_left_announce_header";
         static constexpr const char16_t* kLeftRoomTextKey = u"room_left_announce_text";
         static constexpr const char16_t* kRightRoomHeaderKey = u"room_right_announce_header";

@@ -335,6 +335,29 @@ TEST_F(GameReleaseTest, TheSpecialNamesSetTheirFlags)
     EXPECT_TRUE(company->progress->NamedGameFlagB);
 }
 
+// A release opens the staff's commands: the research and courses always, the
+// lab work from the third office, the specialist courses in the top office.
+TEST_F(GameReleaseTest, AReleaseOpensTheStaffActionsItsOfficeHolds)
+{
+    struct Case
+    {
+        int32_t officeLevel;
+        bool research, lab, upgrades;
+    };
+    const Case cases[] = {{1, true, false, false}, {2, true, false, false}, {3, true, true, false}, {4, true, true, true}};
+    for (const Case& c : cases)
+    {
+        company->progress = mrt::New<Game::CompanyProgress>();
+        company->officeLevel = c.officeLevel;
+        NewProject("Game");
+        weekly->ReleaseGame(company.Get());
+        EXPECT_TRUE(company->staffCommandsOn);
+        EXPECT_EQ(company->progress->StaffResearchActionsOpen, c.research) << "office " << c.officeLevel;
+        EXPECT_EQ(company->progress->StaffLabActionsOpen, c.lab) << "office " << c.officeLevel;
+        EXPECT_EQ(company->progress->StaffUpgradesOpen, c.upgrades) << "office " << c.officeLevel;
+    }
+}
+
 // The release asks for the features a game can earn once the game is
 // reviewed and among the released ones, at each release.
 TEST_F(GameReleaseTest, EachReleaseAsksForTheFeaturesItEarns)

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "game/flow/StaffActionCallbacks.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/ModelUtilityRecords.h"
+#include "game/rules/TutorialController.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace Game
@@ -121,6 +123,13 @@ namespace Game
                 if (handler)
                     handler(n, context, n->GetLastChoiceIndex());
             };
+        }
+        // The result of a game analysis brings the hint on reading it.
+        if (n->tag && mrt::String::Equals(n->tag, mrt::Str(StaffActionCallbacks::kAnalysisFinishedKind)))
+        {
+            const mrt::Ref<AppRoot> app = appRoot ? appRoot : AppRoot::Get();
+            if (const mrt::Ref<ITutorialHints> hints = tutorial ? tutorial : app->tutorial)
+                hints->ShowHint(TutorialController::HintId(TutorialController::kAnalysisResultHint), TutorialController::kAnalysisResultHintDelay);
         }
         // One option per reply text, else the first button text.
         std::vector<mrt::Ref<mrt::String>> options;

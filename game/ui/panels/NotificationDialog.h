@@ -13,6 +13,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/flow/PanelServices.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/root/TutorialHints.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/widgets/IconRegistry.h"
 #include "game/ui/widgets/ScreenHelpers.h"
@@ -69,6 +70,8 @@ namespace Game
         mrt::Ref<VezozEngine::UI::Image> defaultIcon;
         mrt::Ref<ButtonWidget> continueButton;
         mrt::Ref<mrt::List<mrt::Ref<NotificationPicture>>> pictures;
+        // The hints (not saved with the scene); the application root's when not set.
+        mrt::Ref<ITutorialHints> tutorial;
 
         bool get_IsShown();
         void SetShown(bool shown);

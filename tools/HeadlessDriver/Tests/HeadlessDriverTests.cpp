@@ -310,6 +310,9 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
     s.founderSkills[3] = 0.6;
     s.staff = 2;
     s.officeLevel = 1;
+    s.hintsSeen = {"hint5", "hint29"};
+    s.leads = 1;
+    s.facilitiesBought = {"Sound studio"};
     s.bankrupt = true;
     s.bankruptWeek = 120;
     EXPECT_EQ(s.ToText(), "career summary (seed 3, strategy reckless)\n"
@@ -330,6 +333,9 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
                           "founder skills: design 0.60, technology 0.65, research 1.20, speed 0.60\n"
                           "staff: 2\n"
                           "office level: 1\n"
+                          "hints seen: 2 (hint5, hint29)\n"
+                          "staff leads: 1\n"
+                          "facilities bought: 1 (Sound studio)\n"
                           "final score: none\n"
                           "bankrupt: yes, in week 120\n");
 }

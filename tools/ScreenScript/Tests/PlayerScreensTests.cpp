@@ -3113,6 +3113,11 @@ namespace PlayerScreensTestsFile
         const std::string studio = DrivenSave(419), headquarters = DrivenSave(495);
         ASSERT_FALSE(studio.empty());
         ASSERT_FALSE(headquarters.empty());
+        // The press has just had its interview: the show's invitation is the
+        // headquarters' first side entry (a game week is 4000 game ms).
+        EditDrivenSave(headquarters, [](nlohmann::json& company, nlohmann::json&) {
+            company["progress"]["LastInterviewTime"] = company["week"].get<double>() * 4000;
+        });
         const std::string garage = studio + "-card-garage", small = studio + "-card-small";
         for (const std::string& copy : {garage, small})
         {
@@ -3406,7 +3411,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
     }
 
-    // The headquarters from the seed-1 career's week 700 with both labs
+    // The headquarters from the seed-1 career's week 710 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
     // panel's left entry (a drag blocker, so the tap moves no camera by
@@ -3416,11 +3421,15 @@ namespace PlayerScreensTestsFile
     // their screens and send up their first points.
     TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
     {
-        const std::string saved = DrivenSave(700);
+        const std::string saved = DrivenSave(710);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["LabAOpen"] = true;
             company["progress"]["LabBOpen"] = true;
+            // No random event nor the press's interview comes to stop the
+            // game while its camera is tried (a game week is 4000 game ms).
+            company["progress"]["NextRandomEventTime"] = company["week"].get<double>() * 4000 + 400000;
+            company["progress"]["LastInterviewTime"] = company["week"].get<double>() * 4000;
         });
         const std::string entry = "Main Canvas/Room Panel/Room Entries/Left Room Entry";
         const std::string script = std::string(kContinueScript) +
@@ -3663,8 +3672,7 @@ namespace PlayerScreensTestsFile
 
     // A later game's stage (the seed-1 career's week 417, in the studio,
     // with a feature column under every category it has features of, and
-    // week 1135, its twenty-second year, whose game design holds six
-    // features in two columns and its sound more than one holds): the strip
+    // week 1140, a late game of many features in the headquarters): the strip
     // of feature columns under the category tabs shows each column whole,
     // its header and its entries, in English and German; it scrolls only
     // sideways, so a column cut above or below would stay cut (a category
@@ -3673,7 +3681,7 @@ namespace PlayerScreensTestsFile
     // highlighted; the tab marked is that of the section the strip then
     // starts with, as after any scroll: the last one whose left edge lies
     // at or before the strip's left edge, not the one tapped (in week 417
-    // the sound's, which ends just past that edge, in week 1135 the
+    // the sound's, which ends just past that edge, in week 1140 the
     // intelligence's, cut there).
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
     {
@@ -3683,7 +3691,7 @@ namespace PlayerScreensTestsFile
             int markedAtTheEnd;
         };
         const std::string area = "Development Canvas/Development Stage/Card/FeatureArea/";
-        for (const Case c : {Case{417, 4}, Case{1135, 5}})
+        for (const Case c : {Case{417, 4}, Case{1140, 5}})
         {
             const std::string saved = DrivenSave(c.week);
             ASSERT_FALSE(saved.empty());
@@ -4071,8 +4079,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 36103886\n"
-                                       "check final-score < 40257886\n"
+                                       "check final-score > 35080435\n"
+                                       "check final-score < 39234435\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
@@ -4185,8 +4193,8 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
         const nlohmann::json& record = persistent["bestRecords"].begin().value();
         // The driver's summary of the career prints the score's floor.
-        EXPECT_GT(record["score"].get<double>(), 36103886.0) << record.dump();
-        EXPECT_LT(record["score"].get<double>(), 40257886.0) << record.dump();
+        EXPECT_GT(record["score"].get<double>(), 35080435.0) << record.dump();
+        EXPECT_LT(record["score"].get<double>(), 39234435.0) << record.dump();
     }
 
     // The seed-1 career's first question with two replies (the offer of a
@@ -5037,13 +5045,14 @@ namespace PlayerScreensTestsFile
 namespace PlayerScreensTestsFile
 {
     // The yearly show on the running screen: the seed-1 career continued
-    // from week 543 meets the show's invitation in week 544 (month 5 of
-    // year 12, the headquarters with its game in development, 37 bonus
-    // points on it). A tap on its side entry opens the booking; the first
-    // offer (the shared table, 20,000) and the confirm pay its price and
-    // book its value. In week 549 the result's side entry opens the result:
-    // the project's bonus grows by min(200, floor(38,273 / 1,000,000 x 200))
-    // = 7 as it opens, the figure rolls up to the stand's 38,273 and
+    // from week 543 (its office news of that week read) meets the show's
+    // invitation in week 544 (month 5 of year 12, the headquarters with its
+    // game in development, 182 bonus points on it). A tap on its side entry
+    // opens the booking; the first offer (the shared table, 20,000) and the
+    // confirm pay its price and book its value. In week 549 the result's side
+    // entry opens the result: the project's bonus grows by
+    // min(200, floor(43,569 / 1,000,000 x 200)) = 8 as it opens, the figure
+    // rolls up to the stand's 43,569 and
     // continue returns to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
@@ -5051,6 +5060,8 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave(543);
         ASSERT_FALSE(saved.empty());
+        // The office's news due that week has been read: the show's invitation comes first.
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["scheduledNotifications"] = nlohmann::json::array(); });
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
         const std::string result = "\"Career Canvas/Yearly Event Result/Card";
@@ -5061,7 +5072,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
                                    "check week == 544\n"
-                                   "check cash == 19967727\n"
+                                   "check cash == 17732343\n"
                                    "wait frames 60\n"
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
@@ -5075,18 +5086,18 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 19947727\n"
+                                   "check cash == 17712343\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 37\n"
+                                   "check project-bonus == 182\n"
                                    "wait frames 540\n"
                                    "check week == 549\n"
-                                   // The result's entry comes third, under the fee office's and the news.
-                                   "tap @1176,360\n"
+                                   // The result's entry comes second, under the news.
+                                   "tap @1176,420\n"
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 44\n"
+                                   "check project-bonus == 190\n"
                                    // What the visitors made of the stand heads its picture.
                                    "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Visitors crowded around our stand.\"\n"
                                    "check \"active(Career Canvas/Yearly Event Result/Card/Stands/Stand0/Picture)\" == 1\n"
@@ -5099,7 +5110,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 44\n"
+                                   "check project-bonus == 190\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -5116,14 +5127,14 @@ namespace PlayerScreensTestsFile
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
-                                   // Docked over the booking, the millions ("62,4 Mio.") have
+                                   // Docked over the booking, the millions ("17,7 Mio.") have
                                    // the room they take undocked, clear of the date beside them.
                                    "check \"window-width(Status Bar/Docked/Content/Cells/Cash/Figure)\" >= 93\n"
                                    "tap " + booking + "Offers/ListItem0/RowButton\"\n"
                                    "wait frames 5\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 600\n"
-                                   "tap @1176,360\n"
+                                   "tap @1176,420\n"
                                    "wait active " + result + "/ContinueButton\" 900\n"
                                    "wait frames 240\n"
                                    "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Die Besucher drängten sich um unseren Stand.\"\n"
@@ -5144,6 +5155,8 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave(543);
         ASSERT_FALSE(saved.empty());
+        // The office's news due that week has been read: the show's invitation comes first.
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["scheduledNotifications"] = nlohmann::json::array(); });
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
         const std::string result = "\"Career Canvas/Yearly Event Result/Card";
@@ -5155,9 +5168,9 @@ namespace PlayerScreensTestsFile
             const char* message;
         } languages[] = {
             {true, "Pixel Studios had the stage in the middle of the main hall.",
-             "205,639 visitors came to our stand. It did not make the show's top 100 this year."},
+             "208,935 visitors came to our stand. It did not make the show's top 100 this year."},
             {false, "Pixel Studios hatte die Bühne mitten in der Haupthalle.",
-             "205.639 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
+             "208.935 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
         };
         for (const auto& language : languages)
         {
@@ -5181,7 +5194,7 @@ namespace PlayerScreensTestsFile
                                        "check \"active(Status Bar/Undocked/Content)\" == 1\n"
                                        "wait frames 540\n"
                                        "check week == 549\n"
-                                       "tap @1176,360\n"
+                                       "tap @1176,420\n"
                                        "wait active " + result + "/ContinueButton\" 900\n"
                                        "wait frames 240\n"
                                        "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"" + language.stand + "\"\n"
@@ -5193,7 +5206,7 @@ namespace PlayerScreensTestsFile
                                        // size (the German news' one long word shrank to 10 px).
                                        "layout \"Main Canvas/Side Notification Bar\"\n"
                                        // The message's entry stands where the result's stood.
-                                       "tap @1176,360\n"
+                                       "tap @1176,420\n"
                                        "wait frames 180\n"
                                        "check " + body + " == \"" + language.message + "\"\n"
                                        "layout\n",
@@ -5214,8 +5227,13 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave(495);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
-        // The newest member let go: the full headquarters get a free desk, and the hire spot its caption.
-        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["staff"].erase(company["staff"].size() - 1); });
+        // The newest member let go: the full headquarters get a free desk, and
+        // the hire spot its caption. The press has just had its interview, so
+        // the show's invitation comes first (a game week is 4000 game ms).
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["staff"].erase(company["staff"].size() - 1);
+            company["progress"]["LastInterviewTime"] = company["week"].get<double>() * 4000;
+        });
         const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
         const Played played = Play("side-entry-menu",
                                    std::string(kContinueScript) +

@@ -196,7 +196,7 @@ TEST_F(StoryMessagesTest, EachOneOffMessageComesOncePerCompany)
     EXPECT_TRUE(a.highlight);
     EXPECT_EQ(a.type, NotificationType::EventResult);
     ASSERT_EQ(a.buttonText->Count(), 1);
-    EXPECT_EQ(hints->shown, "hint24@0.35 ") << "the hiring hint once, as late as the message";
+    EXPECT_EQ(hints->shown, "hint31@0.35 ") << "the hiring hint once, as late as the message";
     const Game::Notification& b = Scheduled(1);
     EXPECT_EQ(b.header->ToUtf8(), "once_research_header");
     EXPECT_DOUBLE_EQ(b.delay, 0.35);

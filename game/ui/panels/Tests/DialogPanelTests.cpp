@@ -152,6 +152,31 @@ namespace DialogPanelTestsFile
         EXPECT_EQ(mrt::ToUtf8(mrt::As<MTX_CanvasText>(dialog->secondButton->get_label())->get_Text()), "No");
     }
 
+    TEST_F(DialogPanelTest, WhileTheDialogAsksNoOtherPanelCloses)
+    {
+        host->Register(dialog, mrt::TypeOf<DialogPanel>::Get());
+        Game::ScreenServices::RegisterAnswers(*root);
+        const auto list = NewPanel<DialogPanel>("List");
+        OpenInMachine(list, nullptr);
+        EXPECT_FALSE(root->IsInputBlocked());
+        root->Panels->GetPanel<Game::IDialogPanel>()->ShowWithDefaultButtons(mrt::Str("Quit"), mrt::Str("Leave the game?"), nullptr, Note("yes"),
+                                                                             Note("no"), true);
+        EXPECT_TRUE(root->IsInputBlocked());
+        list->RequestClose();
+        Frame();
+        EXPECT_TRUE(sound->played.empty()) << "the panel under the question stays";
+        EXPECT_EQ(CurrentScreen(), "Panel");
+        dialog->secondButton->InvokeClick();
+        EXPECT_EQ(heard, (std::vector<std::string>{"no"}));
+        EXPECT_FALSE(root->IsInputBlocked());
+        sound->played.clear();
+        list->RequestClose();
+        Frame();
+        Frame();
+        EXPECT_EQ(sound->played, (std::vector<std::string>{"click"}));
+        EXPECT_EQ(CurrentScreen(), mrt::Utf16ToUtf8(Game::UiStates::kInGame));
+    }
+
     TEST_F(DialogPanelTest, WithoutAnIconImageTheDialogShowsAndLogsOneError)
     {
         dialog->iconImage = nullptr;

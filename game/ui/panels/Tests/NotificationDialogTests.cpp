@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/StaffActionCallbacks.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/messages/Notification.h"
+#include "game/ui/GameUiController.h"
 #include "game/ui/ScreenServices.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "testing/TestClasses.h"
 
 namespace NotificationDialogTestsFile
 {
@@ -17,12 +20,24 @@ namespace NotificationDialogTestsFile
     using Game::NotificationDialog;
     using TallowinCommonCore::LogLevel;
 
+    class AskedHints final : public Game::ITutorialHints
+    {
+        MRT_CLASS(AskedHints, Game::ITutorialHints)
+    public:
+        void ShowHint(const mrt::Ref<mrt::String>& hintId, double delayWeeks) override
+        {
+            asked.push_back(hintId->ToUtf8() + "@" + std::to_string(delayWeeks).substr(0, 4));
+        }
+        std::vector<std::string> asked;
+    };
+
     class NotificationDialogTest : public PanelFixture
     {
     protected:
         void SetUp() override
         {
             PanelFixture::SetUp();
+            TestClasses::Register("NotificationDialogTests.dll", [](mrt::Assembly& a) { a.Register<AskedHints>("Test", "AskedHints"); });
             savedMode = root->FrameRateMode;
             dialog = NewPanel<NotificationDialog>("NotificationDialog", false);
             const mrt::Ref<VE::GameObject> go = dialog->get_gameObject();
@@ -203,9 +218,49 @@ namespace NotificationDialogTestsFile
         EXPECT_TRUE(dialog->get_IsShown());
         EXPECT_FALSE(root->NoModalOpen());
         EXPECT_TRUE(root->IsBlockingPanelShown());
+        EXPECT_TRUE(root->IsInputBlocked()) << "no panel closes under the dialog";
         FinishTyping();
         (*dialog->get_ReplyButtons())[0]->InvokeClick();
         EXPECT_EQ(closed, 1);
         EXPECT_TRUE(root->NoModalOpen());
+        EXPECT_FALSE(root->IsInputBlocked());
+    }
+
+    TEST_F(NotificationDialogTest, AnAnalysisResultBringsItsHintATenthOfAWeekLater)
+    {
+        const mrt::Ref<Game::ITutorialHints> saved = root->tutorial;
+        const auto hints = mrt::New<AskedHints>();
+        root->tutorial = hints;
+        struct Case
+        {
+            const char16_t* tag;
+            bool hinted;
+        };
+        // The result carries the analysis's kind key as its id; the incoming
+        // notice names it in its header only, and other ids bring nothing.
+        const Case cases[] = {{Game::StaffActionCallbacks::kAnalysisFinishedKind, true}, {nullptr, false}, {u"kind_event", false}, {u"", false}};
+        for (const Case& c : cases)
+        {
+            hints->asked.clear();
+            const auto n = Note(Game::NotificationType::GameResult);
+            if (c.tag)
+                n->tag = mrt::Str(c.tag);
+            n->header = mrt::Str(Game::StaffActionCallbacks::kAnalysisFinishedKind);
+            Present(n);
+            EXPECT_EQ(hints->asked, c.hinted ? std::vector<std::string>{"hint21@0.10"} : std::vector<std::string>{})
+                << (c.tag ? mrt::Utf16ToUtf8(c.tag) : std::string("no id"));
+            dialog->Hide(n);
+        }
+        // A dialog given its own hints asks those.
+        const auto own = mrt::New<AskedHints>();
+        dialog->tutorial = own;
+        hints->asked.clear();
+        // Tagged as the game analysis tags its result.
+        const auto result = Note(Game::NotificationType::GameResult);
+        result->tag = Game::GameUiController::KindKey(17);
+        Present(result);
+        EXPECT_EQ(own->asked, std::vector<std::string>{"hint21@0.10"});
+        EXPECT_TRUE(hints->asked.empty());
+        root->tutorial = saved;
     }
 }

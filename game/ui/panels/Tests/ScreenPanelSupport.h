@@ -129,6 +129,7 @@ namespace ScreenPanelTest
             root->Panels = savedPanels;
             root->isInitialised = savedInitialised;
             root->Overlay = nullptr;
+            root->InputBlocked = nullptr;
             root->LanguageChanged.Clear();
             // Neither the click lock nor deferred calls of this test may reach the next one.
             Game::ButtonWidget::set_IsLocked(false);
