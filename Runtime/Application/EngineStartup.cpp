@@ -256,11 +256,6 @@ namespace
         if (GPUFencePool* fences = GetGPUFencePool())
             fences->ProcessPending();
     }
-    void UpdateCustomRenderTexturesOfPlayerFrame()
-    {
-        if (GetPlayerFrameActiveFlag())
-            UpdateCustomRenderTextures();
-    }
     // Temporary render textures unused for 15 frames go at each frame's end;
     // readbacks are polled early in the frame.
     void CollectTemporaryRenderTextures() { GetRenderBufferManager().GarbageCollect(15); }
@@ -298,7 +293,6 @@ namespace
         InitializeCustomRenderTextureManager();
         CreateGPUFencePool();
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", &UpdateAsyncReadbackManager);
-        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", &UpdateCustomRenderTexturesOfPlayerFrame);
         GetGfxDeviceResourcesRecreatedCallbacks().Register(&ReinitializeCustomRenderTextures);
         SetPlayerLoopHook(kHookFrameComplete, &FinishFrameGraphics);
         // A device that lost its resources releases every render texture;
@@ -324,7 +318,6 @@ namespace
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
         SetPlayerLoopHook(kHookFrameComplete, nullptr);
         GetGfxDeviceResourcesRecreatedCallbacks().Unregister(&ReinitializeCustomRenderTextures);
-        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", nullptr);
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", nullptr);
         CleanupCustomRenderTextureManager();
         DestroyGPUFencePool();
@@ -503,6 +496,8 @@ namespace
         SetMaterialCurveWriter(&WriteRendererMaterialCurve);
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
+        // A rect transform reset on a sprite's game object takes the sprite's size.
+        SetRectTransformSpriteQuery(&QuerySpriteForRectTransform);
         SetAnimatorRendererHooks(AnimatorRendererHooks{&FirstRendererOf, &IsRendererVisible});
         SetLegacyAnimationHooks(LegacyAnimationHooks{&FireLegacyAnimationEvent});
         SetStateMachineBehaviourHooks(StateMachineBehaviourHooks{
@@ -517,6 +512,7 @@ namespace
         SetMaterialCurveWriter(nullptr);
         SetShaderPropertyIDLookup(nullptr);
         SetMotionUserListAccess(nullptr);
+        SetRectTransformSpriteQuery(nullptr);
         SetPlayerRenderFrameFunction(nullptr);
         RemoveGrabPasses();
         RemoveImageFilterHooks();
@@ -566,14 +562,25 @@ namespace
     void RemoveReapplyDrivenPropertiesHook() { SetReapplyDrivenPropertiesHook(nullptr); }
 
     // The script component's answers, for as long as its class is set up.
+    // A clone of a script host carries its source's script (or, without a
+    // script asset, its class) before the source's fields are read into it.
+    void AssignCloneScript(Object& source, Object& clone)
+    {
+        IManagedObjectHost* from = IManagedObjectHost::GetManagedObjectHost(&source);
+        IManagedObjectHost* to = IManagedObjectHost::GetManagedObjectHost(&clone);
+        if (from != nullptr && to != nullptr)
+            to->GetManagedReference().CopyScriptFrom(clone, from->GetManagedReference());
+    }
     void InstallScriptComponentHooks()
     {
         SetScriptComponentHooks(GetMonoBehaviourScriptComponentHooks());
         SetScriptHostHooks(GetMonoBehaviourScriptHostHooks());
         SetPluginScriptMessageSender(&SendMessageToGameObject);
+        SetCloneScriptHooks(CloneScriptHooks{&AssignCloneScript});
     }
     void RemoveScriptComponentHooks()
     {
+        SetCloneScriptHooks(CloneScriptHooks());
         SetPluginScriptMessageSender(nullptr);
         SetScriptComponentHooks(ScriptComponentHooks());
         SetScriptHostHooks(ScriptHostHooks());
