@@ -40,6 +40,15 @@ public:
     void Begin(CacheReaderBase* source, const TypeTreeIterator& storedRoot, uint64_t start, uint64_t length,
                uint32_t flags = 0, MemLabelId label = kMemDefault);
     uint64_t End() { return m_Cache.End(); }
+    // The bytes the stored layout gives the object, counted over its data
+    // (array counts read from it); more than its length means the layout
+    // and the data disagree.
+    uint64_t StoredLayoutSize()
+    {
+        uint64_t position = m_Start;
+        SkipStoredField(m_OldBaseType, position);
+        return position - m_Start;
+    }
     CachedReader& GetCachedReader() { return m_Cache; }
     bool HasError() const { return m_Refused || m_Cache.HasError(); }
 
