@@ -20,6 +20,7 @@
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/TypeConversions.h"
 #include "Modules/VezozAnalytics/CoreStats/AnalyticsSessionService.h"
 
 namespace
@@ -168,6 +169,7 @@ TEST_F(PlayerLifecycle, AcceptedQuitLeavesAnEmptyRegistryAndStopsEverything)
     EXPECT_EQ(GetJobQueue(), nullptr);
     EXPECT_EQ(GetAsyncReadManager(), nullptr);
     EXPECT_EQ(GetPersistentManagerIfExists(), nullptr);
+    EXPECT_EQ(FindConversion("int", "float"), nullptr) << "the type conversions are emptied with the player";
     PlayerFinalCleanup();
     EXPECT_FALSE(IsPlayerRuntimeInitialized());
     EXPECT_FALSE(IsEngineStarted());
