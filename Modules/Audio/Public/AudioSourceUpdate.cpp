@@ -16,6 +16,7 @@
 #include "Modules/Audio/mixer/AudioMixer.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -95,10 +96,20 @@ void AudioSource::UpdateParameterCache()
     if (transform == nullptr)
         return;
 
-    // 1. Position and velocity. No physics module gives a body's velocity
-    // here, so the transform's motion over the step is used.
+    // 1. Position and velocity: a rigid body's own velocity from the physics
+    // interface, else the transform's motion over the step.
     const Vector3f position = transform->GetPosition();
-    const Vector3f velocity = (position - m_Cache.position) * InverseDeltaTime();
+    Vector3f velocity = (position - m_Cache.position) * InverseDeltaTime();
+    if (IPhysics* physics = GetIPhysics())
+    {
+        const RuntimeTypeRecord* bodyType = GetTypeRegistry().FindTypeByName("Rigidbody");
+        if (const Vezoz::Component* body = bodyType != nullptr ? gameObject->QueryComponentByType(bodyType) : nullptr)
+        {
+            float bodyVelocity[3] = {0.0f, 0.0f, 0.0f};
+            physics->GetRigidbodyVelocity(*body, bodyVelocity);
+            velocity = Vector3f(bodyVelocity[0], bodyVelocity[1], bodyVelocity[2]);
+        }
+    }
     AudioListener* listener = manager != nullptr ? manager->GetActiveListener() : nullptr;
     if (listener != nullptr)
     {
