@@ -211,7 +211,21 @@ bool AudioSource::ApplyCacheToChannel(SoundChannelInstance& channel)
     channel.m_DistanceGain = spatializer || ambisonic ? 1.0f : m_Cache.distanceAttenuation * blend + (1.0f - blend);
     channel.UpdateVolume();
     if (ambisonic)
-        channel.m_AmbisonicAttenuation = (m_Cache.distanceAttenuation - 1.0f) * ambisonic->spatialBlend + 1.0f;
+    {
+        // The decoder may have a distance law of its own.
+        float attenuation = m_Cache.distanceAttenuation;
+        if (ambisonic->distanceAttenuationCallback != nullptr)
+        {
+            void* instance = nullptr;
+            channel.m_AmbisonicDecoderDSP->getUserData(&instance);
+            auto callback = reinterpret_cast<AudioDistanceAttenuationCallback>(ambisonic->distanceAttenuationCallback);
+            float replaced = attenuation;
+            if (instance != nullptr &&
+                callback(static_cast<AudioEffectState*>(instance), m_Cache.distance, attenuation, &replaced) == 0)
+                attenuation = replaced;
+        }
+        channel.m_AmbisonicAttenuation = (attenuation - 1.0f) * ambisonic->spatialBlend + 1.0f;
+    }
     const audiokit::Vector position = {m_Cache.position.x, m_Cache.position.y, m_Cache.position.z};
     const audiokit::Vector velocity = {m_Cache.velocity.x, m_Cache.velocity.y, m_Cache.velocity.z};
     VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2603, channel.set3DAttributes(&position, &velocity));
