@@ -389,6 +389,7 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
         base == AnimatorOverrideController::ResolveBaseController(GetRuntimeAnimatorController()))
     {
         m_Controller.SetInstanceID(id);
+        WriteDefaultValues();
         LinkToController(controller);
         playable->AssignController(controller);
         playable->RebindStateClips();
@@ -397,6 +398,9 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
         return;
     }
     m_Controller.SetInstanceID(id);
+    // What the old controller drove goes back to its bound values, so that
+    // nothing the new one leaves alone keeps a value of the old one.
+    WriteDefaultValues();
     DestroyControllerPlayable();
     if (id == 0)
         return;

@@ -299,6 +299,10 @@ private:
     void Clear();
     int32_t ApplyParameter(int32_t operation, uint32_t id, bool value);
     bool BuildBindings();
+    // Before a rebuild: every bound property and transform takes the value
+    // it had when it was bound (the animator's own transform stays where
+    // root motion moves it).
+    void WriteDefaultValues();
     // The sources' bindings are dropped too unless the outputs may be gone.
     void ClearBindings(bool releaseSources = true);
 

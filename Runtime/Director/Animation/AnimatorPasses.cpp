@@ -266,6 +266,21 @@ void Animator::ClearBindings(bool releaseSources)
     m_EvaluationInput = AnimationPlayableEvaluationInput();
 }
 
+void Animator::WriteDefaultValues()
+{
+    if (!m_Initialized || m_PropertyBinding == nullptr || m_PropertyBinding->valueSet == nullptr ||
+        m_PropertyBinding->valueSet->valueArray == nullptr)
+        return;
+    const ValueArray& defaults = *m_PropertyBinding->valueSet->valueArray;
+    // The writes read the bindings: nothing may clear or build them meanwhile.
+    m_Status |= kStatusWriteBack;
+    WriteFloatValues(m_PropertyBinding->targets, defaults);
+    WriteIntValues(m_PropertyBinding->targets, defaults);
+    WriteObjectReferenceValues(m_PropertyBinding->targets, defaults);
+    WriteTransformValues(m_PropertyBinding->targets, defaults, m_ApplyRootMotion ? GetRootTransform() : nullptr, 0);
+    m_Status &= ~static_cast<uint32_t>(kStatusWriteBack);
+}
+
 bool Animator::EnsureInitialized()
 {
     if (!m_Initialized && IsActiveInHierarchy())
@@ -400,7 +415,10 @@ void Animator::OnPlayableOutputSourceChanged(AnimationPlayableOutput& output, in
     if (source == nullptr || !IsActiveInHierarchy())
         return;
     if (source->HasConnectionChanges() && m_Initialized)
+    {
+        WriteDefaultValues();
         BuildBindings();
+    }
 }
 
 // ---------------------------------------------------------------- passes

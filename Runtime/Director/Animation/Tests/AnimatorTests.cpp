@@ -688,6 +688,41 @@ TEST_F(AnimatedArmTest, OverridesOfOneBaseSwapClipsAndKeepTheState)
     DestroySingleObject(high);
 }
 
+// Swapped for a controller that leaves the arm alone, the animator puts the
+// arm back where it stood when it was bound; so does taking the controller
+// away.
+TEST_F(AnimatedArmTest, ASwappedControllerPutsBackWhatTheOldOneDrove)
+{
+    TwoStateConstant otherBuilt;
+    CodeController* other = CreateObjectOfType<CodeController>(kMemAnimation);
+    other->SetName("Elsewhere");
+    other->constant = &otherBuilt.constant;
+    AnimationClip* elsewhere = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    elsewhere->AddPositionCurve(Still(Vector3f(1, 1, 1)), "Leg");
+    other->clips.push_back(AnimationClipPPtr(elsewhere->GetInstanceID()));
+    other->clips.push_back(AnimationClipPPtr(elsewhere->GetInstanceID()));
+
+    for (bool swap : {true, false})
+    {
+        SCOPED_TRACE(swap ? "swapped" : "taken away");
+        arm->SetLocalPosition(Vector3f(0, 9, 0));
+        animator->SetRuntimeAnimatorController(controller);
+        Frame(0.05f);
+        animator->SetTrigger(kGo);
+        Frame(0.05f);
+        EXPECT_NEAR(Frame(0.05f), 2.0f, 1e-4f) << "mid-transition";
+        animator->SetRuntimeAnimatorController(swap ? static_cast<RuntimeAnimatorController*>(other) : nullptr);
+        EXPECT_EQ(arm->GetLocalPosition().y, 9.0f) << "the bound value, at once";
+        if (swap)
+        {
+            EXPECT_EQ(Frame(0.05f), 9.0f) << "the new controller leaves it there";
+        }
+        animator->SetRuntimeAnimatorController(nullptr);
+    }
+    DestroySingleObject(other);
+    DestroySingleObject(elsewhere);
+}
+
 TEST_F(AnimatedArmTest, AChangedControllerRebuildsItsPlayableAtTheNextFrame)
 {
     animator->SetRuntimeAnimatorController(controller);
