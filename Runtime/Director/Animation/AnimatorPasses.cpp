@@ -629,8 +629,9 @@ bool Animator::SendBehaviourMessages(int32_t mask, int32_t layer)
             for (uint32_t i = 0; i < constant.m_LayerArray.size() && live(); ++i)
             {
                 const LayerConstant* layerConstant = constant.m_LayerArray[i].Get();
-                if (layerConstant == nullptr || layerConstant->m_StateMachineIndex != h ||
-                    layerConstant->m_StateMachineSynchronizedLayerIndex != 0 || (layer != -1 && layer != (int32_t)i))
+                // A synchronized layer shares its source's state machine and
+                // hears its messages with its own behaviours.
+                if (layerConstant == nullptr || layerConstant->m_StateMachineIndex != h || (layer != -1 && layer != (int32_t)i))
                     continue;
                 const int32_t index = static_cast<int32_t>(i);
                 const bool completed = output->transitionCompleted;

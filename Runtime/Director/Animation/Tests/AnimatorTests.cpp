@@ -1081,6 +1081,25 @@ struct BehaviourMessageTest : AnimatedArmTest
 };
 } // namespace animator_tests
 
+// The synchronized layer shares the state machine: the behaviours of its own
+// states hear the same messages, with its index.
+TEST_F(BehaviourMessageTest, BehavioursOfASynchronizedLayerHearTheirLayersMessages)
+{
+    StateMachineBehaviourRange range;
+    range.first.m_StateID = kIdle + 0x100u;
+    range.first.m_LayerIndex = 1;
+    range.second.m_StartIndex = 0;
+    range.second.m_Count = 1;
+    controller->description.m_StateMachineBehaviourRanges.push_back(range);
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    std::vector<int32_t> layers;
+    for (const MessageLog::Call& call : MessageLog::s_Calls)
+        if (call.slot == 21 && call.state == kIdle)
+            layers.push_back(call.layer);
+    EXPECT_EQ(layers, (std::vector<int32_t>{0, 1})) << "OnStateEnter of Idle on both layers";
+}
+
 TEST_F(BehaviourMessageTest, LeavingAndEnteredStatesHearTheirOwnStateInformation)
 {
     animator->SetRuntimeAnimatorController(controller);
