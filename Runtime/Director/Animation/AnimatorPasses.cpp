@@ -266,6 +266,12 @@ void Animator::ClearBindings(bool releaseSources)
     m_EvaluationInput = AnimationPlayableEvaluationInput();
 }
 
+void Animator::FreeSavedDefaultValues()
+{
+    DestroyValueArray(m_SavedDefaultValues, m_BindingAllocator);
+    m_SavedDefaultValues = nullptr;
+}
+
 void Animator::WriteDefaultValues()
 {
     if (!m_Initialized || m_PropertyBinding == nullptr || m_PropertyBinding->valueSet == nullptr ||
@@ -369,6 +375,16 @@ bool Animator::BuildBindings()
         }
     }
 
+    // A controller whose state was kept across the rebuild keeps the
+    // defaults from before it: the properties now hold its animated values.
+    if (m_KeepAnimatorControllerStateOnDisable && GetRuntimeAnimatorController() != nullptr && GetControllerPlayable() != nullptr &&
+        bound.valueArray != nullptr)
+    {
+        if (m_SavedDefaultValues != nullptr)
+            CopyValueArray(*m_SavedDefaultValues, *bound.valueArray);
+        else if ((m_SavedDefaultValues = CreateValueArray(bound.values, m_BindingAllocator)) != nullptr)
+            CopyValueArray(*bound.valueArray, *m_SavedDefaultValues);
+    }
     const bool humanoid = IsHumanAvatarConstant(avatar);
     m_EvaluationOutput = CreateEvaluationOutput(bound.values, humanoid, true, m_BindingAllocator);
     if (m_EvaluationOutput == nullptr || !CreateEvaluationInputMasks(bound.values, m_EvaluationInput, m_BindingAllocator))

@@ -723,6 +723,26 @@ TEST_F(AnimatedArmTest, ASwappedControllerPutsBackWhatTheOldOneDrove)
     DestroySingleObject(elsewhere);
 }
 
+// A controller state kept across a deactivation keeps the defaults from
+// before it: the rebuild finds the arm where the animation left it, but the
+// values put back are the ones it had when first bound.
+TEST_F(AnimatedArmTest, AKeptControllerStateKeepsTheDefaultsAcrossTheRebuild)
+{
+    for (bool keep : {true, false})
+    {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        animator->m_KeepAnimatorControllerStateOnDisable = keep;
+        arm->SetLocalPosition(Vector3f(0, 9, 0));
+        animator->SetRuntimeAnimatorController(controller);
+        EXPECT_EQ(Frame(0.05f), 0.0f);
+        go->Deactivate(0);
+        go->Activate();
+        EXPECT_EQ(Frame(0.05f), 0.0f);
+        animator->SetRuntimeAnimatorController(nullptr);
+        EXPECT_EQ(arm->GetLocalPosition().y, keep ? 9.0f : 0.0f) << "the defaults of the last binding";
+    }
+}
+
 TEST_F(AnimatedArmTest, AChangedControllerRebuildsItsPlayableAtTheNextFrame)
 {
     animator->SetRuntimeAnimatorController(controller);
