@@ -46,7 +46,6 @@ set(VZ_UNCALLED_INSTALLERS_REVIEWED
   # Not installed by the player yet.
   "Runtime/Application/Player/PlayerLoop.h|SetBatchModeRenderFunction|not installed: the batch-mode render pass draws nothing in a batch-mode player"
   "Runtime/Graphics/GPUFencePool.h|SetGPUFenceDeviceHooks|not installed: unset, a fence of the pool counts as passed at once"
-  "Runtime/Graphics/QualitySettings.h|SetQualityPreferenceQuery|not installed: unset, the stored quality preference is not read and the settings' current level stays"
 )
 
 macro(vz_installers_read path var)

@@ -3,6 +3,7 @@
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -143,6 +144,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 #include "Runtime/UI/Canvas.h"
@@ -233,6 +235,17 @@ namespace
     // down.
     // Managed code's "now" runs on the process clock, so a stepped run reads
     // the dates it stepped to, never the machine's.
+    // The quality level a player chose before comes from the preference
+    // store: an integer only, as two reads with different defaults agree.
+    bool QualityPreference(const char* key, int32_t* value)
+    {
+        const core::string name(key);
+        const int32_t low = PlayerPrefs::GetInt(name, std::numeric_limits<int32_t>::min());
+        if (low != PlayerPrefs::GetInt(name, std::numeric_limits<int32_t>::max()))
+            return false;
+        *value = low;
+        return true;
+    }
     // The scaled surfaces hand the device the active quality level's
     // vertical-sync count with each frame record.
     int32_t ActiveVSyncCount()
@@ -498,6 +511,7 @@ namespace
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
         // A rect transform reset on a sprite's game object takes the sprite's size.
         SetRectTransformSpriteQuery(&QuerySpriteForRectTransform);
+        SetQualityPreferenceQuery(&QualityPreference);
         SetAnimatorRendererHooks(AnimatorRendererHooks{&FirstRendererOf, &IsRendererVisible});
         SetLegacyAnimationHooks(LegacyAnimationHooks{&FireLegacyAnimationEvent});
         SetStateMachineBehaviourHooks(StateMachineBehaviourHooks{
@@ -512,6 +526,7 @@ namespace
         SetMaterialCurveWriter(nullptr);
         SetShaderPropertyIDLookup(nullptr);
         SetMotionUserListAccess(nullptr);
+        SetQualityPreferenceQuery(nullptr);
         SetRectTransformSpriteQuery(nullptr);
         SetPlayerRenderFrameFunction(nullptr);
         RemoveGrabPasses();

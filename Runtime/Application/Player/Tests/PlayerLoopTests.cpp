@@ -27,6 +27,7 @@
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
@@ -598,4 +599,26 @@ TEST_F(PlayerLoopTest, ARectTransformAddedToASpriteRenderersObjectTakesTheSprite
     EXPECT_EQ(rect->GetSizeDelta().x, 1.0f) << "a sprite renderer without a sprite";
     EXPECT_EQ(rect->GetSizeDelta().y, 1.0f);
     DestroyObjectHighLevel(go, true);
+}
+
+// The player's quality settings take the level a player stored before, when
+// it is stored as an integer.
+TEST_F(PlayerLoopTest, TheStoredQualityPreferencePicksTheLevel)
+{
+    QualitySettings& quality = GetQualitySettings();
+    const size_t levels = quality.GetQualitySettingsList().size();
+    if (levels < 2)
+        quality.GetQualitySettingsList().push_back(quality.GetQualitySettingsList()[0]);
+    const int32_t before = quality.GetCurrentIndex();
+    const int32_t other = before == 1 ? 0 : 1;
+    PlayerPrefs::SetString("VezozGraphicsQuality", "1");
+    quality.AwakeAfterLoad(0);
+    EXPECT_EQ(quality.GetCurrentIndex(), before) << "a text is no level";
+    PlayerPrefs::SetInt("VezozGraphicsQuality", other);
+    quality.AwakeAfterLoad(0);
+    EXPECT_EQ(quality.GetCurrentIndex(), other);
+    PlayerPrefs::DeleteKey("VezozGraphicsQuality");
+    quality.GetQualitySettingsList().resize_initialized(levels);
+    quality.SetCurrentIndexValue(before);
+    quality.ApplySettings();
 }
