@@ -539,6 +539,17 @@ void IosShellDisplayRenderingSize(appshell::Screen* screen, int32_t* width, int3
     }
 }
 
+bool IosShellDisplayEngineBuffers(appshell::Screen* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth)
+{
+    const DisplayConnection* connection = screen != nullptr ? DisplayManager::Instance()->display(screen) : nullptr;
+    const VezozDisplaySurfaceBase* surface = connection != nullptr ? connection->surface() : nullptr;
+    if (surface == nullptr)
+        return false;
+    *color = surface->engineColorBuffer;
+    *depth = surface->engineDepthBuffer;
+    return true;
+}
+
 int IosShellMainDisplayIndex()
 {
     return 0;

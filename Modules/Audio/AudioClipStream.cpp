@@ -355,6 +355,13 @@ void AudioClip::OnBeforeDomainUnload()
     m_StreamData->hasDomain = false;
     m_StreamData->pcmReaderMethod = nullptr;
     m_StreamData->pcmPositionMethod = nullptr;
+    // Samples read from script cannot outlive the scripts: the clip lets
+    // its sound go and is destroyed.
+    if (m_StreamData->scriptSamples != 0)
+    {
+        ReleaseSound();
+        DestroySingleObject(this);
+    }
 }
 
 bool AudioClip::GetQueuedAudioData(void** buffer, unsigned count)

@@ -508,7 +508,9 @@ bool FontImpl::RequestCharacters(const uint16_t* text, int32_t length, int32_t s
         }
         if (!failed)
             break;
-        const int32_t largest = static_cast<int32_t>(std::floor(maxSize * scale + 0.5f));
+        // The largest glyph of the set as it stands: the glyphs this frame
+        // already uses join it before the first growth.
+        auto largest = [&]() { return static_cast<int32_t>(std::floor(maxSize * scale + 0.5f)); };
         if (!resetDuringRequest)
         {
             float total = 0.0f;
@@ -527,13 +529,13 @@ bool FontImpl::RequestCharacters(const uint16_t* text, int32_t length, int32_t s
             // Past the largest texture the reset refuses, so growing stops there.
             while (needed > static_cast<float>(m_TexWidth) * m_TexHeight &&
                    (m_TexWidth <= kLargestFontTexture || m_TexHeight <= kLargestFontTexture))
-                GrowTexture(largest);
+                GrowTexture(largest());
             if (!ResetTexture())
                 return false;
             resetDuringRequest = true;
             continue;
         }
-        GrowTexture(largest);
+        GrowTexture(largest());
         if (!ResetTexture())
             return false;
     }

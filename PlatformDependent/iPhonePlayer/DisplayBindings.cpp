@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayBindings.h"
 
+#include <algorithm>
+
 #include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
 
@@ -18,4 +20,18 @@ int32_t IosPlayerDisplayRelativeMouseAt(int32_t x, int32_t y, int32_t* rx, int32
 {
     int32_t display = 0;
     return IosPlayerRelativeMouseAt((float)x, (float)y, &display, rx, ry);
+}
+
+int32_t IosPlayerDisplayCount()
+{
+    return std::max<int32_t>(1, (int32_t)GetDisplayRecordCount());
+}
+
+bool IosPlayerDisplayBackBuffer(int32_t index, RenderSurfaceBase** color, RenderSurfaceBase** depth)
+{
+    // The main display's buffers are the device's own back buffer.
+    if (index <= 0)
+        return false;
+    appshell::Screen* connection = GetDisplayConnection(index);
+    return connection != nullptr && IosShellDisplayEngineBuffers(connection, color, depth);
 }

@@ -10,6 +10,12 @@
 
 #include <cstdint>
 
+struct RenderSurfaceBase;
+
 void IosPlayerDisplaySystemSize(void* nativeDisplay, int32_t* width, int32_t* height);
 void IosPlayerDisplayRenderingSize(void* nativeDisplay, int32_t* width, int32_t* height);
 int32_t IosPlayerDisplayRelativeMouseAt(int32_t x, int32_t y, int32_t* relativeX, int32_t* relativeY);
+// The display table's size (at least the main display) and the buffers of a
+// listed display other than the main one that has its surface.
+int32_t IosPlayerDisplayCount();
+bool IosPlayerDisplayBackBuffer(int32_t index, RenderSurfaceBase** color, RenderSurfaceBase** depth);

@@ -34,6 +34,8 @@ namespace
         .displaySystemSize = IosPlayerDisplaySystemSize,
         .displayRenderingSize = IosPlayerDisplayRenderingSize,
         .relativeMouseAt = IosPlayerDisplayRelativeMouseAt,
+        .displayCount = IosPlayerDisplayCount,
+        .displayBackBuffer = IosPlayerDisplayBackBuffer,
         .destroyLocalNotification = NotificationScripting::DestroyLocal,
         .destroyRemoteNotification = NotificationScripting::DestroyRemote,
         .recordManagedException = IosCrashReportRecordManagedException,

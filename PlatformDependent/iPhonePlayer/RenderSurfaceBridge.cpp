@@ -112,12 +112,7 @@ void IosPlayerSetRenderTarget(RenderSurfaceBase* color, RenderSurfaceBase* depth
 {
     if (auto call = Override(&IosPlayerSurfaceCalls::setRenderTarget))
         return call(color, depth);
-    RenderTargetSetup setup;
-    setup.colorCount = color != nullptr ? 1 : 0;
-    setup.color[0] = color;
-    setup.depth = depth;
-    setup.mipLevel = 0;
-    setup.cubemapFace = -1;
+    RenderTargetSetup setup = MakeDisplayTargetSetup(color, depth);
     IosPlayerApplyMemorylessActions(setup);
     if (GfxDevice* device = GetRealGfxDevicePtr())
         device->SetRenderTargets(&setup);

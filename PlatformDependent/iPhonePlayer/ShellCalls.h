@@ -18,10 +18,13 @@ namespace appshell
     class View;
 }
 struct IosGLESPresentRecord;
+struct RenderSurfaceBase;
 
 // The displays.
 void IosShellDisplaySystemSize(appshell::Screen* screen, int32_t* width, int32_t* height);
 void IosShellDisplayRenderingSize(appshell::Screen* screen, int32_t* width, int32_t* height);
+// The engine buffers of a connected screen's surface; false while it has none.
+bool IosShellDisplayEngineBuffers(appshell::Screen* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth);
 appshell::GLContext* IosShellMainDisplayContextGLES();
 void IosShellEnumerateDisplays();
 

@@ -3,6 +3,7 @@
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -143,6 +144,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 #include "Runtime/UI/Canvas.h"
@@ -233,6 +235,17 @@ namespace
     // down.
     // Managed code's "now" runs on the process clock, so a stepped run reads
     // the dates it stepped to, never the machine's.
+    // The quality level a player chose before comes from the preference
+    // store: an integer only, as two reads with different defaults agree.
+    bool QualityPreference(const char* key, int32_t* value)
+    {
+        const core::string name(key);
+        const int32_t low = PlayerPrefs::GetInt(name, std::numeric_limits<int32_t>::min());
+        if (low != PlayerPrefs::GetInt(name, std::numeric_limits<int32_t>::max()))
+            return false;
+        *value = low;
+        return true;
+    }
     // The scaled surfaces hand the device the active quality level's
     // vertical-sync count with each frame record.
     int32_t ActiveVSyncCount()
@@ -255,11 +268,6 @@ namespace
         CollectTemporaryRenderTextures();
         if (GPUFencePool* fences = GetGPUFencePool())
             fences->ProcessPending();
-    }
-    void UpdateCustomRenderTexturesOfPlayerFrame()
-    {
-        if (GetPlayerFrameActiveFlag())
-            UpdateCustomRenderTextures();
     }
     // Temporary render textures unused for 15 frames go at each frame's end;
     // readbacks are polled early in the frame.
@@ -298,7 +306,6 @@ namespace
         InitializeCustomRenderTextureManager();
         CreateGPUFencePool();
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", &UpdateAsyncReadbackManager);
-        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", &UpdateCustomRenderTexturesOfPlayerFrame);
         GetGfxDeviceResourcesRecreatedCallbacks().Register(&ReinitializeCustomRenderTextures);
         SetPlayerLoopHook(kHookFrameComplete, &FinishFrameGraphics);
         // A device that lost its resources releases every render texture;
@@ -324,7 +331,6 @@ namespace
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
         SetPlayerLoopHook(kHookFrameComplete, nullptr);
         GetGfxDeviceResourcesRecreatedCallbacks().Unregister(&ReinitializeCustomRenderTextures);
-        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateCustomRenderTextures", nullptr);
         SetPlayerLoopSystemCallback("EarlyUpdate/UpdateAsyncReadbackManager", nullptr);
         CleanupCustomRenderTextureManager();
         DestroyGPUFencePool();
@@ -503,6 +509,9 @@ namespace
         SetMaterialCurveWriter(&WriteRendererMaterialCurve);
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
+        // A rect transform reset on a sprite's game object takes the sprite's size.
+        SetRectTransformSpriteQuery(&QuerySpriteForRectTransform);
+        SetQualityPreferenceQuery(&QualityPreference);
         SetAnimatorRendererHooks(AnimatorRendererHooks{&FirstRendererOf, &IsRendererVisible});
         SetLegacyAnimationHooks(LegacyAnimationHooks{&FireLegacyAnimationEvent});
         SetStateMachineBehaviourHooks(StateMachineBehaviourHooks{
@@ -517,6 +526,8 @@ namespace
         SetMaterialCurveWriter(nullptr);
         SetShaderPropertyIDLookup(nullptr);
         SetMotionUserListAccess(nullptr);
+        SetQualityPreferenceQuery(nullptr);
+        SetRectTransformSpriteQuery(nullptr);
         SetPlayerRenderFrameFunction(nullptr);
         RemoveGrabPasses();
         RemoveImageFilterHooks();
@@ -566,14 +577,25 @@ namespace
     void RemoveReapplyDrivenPropertiesHook() { SetReapplyDrivenPropertiesHook(nullptr); }
 
     // The script component's answers, for as long as its class is set up.
+    // A clone of a script host carries its source's script (or, without a
+    // script asset, its class) before the source's fields are read into it.
+    void AssignCloneScript(Object& source, Object& clone)
+    {
+        IManagedObjectHost* from = IManagedObjectHost::GetManagedObjectHost(&source);
+        IManagedObjectHost* to = IManagedObjectHost::GetManagedObjectHost(&clone);
+        if (from != nullptr && to != nullptr)
+            to->GetManagedReference().CopyScriptFrom(clone, from->GetManagedReference());
+    }
     void InstallScriptComponentHooks()
     {
         SetScriptComponentHooks(GetMonoBehaviourScriptComponentHooks());
         SetScriptHostHooks(GetMonoBehaviourScriptHostHooks());
         SetPluginScriptMessageSender(&SendMessageToGameObject);
+        SetCloneScriptHooks(CloneScriptHooks{&AssignCloneScript});
     }
     void RemoveScriptComponentHooks()
     {
+        SetCloneScriptHooks(CloneScriptHooks());
         SetPluginScriptMessageSender(nullptr);
         SetScriptComponentHooks(ScriptComponentHooks());
         SetScriptHostHooks(ScriptHostHooks());

@@ -339,12 +339,13 @@ public:
     virtual void* PeekFilterUnit(uint64_t handle) { (void)handle; return nullptr; }
     virtual void ReleaseScriptFilter(uint64_t handle) { (void)handle; }
     virtual void SetFilterBypass(void* unit, bool bypass) { (void)unit, (void)bypass; }
-    // The player's pause and quit: every source and the registered video players.
+    // Pauses every source (nothing in the player pauses them all); the
+    // player's quit stops the registered video players.
     virtual void SetPause(bool paused) { (void)paused; }
     virtual void StopVideoPlayers() {}
     // The video players hear of a single scene load before the old scenes go.
     virtual void OnSingleSceneLoad() {}
-    // The pause of the application and the module's own player-loop steps.
+    // The player's pause and resume, and the module's own player-loop steps.
     virtual void SetPausedByApplication(bool paused) { (void)paused; }
     virtual void FixedUpdate() {}
     virtual void Update() {}

@@ -147,9 +147,9 @@ DefaultPerformRenderFunction& GetDefaultPerformRenderFunction()
     return s_Default;
 }
 
-void PrepareCameraRender()
+void UpdateAllRenderers()
 {
-    // Renderers moved since the last render get their matrices and bounds.
+    // Renderers moved since the last update get their matrices and bounds.
     if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
     {
         RendererUpdateJobData jobData;
@@ -157,6 +157,11 @@ void PrepareCameraRender()
         table->RunFrameCallbacks(jobData);
         table->UpdateAll(jobData);
     }
+}
+
+void PrepareCameraRender()
+{
+    UpdateAllRenderers();
     // Lights moved since then refresh their matrices and shader records
     // before any camera culls them. The particle module's interface has no
     // per-render operation; the render manager brings the light-probe proxy

@@ -90,5 +90,7 @@ void SetCameraOnDemandRenderHook(CameraRenderCallback hook);
 // them (nothing for preview cameras).
 void RunCameraBeforeRenderHooks(Camera& camera);
 
+// Every renderer's bounds and scene data brought up to date with its transform.
+void UpdateAllRenderers();
 // Per-render preparation of other subsystems (renderer updates, lights).
 void PrepareCameraRender();

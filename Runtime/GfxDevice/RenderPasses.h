@@ -34,6 +34,17 @@ struct RenderTargetSetup
     uint8_t depthStoreAction = 0;
 };
 
+// One colour surface (none when null) and a depth surface, mip 0, no face:
+// how a display's buffers are bound.
+inline RenderTargetSetup MakeDisplayTargetSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderTargetSetup setup;
+    setup.colorCount = color != nullptr ? 1 : 0;
+    setup.color[0] = color;
+    setup.depth = depth;
+    return setup;
+}
+
 struct RenderPassAttachment
 {
     RenderSurfaceBase* surface = nullptr;

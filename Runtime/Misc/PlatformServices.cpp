@@ -22,6 +22,8 @@ namespace
         bool No() { return false; }
         void DisplaySize(void*, int32_t*, int32_t*) {}
         int32_t RelativeMouseAt(int32_t, int32_t, int32_t*, int32_t*) { return 0; }
+        int32_t OneDisplay() { return 1; }
+        bool NoBackBuffer(int32_t, RenderSurfaceBase**, RenderSurfaceBase**) { return false; }
         void DestroyRecord(void*) {}
         void RecordException(const char*, const char*, const char*) {}
         // No Metal shell: the table stays as given, every entry null.
@@ -57,6 +59,8 @@ namespace
         .displaySystemSize = noshell::DisplaySize,
         .displayRenderingSize = noshell::DisplaySize,
         .relativeMouseAt = noshell::RelativeMouseAt,
+        .displayCount = noshell::OneDisplay,
+        .displayBackBuffer = noshell::NoBackBuffer,
         .destroyLocalNotification = noshell::DestroyRecord,
         .destroyRemoteNotification = noshell::DestroyRecord,
         .recordManagedException = noshell::RecordException,

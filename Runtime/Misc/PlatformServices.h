@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/CoreString.h"
 
 struct MetalShellServices;
+struct RenderSurfaceBase;
 
 // The touch as scripts see it, copied as one block.
 struct IosScriptTouch
@@ -90,6 +91,11 @@ struct PlatformServices
     void (*displayRenderingSize)(void* nativeDisplay, int32_t* width, int32_t* height);
     // The display under a screen position and the position on it.
     int32_t (*relativeMouseAt)(int32_t x, int32_t y, int32_t* relativeX, int32_t* relativeY);
+    // The frame's displays by index (at least one: display 0, whose back
+    // buffer is the device's own) and, for an active one of the others, the
+    // buffers it shows; false for a display that is not active.
+    int32_t (*displayCount)();
+    bool (*displayBackBuffer)(int32_t index, RenderSurfaceBase** color, RenderSurfaceBase** depth);
 
     // --- Records the managed objects wrap, and the crash report.
     // The release calls of the managed notification objects: the record's

@@ -205,6 +205,13 @@ void LoadSceneOperation::Perform()
                 static_cast<Vezoz::Component*>(item.object)->GetGameObjectPtr() == nullptr)
                 m_Scene->GetOwnedObjects().push_back(item.instanceID);
 
+    // Every object is read: the two files' data need not stay in memory
+    // (the files open again for an object asked for later), unless someone
+    // keeps them. Objects destroyed since stay known as removed.
+    for (const core::string& path : {m_LevelFile, sharedAssetsPath})
+        if (!path.empty() && !manager.IsRetainedPath(path))
+            manager.UnloadSerializedFile(path, 0);
+
     SetProgress(0.9f);
 }
 

@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -47,11 +50,20 @@ LoadSceneOperation* PlayerLoadFirstScene(bool asyncLoad)
 void PlayerDidLoadScene(int argument)
 {
     GetGlobalCallbacks().Get<kGlobalCallbackDidLoadScene>().Invoke(argument);
-    // Render buffers, the device's cached state and renderer bounds belong
-    // to the graphics device, absent from this build; the managed runtime
-    // counts references and has no heap to collect.
+    // The unused temporary render textures go through the scene-load
+    // callbacks of the render buffers; the managed runtime counts references
+    // and has no heap to collect.
+    // Whatever the load did to the device behind its cache is asked again.
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->InvalidateState();
+    // The loaded renderers are placed before anything culls them.
+    UpdateAllRenderers();
     if (Object* physics = GetManagerFromSlotOrNull(kPhysicsManagerSlot))
         physics->AwakeAfterLoad(0);
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(kDelayedCallAfterLoad);
+    // A loaded scene may bring textures and LOD groups the level has not
+    // been applied to yet.
+    if (QualitySettings* quality = GetQualitySettingsOrNull())
+        quality->ApplySettings();
 }

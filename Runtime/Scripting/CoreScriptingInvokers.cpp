@@ -145,6 +145,14 @@ namespace SupportedRenderingFeaturesProxy
 
 namespace SendMouseEventsProxy
 {
+    ScriptingObjectPtr DoSendMouseEvents(int32_t skipRenderTextureCameras, ScriptingExceptionPtr* exception)
+    {
+        VZ_CORE_METHOD_OR_SKIP(sendMouseEvents_DoSendMouseEvents, "VezozEngine.SendMouseEvents.DoSendMouseEvents")
+        ScriptingInvocation invocation(method);
+        invocation.AddInt(skipRenderTextureCameras);
+        return Run(invocation, exception);
+    }
+
     ScriptingObjectPtr SetMouseMoved(ScriptingExceptionPtr* exception)
     {
         VZ_CORE_METHOD_OR_SKIP(sendMouseEvents_SetMouseMoved, "VezozEngine.SendMouseEvents.SetMouseMoved")

@@ -55,6 +55,8 @@ namespace SceneManagerProxy
 
 namespace SendMouseEventsProxy
 {
+    // `skipRenderTextureCameras` 1: cameras drawing into a texture take no pointer.
+    ScriptingObjectPtr DoSendMouseEvents(int32_t skipRenderTextureCameras, ScriptingExceptionPtr* exception = nullptr);
     ScriptingObjectPtr SetMouseMoved(ScriptingExceptionPtr* exception = nullptr);
 }
 

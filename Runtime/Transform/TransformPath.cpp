@@ -30,10 +30,9 @@ namespace
             GameObject* go = node->owner;
             const char* name = go->GetName();
             const size_t length = std::strlen(name);
+            // Only the name's own length is compared: "RootX" is the root
+            // "Root", then its child "X".
             if (std::strncmp(path, name, length) != 0)
-                continue;
-            // The name must end where a path component ends.
-            if (path[length] != '\0' && path[length] != '/')
                 continue;
             Transform* t = go->QueryTransform();
             if (!t || (anchored && t->GetParent()))

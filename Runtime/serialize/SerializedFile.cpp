@@ -826,7 +826,10 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, Objec
         visitor.BeginTransfer("Base", record ? record->className : "Object", nullptr, kAcceptAnyType);
         object.TransferTypeTreeRead(visitor);
         visitor.EndTransfer();
+        const uint64_t consumed = visitor.StoredLayoutSize();
         visitor.End();
+        if (consumed > entry->byteSize)
+            ReportObjectSizeMismatch(type.type, entry->byteSize, consumed, &object);
         if (outReadThroughTypeTree)
             *outReadThroughTypeTree = true;
     }

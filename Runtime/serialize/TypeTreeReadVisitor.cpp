@@ -32,7 +32,18 @@ void TypeTreeReadVisitor::Begin(CacheReaderBase* source, const TypeTreeIterator&
     m_Positions.clear();
     m_Arrays.clear();
     m_Refused = false;
+    m_RefusedEnd = start;
     m_Cache.Begin(source, start, length);
+}
+
+uint64_t TypeTreeReadVisitor::StoredLayoutSize()
+{
+    // After a refusal the data cannot be walked any further: the refused
+    // count's demand stands for the rest.
+    uint64_t position = m_Start;
+    if (!HasError())
+        SkipStoredField(m_OldBaseType, position);
+    return std::max(position, m_RefusedEnd) - m_Start;
 }
 
 void TypeTreeReadVisitor::ReadValueAt(uint64_t position, void* destination, size_t size)
@@ -53,6 +64,8 @@ bool TypeTreeReadVisitor::AcceptStoredCount(int32_t count, uint64_t elementSize)
         return true;
     ErrorString(FormatString("Serialized count %d does not fit in the %llu bytes left of the stored object", count,
                              (unsigned long long)left));
+    if (count >= 0)
+        m_RefusedEnd = std::max(m_RefusedEnd, position + (uint64_t)count * elementSize);
     m_Refused = true;
     m_Cache.CheckBounds(DataEnd(), 1);
     return false;

@@ -40,6 +40,10 @@ public:
     void Begin(CacheReaderBase* source, const TypeTreeIterator& storedRoot, uint64_t start, uint64_t length,
                uint32_t flags = 0, MemLabelId label = kMemDefault);
     uint64_t End() { return m_Cache.End(); }
+    // The bytes the stored layout gives the object, counted over its data
+    // (array counts read from it, a refused count with what it asked for);
+    // more than its length means the layout and the data disagree.
+    uint64_t StoredLayoutSize();
     CachedReader& GetCachedReader() { return m_Cache; }
     bool HasError() const { return m_Refused || m_Cache.HasError(); }
 
@@ -290,6 +294,8 @@ private:
     dynamic_array<ArrayRecord> m_Arrays;
     bool m_LastFieldRead;
     bool m_Refused;
+    // The furthest end a refused stored count asked for.
+    uint64_t m_RefusedEnd = 0;
 };
 
 // Reads a value stored under the given tree from a byte array; false, with

@@ -172,8 +172,15 @@ void AudioManager::AwakeAfterLoad(int mode)
         if (m_FMODSystem == nullptr)
             return;
     }
-    // A changed start setting needs the kit reloaded, which comes with the
-    // update side; until then the kit keeps its start settings.
+    // A start setting changed since the kit started needs the kit reloaded.
+    if (m_SampleRate != m_ActiveSampleRate || m_DSPBufferSize != m_ActiveDSPBufferSize ||
+        m_SpeakerMode != m_ActiveSpeakerMode || m_VirtualVoiceCount != m_ActiveVirtualVoiceCount ||
+        m_RealVoiceCount != m_ActiveRealVoiceCount || m_RequestedDSPBufferSize != m_ActiveRequestedDSPBufferSize)
+    {
+        ReloadFMODSoundSystem();
+        if (m_FMODSystem == nullptr)
+            return;
+    }
     m_CurrentVolume = m_Volume;
     if (m_ChannelGroup_FX_UseVolume)
         VZ_AUDIOKIT_CHECKED(kManagerFile, 180, m_ChannelGroup_FX_UseVolume->setVolume(m_CurrentVolume));

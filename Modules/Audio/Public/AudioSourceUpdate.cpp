@@ -16,6 +16,7 @@
 #include "Modules/Audio/mixer/AudioMixer.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -95,10 +96,20 @@ void AudioSource::UpdateParameterCache()
     if (transform == nullptr)
         return;
 
-    // 1. Position and velocity. No physics module gives a body's velocity
-    // here, so the transform's motion over the step is used.
+    // 1. Position and velocity: a rigid body's own velocity from the physics
+    // interface, else the transform's motion over the step.
     const Vector3f position = transform->GetPosition();
-    const Vector3f velocity = (position - m_Cache.position) * InverseDeltaTime();
+    Vector3f velocity = (position - m_Cache.position) * InverseDeltaTime();
+    if (IPhysics* physics = GetIPhysics())
+    {
+        const RuntimeTypeRecord* bodyType = GetTypeRegistry().FindTypeByName("Rigidbody");
+        if (const Vezoz::Component* body = bodyType != nullptr ? gameObject->QueryComponentByType(bodyType) : nullptr)
+        {
+            float bodyVelocity[3] = {0.0f, 0.0f, 0.0f};
+            physics->GetRigidbodyVelocity(*body, bodyVelocity);
+            velocity = Vector3f(bodyVelocity[0], bodyVelocity[1], bodyVelocity[2]);
+        }
+    }
     AudioListener* listener = manager != nullptr ? manager->GetActiveListener() : nullptr;
     if (listener != nullptr)
     {
@@ -200,7 +211,21 @@ bool AudioSource::ApplyCacheToChannel(SoundChannelInstance& channel)
     channel.m_DistanceGain = spatializer || ambisonic ? 1.0f : m_Cache.distanceAttenuation * blend + (1.0f - blend);
     channel.UpdateVolume();
     if (ambisonic)
-        channel.m_AmbisonicAttenuation = (m_Cache.distanceAttenuation - 1.0f) * ambisonic->spatialBlend + 1.0f;
+    {
+        // The decoder may have a distance law of its own.
+        float attenuation = m_Cache.distanceAttenuation;
+        if (ambisonic->distanceAttenuationCallback != nullptr)
+        {
+            void* instance = nullptr;
+            channel.m_AmbisonicDecoderDSP->getUserData(&instance);
+            auto callback = reinterpret_cast<AudioDistanceAttenuationCallback>(ambisonic->distanceAttenuationCallback);
+            float replaced = attenuation;
+            if (instance != nullptr &&
+                callback(static_cast<AudioEffectState*>(instance), m_Cache.distance, attenuation, &replaced) == 0)
+                attenuation = replaced;
+        }
+        channel.m_AmbisonicAttenuation = (attenuation - 1.0f) * ambisonic->spatialBlend + 1.0f;
+    }
     const audiokit::Vector position = {m_Cache.position.x, m_Cache.position.y, m_Cache.position.z};
     const audiokit::Vector velocity = {m_Cache.velocity.x, m_Cache.velocity.y, m_Cache.velocity.z};
     VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2603, channel.set3DAttributes(&position, &velocity));

@@ -8,7 +8,9 @@
 #include "Modules/Audio/AudioClipStream.h"
 #include "Modules/Audio/Tests/FakeWebStream.h"
 #include "Modules/Audio/Tests/SoundKitTest.h"
+#include "Modules/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 
 namespace audiotest
 {
@@ -237,5 +239,30 @@ TEST_F(StreamClipTest, AScriptClipDeclaresItsLengthInBytes)
     EXPECT_EQ(samples[0], 0.5f);
     EXPECT_EQ(AudioClip::ScriptPCMReadCallback(nullptr, samples.data(), 4), audiokit::kErrFileEof);
     EXPECT_EQ(AudioClip::ScriptPCMSetPositionCallback(nullptr, 0, 0, 0), audiokit::kErrFileCouldNotSeek);
+}
+
+// Before the managed domain unloads a script clip lets its sound go and is
+// destroyed; a clip of another source only forgets the domain.
+TEST_F(StreamClipTest, BeforeTheDomainUnloadsAScriptClipGoesWithItsSound)
+{
+    AudioClip* script = CreateObjectOfType<AudioClip>(kMemBaseObject);
+    AudioClipStreamData& data = script->EnsureStreamData();
+    data.scriptSamples = 1;
+    data.sampleCount = 1000;
+    data.sampleFormat = audiokit::kFormatPcmFloat;
+    data.stream = false;
+    script->m_Channels = 1;
+    script->m_Frequency = 8000;
+    ASSERT_TRUE(script->LoadSound());
+    const InstanceID scriptID = script->GetInstanceID();
+    AudioClip* movie = NewClip();
+    movie->EnsureStreamData().hasDomain = true;
+    movie->OnBeforeDomainUnload();
+    EXPECT_FALSE(movie->GetStreamData()->hasDomain);
+
+    const size_t sounds = GetSoundManager()->GetLoadedSounds().size();
+    GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Invoke();
+    EXPECT_EQ(FindObjectInRegistry(scriptID), nullptr);
+    EXPECT_EQ(GetSoundManager()->GetLoadedSounds().size(), sounds - 1);
 }
 }

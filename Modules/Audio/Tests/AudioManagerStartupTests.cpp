@@ -7,6 +7,7 @@
 
 #include "Modules/Audio/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -176,6 +177,29 @@ TEST_F(AudioStartup, ManualOutputBuildsTheGroupTreeWithTheMasterUnitAndTheMovedR
     EXPECT_EQ(manager->GetMasterDSP(), nullptr);
     ASSERT_TRUE(manager->InitFMOD(audiokit::kOutputManual));
     EXPECT_EQ(manager->GetFMODSystem(), kit);
+}
+
+int s_Reloads = 0;
+void CountReload() { ++s_Reloads; }
+
+// Awaking the manager again reloads the kit only when a start setting
+// differs from the one the kit runs with.
+TEST_F(AudioStartup, AChangedStartSettingReloadsTheKitWhenTheManagerAwakes)
+{
+    ASSERT_TRUE(manager->InitFMOD(audiokit::kOutputManual));
+    auto& reloads = GetGlobalCallbacks().Get<kGlobalCallbackAudioConfigurationChanged>();
+    reloads.Register(&CountReload);
+    s_Reloads = 0;
+    manager->m_Volume = 0.5f;
+    manager->AwakeAfterLoad(0);
+    EXPECT_EQ(s_Reloads, 0) << "the volume is no start setting";
+    manager->m_VirtualVoiceCount = 256;
+    manager->AwakeAfterLoad(0);
+    EXPECT_EQ(s_Reloads, 1);
+    EXPECT_NE(manager->GetFMODSystem(), nullptr);
+    manager->AwakeAfterLoad(0);
+    EXPECT_EQ(s_Reloads, 1) << "the reloaded kit runs with the new setting";
+    reloads.Unregister(&CountReload);
 }
 
 TEST_F(AudioStartup, RefusedRatesFallBackToTheKitRateThenTheDriverRate)

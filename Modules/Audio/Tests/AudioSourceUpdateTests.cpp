@@ -256,5 +256,36 @@ TEST_F(AudioSourceUpdate, UnderARigidBodySourcesAndListenersUpdateInTheFixedStep
     EXPECT_EQ(listener->GetPosition(), Vector3f(0, 1, 0));
     EXPECT_FLOAT_EQ(listener->GetVelocity().y, 50.0f);
 }
+
+// The physics interface's velocity of a rigid body on the source's own game
+// object: (1, 2, 3) for every body.
+struct FixedVelocityPhysics : IPhysics
+{
+    void GetRigidbodyVelocity(const Vezoz::Component&, float velocity[3]) override
+    {
+        velocity[0] = 1.0f;
+        velocity[1] = 2.0f;
+        velocity[2] = 3.0f;
+    }
+};
+
+// A source on a rigid body takes the body's velocity from the physics
+// interface; one without a body its transform's motion.
+TEST_F(AudioSourceUpdate, ASourceOnARigidBodyTakesTheBodysVelocity)
+{
+    IPhysics* previous = GetIPhysics();
+    FixedVelocityPhysics physics;
+    SetIPhysics(&physics);
+    AudioSource* plain = Source();
+    plain->UpdateParameterCache();
+    EXPECT_EQ(plain->GetParameterCache().velocity, Vector3f(0, 0, 0)) << "it did not move";
+    GameObject* body = CreateGameObjectWithComponents("Body", "Transform", "Rigidbody", nullptr);
+    gameObjects.push_back(body);
+    AudioSource* onBody = static_cast<AudioSource*>(AddComponentByName(*body, "AudioSource", nullptr));
+    ASSERT_NE(onBody, nullptr);
+    onBody->UpdateParameterCache();
+    SetIPhysics(previous);
+    EXPECT_EQ(onBody->GetParameterCache().velocity, Vector3f(1, 2, 3));
+}
 }
 }

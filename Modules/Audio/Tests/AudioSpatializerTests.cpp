@@ -40,9 +40,21 @@ int Refuse(AudioEffectState*)
 {
     return 1;
 }
+// When set, the decoder brings a distance law of its own: a quarter of the
+// gain at any distance, and the distance it was asked about.
+bool g_DecoderHasDistanceLaw = false;
+float g_DecoderDistanceAsked = -1.0f;
+int QuarterGain(AudioEffectState*, float distanceIn, float, float* attenuationOut)
+{
+    g_DecoderDistanceAsked = distanceIn;
+    *attenuationOut = 0.25f;
+    return 0;
+}
 int DecoderCreate(AudioEffectState* state)
 {
     g_DecoderData = static_cast<AudioAmbisonicData*>(state->ambisonicData);
+    if (g_DecoderHasDistanceLaw && g_DecoderData != nullptr)
+        g_DecoderData->distanceAttenuationCallback = reinterpret_cast<void*>(&QuarterGain);
     return 0;
 }
 int DecoderProcess(AudioEffectState*, float* in, float* out, unsigned frames, int inChannels, int)
@@ -360,6 +372,28 @@ TEST_F(AudioSpatializer, AnAmbisonicClipPlaysThroughTheDecoderWithItsParametersK
     EXPECT_FLOAT_EQ(g_DecoderParameters[0], 0.75f);
     EXPECT_FLOAT_EQ(g_DecoderParameters[1], 0.125f);
     EXPECT_TRUE(log.warnings.empty());
+}
+
+// A decoder's own distance law replaces the source's attenuation of the
+// ambisonic channel, blended by the source's spatial blend.
+TEST_F(AudioSpatializer, TheDecodersDistanceLawGivesTheAmbisonicAttenuation)
+{
+    manager->m_AmbisonicDecoderPlugin = "Test Decoder";
+    g_DecoderHasDistanceLaw = true;
+    g_DecoderDistanceAsked = -1.0f;
+    AudioClip* clip = Clip();
+    clip->m_Ambisonic = true;
+    AudioSource* source = Source(clip);
+    source->SetSpatialBlend(1.0f);
+    source->Play();
+    SoundChannelInstance* channel = source->GetMainChannel().Get();
+    g_DecoderHasDistanceLaw = false;
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->m_AmbisonicDecoderDSP, nullptr);
+    source->UpdateParameterCache();
+    source->ApplyCacheToChannel(*channel);
+    EXPECT_FLOAT_EQ(g_DecoderDistanceAsked, source->GetParameterCache().distance);
+    EXPECT_FLOAT_EQ(channel->m_AmbisonicAttenuation, 0.25f);
 }
 
 TEST_F(AudioSpatializer, WithoutADecoderAnAmbisonicClipWarnsAndPlaysPlainly)

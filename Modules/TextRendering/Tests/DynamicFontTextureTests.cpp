@@ -148,6 +148,26 @@ TEST_F(DynamicFontTexture, ResetKeepsOnlyTheGlyphsOfTheCurrentFrame)
     EXPECT_EQ(s_Rebuilt, 1);
 }
 
+// A request that overflows the texture grows it for the largest glyph it
+// will hold again, the larger glyphs this frame already uses among them.
+TEST_F(DynamicFontTexture, GrowthCountsTheLargerGlyphsOfTheFrame)
+{
+    Font* font = StandardFont(16);
+    FontImpl& impl = font->GetImpl();
+    GetTimeManager().SetFrameCount(30);
+    ASSERT_TRUE(Request(*font, u"\u2588\u2589", 40));
+    ASSERT_EQ(impl.GetCellSize(), 128) << "two blocks of 40 fit the first texture";
+    std::u16string letters;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        letters += {c, char16_t(c + (u'a' - u'A'))};
+    // Letters of at most 31: alone they would keep the cell at 128.
+    for (int32_t size = 20; size <= 31; ++size)
+        ASSERT_TRUE(Request(*font, letters, size)) << size;
+    ASSERT_GT(impl.GetTextureWidth() * impl.GetTextureHeight(), 256 * 256) << "the letters overflowed it";
+    EXPECT_EQ(impl.GetCellSize(), 256) << "grown for the blocks of 40 the frame holds";
+    EXPECT_NE(Entry(*font, 0x2588, 40), nullptr);
+}
+
 TEST_F(DynamicFontTexture, SpacesTakeRoomAndControlCodesAreNeverRequested)
 {
     Font* font = StandardFont();

@@ -4,12 +4,17 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/CustomRenderTextureManager.h"
+#include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -17,6 +22,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/ManagedTempMemScope.h"
 #include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Misc/PluginMessageQueue.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -99,6 +106,16 @@ namespace
     // The core's update functions.
     void PlayerUpdateTime()
     {
+        // A camera that draws motion vectors needs last frame's matrices:
+        // the renderers' history rolls over and every camera keeps its
+        // view-projection as the previous one before this frame moves it.
+        RenderManager* renderManager = GetRenderManagerPtr();
+        if (renderManager != nullptr && renderManager->AnyCameraNeedsMotionVectors())
+        {
+            if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
+                table->AdvanceFrame();
+            renderManager->UpdatePreviousViewProjectionMatrices();
+        }
         if (TimeManager* time = GetTimeManagerPtr())
             time->Update();
     }
@@ -162,7 +179,11 @@ namespace
         if (!s_Playing)
             return;
         if (FixedBehaviourManager* manager = GetFixedBehaviourManagerPtr())
+        {
+            // Each pass's managed calls take their scratch memory from one scope.
+            ManagedTempMemScope scratch;
             manager->Update();
+        }
     }
     void ScriptRunDelayedFixedFrameRate()
     {
@@ -171,13 +192,40 @@ namespace
     }
     void SendMouseEvents()
     {
-        // Needs the build settings' "usesOnMouseEvents", which the fuller
-        // build settings record brings.
+        if (!s_Playing || GetCoreScriptingClassesIfFilled() == nullptr)
+            return;
+        const BuildSettings* settings = GetBuildSettingsIfLoaded();
+        if (settings != nullptr && settings->usesOnMouseEvents)
+            SendMouseEventsProxy::DoSendMouseEvents(1);
+    }
+    // Renderers no camera saw in the last frame hear that they went
+    // invisible (and animators that cull when invisible stop).
+    void RendererNotifyInvisible()
+    {
+        if (!s_FrameActive)
+            return;
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->EndFrameVisibility();
+    }
+    // What was drawn for this frame only (camera-less canvas batches) goes
+    // once the frame is presented.
+    void ClearImmediateRenderers()
+    {
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->ClearIntermediateRenderers();
+    }
+    void UpdateCustomRenderTexturesSystem()
+    {
+        if (s_FrameActive && GetGfxDevicePtr() != nullptr)
+            UpdateCustomRenderTextures();
     }
     void ScriptRunBehaviourUpdate()
     {
         if (BehaviourManager* manager = GetBehaviourManagerPtr())
+        {
+            ManagedTempMemScope scratch;
             manager->Update();
+        }
     }
     void ScriptRunDelayedDynamicFrameRate() { DelayedCalls(DelayedCallManager::kRunDynamicFrameRate); }
     void ScriptRunDelayedTasks()
@@ -188,7 +236,10 @@ namespace
     void ScriptRunBehaviourLateUpdate()
     {
         if (LateBehaviourManager* manager = GetLateBehaviourManagerPtr())
+        {
+            ManagedTempMemScope scratch;
             manager->Update();
+        }
     }
     void PlayerSendFrameStarted()
     {
@@ -292,13 +343,9 @@ namespace
         {"EarlyUpdate/ClearLines", &DoesNothing},
         {"EarlyUpdate/PresentBeforeUpdate", &PresentBeforeUpdate},
         {"EarlyUpdate/ResetFrameStatsAfterPresent", &ResetFrameStatsAfterPresent},
-        // Renderer visibility, the custom render textures,
-        // the renderers' bounds, the immediate renderers and
-        // the shader errors belong to areas this build does not hold yet: the
-        // core owns their systems, which do nothing until those areas arrive.
         {"EarlyUpdate/UpdateTextureStreamingManager", &UpdateTextureStreamingManagerSystem},
         {"EarlyUpdate/UpdatePreloading", &UpdatePreloading},
-        {"EarlyUpdate/RendererNotifyInvisible", &DoesNothing},
+        {"EarlyUpdate/RendererNotifyInvisible", &RendererNotifyInvisible},
         {"EarlyUpdate/PlayerCleanupCachedData", &PlayerCleanupCachedData},
         {"EarlyUpdate/UpdateInputManager", &UpdateInputManagerSystem},
         {"EarlyUpdate/ScriptRunDelayedStartupFrame", &ScriptRunDelayedStartupFrame},
@@ -315,8 +362,8 @@ namespace
         {"PostLateUpdate/PlayerSendFrameStarted", &PlayerSendFrameStarted},
         {"PostLateUpdate/ScriptRunDelayedDynamicFrameRate", &ScriptRunDelayedDynamicFrameRate},
         {"PostLateUpdate/PlayerUpdateCanvases", &PlayerUpdateCanvases},
-        {"PostLateUpdate/UpdateCustomRenderTextures", &DoesNothing},
-        {"PostLateUpdate/UpdateAllRenderers", &DoesNothing},
+        {"PostLateUpdate/UpdateCustomRenderTextures", &UpdateCustomRenderTexturesSystem},
+        {"PostLateUpdate/UpdateAllRenderers", &UpdateAllRenderers},
         // The queued script messages arrive with the web player's message queue.
         {"PostLateUpdate/ProcessWebSendMessages", &ProcessWebSendMessages},
         {"PostLateUpdate/PlayerEmitCanvasGeometry", &PlayerEmitCanvasGeometry},
@@ -324,7 +371,7 @@ namespace
         {"PostLateUpdate/BatchModeUpdate", &BatchModeUpdate},
         {"PostLateUpdate/PlayerSendFrameComplete", &PlayerSendFrameComplete},
         {"PostLateUpdate/PresentAfterDraw", &PresentAfterDraw},
-        {"PostLateUpdate/ClearImmediateRenderers", &DoesNothing},
+        {"PostLateUpdate/ClearImmediateRenderers", &ClearImmediateRenderers},
         {"PostLateUpdate/PlayerSendFramePostPresent", &PlayerSendFramePostPresent},
         {"PostLateUpdate/UpdateResolution", &UpdateResolution},
         {"PostLateUpdate/InputEndFrame", &InputEndFrameSystem},
@@ -350,6 +397,7 @@ namespace
 
     void RunManagedStep(const PlayerLoopStep& step)
     {
+        ManagedTempMemScope scratch;
         ScriptingExceptionPtr exception;
         if (step.targetKind == PlayerLoopStep::kTargetHeldDirectly)
         {

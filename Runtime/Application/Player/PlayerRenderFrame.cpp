@@ -5,10 +5,12 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScriptableRuntimeReflectionSystem/ScriptableRuntimeReflectionSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Misc/PlatformServices.h"
 
 namespace
 {
@@ -79,8 +81,23 @@ void PlayerRenderFrame(bool present)
     // Open already when a texture camera rendered.
     BeginDeviceFrameIfNeeded();
 
-    // One display on this platform; the shell keeps its back buffer bound.
-    RenderDisplay(*device, 0, true);
+    // Display 0 draws into the back buffer made active above; every other
+    // active display into the buffers the shell shows it with.
+    const PlatformServices& platform = GetPlatformServices();
+    const int32_t displays = platform.displayCount();
+    for (int32_t i = 0; i < displays; ++i)
+    {
+        if (i > 0)
+        {
+            RenderSurfaceBase* color = nullptr;
+            RenderSurfaceBase* depth = nullptr;
+            if (!platform.displayBackBuffer(i, &color, &depth))
+                continue;
+            const RenderTargetSetup setup = MakeDisplayTargetSetup(color, depth);
+            device->SetRenderTargets(&setup);
+        }
+        RenderDisplay(*device, i, true);
+    }
 
     RenderTexture::SetActive(nullptr, 0, -1);
     SetPlayerPresentPending(true);

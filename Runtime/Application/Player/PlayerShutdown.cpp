@@ -190,8 +190,10 @@ void PlayerSetPauseState(int32_t state, bool notify)
     if (state == s_PauseState || (state == kPlayerPausing && s_PauseState == kPlayerPaused) || !AreBuildSettingsLoaded())
         return;
     const bool paused = state != kPlayerRunning;
+    // The application's pause: sources that ignore the listener pause play
+    // on, and a resume may find the output device back.
     if (IAudio* audio = GetIAudio())
-        audio->SetPause(paused);
+        audio->SetPausedByApplication(paused);
     // The playable graphs pause with the director, which arrives later.
     if (TimeManager* time = GetTimeManagerPtr())
         time->SetPause(paused);

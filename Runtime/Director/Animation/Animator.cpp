@@ -31,6 +31,7 @@ void Animator::OnControllerModified()
 {
     // The controller's data changed: its playable goes; the next pass makes
     // a new one.
+    FreeSavedDefaultValues();
     ClearBindings();
     DestroyControllerPlayable();
 }
@@ -50,6 +51,7 @@ void OnDidModifyAnimatorAvatar(void* receiver, int, MessageData&)
 
 Animator::~Animator()
 {
+    FreeSavedDefaultValues();
     ClearBindings(false);
     m_ControllerLink.RemoveFromList();
     m_AvatarLink.RemoveFromList();
@@ -355,6 +357,7 @@ void Animator::CleanupBeforeDestroy()
     UnwatchRenderers();
     ClearBindings();
     m_StreamBindings.Release();
+    FreeSavedDefaultValues();
     DestroyControllerPlayable();
     // Outputs of other graphs drop this animator as their target (each
     // leaves the bound list as it does); its own go with its graph.
@@ -389,14 +392,20 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
         base == AnimatorOverrideController::ResolveBaseController(GetRuntimeAnimatorController()))
     {
         m_Controller.SetInstanceID(id);
+        WriteDefaultValues();
         LinkToController(controller);
         playable->AssignController(controller);
         playable->RebindStateClips();
+        FreeSavedDefaultValues();
         ClearBindings();
         EnsureInitialized();
         return;
     }
     m_Controller.SetInstanceID(id);
+    // What the old controller drove goes back to its bound values, so that
+    // nothing the new one leaves alone keeps a value of the old one.
+    WriteDefaultValues();
+    FreeSavedDefaultValues();
     DestroyControllerPlayable();
     if (id == 0)
         return;

@@ -299,6 +299,11 @@ private:
     void Clear();
     int32_t ApplyParameter(int32_t operation, uint32_t id, bool value);
     bool BuildBindings();
+    // Before a rebuild: every bound property and transform takes the value
+    // it had when it was bound (the animator's own transform stays where
+    // root motion moves it).
+    void WriteDefaultValues();
+    void FreeSavedDefaultValues();
     // The sources' bindings are dropped too unless the outputs may be gone.
     void ClearBindings(bool releaseSources = true);
 
@@ -339,6 +344,10 @@ private:
     dynamic_array<InstanceID> m_WatchedRenderers{kMemAnimation};
     // Everything the bindings made, in one heap allocator of the animator.
     rivorid::memory::HeapAllocator m_BindingAllocator{kMemAnimation};
+    // The bound values' defaults from before a rebuild that kept the
+    // controller's state (m_KeepAnimatorControllerStateOnDisable); null
+    // otherwise.
+    ValueArray* m_SavedDefaultValues = nullptr;
     ClipBindingSet* m_SetBindings = nullptr;
     AnimatorPropertyBindingRecord* m_PropertyBinding = nullptr;
     dynamic_array<const AnimationClip*> m_BoundClips{kMemAnimation};

@@ -266,6 +266,27 @@ void Animator::ClearBindings(bool releaseSources)
     m_EvaluationInput = AnimationPlayableEvaluationInput();
 }
 
+void Animator::FreeSavedDefaultValues()
+{
+    DestroyValueArray(m_SavedDefaultValues, m_BindingAllocator);
+    m_SavedDefaultValues = nullptr;
+}
+
+void Animator::WriteDefaultValues()
+{
+    if (!m_Initialized || m_PropertyBinding == nullptr || m_PropertyBinding->valueSet == nullptr ||
+        m_PropertyBinding->valueSet->valueArray == nullptr)
+        return;
+    const ValueArray& defaults = *m_PropertyBinding->valueSet->valueArray;
+    // The writes read the bindings: nothing may clear or build them meanwhile.
+    m_Status |= kStatusWriteBack;
+    WriteFloatValues(m_PropertyBinding->targets, defaults);
+    WriteIntValues(m_PropertyBinding->targets, defaults);
+    WriteObjectReferenceValues(m_PropertyBinding->targets, defaults);
+    WriteTransformValues(m_PropertyBinding->targets, defaults, m_ApplyRootMotion ? GetRootTransform() : nullptr, 0);
+    m_Status &= ~static_cast<uint32_t>(kStatusWriteBack);
+}
+
 bool Animator::EnsureInitialized()
 {
     if (!m_Initialized && IsActiveInHierarchy())
@@ -354,6 +375,16 @@ bool Animator::BuildBindings()
         }
     }
 
+    // A controller whose state was kept across the rebuild keeps the
+    // defaults from before it: the properties now hold its animated values.
+    if (m_KeepAnimatorControllerStateOnDisable && GetRuntimeAnimatorController() != nullptr && GetControllerPlayable() != nullptr &&
+        bound.valueArray != nullptr)
+    {
+        if (m_SavedDefaultValues != nullptr)
+            CopyValueArray(*m_SavedDefaultValues, *bound.valueArray);
+        else if ((m_SavedDefaultValues = CreateValueArray(bound.values, m_BindingAllocator)) != nullptr)
+            CopyValueArray(*bound.valueArray, *m_SavedDefaultValues);
+    }
     const bool humanoid = IsHumanAvatarConstant(avatar);
     m_EvaluationOutput = CreateEvaluationOutput(bound.values, humanoid, true, m_BindingAllocator);
     if (m_EvaluationOutput == nullptr || !CreateEvaluationInputMasks(bound.values, m_EvaluationInput, m_BindingAllocator))
@@ -400,7 +431,10 @@ void Animator::OnPlayableOutputSourceChanged(AnimationPlayableOutput& output, in
     if (source == nullptr || !IsActiveInHierarchy())
         return;
     if (source->HasConnectionChanges() && m_Initialized)
+    {
+        WriteDefaultValues();
         BuildBindings();
+    }
 }
 
 // ---------------------------------------------------------------- passes
@@ -611,8 +645,9 @@ bool Animator::SendBehaviourMessages(int32_t mask, int32_t layer)
             for (uint32_t i = 0; i < constant.m_LayerArray.size() && live(); ++i)
             {
                 const LayerConstant* layerConstant = constant.m_LayerArray[i].Get();
-                if (layerConstant == nullptr || layerConstant->m_StateMachineIndex != h ||
-                    layerConstant->m_StateMachineSynchronizedLayerIndex != 0 || (layer != -1 && layer != (int32_t)i))
+                // A synchronized layer shares its source's state machine and
+                // hears its messages with its own behaviours.
+                if (layerConstant == nullptr || layerConstant->m_StateMachineIndex != h || (layer != -1 && layer != (int32_t)i))
                     continue;
                 const int32_t index = static_cast<int32_t>(i);
                 const bool completed = output->transitionCompleted;

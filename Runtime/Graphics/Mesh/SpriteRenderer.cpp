@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VezozPropertySheet.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -1519,4 +1520,22 @@ void RegisterSpriteRendererType()
 {
     RegisterTypeWithModule(SpriteRenderer::s_TypeRecord, "Core", ProduceHelper<SpriteRenderer>, &SpriteRendererStaticInitialize,
                            nullptr, &SpriteRendererStaticCleanup);
+}
+
+bool QuerySpriteForRectTransform(GameObject& gameObject, RectTransformSpriteInfo& info)
+{
+    const SpriteRenderer* renderer = gameObject.QueryComponent<SpriteRenderer>();
+    if (renderer == nullptr)
+        return false;
+    const Sprite* sprite = ResolveSprite(renderer->GetSpriteID());
+    info.hasSprite = sprite != nullptr;
+    if (sprite == nullptr)
+        return true;
+    info.widthPixels = sprite->GetRect().width;
+    info.heightPixels = sprite->GetRect().height;
+    info.pixelsPerUnit = sprite->GetPixelsToUnits();
+    const AABB bounds = sprite->GetBounds();
+    info.boundsCenter = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
+    info.boundsExtent = Vector2f(bounds.m_Extent.x, bounds.m_Extent.y);
+    return true;
 }

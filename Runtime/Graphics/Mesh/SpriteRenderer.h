@@ -237,3 +237,8 @@ void PrepareSpriteRenderNodes(RenderNodePrepareRun& run);
 void PrepareSpriteRenderNodesJob(RenderNodePrepareRun& run);
 
 void RegisterSpriteRendererType();
+
+// The rect transforms' sprite query: a game object's sprite renderer and
+// the size and bounds of its sprite.
+struct RectTransformSpriteInfo;
+bool QuerySpriteForRectTransform(GameObject& gameObject, RectTransformSpriteInfo& info);

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/SceneManager/SceneLighting.h"
+#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
@@ -322,6 +323,43 @@ TEST_F(LoadSceneOperationTest, MissingPreloadDataOrFilesLeaveTheLoadGoing)
     EXPECT_TRUE(operation->GetScene()->IsLoaded());
     EXPECT_EQ(operation->GetScene()->GetRootCount(), 0u);
     operation->Release();
+}
+
+// Once read, the scene file and its shared assets leave memory, unless the
+// persistent manager keeps their paths; a later request opens them again.
+TEST_F(LoadSceneOperationTest, TheScenesFilesAreLetGoAfterTheReadUnlessKept)
+{
+    PersistentManager& files = GetPersistentManager();
+    const struct
+    {
+        int buildIndex;
+        bool keepLevel;
+        bool keepShared;
+        size_t filesLeft;
+    } cases[] = {{1, false, false, 0}, {2, true, false, 1}, {0, true, true, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.buildIndex);
+        WriteLevel(c.buildIndex, LevelSpec());
+        const std::string level = "level" + std::to_string(c.buildIndex);
+        const std::string shared = "sharedassets" + std::to_string(c.buildIndex) + ".assets";
+        files.RetainPath(level.c_str(), c.keepLevel);
+        files.RetainPath(shared.c_str(), c.keepShared);
+        const size_t before = files.GetLoadedFileCount();
+        LoadSceneOperation* operation = StartLoad(c.buildIndex, kSceneLoadAdditive);
+        ASSERT_NE(operation, nullptr);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        EXPECT_TRUE(operation->GetScene()->IsLoaded());
+        EXPECT_EQ(files.GetLoadedFileCount(), before + c.filesLeft);
+        EXPECT_EQ(files.IsRetainedPath(level.c_str()), c.keepLevel);
+        files.RetainPath(level.c_str(), false);
+        files.RetainPath(shared.c_str(), false);
+        operation->Release();
+    }
+    ASSERT_NE(FindGameObject("Root"), nullptr);
+    const InstanceID asset = files.InstanceIDForPathAndLocalID("sharedassets1.assets", 2);
+    ASSERT_NE(asset, 0);
+    EXPECT_NE(files.LoadObjectByInstanceID(asset, 0), nullptr) << "the released file opens again";
 }
 
 TEST_F(LoadSceneOperationTest, TheSceneOwnsTheAssetsOfItsFileAndReportsItsLoadTimes)

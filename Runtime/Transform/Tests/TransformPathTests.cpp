@@ -69,8 +69,10 @@ TEST_F(TransformPathTest, FindFromTheActiveObjects)
     EXPECT_EQ(FindGameObjectByPath("Child"), &TransformOf(child));
     EXPECT_EQ(FindGameObjectByPath("/"), nullptr);
     EXPECT_EQ(FindGameObjectByPath(""), nullptr);
-    // A name is matched whole: "RootX" is not "Root" followed by "X".
-    EXPECT_EQ(FindGameObjectByPath("RootX"), nullptr);
+    // Only a name's length is compared: "RootX" is the root "Root", then
+    // its child "X"; a name the path does not continue finds nothing.
+    EXPECT_EQ(FindGameObjectByPath("RootX"), &TransformOf(x));
+    EXPECT_EQ(FindGameObjectByPath("RootY"), nullptr);
     EXPECT_EQ(FindGameObjectByPath("Root/X"), &TransformOf(x));
     EXPECT_EQ(FindRelativeTransformWithPath(&TransformOf(x), "/Root/X", false), &TransformOf(x));
 }

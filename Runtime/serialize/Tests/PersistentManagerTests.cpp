@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -718,6 +719,44 @@ TEST_F(PersistentManagerTest, ScriptHostsOfTheBuiltinScriptAreRetyped)
         const RuntimeTypeRecord* type = file->GetEngineTypeForObject(file->GetObjects()[0]);
         ASSERT_NE(type, nullptr);
         EXPECT_EQ(type->persistentTypeID, hooks ? 218 : 31004) << "only script hosts are retyped";
+        file->Release();
+    }
+}
+
+// A type-tree read (here of a big-endian file) whose stored layout runs past
+// the object's byte size reports the mismatch; an intact object reports none.
+TEST_F(PersistentManagerTest, ATypeTreeReadPastTheObjectsSizeReportsTheMismatch)
+{
+    SFTestAsset* source = CreateObjectOfType<SFTestAsset>();
+    source->numbers = {0x11223344};
+    SerializedFileWriterOptions options;
+    options.bigEndian = true;
+    SerializedFileWriter writer(options);
+    writer.AddObject(1, *source, 1 | kStoredByteOrderSwapped);
+    DestroySingleObject(source);
+    const std::vector<uint8_t> intact = writer.Write();
+    // The list's count (1, big-endian) before its one element.
+    const std::vector<uint8_t> list = {0, 0, 0, 1, 0x11, 0x22, 0x33, 0x44};
+    std::vector<uint8_t> damaged = intact;
+    auto at = std::search(damaged.begin(), damaged.end(), list.begin(), list.end());
+    ASSERT_NE(at, damaged.end());
+    at[2] = 0x03;
+    at[3] = 0xE8;
+    for (const std::vector<uint8_t>* bytes : {&intact, static_cast<const std::vector<uint8_t>*>(&damaged)})
+    {
+        int result = 0;
+        SerializedFile* file = OpenFromBytes(*bytes, &result);
+        ASSERT_NE(file, nullptr);
+        SFTestAsset* target = CreateObjectOfType<SFTestAsset>();
+        bool throughTree = false;
+        SFLogCapture log;
+        file->ReadObject(1, 0, false, *target, nullptr, &throughTree);
+        EXPECT_TRUE(throughTree);
+        bool reported = false;
+        for (const SFLogCapture::Entry& entry : log.entries)
+            reported = reported || entry.message.find("Mismatched serialization in the builtin class 'SFTestAsset'. (Read ") == 0;
+        EXPECT_EQ(reported, bytes == &damaged) << (log.entries.empty() ? std::string("no log") : log.entries[0].message);
+        DestroySingleObject(target);
         file->Release();
     }
 }

@@ -10,6 +10,25 @@
 
 #include "Platform/AppShell/Clock.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/CustomRenderTexture.h"
+#include "Runtime/Graphics/CustomRenderTextureManager.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/RendererTransformUpdateTable.h"
+#include "Runtime/Application/Player/PlayerRenderFrame.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlatformServices.h"
+#include "Runtime/Mono/ManagedTempMemScope.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
@@ -361,4 +380,245 @@ TEST_F(PlayerLoopTest, SkippedCanvasesCallNoCanvasHookUntilLifted)
 
     for (int i = 0; i < 4; ++i)
         SetPlayerLoopHook(hooks[i], previous[i]);
+}
+
+// The engine's start fills the core's systems after the render-texture
+// services: the custom render textures' system still updates a queued texture.
+namespace
+{
+    // Makes every render surface it is asked for.
+    struct SurfaceMakingDevice : RecordingGfxDevice
+    {
+        bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return true; }
+        bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return true; }
+    };
+}
+
+TEST_F(PlayerLoopTest, TheCustomRenderTexturesSystemUpdatesAQueuedTexture)
+{
+    GfxDevice* previous = GetGfxDevicePtr();
+    SurfaceMakingDevice device;
+    SetGfxDevice(&device);
+    ASSERT_NE(s_Original[Index("PostLateUpdate/UpdateCustomRenderTextures")], nullptr);
+    ASSERT_NE(GetCustomRenderTextureManager(), nullptr);
+    CustomRenderTexture* texture = CreateObjectOfType<CustomRenderTexture>();
+    texture->Reset();
+    texture->SetWidth(8);
+    texture->SetHeight(8);
+    texture->SetDepthFormat(0);
+    RunFrame(0.001);
+    const int32_t before = texture->GetImageChangeCount();
+    GetCustomRenderTextureManager()->QueueUpdate(*texture, 1);
+    RunFrame(0.001);
+    EXPECT_EQ(texture->GetImageChangeCount(), before + 1);
+
+    GetCustomRenderTextureManager()->QueueUpdate(*texture, 1);
+    SetPlayerFrameActiveFlag(false);
+    RunFrame(0.001);
+    SetPlayerFrameActiveFlag(true);
+    EXPECT_EQ(texture->GetImageChangeCount(), before + 1) << "an inactive frame updates nothing";
+    DestroySingleObject(texture);
+    SetGfxDevice(previous);
+}
+
+// A renderer a camera saw goes invisible in the frame after the first frame
+// that no camera saw it, from the loop's own notification.
+TEST_F(PlayerLoopTest, ARendererNoCameraSawBecomesInvisibleInTheNextFrame)
+{
+    GameObject* go = CreateGameObjectWithComponents("Seen", "Transform", "MeshRenderer", nullptr);
+    Renderer* renderer = go->QueryComponent<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_TRUE(renderer->IsInScene());
+    RunFrame(0.001);
+    int32_t index = renderer->GetSceneIndex();
+    RendererCullingOutput seen;
+    seen.visibleDynamic = &index;
+    seen.dynamicCount = 1;
+    GetCullingOutputCallbacks().Invoke(seen);
+    EXPECT_TRUE(renderer->IsVisibleInScene());
+    RunFrame(0.001);
+    EXPECT_TRUE(renderer->IsVisibleInScene()) << "seen in the frame before";
+    RunFrame(0.001);
+    EXPECT_FALSE(renderer->IsVisibleInScene()) << "no camera saw it in the last frame";
+    DestroyObjectHighLevel(go, true);
+}
+
+// The pointer's messages go out once per frame, to the managed side, only
+// while the build says a script receives them.
+TEST_F(PlayerLoopTest, MouseEventsReachTheManagedSideOnlyWhenTheBuildUsesThem)
+{
+    PublishTestCoreModule();
+    BuildSettings& settings = GetBuildSettings();
+    const bool uses = settings.usesOnMouseEvents;
+    PlayerTestSendMouseEvents::s_Calls.clear();
+    settings.usesOnMouseEvents = true;
+    RunFrame(0.001);
+    EXPECT_EQ(PlayerTestSendMouseEvents::s_Calls, std::vector<int32_t>{1}) << "render-texture cameras skipped";
+    settings.usesOnMouseEvents = false;
+    RunFrame(0.001);
+    EXPECT_EQ(PlayerTestSendMouseEvents::s_Calls.size(), 1u);
+    settings.usesOnMouseEvents = uses;
+    WithdrawTestCoreModule();
+}
+
+// With a camera that draws motion vectors, each frame rolls the renderers'
+// history over and makes every camera's view-projection its previous one.
+TEST_F(PlayerLoopTest, AMotionVectorCameraKeepsLastFramesMatrices)
+{
+    GameObject* go = CreateGameObjectWithComponents("Motion", "Transform", "Camera", nullptr);
+    Camera* camera = go->QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    RendererTransformUpdateTable* table = GetRendererTransformUpdateTable();
+    ASSERT_NE(table, nullptr);
+    Matrix4x4f current;
+    current.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    camera->SetCurrentViewProjection(current);
+    const uint32_t frame = table->GetFrameIndex();
+    RunFrame(0.001);
+    EXPECT_EQ(table->GetFrameIndex(), frame) << "no camera wants motion vectors";
+    EXPECT_NE(camera->GetPreviousViewProjection().Get(0, 3), 1.0f);
+
+    camera->SetWantedDepthTextures(kDepthTextureModeMotionVectors);
+    camera->SetCurrentViewProjection(current);
+    RunFrame(0.001);
+    EXPECT_EQ(table->GetFrameIndex(), frame + 1);
+    EXPECT_EQ(camera->GetPreviousViewProjection().Get(0, 3), 1.0f);
+    EXPECT_EQ(camera->GetPreviousViewProjection().Get(2, 3), 3.0f);
+    DestroyObjectHighLevel(go, true);
+}
+
+// After a scene load the device forgets its cached state, moved renderers
+// are placed and the current quality level is applied again.
+TEST_F(PlayerLoopTest, AfterASceneLoadTheDeviceRenderersAndQualityLevelAreBroughtUpToDate)
+{
+    RecordedFrame frame;
+    GameObject* go = CreateGameObjectWithComponents("Moved", "Transform", "MeshRenderer", nullptr);
+    Renderer* renderer = go->QueryComponent<Renderer>();
+    RendererTransformUpdateTable* table = GetRendererTransformUpdateTable();
+    ASSERT_NE(table, nullptr);
+    go->QueryTransform()->SetPosition(Vector3f(4.0f, 0.0f, 0.0f));
+    ASSERT_FALSE(table->IsRendererUpToDate(*renderer));
+    QualitySettings& quality = GetQualitySettings();
+    QualitySetting& level = quality.GetQualitySettingsList()[(size_t)quality.GetCurrentIndex()];
+    const int32_t textureQuality = level.textureQuality;
+    level.textureQuality = textureQuality == 2 ? 1 : 2;
+    frame.device.calls.clear();
+
+    PlayerDidLoadScene(0);
+    const std::vector<std::string> names = frame.device.Names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "InvalidateState"), names.end());
+    EXPECT_TRUE(table->IsRendererUpToDate(*renderer));
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), level.textureQuality);
+
+    level.textureQuality = textureQuality;
+    quality.ApplySettings();
+    DestroyObjectHighLevel(go, true);
+}
+
+namespace
+{
+    std::vector<std::string> s_DisplayHooks;
+    void RecordOverlay(int32_t display) { s_DisplayHooks.push_back("overlay " + std::to_string(display)); }
+    void RecordGUI(int32_t display) { s_DisplayHooks.push_back("gui " + std::to_string(display)); }
+    int32_t ThreeDisplays() { return 3; }
+    // Display 1 shows its own buffers; display 2 is not active.
+    RenderSurfaceBase* const kSecondColor = reinterpret_cast<RenderSurfaceBase*>(uintptr_t(0x100));
+    bool SecondDisplayOnly(int32_t index, RenderSurfaceBase** color, RenderSurfaceBase** depth)
+    {
+        if (index != 1)
+            return false;
+        *color = kSecondColor;
+        *depth = nullptr;
+        return true;
+    }
+    struct TargetRecordingDevice : RecordingGfxDevice
+    {
+        void SetRenderTargets(const RenderTargetSetup* setup) override
+        {
+            targets.push_back(setup->colorCount > 0 ? setup->color[0] : nullptr);
+            RecordingGfxDevice::SetRenderTargets(setup);
+        }
+        std::vector<RenderSurfaceBase*> targets;
+    };
+}
+
+// Each active display renders in turn into its own buffers, its overlay and
+// GUI hooks called with its index; an inactive one is passed over.
+TEST_F(PlayerLoopTest, TheRenderedFrameDrawsEveryActiveDisplayInTurn)
+{
+    GfxDevice* previous = GetGfxDevicePtr();
+    TargetRecordingDevice device;
+    SetGfxDevice(&device);
+    const PlatformServices saved = GetPlatformServices();
+    PlatformServices services = saved;
+    services.displayCount = &ThreeDisplays;
+    services.displayBackBuffer = &SecondDisplayOnly;
+    SetPlatformServices(services);
+    const PlayerLoopDisplayHookFunction overlay = GetPlayerLoopDisplayHook(kHookDisplayOverlay);
+    const PlayerLoopDisplayHookFunction gui = GetPlayerLoopDisplayHook(kHookDisplayGUI);
+    SetPlayerLoopDisplayHook(kHookDisplayOverlay, &RecordOverlay);
+    SetPlayerLoopDisplayHook(kHookDisplayGUI, &RecordGUI);
+    s_DisplayHooks.clear();
+
+    PlayerRenderFrame(false);
+    EXPECT_EQ(s_DisplayHooks, (std::vector<std::string>{"overlay 0", "gui 0", "overlay 1", "gui 1"}));
+    EXPECT_NE(std::find(device.targets.begin(), device.targets.end(), kSecondColor), device.targets.end());
+
+    SetPlayerLoopDisplayHook(kHookDisplayOverlay, overlay);
+    SetPlayerLoopDisplayHook(kHookDisplayGUI, gui);
+    SetPlatformServices(saved);
+    SetGfxDevice(previous);
+}
+
+// Each behaviour pass of a frame (fixed, update, late) runs inside a scratch
+// scope of its own, closed again when the pass ends.
+TEST_F(PlayerLoopTest, EveryBehaviourPassRunsInsideAScratchMemoryScope)
+{
+    GameObject* go = CreateGameObjectWithComponents("Behaving", "Transform", "PlayerTestBehaviour", nullptr);
+    ASSERT_NE(go, nullptr);
+    PlayerTestBehaviour::s_Scopes.clear();
+    RunFrame(GetTimeManager().GetFixedDeltaTime() * 1.5);
+    ASSERT_EQ(PlayerTestBehaviour::s_Scopes.size(), 3u) << "one fixed step, the update and the late update";
+    for (const void* scope : PlayerTestBehaviour::s_Scopes)
+        EXPECT_NE(scope, nullptr);
+    EXPECT_EQ(ManagedTempMemScope::GetCurrent(), nullptr);
+    DestroyObjectHighLevel(go, true);
+}
+
+// The player's start lends the rect transforms the sprite renderers' size:
+// one added at run time to a sprite renderer's game object takes it.
+TEST_F(PlayerLoopTest, ARectTransformAddedToASpriteRenderersObjectTakesTheSpritesSize)
+{
+    GameObject* go = CreateGameObjectWithComponents("Sprite", "Transform", "SpriteRenderer", nullptr);
+    ASSERT_NE(go, nullptr);
+    core::string error;
+    Vezoz::Component* added = AddComponentByName(*go, "RectTransform", &error);
+    ASSERT_NE(added, nullptr) << error.c_str();
+    UI::RectTransform* rect = static_cast<UI::RectTransform*>(go->QueryTransform());
+    ASSERT_TRUE(rect->Is<UI::RectTransform>());
+    EXPECT_EQ(rect->GetSizeDelta().x, 1.0f) << "a sprite renderer without a sprite";
+    EXPECT_EQ(rect->GetSizeDelta().y, 1.0f);
+    DestroyObjectHighLevel(go, true);
+}
+
+// The player's quality settings take the level a player stored before, when
+// it is stored as an integer.
+TEST_F(PlayerLoopTest, TheStoredQualityPreferencePicksTheLevel)
+{
+    QualitySettings& quality = GetQualitySettings();
+    const size_t levels = quality.GetQualitySettingsList().size();
+    if (levels < 2)
+        quality.GetQualitySettingsList().push_back(quality.GetQualitySettingsList()[0]);
+    const int32_t before = quality.GetCurrentIndex();
+    const int32_t other = before == 1 ? 0 : 1;
+    PlayerPrefs::SetString("VezozGraphicsQuality", "1");
+    quality.AwakeAfterLoad(0);
+    EXPECT_EQ(quality.GetCurrentIndex(), before) << "a text is no level";
+    PlayerPrefs::SetInt("VezozGraphicsQuality", other);
+    quality.AwakeAfterLoad(0);
+    EXPECT_EQ(quality.GetCurrentIndex(), other);
+    PlayerPrefs::DeleteKey("VezozGraphicsQuality");
+    quality.GetQualitySettingsList().resize_initialized(levels);
+    quality.SetCurrentIndexValue(before);
+    quality.ApplySettings();
 }

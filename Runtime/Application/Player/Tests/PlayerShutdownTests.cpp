@@ -8,6 +8,7 @@
 
 #include "Runtime/Application/EngineStartup.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GrabPasses.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/TypeConversions.h"
 #include "Modules/VezozAnalytics/CoreStats/AnalyticsSessionService.h"
 
 namespace
@@ -168,6 +170,7 @@ TEST_F(PlayerLifecycle, AcceptedQuitLeavesAnEmptyRegistryAndStopsEverything)
     EXPECT_EQ(GetJobQueue(), nullptr);
     EXPECT_EQ(GetAsyncReadManager(), nullptr);
     EXPECT_EQ(GetPersistentManagerIfExists(), nullptr);
+    EXPECT_EQ(FindConversion("int", "float"), nullptr) << "the type conversions are emptied with the player";
     PlayerFinalCleanup();
     EXPECT_FALSE(IsPlayerRuntimeInitialized());
     EXPECT_FALSE(IsEngineStarted());
@@ -272,4 +275,31 @@ TEST_F(PlayerLifecycle, LowMemoryWarningRunsItsList)
     PlayerLowMemory();
     GetGlobalCallbacks().Get<kGlobalCallbackLowMemory>().Unregister(&OnLowMemory);
     EXPECT_EQ(s_LowMemory, 1);
+}
+
+namespace
+{
+    // The audio interface's two pauses, as the player calls them.
+    struct PauseRecordingAudio : IAudio
+    {
+        std::vector<bool> byApplication;
+        std::vector<bool> all;
+        void SetPausedByApplication(bool paused) override { byApplication.push_back(paused); }
+        void SetPause(bool paused) override { all.push_back(paused); }
+    };
+}
+
+// The player's pause is the application's pause of the audio, not the pause
+// of every source.
+TEST_F(PlayerLifecycle, PauseAndResumeReachTheAudioAsTheApplicationsPause)
+{
+    ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+    IAudio* previous = GetIAudio();
+    PauseRecordingAudio audio;
+    SetIAudio(&audio);
+    PlayerSetPauseState(kPlayerPaused, true);
+    PlayerSetPauseState(kPlayerRunning, true);
+    SetIAudio(previous);
+    EXPECT_EQ(audio.byApplication, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(audio.all.empty());
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Mono/ManagedTempMemScope.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 
@@ -30,12 +31,36 @@
 
 RUNTIME_TYPE_RECORD(PlayerTestReceiver, &Vezoz::Component::s_TypeRecord, "PlayerTestReceiver", "", 930001,
                     kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+RUNTIME_TYPE_RECORD(PlayerTestBehaviour, &Behaviour::s_TypeRecord, "PlayerTestBehaviour", "", 930002, kRuntimeTypeConcrete,
+                    kRuntimeTypeNotSealed);
+
+PlayerTestBehaviour::PlayerTestBehaviour(MemLabelId label)
+    : Behaviour(label), m_UpdateNode(this), m_FixedNode(this), m_LateNode(this)
+{
+}
+PlayerTestBehaviour::~PlayerTestBehaviour() { UnregisterFromManagers(); }
+void PlayerTestBehaviour::Update() { s_Scopes.push_back(ManagedTempMemScope::GetCurrent()); }
+void PlayerTestBehaviour::FixedUpdate() { s_Scopes.push_back(ManagedTempMemScope::GetCurrent()); }
+void PlayerTestBehaviour::LateUpdate() { s_Scopes.push_back(ManagedTempMemScope::GetCurrent()); }
+void PlayerTestBehaviour::RegisterWithManagers()
+{
+    GetBehaviourManager().AddBehaviour(m_UpdateNode, 0);
+    GetFixedBehaviourManager().AddBehaviour(m_FixedNode, 0);
+    GetLateBehaviourManager().AddBehaviour(m_LateNode, 0);
+}
+void PlayerTestBehaviour::UnregisterFromManagers()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedNode.RemoveFromList();
+    m_LateNode.RemoveFromList();
+}
 
 namespace
 {
     void RegisterPlayerTestTypes()
     {
         RegisterTypeWithModule(PlayerTestReceiver::s_TypeRecord, "Core", ProduceHelper<PlayerTestReceiver>);
+        RegisterTypeWithModule(PlayerTestBehaviour::s_TypeRecord, "Core", ProduceHelper<PlayerTestBehaviour>);
     }
 
     void Receive(void*, int, MessageData& data, const char* name)
@@ -59,6 +84,7 @@ namespace
     void RegisterCoreModule(mrt::Assembly& assembly)
     {
         assembly.Register<PlayerTestApplication>("VezozEngine", "Application");
+        assembly.Register<PlayerTestSendMouseEvents>("VezozEngine", "SendMouseEvents");
     }
 
     EngineStartOptions MakeOptions()

@@ -8,6 +8,8 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Application/EngineStartup.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Component.h"
@@ -50,6 +52,26 @@ public:
     static inline std::vector<std::string> s_Messages;
 };
 
+// Records the scratch-memory scope each of its passes runs in.
+class PlayerTestBehaviour : public Behaviour
+{
+    DECLARE_RUNTIME_TYPE(PlayerTestBehaviour, Behaviour)
+public:
+    explicit PlayerTestBehaviour(MemLabelId label);
+    ~PlayerTestBehaviour() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void RegisterWithManagers() override;
+    void UnregisterFromManagers() override;
+    static inline std::vector<const void*> s_Scopes;
+
+private:
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedNode;
+    BehaviourListNode m_LateNode;
+};
+
 // The managed Application the quit and focus calls reach.
 class PlayerTestApplication final : public mrt::Object
 {
@@ -66,6 +88,19 @@ public:
         c.Method("Internal_ApplicationWantsToQuit", &PlayerTestApplication::Internal_ApplicationWantsToQuit);
         c.Method("Internal_ApplicationQuit", &PlayerTestApplication::Internal_ApplicationQuit);
         c.Method("InvokeFocusChanged", &PlayerTestApplication::InvokeFocusChanged, {"focus"});
+    }
+};
+
+// The managed pointer messages the player loop calls.
+class PlayerTestSendMouseEvents final : public mrt::Object
+{
+    MRT_CLASS(PlayerTestSendMouseEvents, mrt::Object)
+public:
+    static inline std::vector<int32_t> s_Calls;
+    static void DoSendMouseEvents(int32_t skipRTCameras) { s_Calls.push_back(skipRTCameras); }
+    static void Bind(mrt::ClassBuilder<PlayerTestSendMouseEvents>& c)
+    {
+        c.Method("DoSendMouseEvents", &PlayerTestSendMouseEvents::DoSendMouseEvents, {"skipRTCameras"});
     }
 };
 

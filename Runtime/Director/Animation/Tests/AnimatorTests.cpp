@@ -688,6 +688,61 @@ TEST_F(AnimatedArmTest, OverridesOfOneBaseSwapClipsAndKeepTheState)
     DestroySingleObject(high);
 }
 
+// Swapped for a controller that leaves the arm alone, the animator puts the
+// arm back where it stood when it was bound; so does taking the controller
+// away.
+TEST_F(AnimatedArmTest, ASwappedControllerPutsBackWhatTheOldOneDrove)
+{
+    TwoStateConstant otherBuilt;
+    CodeController* other = CreateObjectOfType<CodeController>(kMemAnimation);
+    other->SetName("Elsewhere");
+    other->constant = &otherBuilt.constant;
+    AnimationClip* elsewhere = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    elsewhere->AddPositionCurve(Still(Vector3f(1, 1, 1)), "Leg");
+    other->clips.push_back(AnimationClipPPtr(elsewhere->GetInstanceID()));
+    other->clips.push_back(AnimationClipPPtr(elsewhere->GetInstanceID()));
+
+    for (bool swap : {true, false})
+    {
+        SCOPED_TRACE(swap ? "swapped" : "taken away");
+        arm->SetLocalPosition(Vector3f(0, 9, 0));
+        animator->SetRuntimeAnimatorController(controller);
+        Frame(0.05f);
+        animator->SetTrigger(kGo);
+        Frame(0.05f);
+        EXPECT_NEAR(Frame(0.05f), 2.0f, 1e-4f) << "mid-transition";
+        animator->SetRuntimeAnimatorController(swap ? static_cast<RuntimeAnimatorController*>(other) : nullptr);
+        EXPECT_EQ(arm->GetLocalPosition().y, 9.0f) << "the bound value, at once";
+        if (swap)
+        {
+            EXPECT_EQ(Frame(0.05f), 9.0f) << "the new controller leaves it there";
+        }
+        animator->SetRuntimeAnimatorController(nullptr);
+    }
+    DestroySingleObject(other);
+    DestroySingleObject(elsewhere);
+}
+
+// A controller state kept across a deactivation keeps the defaults from
+// before it: the rebuild finds the arm where the animation left it, but the
+// values put back are the ones it had when first bound.
+TEST_F(AnimatedArmTest, AKeptControllerStateKeepsTheDefaultsAcrossTheRebuild)
+{
+    for (bool keep : {true, false})
+    {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        animator->m_KeepAnimatorControllerStateOnDisable = keep;
+        arm->SetLocalPosition(Vector3f(0, 9, 0));
+        animator->SetRuntimeAnimatorController(controller);
+        EXPECT_EQ(Frame(0.05f), 0.0f);
+        go->Deactivate(0);
+        go->Activate();
+        EXPECT_EQ(Frame(0.05f), 0.0f);
+        animator->SetRuntimeAnimatorController(nullptr);
+        EXPECT_EQ(arm->GetLocalPosition().y, keep ? 9.0f : 0.0f) << "the defaults of the last binding";
+    }
+}
+
 TEST_F(AnimatedArmTest, AChangedControllerRebuildsItsPlayableAtTheNextFrame)
 {
     animator->SetRuntimeAnimatorController(controller);
@@ -1045,6 +1100,25 @@ struct BehaviourMessageTest : AnimatedArmTest
     }
 };
 } // namespace animator_tests
+
+// The synchronized layer shares the state machine: the behaviours of its own
+// states hear the same messages, with its index.
+TEST_F(BehaviourMessageTest, BehavioursOfASynchronizedLayerHearTheirLayersMessages)
+{
+    StateMachineBehaviourRange range;
+    range.first.m_StateID = kIdle + 0x100u;
+    range.first.m_LayerIndex = 1;
+    range.second.m_StartIndex = 0;
+    range.second.m_Count = 1;
+    controller->description.m_StateMachineBehaviourRanges.push_back(range);
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    std::vector<int32_t> layers;
+    for (const MessageLog::Call& call : MessageLog::s_Calls)
+        if (call.slot == 21 && call.state == kIdle)
+            layers.push_back(call.layer);
+    EXPECT_EQ(layers, (std::vector<int32_t>{0, 1})) << "OnStateEnter of Idle on both layers";
+}
 
 TEST_F(BehaviourMessageTest, LeavingAndEnteredStatesHearTheirOwnStateInformation)
 {

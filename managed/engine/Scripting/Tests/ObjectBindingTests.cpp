@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -178,6 +179,23 @@ TEST_F(ObjectBindings, InstantiateLinksScriptReferencesToTheCopiesWhicheverWasMa
     // The links are cycles the test made; it breaks them, originals and copies.
     for (Linker* linker : {older.Get(), newer.Get(), copyOlder.Get(), copyNewer.Get()})
         linker->other = nullptr;
+}
+
+// A clone of a script host bound to its class alone (no script asset) is
+// bound to the same class before the source's fields are read into it.
+TEST_F(ObjectBindings, ACloneOfAClassBoundHostGetsTheSameClass)
+{
+    MonoBehaviour* source = CreateObjectOfType<MonoBehaviour>();
+    source->Reset();
+    created.push_back(source->GetInstanceID());
+    source->GetManagedReference().RebuildInstance(*source, mrt::TypeOf<Spinner>::Get(), nullptr);
+    ASSERT_EQ(source->GetScript(), nullptr);
+    ASSERT_EQ(source->GetClass(), mrt::TypeOf<Spinner>::Get());
+    ::Object* clone = CloneObject(*source);
+    ASSERT_NE(clone, nullptr);
+    created.push_back(clone->GetInstanceID());
+    ASSERT_TRUE(clone->Is<MonoBehaviour>());
+    EXPECT_EQ(static_cast<MonoBehaviour*>(clone)->GetClass(), mrt::TypeOf<Spinner>::Get());
 }
 
 TEST_F(ObjectBindings, SmallCoreOperations)
