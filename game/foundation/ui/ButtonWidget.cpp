@@ -164,6 +164,15 @@ namespace Game
 
     void ButtonWidget::SetTextOnly(const mrt::Ref<mrt::String>& text) { EnsureParts(); RtlTextSetter::SetCanvasText(label, text); }
 
+    void ButtonWidget::SetFilled(bool filled)
+    {
+        EnsureParts();
+        if (VE::Object::op_Implicit(label))
+            label->set_enabled(!filled);
+        if (VE::Object::op_Implicit(filledObject) && filledObject->get_activeSelf() != filled)
+            filledObject->SetActive(filled);
+    }
+
     void ButtonWidget::OnTextSet(const mrt::Ref<mrt::String>&) {}
 
     void ButtonWidget::SetRightToLeft(bool flag)
@@ -278,6 +287,7 @@ namespace Game
     void ButtonWidget::Bind(mrt::ClassBuilder<ButtonWidget>& c)
     {
         c.Field("config", &ButtonWidget::config);
+        c.Field("filledObject", &ButtonWidget::filledObject);
         c.Method("Awake", &ButtonWidget::Awake);
         c.Method("BindClick", &ButtonWidget::BindClick, {"handler"});
         c.Method("ClearClickListeners", &ButtonWidget::ClearClickListeners);
