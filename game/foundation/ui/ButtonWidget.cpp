@@ -55,7 +55,12 @@ namespace Game
         if (button)
             buttonRect = mrt::As<VE::RectTransform>(button->get_transform());
         rect = get_CachedRectTransform();
-        iconImage = WidgetParts::InChildren<VUI::Image>(this, includeInactive);
+        // The filled face is no icon: its picture is left out of the search.
+        iconImage = nullptr;
+        const mrt::Ref<VE::Transform> own = get_transform();
+        for (int32_t i = 0; i < own->get_childCount() && !iconImage; ++i)
+            if (const mrt::Ref<VE::Transform> child = own->GetChild(i); !(filledObject && child->get_gameObject() == filledObject))
+                iconImage = child->GetComponentInChildren<VUI::Image>(includeInactive);
         iconVector = WidgetParts::InChildren<VectorImage>(this, includeInactive);
         partsFound = true;
     }

@@ -406,12 +406,14 @@ namespace PlayerDataBuild::InGame
                     {
                         // A chosen platform's filled face, under its icon, with its name in place of the caption.
                         GameObject* filled = scene.UIObject("Filled", pick, RectLayout::Stretch());
-                        Widgets::Sprite(scene, *filled, "RoundedRect", kEntry, Widgets::kImageSliced);
-                        GameObject* name = scene.UIObject("Name", filled, RectLayout::Stretch(60.0f, 4.0f, 8.0f, 4.0f));
-                        MonoBehaviour* nameText = Widgets::Text(scene, *name, "", 28.0f, kBody);
+                        Widgets::Sprite(scene, *filled, "RoundedRect", kHeading, Widgets::kImageSliced);
+                        GameObject* name = scene.UIObject("Name", filled, RectLayout::Stretch(56.0f, 1.0f, 8.0f, 1.0f));
+                        // A long name takes two lines before it shrinks.
+                        MonoBehaviour* nameText = Widgets::Text(scene, *name, "", 22.0f, kCard);
+                        scene.fields.SetBool(nameText, "wrap", true);
                         scene.fields.SetBool(nameText, "autoFit", true);
-                        scene.fields.SetNumber(nameText, "autoFitMin", 16.0);
-                        scene.fields.SetNumber(nameText, "autoFitMax", 28.0);
+                        scene.fields.SetNumber(nameText, "autoFitMin", 14.0);
+                        scene.fields.SetNumber(nameText, "autoFitMax", 22.0);
                         scene.build().storedInactive.push_back(filled);
                         scene.fields.SetObject(ButtonWidgetOf(scene, pick), "filledObject", filled);
                     }
