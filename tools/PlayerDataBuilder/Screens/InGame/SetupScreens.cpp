@@ -384,17 +384,17 @@ namespace PlayerDataBuild::InGame
                         // An audience's caption takes the upper part; who it is goes below.
                         if (auto* rect = described ? mesh->GetGameObjectPtr()->QueryComponent<UI::RectTransform>() : nullptr)
                         {
-                            rect->SetAnchoredPosition(Vector2f(rect->GetAnchoredPosition().x, 10.0f));
-                            rect->SetSizeDelta(Vector2f(rect->GetSizeDelta().x, -20.0f));
+                            rect->SetAnchoredPosition(Vector2f(rect->GetAnchoredPosition().x, 12.0f));
+                            rect->SetSizeDelta(Vector2f(rect->GetSizeDelta().x, -24.0f));
                         }
                     }
                     if (described)
                     {
-                        GameObject* line2 = scene.UIObject("Description", pick, RectLayout::Stretch(56.0f, 2.0f, 8.0f, 38.0f));
-                        MonoBehaviour* description = Widgets::Text(scene, *line2, "", 16.0f, kMuted, Widgets::kAlignLeftMiddle);
+                        GameObject* line2 = scene.UIObject("Description", pick, RectLayout::Stretch(56.0f, 1.0f, 8.0f, 33.0f));
+                        MonoBehaviour* description = Widgets::Text(scene, *line2, "", 18.0f, kMuted);
                         scene.fields.SetBool(description, "autoFit", true);
-                        scene.fields.SetNumber(description, "autoFitMin", 12.0);
-                        scene.fields.SetNumber(description, "autoFitMax", 16.0);
+                        scene.fields.SetNumber(description, "autoFitMin", 18.0);
+                        scene.fields.SetNumber(description, "autoFitMax", 18.0);
                         scene.fields.SetObject(ScriptOn(scene, pick, "SelectableButtonWidget"), "secondaryText", description);
                     }
                 }
