@@ -115,6 +115,11 @@ namespace Game
                 if (const mrt::Ref<EventDefinitions> definitions = Definitions.Lock())
                     definitions->CheckEvents(company, due);
             }
+            void ScheduleStaffNotice(Company*) override
+            {
+                if (const mrt::Ref<EventDefinitions> definitions = Definitions.Lock())
+                    definitions->ScheduleStaffNotice();
+            }
         };
 
         bool Is(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Equals(a, b); }

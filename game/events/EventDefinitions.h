@@ -185,6 +185,9 @@ namespace Game
         mrt::Ref<mrt::String> GetCompanyNameMaybeMisspelt();
         static mrt::Ref<mrt::String> SwapNameLetters(const mrt::Ref<mrt::String>& name);
         void ScheduleStaffNotice();
+        // The save-restore question's analytics answer, for the game's end,
+        // which asks it and acts on the answer itself.
+        void SendSaveRestoreAnswer(bool load) const;
 
         // ---- the office moves' services ----
         // The offer spacing the three moves share: 80000 game ms after the last offer.

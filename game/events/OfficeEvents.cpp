@@ -263,6 +263,8 @@ namespace Game
         };
     }
 
+    void EventDefinitions::SendSaveRestoreAnswer(bool load) const { SendAnswer(kRestoreEvent, load); }
+
     void EventDefinitions::ReturnToOffice()
     {
         if (ResultController)

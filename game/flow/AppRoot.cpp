@@ -93,6 +93,19 @@ namespace Game
         return r ? r->LanguageChanged : NoLanguageChanges();
     }
 
+    void AppRootServices::AppendErrorLog(const mrt::Ref<mrt::String>& text)
+    {
+        if (const mrt::Ref<AppRoot> r = root.Lock())
+            r->AppendDebugLog(text);
+    }
+
+    void AppRootServices::AppendLog(const mrt::Ref<mrt::String>& text)
+    {
+        const mrt::Ref<AppRoot> r = root.Lock();
+        if (r && r->Panels)
+            r->Panels->GetPanel<IMessageLogPanel>()->Append(text);
+    }
+
     // The root starts with the defaults; the scene's root replaces them as it wakes.
     namespace
     {

@@ -327,7 +327,10 @@ namespace Game
         // ---- sign-in and diagnostics ----
         // Start-up's sign-in: not signed in when the player opted out, else one sign-in.
         void BeginSignIn();
-        void StartSignIn(bool clearOptOut);
+        // One sign-in; the result reaches the caller after the root has recorded it.
+        void StartSignIn(mrt::Function<void(bool success)> onResult = {});
+        // The start's automatic sign-in runs again (after the player signed in by hand).
+        static void ClearSignInOptOut();
         void OnSignInFinished(bool success);
         void RecordSignInState(bool signedIn, const std::string& reason);
         void SignOut();
@@ -372,6 +375,8 @@ namespace Game
         mrt::Ref<ISideNotificationStateHolder> GetSideNotificationState() override;
         mrt::Ref<injection::Container> GetContainer() override;
         mrt::Event<void()>& LanguageChanged() override;
+        void AppendErrorLog(const mrt::Ref<mrt::String>& text) override;
+        void AppendLog(const mrt::Ref<mrt::String>& text) override;
 
         static void Bind(mrt::ClassBuilder<AppRootServices>&) {}
 

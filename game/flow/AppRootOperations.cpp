@@ -240,24 +240,28 @@ namespace Game
         return DeviceScreen::IsLargePhoneFor(generation, diagonalInches);
     }
 
-    void AppRoot::StartSignIn(bool clearOptOut)
+    void AppRoot::StartSignIn(mrt::Function<void(bool success)> onResult)
     {
         SignInState = 0;
         if (!SignInService)
             SignInService = mrt::New<NativeSignIn>();
         SignInService->RemoveCompletion(this);
-        SignInService->AddCompletion(this, [this](bool success) { OnSignInFinished(success); });
+        SignInService->AddCompletion(this, [this, onResult](bool success) {
+            OnSignInFinished(success);
+            if (onResult)
+                onResult(success);
+        });
         SignInService->SignIn();
-        if (clearOptOut)
-            VezozEngine::PlayerPrefs::SetInt(mrt::Str(kSignInOptOutKey), 0);
     }
+
+    void AppRoot::ClearSignInOptOut() { VezozEngine::PlayerPrefs::SetInt(mrt::Str(kSignInOptOutKey), 0); }
 
     void AppRoot::BeginSignIn()
     {
         if (VezozEngine::PlayerPrefs::GetInt(mrt::Str(kSignInOptOutKey), 0) == 1)
             RecordSignInState(false, "the player opted out of signing in");
         else
-            StartSignIn(false);
+            StartSignIn();
     }
 
     void AppRoot::OnSignInFinished(bool success)

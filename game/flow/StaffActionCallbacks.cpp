@@ -151,6 +151,9 @@ namespace Game
         ShowSpeech(member, StaticHelpers::LocaGetWithNote(mrt::Str(kAction9SpeechKey), mrt::Str(kAction9Note)));
         if (member && member->condition && gameDirector)
             member->condition->LastSpokenTime = gameDirector->ElapsedGameMs;
+        // The member has spoken: the team's notice is scheduled before the check runs.
+        if (staffNotice)
+            staffNotice();
         if (events)
             events();
     }

@@ -55,6 +55,8 @@ namespace Game
         mrt::Ref<GameConfig> config;
         // The event definitions' immediate staff check.
         mrt::Function<void()> events;
+        // The event definitions' notice after a staff member has spoken.
+        mrt::Function<void()> staffNotice;
         // The catalogue's parameters: the analysis divisor and its result test.
         double analysisDivisor = 1;
         mrt::Function<bool(Notification*)> resultTest;

@@ -400,6 +400,12 @@ namespace Game
                 for (const mrt::Ref<Notification>& n : *due)
                     company->scheduledNotifications->Add(n);
         };
+        flow->staffNotice = [director] {
+            const mrt::Ref<GameDirector> d = director.Lock();
+            Company* company = d ? d->Company.Get() : nullptr;
+            if (company && company->eventDefinitions)
+                company->eventDefinitions->ScheduleStaffNotice(company);
+        };
         Callbacks = flow;
         WireConditions(flow);
         // The runs of a loaded game find their steps here, and the analysis its action.

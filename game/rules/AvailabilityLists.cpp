@@ -200,6 +200,12 @@ namespace Game
         return Localized(kAudienceLabelKeys[index == 0 || index == 2 ? index : 1], kAudienceNote);
     }
 
+    mrt::Ref<mrt::String> WeeklyProcessor::GetAudienceDescription(const mrt::Ref<mrt::String>& audience)
+    {
+        const int32_t index = GetAudienceIndex(audience);
+        return Localized(kAudienceDescriptionKeys[index == 0 || index == 2 ? index : 1], kAudienceNote);
+    }
+
     mrt::Ref<mrt::String> WeeklyProcessor::GetSizeDisplayName(const mrt::Ref<mrt::String>& size)
     {
         const mrt::Ref<mrt::String> name = StaticHelpers::LocaGet(mrt::Str(kSizeNameKeyPrefix) + (size ? size : mrt::String::Empty()));

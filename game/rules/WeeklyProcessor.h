@@ -138,6 +138,8 @@ namespace Game
         static constexpr const char16_t* kAudienceTextKeys[3] = {u"audience_text_young", u"audience_text_everyone", u"audience_text_mature"};
         static constexpr const char16_t* kAudienceLabelKeys[3] = {u"audience_label_young", u"audience_label_everyone", u"audience_label_mature"};
         static constexpr const char16_t* kAudienceNote = u"audience name";
+        static constexpr const char16_t* kAudienceDescriptionKeys[3] = {u"audience_description_young", u"audience_description_everyone",
+                                                                         u"audience_description_mature"};
 
         mrt::Ref<mrt::List<mrt::Ref<GameGenreType>>> GetAvailableGenres(Company* company);
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetDevelopmentItems(Company* company);
@@ -160,6 +162,8 @@ namespace Game
         // A size text's name or, for any other text, its audience's, in lower case.
         mrt::Ref<mrt::String> GetLocalizedLowerText(const mrt::Ref<mrt::String>& text);
         static mrt::Ref<mrt::String> GetAudienceLabel(const mrt::Ref<mrt::String>& audience);
+        // Who the audience is, in a short line; an unknown audience reads as everyone.
+        static mrt::Ref<mrt::String> GetAudienceDescription(const mrt::Ref<mrt::String>& audience);
         // The size's localized name in lower case (its key: the prefix and the size text).
         static constexpr const char16_t* kSizeNameKeyPrefix = u"creation_size_";
         static mrt::Ref<mrt::String> GetSizeDisplayName(const mrt::Ref<mrt::String>& size);

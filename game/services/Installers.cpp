@@ -36,6 +36,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/MessageCatalog.h"
 #include "game/events/EventDefinitions.h"
+#include "game/events/RatingPrompt.h"
 #include "game/events/EventServices.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterView.h"
@@ -211,9 +212,25 @@ namespace Game
             question->director = director;
             question->sound = sound;
             manager->slotSourceQuestion = question;
+            // Its log lines reach the root's error log and message log.
+            if (!manager->appRoot)
+                if (const mrt::Ref<AppRoot> root = AppRoot::Get())
+                    manager->appRoot = root->get_ModelServices();
             // The player's record that outlives single games is read once at
             // the start, before anything saves into it.
             manager->Initialize();
+            // The rating prompt's answers keep the "may ask" value in it.
+            if (events)
+            {
+                if (!events->Rating)
+                    events->Rating = mrt::New<RatingPrompt>();
+                if (!events->Rating->Persistent)
+                {
+                    auto persistent = mrt::New<PersistentSettings>();
+                    persistent->saveManager = mrt::RefTo(manager);
+                    events->Rating->Persistent = persistent;
+                }
+            }
         }
 
         if (tutorial)

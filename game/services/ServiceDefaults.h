@@ -126,6 +126,16 @@ namespace Game
         void LoadSlot(const mrt::Ref<mrt::String>& slot, LoadDone done) override;
         void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done) override;
         void Flush() override { ++flushes; }
+        void FlushWithUpload() override
+        {
+            ++flushes;
+            ++uploads;
+        }
+        void FetchCloud(const mrt::Function<void()>& done) override
+        {
+            ++cloudFetches;
+            ISaveStore::FetchCloud(done);
+        }
         bool GetBool(const mrt::Ref<mrt::String>& key, bool fallback) override;
         void SetBool(const mrt::Ref<mrt::String>& key, bool value) override;
         mrt::Ref<TutorialRecord> GetTutorialRecord() override;
@@ -145,6 +155,8 @@ namespace Game
         std::map<std::string, std::string> slots;
         std::map<std::string, bool> switches;
         int flushes = 0;
+        int uploads = 0;
+        int cloudFetches = 0;
         // Makes every slot load report a failure.
         bool failLoads = false;
     };

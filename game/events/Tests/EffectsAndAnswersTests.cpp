@@ -4,6 +4,12 @@
 #include "game/events/Tests/EventTestSupport.h"
 #include "game/model/root/AnalyticsService.h"
 #include "game/flow/AppRoot.h"
+#include "game/model/company/NotificationCollection.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/rules/GameEvent.h"
+#include "managed/common-framework/Localization/Localization.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace EffectsAndAnswersTestsFile
@@ -141,6 +147,33 @@ TEST_F(EffectsAndAnswersTest, TheCompanyNameIsSometimesMisspelt)
         w->draws = {d.r};
         EXPECT_EQ(U(w->events->GetCompanyNameMaybeMisspelt()), d.name) << d.r;
     }
+}
+
+// The company's link to the events schedules the team's notice for the
+// member who spoke last, unless someone already does the team's activity.
+TEST_F(EffectsAndAnswersTest, TheTeamsNoticeAfterAMemberHasSpokenNamesTheLatestSpeaker)
+{
+    const auto first = w->Hire("Ada");
+    const auto second = w->Hire("Bo");
+    for (const auto& c : {first, second})
+        c->condition = mrt::New<Game::CharacterCondition>();
+    auto pattern = mrt::New<TallowinCommonCore::LocaEntry>();
+    pattern->Text = S("{0} has an idea ({1})");
+    TallowinCommonCore::Localization::get_CurrentTable()->Set(S("event_staff_notice_text"), pattern);
+    first->condition->LastSpokenTime = 500;
+    second->condition->LastSpokenTime = 900;
+    w->company().scheduledNotifications->Clear();
+    w->company().eventDefinitions->ScheduleStaffNotice(&w->company());
+    ASSERT_EQ(w->company().scheduledNotifications->Count(), 1);
+    const auto n = (*w->company().scheduledNotifications)[0];
+    EXPECT_NE(U(n->text).find("Bo"), std::string::npos) << U(n->text);
+    EXPECT_DOUBLE_EQ(n->delay, 0.6);
+
+    auto activity = mrt::New<Game::ResearchItem>();
+    activity->Id = w->events->TeamActivityProposal->Id;
+    first->assignedItem = activity;
+    w->company().eventDefinitions->ScheduleStaffNotice(&w->company());
+    EXPECT_EQ(w->company().scheduledNotifications->Count(), 1) << "the team is on its activity already";
 }
 
 TEST_F(EffectsAndAnswersTest, ThePanelOffersOneOptionPerAnswerOrItsButton)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/DirectorSeams.h"
@@ -221,8 +224,8 @@ TEST_F(AppRootTest, AHeldTouchOnTheOverlayShowsTheMessageLog)
 
 TEST_F(AppRootTest, SignInRegistersOneListenerAndRecordsTheResult)
 {
-    root->StartSignIn(false);
-    root->StartSignIn(false);
+    root->StartSignIn();
+    root->StartSignIn();
     EXPECT_EQ(root->SignInService->CompletionCount(), 1u);
     EXPECT_EQ(root->SignInService->signInRequests, 2);
     EXPECT_EQ(root->SignInState, 0);
@@ -231,9 +234,12 @@ TEST_F(AppRootTest, SignInRegistersOneListenerAndRecordsTheResult)
     EXPECT_EQ(root->SignInService->CompletionCount(), 0u);
 
     root->SignInService->result = true;
-    root->StartSignIn(false);
+    std::vector<std::pair<bool, int32_t>> heard;
+    root->StartSignIn([&](bool success) { heard.emplace_back(success, root->SignInState); });
+    EXPECT_TRUE(heard.empty());
     root->SignInService->Deliver();
     EXPECT_EQ(root->SignInState, 1);
+    EXPECT_EQ(heard, (std::vector<std::pair<bool, int32_t>>{{true, 1}})) << "the caller hears it after the root recorded it";
 }
 
 TEST_F(AppRootTest, AnOptedOutPlayerIsNotSignedInAtStart)
@@ -242,8 +248,9 @@ TEST_F(AppRootTest, AnOptedOutPlayerIsNotSignedInAtStart)
     root->BeginSignIn();
     EXPECT_EQ(root->SignInState, 2);
     EXPECT_EQ(root->SignInService->signInRequests, 0);
-    root->StartSignIn(true);
+    Game::AppRoot::ClearSignInOptOut();
     EXPECT_EQ(VezozEngine::PlayerPrefs::GetInt(mrt::Str("signInOptOut"), 0), 0);
+    root->StartSignIn();
     root->BeginSignIn();
     EXPECT_EQ(root->SignInService->signInRequests, 2);
 }

@@ -179,6 +179,18 @@ TEST_F(StaffActionCallbacksTest, TheThirdActionUpdatesAMatchingResultInsteadOfAd
     EXPECT_EQ(world->company->pendingAudienceChange, 0);
 }
 
+// The member who has spoken is stamped first, so that the team's notice
+// that follows names the latest speaker; the event check runs last.
+TEST_F(StaffActionCallbacksTest, AfterTheNinthActionTheSpeakerIsStampedThenTheNoticeThenTheCheck)
+{
+    world->director->ElapsedGameMs = 1234;
+    std::vector<std::string> calls;
+    callbacks->staffNotice = [&] { calls.push_back("notice at " + std::to_string(static_cast<int>(member->condition->LastSpokenTime))); };
+    callbacks->events = [&] { calls.push_back("check"); };
+    callbacks->FinishAction9(member.Get());
+    EXPECT_EQ(calls, (std::vector<std::string>{"notice at 1234", "check"}));
+}
+
 TEST_F(StaffActionCallbacksTest, TheEndOfAnAnalysisMarksTheGameAndSchedulesItsFinishedNotice)
 {
     auto g = mrt::New<Game::GameProject>();

@@ -55,7 +55,12 @@ namespace Game
         if (button)
             buttonRect = mrt::As<VE::RectTransform>(button->get_transform());
         rect = get_CachedRectTransform();
-        iconImage = WidgetParts::InChildren<VUI::Image>(this, includeInactive);
+        // The filled face is no icon: its picture is left out of the search.
+        iconImage = nullptr;
+        const mrt::Ref<VE::Transform> own = get_transform();
+        for (int32_t i = 0; i < own->get_childCount() && !iconImage; ++i)
+            if (const mrt::Ref<VE::Transform> child = own->GetChild(i); !(filledObject && child->get_gameObject() == filledObject))
+                iconImage = child->GetComponentInChildren<VUI::Image>(includeInactive);
         iconVector = WidgetParts::InChildren<VectorImage>(this, includeInactive);
         partsFound = true;
     }
@@ -163,6 +168,15 @@ namespace Game
     }
 
     void ButtonWidget::SetTextOnly(const mrt::Ref<mrt::String>& text) { EnsureParts(); RtlTextSetter::SetCanvasText(label, text); }
+
+    void ButtonWidget::SetFilled(bool filled)
+    {
+        EnsureParts();
+        if (VE::Object::op_Implicit(label))
+            label->set_enabled(!filled);
+        if (VE::Object::op_Implicit(filledObject) && filledObject->get_activeSelf() != filled)
+            filledObject->SetActive(filled);
+    }
 
     void ButtonWidget::OnTextSet(const mrt::Ref<mrt::String>&) {}
 
@@ -278,6 +292,7 @@ namespace Game
     void ButtonWidget::Bind(mrt::ClassBuilder<ButtonWidget>& c)
     {
         c.Field("config", &ButtonWidget::config);
+        c.Field("filledObject", &ButtonWidget::filledObject);
         c.Method("Awake", &ButtonWidget::Awake);
         c.Method("BindClick", &ButtonWidget::BindClick, {"handler"});
         c.Method("ClearClickListeners", &ButtonWidget::ClearClickListeners);

@@ -74,6 +74,10 @@ namespace Game
 
         void SetText(const mrt::Ref<mrt::String>& text);
         void SetTextOnly(const mrt::Ref<mrt::String>& text);
+        // The filled look: the caption gives way to the filled object (a
+        // button without one only loses its caption).
+        void SetFilled(bool filled);
+        mrt::Ref<VezozEngine::GameObject> filledObject;
         void SetRightToLeft(bool flag);
 
         mrt::Ref<VezozEngine::Sprite> GetIconSprite();

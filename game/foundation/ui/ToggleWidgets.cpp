@@ -2,6 +2,9 @@
 
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/PlayerPrefs.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace Game
 {
@@ -44,9 +47,16 @@ namespace Game
             selectionMarker->SetActive(selected);
     }
 
+    void SelectableButtonWidget::SetSecondaryText(const mrt::Ref<mrt::String>& text)
+    {
+        if (VezozEngine::Object::op_Implicit(secondaryText))
+            VezozEngine::TextMesh::RtlTextSetter::SetCanvasText(secondaryText, text);
+    }
+
     void SelectableButtonWidget::Bind(mrt::ClassBuilder<SelectableButtonWidget>& c)
     {
         c.Field("selectionMarker", &SelectableButtonWidget::selectionMarker);
+        c.Field("secondaryText", &SelectableButtonWidget::secondaryText);
         c.Method("SetSelected", &SelectableButtonWidget::SetSelected, {"selected"});
     }
 

@@ -22,6 +22,9 @@ namespace Game
 
         // Shown while selected; optional.
         mrt::Ref<VezozEngine::GameObject> selectionMarker;
+        // A second, smaller line under the caption; optional.
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> secondaryText;
+        void SetSecondaryText(const mrt::Ref<mrt::String>& text);
         // Shared by the members of one radio group, set and kept by the
         // owning panel; a member refers to it weakly, since the group lists
         // the members.

@@ -24,6 +24,9 @@ namespace Game
         // asks at every check, and most checks find nothing, so a source that
         // overrides this makes no list of its own.
         virtual void AppendDue(Company* company, std::vector<mrt::Ref<Notification>>& due);
+        // A staff member of the company has just spoken: the event check's
+        // notice about its team may follow. Nothing by default.
+        virtual void ScheduleStaffNotice(Company* company) { (void)company; }
     };
 
     struct NotificationCollection

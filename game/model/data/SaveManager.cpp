@@ -1,5 +1,7 @@
 #include "game/model/data/SaveManager.h"
 
+#include "game/model/root/RootServices.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -863,9 +865,13 @@ namespace Game
         {
             logger->Error(text);
             VezozEngine::Debug::LogError(text);
+            if (appRoot)
+                appRoot->AppendErrorLog(text + mrt::Str("\n"));
         }
         else
             VezozEngine::Debug::Log(text);
+        if (!quietSaveLog && appRoot)
+            appRoot->AppendLog(text);
     }
 
     mrt::Ref<PersistentData> SaveManager::LoadPersistentData()

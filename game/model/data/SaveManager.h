@@ -22,6 +22,7 @@
 
 namespace Game
 {
+    class IRootServices;
     class KeyValueStore final : public mrt::Object
     {
         MRT_CLASS(KeyValueStore, mrt::Object)
@@ -261,7 +262,10 @@ namespace Game
         SaveManager();
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
-        // Suppresses the slot diagnostics.
+        // The root's error and message logs, which the save log also reaches;
+        // none keeps the lines in the engine log alone.
+        mrt::Ref<IRootServices> appRoot;
+        // Keeps the save log off the screen and suppresses the slot diagnostics.
         bool quietSaveLog = false;
         mrt::Ref<PersistentData> persistentData;
         mrt::Ref<FileStore> fileStore;
@@ -287,6 +291,7 @@ namespace Game
         void SetFloat(const mrt::Ref<mrt::String>& key, float value) override;
 
         void Flush() override { Flush(nullptr, false); }
+        void FlushWithUpload() override { Flush(nullptr, true); }
         void Flush(const mrt::Function<void()>& done, bool upload);
         void FetchCloud(const mrt::Function<void()>& done) override;
         bool IsCloudAvailable() override { return cloudStore && cloudStore->IsAvailable(); }

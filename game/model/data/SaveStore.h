@@ -40,6 +40,9 @@ namespace Game
         virtual void LoadSlot(const mrt::Ref<mrt::String>& slot, LoadDone done) = 0;
         virtual void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done) = 0;
         virtual void Flush() = 0;
+        // Writes the settings out and sends them to the cloud copy too; a
+        // store without a cloud only writes them.
+        virtual void FlushWithUpload() { Flush(); }
         virtual bool GetBool(const mrt::Ref<mrt::String>& key, bool fallback) = 0;
         virtual void SetBool(const mrt::Ref<mrt::String>& key, bool value) = 0;
         // Made with an empty list on first use.

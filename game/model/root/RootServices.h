@@ -45,6 +45,10 @@ namespace Game
         virtual mrt::Ref<injection::Container> GetContainer() = 0;
         // Raised after every language change.
         virtual mrt::Event<void()>& LanguageChanged() = 0;
+        // The root's error log (trimmed to its newest part as it grows) and
+        // its on-screen message log; a root without them keeps nothing.
+        virtual void AppendErrorLog(const mrt::Ref<mrt::String>& text) { (void)text; }
+        virtual void AppendLog(const mrt::Ref<mrt::String>& text) { (void)text; }
 
         // Callers skip panels, results and notices and use real time when it
         // is true; this build always presents.

@@ -171,6 +171,8 @@ TEST_F(AvailabilityListsTest, SizeNamesAreLowerCaseButTheLargest)
     EXPECT_EQ(w.rules->GetAudienceLabel(S("mature"))->ToUtf8(), "audience_label_mature");
     EXPECT_EQ(w.rules->GetAudienceLabel(S("unknown"))->ToUtf8(), "audience_label_everyone");
     EXPECT_EQ(w.rules->GetLocalizedTextFor(S("young"))->ToUtf8(), "audience_text_young");
+    EXPECT_EQ(w.rules->GetAudienceDescription(S("mature"))->ToUtf8(), "audience_description_mature");
+    EXPECT_EQ(w.rules->GetAudienceDescription(S("unknown"))->ToUtf8(), "audience_description_everyone");
     // The lower-case form names a size as a size, anything else as an audience.
     EXPECT_EQ(w.rules->GetLocalizedLowerText(S("huge"))->ToUtf8(), "size_name_4");
     EXPECT_EQ(w.rules->GetLocalizedLowerText(S("young"))->ToUtf8(), "audience_text_young");

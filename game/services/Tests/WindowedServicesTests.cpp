@@ -18,6 +18,8 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/SaveManager.h"
 #include "game/flow/AppRoot.h"
+#include "game/events/EventDefinitions.h"
+#include "game/events/RatingPrompt.h"
 #include "game/services/PlatformServiceClasses.h"
 #include "game/services/Installers.h"
 #include "game/services/PlatformServices.h"
@@ -337,6 +339,28 @@ TEST_F(WindowedServicesTest, TheSlotSourceQuestionPausesTheGameReachesTheSlotPan
         EXPECT_EQ(sound->played, (std::vector<std::string>{"click"}));
         EXPECT_EQ(loaded, (std::vector<std::pair<std::string, int32_t>>{{"local text", 1}}));
     }
+    world.TearDown();
+}
+
+// The saves on disk carry the rating prompt's "may ask" value and the root's
+// two logs: a rating answer reaches the persistent record, a save log line
+// the root.
+TEST_F(WindowedServicesTest, TheSavesOnDiskReachTheRatingPromptsValueAndTheRootsLogs)
+{
+    GameTest::GameWorld world;
+    auto saves = mrt::New<Game::SaveManager>();
+    world.Substitute<Game::ISaveStore>(saves);
+    world.Build();
+    const auto events = world.Get<Game::EventDefinitions>();
+    ASSERT_TRUE(events->Rating);
+    ASSERT_TRUE(events->Rating->Persistent);
+    EXPECT_EQ(events->Rating->Persistent->saveManager, saves);
+    ASSERT_TRUE(saves->persistentData);
+    saves->persistentData->promptFlag = 1;
+    events->Rating->SetMayAskForRating(0);
+    EXPECT_EQ(saves->persistentData->promptFlag, 0);
+    EXPECT_TRUE(saves->Read(mrt::Str(Game::SaveManager::kPersistentDataKey))) << "saved at once";
+    EXPECT_TRUE(saves->appRoot);
     world.TearDown();
 }
 

@@ -108,7 +108,9 @@ namespace Game
         if (IsLive(backBar))
             backBar->get_gameObject()->SetActive(!IsHomeShown());
         CopyIds();
-        UpdatePrice();
+        // An item page keeps the price it was entered with until an item changes.
+        if (IsHomeShown())
+            UpdatePrice();
     }
 
     void DesignBudgetPanel::OnItemAdded(const mrt::Ref<ResearchItem>& item)

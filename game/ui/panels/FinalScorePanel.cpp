@@ -306,6 +306,7 @@ namespace Game
                 ++i;
         if (sequence->StepAs<Step>() == Step::LineShown)
         {
+            ShowFlyingPoints();
             // The fly-in: the last tenth of the line's interval, in engine time.
             const float flightStart = lineShownAt + 0.9f * lineInterval;
             const float flight = 0.1f * lineInterval;
@@ -358,6 +359,9 @@ namespace Game
             flyingLine->get_transform()->set_position(VE::Vector3(flyingStartX, flyingStartY, flyingStartZ));
             WidgetExtensions::SetChildText(flyingLine->get_transform(), text);
         }
+        flyingTarget = line.points;
+        if (flyingPoints)
+            flyingPoints->get_gameObject()->SetActive(line.points > 0);
         if (lineTemplate && linesParent)
         {
             lastRow = mrt::As<VE::GameObject>(VE::Object::Instantiate(lineTemplate, linesParent, false));
@@ -371,9 +375,19 @@ namespace Game
         if (line.points >= 1)
             pending.push_back({engineTime + kPointDelay, line.points});
         lineShownAt = engineTime;
+        ShowFlyingPoints();
         ++shownLines;
         sequence->GoTo(Step::LineShown);
         sequence->Wait(lineInterval);
+    }
+
+    void FinalScorePanel::ShowFlyingPoints()
+    {
+        if (!flyingPoints || flyingTarget <= 0)
+            return;
+        const float t = std::min(1.0f, (engineTime - lineShownAt) / kFlyingCountSeconds);
+        const auto shown = static_cast<int64_t>(std::floor(flyingTarget * t));
+        VE::TextMesh::RtlTextSetter::SetCanvasText(flyingPoints, mrt::Str("+") + mrt::ToString(shown));
     }
 
     void FinalScorePanel::AddPoints(double points)
@@ -468,6 +482,7 @@ namespace Game
         c.Field("linesParent", &FinalScorePanel::linesParent);
         c.Field("lineTemplate", &FinalScorePanel::lineTemplate);
         c.Field("flyingLine", &FinalScorePanel::flyingLine);
+        c.Field("flyingPoints", &FinalScorePanel::flyingPoints);
         c.Field("scoreCounter", &FinalScorePanel::scoreCounter);
         c.Field("lineGap", &FinalScorePanel::lineGap);
         c.Field("lineInterval", &FinalScorePanel::lineInterval);

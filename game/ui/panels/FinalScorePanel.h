@@ -19,6 +19,11 @@
 #include "game/ui/panels/PanelBase.h"
 #include "managed/engine/Scripting/GameObject.h"
 
+namespace VezozEngine::TextMesh
+{
+    class MTX_TextBase;
+}
+
 namespace Game
 {
     class Company;
@@ -63,6 +68,7 @@ namespace Game
         // does not shorten it), and the speed after a tap outside.
         static constexpr float kPointDelay = 0.5f;
         static constexpr float kFastSpeed = 10.0f;
+        static constexpr float kFlyingCountSeconds = 0.5f;
         // The score counter's rolls run under this coroutine tag.
         static constexpr const char* kCounterTag = "final_score_counter";
 
@@ -85,6 +91,9 @@ namespace Game
         mrt::Ref<VezozEngine::Transform> linesParent;
         mrt::Ref<VezozEngine::GameObject> lineTemplate;
         mrt::Ref<VezozEngine::GameObject> flyingLine;
+        // The flying line's points part: hidden for a line without points,
+        // else counting up from 0 over `kFlyingCountSeconds` of engine time.
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> flyingPoints;
         // The score counter: a `RollingNumber` rolls to the floor of the points
         // counted so far, any other component's text shows it at once.
         mrt::Ref<VezozEngine::Component> scoreCounter;
@@ -162,6 +171,8 @@ namespace Game
         // The steps' waits in scaled time (a long frame ends several), and engine time since the show.
         mrt::Ref<StepSequencer> sequence = StepSequencer::Of(Step::Done);
         float engineTime = 0;
+        double flyingTarget = 0;
+        void ShowFlyingPoints();
         float lineShownAt = 0;
         double countedPoints = 0;
         mrt::Nullable<double> recordedTotal;

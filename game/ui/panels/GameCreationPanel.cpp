@@ -385,6 +385,11 @@ namespace Game
         const mrt::Ref<Platform> platform =
             project->platforms && index < project->platforms->Count() ? (*project->platforms)[index] : mrt::Ref<Platform>();
         button->SetText(platform ? platform->name : Loc(kPlatformDefaultKey));
+        button->SetFilled(static_cast<bool>(platform));
+        // The filled face names the platform in the caption's place.
+        if (platform && VE::Object::op_Implicit(button->filledObject))
+            if (const auto name = button->filledObject->GetComponentInChildren<VE::TextMesh::MTX_TextBase>(true))
+                RtlTextSetter::SetCanvasText(name, platform->name);
         mrt::Ref<VE::Sprite> sprite;
         RunningGame::Fill(assetLookup, RunningGame::Sprites());
         RunningGame::Fill(platformCatalog, RunningGame::Platforms());
@@ -585,8 +590,13 @@ namespace Game
         for (int32_t i = 0; i < sizeButtons->Count() && i < 4; ++i)
             (*sizeButtons)[i]->SetText(StaticHelpers::LocaGet(mrt::Str(std::u16string(kSizeKeyPrefix) + kSizeNames[i])));
         for (int32_t j = 0; j < audienceButtons->Count() && j < 3; ++j)
-            (*audienceButtons)[j]->SetText(weeklyProcessor ? weeklyProcessor->GetAudienceLabel(mrt::Str(kAudienceNames[j]))
+        {
+            const mrt::Ref<mrt::String> name = mrt::Str(kAudienceNames[j]);
+            (*audienceButtons)[j]->SetText(weeklyProcessor ? weeklyProcessor->GetAudienceLabel(name)
                                                            : StaticHelpers::LocaGet(mrt::Str(std::u16string(kAudienceKeyPrefix) + kAudienceNames[j])));
+            // Under the caption, who the audience is.
+            (*audienceButtons)[j]->SetSecondaryText(WeeklyProcessor::GetAudienceDescription(name));
+        }
     }
 
     void GameCreationPanel::Update()

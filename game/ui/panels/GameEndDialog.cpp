@@ -1,5 +1,8 @@
 #include "game/ui/panels/GameEndDialog.h"
 
+#include "Platform/Injection/Container.h"
+#include "game/events/EventDefinitions.h"
+#include "game/rules/GameEvent.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -32,7 +35,7 @@ namespace Game
 
     GameEndDialog::GameEndDialog() { pages = mrt::New<Pages>(); }
 
-    mrt::Ref<GameEndDialog::Pages> GameEndDialog::BuildPages(const Company& company)
+    mrt::Ref<GameEndDialog::Pages> GameEndDialog::BuildPages(Company& company, EventDefinitions* events)
     {
         auto out = mrt::New<Pages>();
         out->Add(mrt::New<Notification>(NotedHeader(kOpeningHeaderKey), Text(kOpeningTextKey), mrt::Str(Notification::kNextPageButtonKey), 0));
@@ -44,7 +47,11 @@ namespace Game
             body = mrt::String::Concat(mrt::String::Concat(body, mrt::Str(kSentenceSeparator)),
                                        StaticHelpers::FormatArgs(Text(kReleasedTextKey), {word, name}));
         AppendExpanded(*out, mrt::New<Notification>(NotedHeader(kCompanyHeaderKey), body));
-        AppendExpanded(*out, EndEventScheduler::BuildEndNotification(company));
+        const GameEvent* question = events ? events->SaveRestoreQuestion.Get() : nullptr;
+        if (question && question->BuildNotification)
+            AppendExpanded(*out, question->BuildNotification(&company, nullptr));
+        else
+            AppendExpanded(*out, EndEventScheduler::BuildEndNotification(company));
         return out;
     }
 
@@ -75,6 +82,9 @@ namespace Game
         // The running game's director when the scene names none.
         if (!gameDirector && appRoot)
             gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        if (!eventDefinitions && gameDirector && gameDirector->Container &&
+            gameDirector->Container->HasBinding(mrt::TypeOf<EventDefinitions>::Get()))
+            eventDefinitions = gameDirector->Container->Resolve<EventDefinitions>();
         PanelBase::OnShown(argument);
         if (gameDirector)
             gameDirector->PauseGame(true);
@@ -84,7 +94,7 @@ namespace Game
         pages->Clear();
         const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
         if (company)
-            pages = BuildPages(*company);
+            pages = BuildPages(*company, eventDefinitions.Get());
         mrt::WeakRef<GameEndDialog> self{mrt::Ref<GameEndDialog>(this)};
         if (wasActive)
             AppRoot::RunAfterFramesCount(
@@ -192,6 +202,8 @@ namespace Game
 
     void GameEndDialog::ContinueFromCheckpoint()
     {
+        if (eventDefinitions)
+            eventDefinitions->SendSaveRestoreAnswer(true);
         if (appRoot)
             appRoot->set_EndDialogActive(false);
         RunScreenTransition(mrt::Str(UiStates::kInGame));
@@ -209,6 +221,8 @@ namespace Game
 
     void GameEndDialog::LeaveToTitle()
     {
+        if (eventDefinitions)
+            eventDefinitions->SendSaveRestoreAnswer(false);
         if (appRoot)
             appRoot->set_EndDialogActive(false);
         GoToState(mrt::Str(UiStateNames::Title));
@@ -218,6 +232,7 @@ namespace Game
     void GameEndDialog::Bind(mrt::ClassBuilder<GameEndDialog>& c)
     {
         c.Field("gameDirector", &GameEndDialog::gameDirector);
+        c.Field("eventDefinitions", &GameEndDialog::eventDefinitions);
         c.Field("headerText", &GameEndDialog::headerText);
         c.Field("primaryButton", &GameEndDialog::primaryButton);
         c.Field("secondaryButton", &GameEndDialog::secondaryButton);

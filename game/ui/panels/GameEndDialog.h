@@ -19,6 +19,7 @@ namespace VezozEngine::TextMesh
 namespace Game
 {
     class Company;
+    class EventDefinitions;
     class GameDirector;
     class Notification;
     class TypewriterText;
@@ -45,13 +46,18 @@ namespace Game
         GameEndDialog();
 
         mrt::Ref<GameDirector> gameDirector;
+        // Its save-restore question makes the last pages and hears the
+        // answer; found in the director's container when the scene sets none.
+        mrt::Ref<EventDefinitions> eventDefinitions;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> headerText;
         mrt::Ref<ButtonWidget> primaryButton;
         mrt::Ref<ButtonWidget> secondaryButton;
         mrt::Ref<TypewriterText> bodyTypewriter;
 
-        // The pages of a company, in order.
-        static mrt::Ref<Pages> BuildPages(const Company& company);
+        // The pages of a company, in order; the last ones are the events'
+        // save-restore question, or the end of the game's own notice where
+        // no events are given.
+        static mrt::Ref<Pages> BuildPages(Company& company, EventDefinitions* events = nullptr);
         // The company's checkpoint save: the one its last office move wrote.
         static mrt::Ref<mrt::String> CheckpointKey(const Company& company);
 

@@ -343,7 +343,7 @@ namespace Game
         // The settings pages write their choices out when the menu closes.
         if (page == 1 || page == 5)
             if (const mrt::Ref<GameDirector> director = Director(); director && director->Saves)
-                director->Saves->Flush();
+                director->Saves->FlushWithUpload();
     }
 
     void MainMenuPanel::OnSignInClicked()
@@ -365,7 +365,21 @@ namespace Game
                                            {}, true);
             return;
         }
-        appRoot->StartSignIn(true);
+        const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
+        appRoot->StartSignIn([self](bool success) {
+            if (const mrt::Ref<MainMenuPanel> panel = self.Lock())
+                panel->OnSignInResult(success);
+        });
+    }
+
+    void MainMenuPanel::OnSignInResult(bool success)
+    {
+        // Only a sign-in that worked brings the automatic one back and the cloud copy in.
+        if (!success)
+            return;
+        AppRoot::ClearSignInOptOut();
+        if (const mrt::Ref<GameDirector> director = Director(); director && director->Saves)
+            director->Saves->FetchCloud(nullptr);
     }
 
     void MainMenuPanel::OnPopupClicked()

@@ -100,6 +100,7 @@ namespace Game
         void OnNewGameClicked();
         void OnCloseClicked();
         void OnSignInClicked();
+        void OnSignInResult(bool success);
         void OnPopupClicked();
         void OnDebugToggleClicked();
         // Pages by their number (1 home .. 8).

@@ -23,6 +23,7 @@
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "managed/engine/IMGUI/GUILayout.h"
 
 namespace Game
 {
@@ -566,6 +567,19 @@ namespace Game
         service->Report(mrt::Str(kStartAchievement));
     }
 
+    void NewCompanyPanel::OnGUI()
+    {
+        if (!appRoot || !appRoot->get_ShowDebugGui())
+            return;
+        const VE::GUILayoutOptions tall = VE::GUILayout::Options({VE::GUILayout::Height(60.0f)});
+        VE::GUILayout::BeginHorizontal();
+        if (VE::GUILayout::Button(mrt::Str("Gender 0"), tall))
+            SetGender(0, false);
+        if (VE::GUILayout::Button(mrt::Str("Gender 1"), tall))
+            SetGender(1, false);
+        VE::GUILayout::EndHorizontal();
+    }
+
     void NewCompanyPanel::Bind(mrt::ClassBuilder<NewCompanyPanel>& c)
     {
         c.Field("gameDirector", &NewCompanyPanel::gameDirector);
@@ -600,6 +614,7 @@ namespace Game
         c.Field("tutorialDialog", &NewCompanyPanel::tutorialDialog);
         c.Field("headerButton", &NewCompanyPanel::headerButton);
         c.Method("StartCompany", &NewCompanyPanel::StartCompany);
+        c.Method("OnGUI", &NewCompanyPanel::OnGUI);
     }
 
     void AddNewCompanyTextKeys(TextKeyList& list)

@@ -168,6 +168,8 @@ namespace Game
         void ShowDefaultNames();
         void OnLanguageChanged() override;
         void Update() override;
+        // The developers' gender switches while the debug GUI is on.
+        void OnGUI();
         // Back to the screen the panel was opened from, nothing written: the
         // start screen keeps the new company it made standing until a start.
         void RequestClose() override;

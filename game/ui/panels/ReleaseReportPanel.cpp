@@ -31,6 +31,8 @@
 #include "managed/engine/Application/Time.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "game/flow/CameraHolder.h"
+#include "managed/engine/IMGUI/GUILayout.h"
 
 namespace Game
 {
@@ -717,6 +719,11 @@ namespace Game
             p.x = 0;
             slideTransform->set_localPosition(p);
         }
+        // The office camera comes back from where the decision button moved it.
+        if (!VE::Object::op_Implicit(cameraHolder))
+            cameraHolder = VE::Object::FindObjectOfType<CameraHolder>();
+        if (VE::Object::op_Implicit(cameraHolder))
+            cameraHolder->set_Shifted(false);
         if (popupPanel)
         {
             popupPanel->Closed.Remove(popupHandler);
@@ -760,9 +767,21 @@ namespace Game
         Advance(VE::Time::get_deltaTime(), VE::Time::get_realtimeSinceStartup());
     }
 
+    void ReleaseReportPanel::OnGUI()
+    {
+        if (!appRoot || !appRoot->get_ShowDebugGui())
+            return;
+        if (VE::GUILayout::Button(mrt::Str("Restart the report")))
+        {
+            ResetView();
+            StartSequence();
+        }
+    }
+
     void ReleaseReportPanel::Bind(mrt::ClassBuilder<ReleaseReportPanel>& c)
     {
         c.Field("gameDirector", &ReleaseReportPanel::gameDirector);
+        c.Field("cameraHolder", &ReleaseReportPanel::cameraHolder);
         c.Field("titleText", &ReleaseReportPanel::titleText);
         c.Field("staffEntryTemplate", &ReleaseReportPanel::staffEntryTemplate);
         c.Field("staffEntryParent", &ReleaseReportPanel::staffEntryParent);
@@ -792,6 +811,7 @@ namespace Game
         c.Field("slideOffsetX", &ReleaseReportPanel::slideOffsetX);
         c.Field("captionText", &ReleaseReportPanel::captionText);
         c.Method("Update", &ReleaseReportPanel::Update);
+        c.Method("OnGUI", &ReleaseReportPanel::OnGUI);
     }
 
     void RegisterReleaseReportClasses(mrt::Assembly& assembly) { assembly.Register<ReleaseReportPanel>("Game", "ReleaseReportPanel"); }

@@ -38,6 +38,7 @@ namespace VezozEngine::TextMesh
 namespace Game
 {
     class ExperienceBarView;
+    class CameraHolder;
     class GameDirector;
     class NotificationPagesPanel;
     class StaffAwardView;
@@ -89,6 +90,8 @@ namespace Game
         ReleaseReportPanel();
 
         mrt::Ref<GameDirector> gameDirector;
+        // The office camera rig, found in the office scene when none is set.
+        mrt::Ref<CameraHolder> cameraHolder;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> titleText;
         mrt::Ref<StaffAwardView> staffEntryTemplate;
         mrt::Ref<VezozEngine::Transform> staffEntryParent;
@@ -184,6 +187,8 @@ namespace Game
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void OnHidden() override;
         void Update() override;
+        // The developers' restart of the report while the debug GUI is on.
+        void OnGUI();
 
         static void Bind(mrt::ClassBuilder<ReleaseReportPanel>& c);
 

@@ -17,6 +17,7 @@
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "managed/engine/IMGUI/GUILayout.h"
 
 namespace Game
 {
@@ -263,6 +264,17 @@ namespace Game
             OnContinueClicked();
     }
 
+    void ReviewRevealPanel::OnGUI()
+    {
+        if (!appRoot || !appRoot->get_ShowDebugGui())
+            return;
+        if (VezozEngine::GUILayout::Button(mrt::Str("Restart the reveal")))
+        {
+            ResetViews();
+            StartReveal();
+        }
+    }
+
     void ReviewRevealPanel::Bind(mrt::ClassBuilder<ReviewRevealPanel>& c)
     {
         c.Field("gameDirector", &ReviewRevealPanel::gameDirector);
@@ -274,6 +286,7 @@ namespace Game
         c.Field("ratingFirstYear", &ReviewRevealPanel::ratingFirstYear);
         c.Field("ratingDelayWeeks", &ReviewRevealPanel::ratingDelayWeeks);
         c.Method("Update", &ReviewRevealPanel::Update);
+        c.Method("OnGUI", &ReviewRevealPanel::OnGUI);
     }
 
     void RegisterReviewRevealClasses(mrt::Assembly& assembly)

@@ -108,6 +108,8 @@ namespace Game
         void OnHidden() override;
         void OnOutsideTap(int32_t count) override;
         void Update() override;
+        // The developers' restart of the reveal while the debug GUI is on.
+        void OnGUI();
 
         static void Bind(mrt::ClassBuilder<ReviewRevealPanel>& c);
 

@@ -486,25 +486,27 @@ namespace Game
         slotEntries->Clear();
         const mrt::Ref<GameDirector> director = Director();
         const bool endDialog = appRoot && appRoot->get_EndDialogActive();
-        CommonBehaviour::SetActiveIfChanged(closeButton, director && director->HasCompanyLabel() && !endDialog);
+        const bool gameRunning = director && director->HasCompanyLabel() && !endDialog;
+        CommonBehaviour::SetActiveIfChanged(closeButton, gameRunning);
         if (IsLive(get_extraWidget()))
             UiHelpers::SetVisible(get_extraWidget(), true);
-        // The header's way back leaves the list for what it was opened over.
-        if (const mrt::Ref<PanelHeader> header = mrt::As<PanelHeader>(get_extraWidget()); IsLive(header) && IsLive(header->get_BackButton()))
+        const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
+        // The header's back leaves the list and the menu under it; with no
+        // game running there is nothing to go back to.
+        if (const mrt::Ref<PanelHeader> header = mrt::As<PanelHeader>(get_extraWidget()); IsLive(header))
         {
-            WidgetExtensions::SetVisible(header, true);
-            const mrt::WeakRef<SaveSlotsPanel> leaving(mrt::RefTo(this));
-            header->get_BackButton()->BindClick(ButtonWidget::Handler::FromCallable([leaving] {
-                if (const mrt::Ref<SaveSlotsPanel> panel = leaving.Lock())
-                    panel->LeaveLoadList();
-            }));
+            WidgetExtensions::SetVisible(header, gameRunning);
+            if (IsLive(header->get_BackButton()))
+                header->get_BackButton()->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                    if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
+                        panel->LeaveLoadList();
+                }));
         }
         mode = 1;
         SetShown(true);
         SetModeObjects(1);
         ClearEntries();
         SetTitle(kLoadTitleKey);
-        const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
         AppRoot::RunAfterFrames([self] {
             if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
                 if (const mrt::Ref<GameDirector> d = panel->Director())
@@ -747,7 +749,8 @@ namespace Game
     void SaveSlotsPanel::LeaveLoadList()
     {
         Close();
-        PanelBase::OnBackRequested();
+        // The base's back: the click, and the game again.
+        PanelBase::RequestClose();
     }
 
     void SaveSlotsPanel::OnBackRequested() { CloseSlots(); }
@@ -773,7 +776,10 @@ namespace Game
         PanelBase::Update();
         if (!get_IsShown() || !InputHelpers::IsBackPressed() || !appRoot || !appRoot->NoModalOpenExceptSaveSlots())
             return;
-        if (mode == 0)
+        const mrt::Ref<PanelHeader> header = mrt::As<PanelHeader>(get_extraWidget());
+        if (mode == 1 && IsLive(header) && header->get_IsBackButtonShown())
+            LeaveLoadList();
+        else if (mode == 0)
             CloseSlots();
         else
             Close();

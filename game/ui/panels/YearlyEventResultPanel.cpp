@@ -150,8 +150,11 @@ namespace Game
                 case Step::AreaShown:
                 case Step::Rows:
                 {
-                    const double values[kGainRows] = {gameDirector && gameDirector->Company && gameDirector->Company->currentProject ? gains.bonusGain : 0,
-                                                      gains.fansGain, gains.salesBoostPercent};
+                    // The bonus row shows the points as the project's display counts them.
+                    const double shownBonus = gameDirector && gameDirector->Company && gameDirector->Company->currentProject
+                                                  ? static_cast<double>(gameDirector->GetValueGain(gains.bonusGain))
+                                                  : 0;
+                    const double values[kGainRows] = {shownBonus, gains.fansGain, gains.salesBoostPercent};
                     // A row without a gain is passed over without a wait.
                     while (nextRow < kGainRows && values[nextRow] == 0)
                         ++nextRow;

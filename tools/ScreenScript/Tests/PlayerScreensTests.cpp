@@ -1038,6 +1038,11 @@ namespace PlayerScreensTestsFile
                                    "check \"sprite(" + choices + "Home/TopicButton/Icon)\" == \"topic_icon_topic_monster_taming\"\n"
                                    "check \"sprite(Toast Canvas/Achievement Toast/Toast/Icon)\" == \"achievement_icon_fresh_start\"\n"
                                    "layout \"" + choices + "Home/Platforms/Platform0/Icon\"\n"
+                                   // The chosen platform's button is filled and names it.
+                                   "check \"active(" + choices + "Home/Platforms/Platform0/Filled)\" == 1\n"
+                                   "check \"active(" + choices + "Home/Platforms/Platform1/Filled)\" == 0\n"
+                                   "screenshot creation-chosen.png 256x144\n"
+                                   "layout \"" + choices + "Home/Platforms/Platform0\"\n"
                                    "layout \"" + choices + "Home/TopicButton/Icon\"\n"
                                    "check \"shown-cost(Dialog Canvas/Game Creation)\" == 20000\n"
                                    "check \"text(" + choices + "Home/Cost)\" == \"Cost: 20K\"\n"
@@ -1061,6 +1066,7 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/genre-page.png", std::string(VZ_SOURCE_DIR) + "/game/ui/pages/Tests/data/genre-page.png");
+        ExpectShotMatchesReference(played.documents + "/creation-chosen.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/creation-chosen.png");
     }
 
     // A driven career saved in slot 1 is continued from the start screen;
@@ -4088,8 +4094,8 @@ namespace PlayerScreensTestsFile
                                        "check \"queued(end_of_period_followup_header)\" == 0\n"
                                        "check screen-state == \"EndDialog\"\n"
                                        "check paused == 1\n" +
-                                       endDialogPage + endDialogPage + endDialogPage +
-                                       // The closing words' last page: both answers.
+                                       endDialogPage + endDialogPage +
+                                       // The last page, the save-restore question: both answers.
                                        "tap @20,20\n"
                                        "wait active " + end + "SecondaryButton\" 300\n"
                                        "check \"active(" + end.substr(1) + "PrimaryButton)\" == 1\n"
@@ -4150,7 +4156,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 45\n"
                                    "tap " + card + "ContinueButton\"\n"
                                    "wait state GameOverState 60\n" +
-                                       page + page + page +
+                                       page + page +
                                        "tap @20,20\n"
                                        "wait active " + end + "SecondaryButton\" 300\n"
                                        "wait frames 15\n"

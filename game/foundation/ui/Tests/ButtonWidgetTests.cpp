@@ -206,6 +206,28 @@ namespace ButtonWidgetTestsFile
         EXPECT_EQ(widget->get_rect()->get_anchoredPosition().y, 40.0f);
     }
 
+    // The filled look hides the caption and shows the filled object; its
+    // picture, placed before the icon and found with the hidden parts, is
+    // never taken for the icon.
+    TEST_F(ButtonWidgetTest, TheFilledLookSwapsTheCaptionForItsObjectWhoseFaceIsNoIcon)
+    {
+        mrt::Ref<VE::GameObject> go = ButtonObject("Platform");
+        go->SetActive(false);
+        mrt::Ref<VE::GameObject> filled = UiObject("Filled", go);
+        filled->AddComponent<VUI::Image>();
+        filled->SetActive(false);
+        mrt::Ref<VUI::Image> icon = UiObject("Icon", go)->AddComponent<VUI::Image>();
+        mrt::Ref<ButtonWidget> widget = go->AddComponent<ButtonWidget>();
+        widget->filledObject = filled;
+        EXPECT_EQ(widget->get_iconImage().Get(), icon.Get());
+        widget->SetFilled(true);
+        EXPECT_FALSE(widget->get_label()->get_enabled());
+        EXPECT_TRUE(filled->get_activeSelf());
+        widget->SetFilled(false);
+        EXPECT_TRUE(widget->get_label()->get_enabled());
+        EXPECT_FALSE(filled->get_activeSelf());
+    }
+
     // A widget whose object was never active has had no Awake (a list row's
     // buy button hidden from its first fill): binding it, clicking it, its
     // text and its icon still reach its own parts, and once it is shown and

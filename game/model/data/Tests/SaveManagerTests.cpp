@@ -17,6 +17,17 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/SaveManager.h"
+#include "Platform/Injection/Container.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/messages/SideNotificationState.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/FollowUpNews.h"
+#include "game/model/root/PlatformAccount.h"
+#include "game/model/root/PriceFactors.h"
+#include "game/model/root/RootServices.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/StaffViews.h"
+#include "testing/TestClasses.h"
 #include "managed/common-framework/Core/Logger.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -92,6 +103,28 @@ namespace
         return false;
     }
     const std::string kSettings = "settings";
+
+    // The root's two logs as the save log reaches them.
+    class RecordingRoot final : public Game::IRootServices
+    {
+        MRT_CLASS(RecordingRoot, Game::IRootServices)
+    public:
+        std::vector<std::string> errorLog, messageLog;
+        void AppendErrorLog(const mrt::Ref<mrt::String>& text) override { errorLog.push_back(mrt::ToUtf8(text)); }
+        void AppendLog(const mrt::Ref<mrt::String>& text) override { messageLog.push_back(mrt::ToUtf8(text)); }
+        mrt::Ref<Logger> GetLogger() override { return nullptr; }
+        mrt::Ref<Game::IAchievementService> GetAchievements() override { return nullptr; }
+        mrt::Ref<Game::EngineRandom> GetEngineRandom() override { return nullptr; }
+        mrt::Ref<Game::IPlatformAccount> GetPlatformAccount() override { return nullptr; }
+        mrt::Ref<Game::ITutorialHints> GetTutorial() override { return nullptr; }
+        mrt::Ref<Game::IFollowUpNews> GetFollowUpNews() override { return nullptr; }
+        mrt::Ref<Game::IPriceFactors> GetPriceFactors() override { return nullptr; }
+        mrt::Ref<Game::IViewRegistry> GetViewRegistry() override { return nullptr; }
+        mrt::Ref<Game::ISideNotificationStateHolder> GetSideNotificationState() override { return nullptr; }
+        mrt::Ref<injection::Container> GetContainer() override { return nullptr; }
+        mrt::Event<void()>& LanguageChanged() override { return languageChanged; }
+        mrt::Event<void()> languageChanged;
+    };
 }
 
 TEST_F(SaveManagerTest, AFirstRunWritesAStoreWithCountOneBeforeAnythingReadsIt)
@@ -214,6 +247,35 @@ TEST_F(SaveManagerTest, FlushWhileCleanWritesNothingAndAFailedUploadKeepsTheStor
     EXPECT_TRUE(fs::exists(PathOf(kSettings)));
     EXPECT_TRUE(saves->dirty);
     EXPECT_EQ(errors.size(), 1u);
+}
+
+// Errors reach the root's error log, one line each; every line reaches its
+// message log unless the save log is kept quiet, while the engine log gets
+// them all.
+TEST_F(SaveManagerTest, TheSaveLogReachesTheRootsErrorLogAndItsMessageLogUnlessQuiet)
+{
+    TestClasses::Register("SaveManagerTests.dll", [](mrt::Assembly& a) { a.Register<RecordingRoot>("SaveManagerTest", "RecordingRoot"); });
+    auto saves = mrt::New<SaveManager>();
+    auto root = mrt::New<RecordingRoot>();
+    saves->appRoot = root;
+    s_EngineLines.clear();
+    SetLogOutputHook(&KeepEngineLine);
+    saves->Log(S("cloud fetch started"), false);
+    saves->Log(S("the upload failed: offline"), true);
+    saves->quietSaveLog = true;
+    saves->Log(S("quiet line"), false);
+    saves->Log(S("quiet error"), true);
+    SetLogOutputHook(nullptr);
+    EXPECT_EQ(root->errorLog, (std::vector<std::string>{"the upload failed: offline\n", "quiet error\n"}));
+    EXPECT_EQ(root->messageLog, (std::vector<std::string>{"cloud fetch started", "the upload failed: offline"}));
+    for (const char* line : {"cloud fetch started", "the upload failed: offline", "quiet line", "quiet error"})
+        EXPECT_TRUE(std::any_of(s_EngineLines.begin(), s_EngineLines.end(), [&](const auto& l) { return l.second.find(line) != std::string::npos; }))
+            << line;
+
+    saves->appRoot = nullptr;
+    saves->quietSaveLog = false;
+    saves->Log(S("no root"), true);
+    EXPECT_EQ(root->errorLog.size(), 2u) << "without a root the lines stay in the engine log";
 }
 
 TEST_F(SaveManagerTest, ANewerCloudCopyShadowsTheLocalValuesOfItsKeys)

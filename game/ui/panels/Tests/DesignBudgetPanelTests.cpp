@@ -121,6 +121,23 @@ namespace DesignBudgetPanelTestsFile
         EXPECT_TRUE(panel->confirmButton->IsInteractable());
     }
 
+    // A page change prices again only when it lands on the home page: an
+    // item page shows the price it was entered with until an item changes.
+    TEST_F(DesignBudgetPanelTest, OnlyTheHomePageIsPricedAgainAfterAPageChange)
+    {
+        Open(Game::UiStateNames::DesignBudget, QueuedRequest());
+        panel->OnItemAdded(audio);
+        company->cash = 11e6;
+        panel->UpdatePrice();
+        ASSERT_TRUE(panel->confirmButton->IsInteractable());
+        panel->NextStep();
+        EXPECT_TRUE(panel->confirmButton->IsInteractable()) << "not priced again on the item page";
+        panel->OnItemAdded(engineItem);
+        EXPECT_FALSE(panel->confirmButton->IsInteractable()) << "an item change prices the page";
+        panel->BackToHome();
+        EXPECT_TRUE(panel->confirmButton->IsInteractable()) << "home is priced again";
+    }
+
     TEST_F(DesignBudgetPanelTest, ConfirmingPaysNothingLeavesTheIdsAndConsumesTheNotification)
     {
         Open(Game::UiStateNames::DesignBudget, QueuedRequest());

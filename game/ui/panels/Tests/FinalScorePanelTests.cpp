@@ -198,6 +198,7 @@ namespace FinalScorePanelTestsFile
             UiObject("Text", panel->lineTemplate)->AddComponent<MTX_CanvasText>();
             panel->flyingLine = UiObject("Flying", go);
             UiObject("Text", panel->flyingLine)->AddComponent<MTX_CanvasText>();
+            panel->flyingPoints = UiObject("Points", panel->flyingLine)->AddComponent<MTX_CanvasText>();
             go->SetActive(true);
             panel->OnShown(nullptr);
         }
@@ -231,6 +232,41 @@ namespace FinalScorePanelTestsFile
         ASSERT_TRUE(panel->get_RecordedTotal().HasValue());
         EXPECT_EQ(panel->get_RecordedTotal().Value(), FinalScorePanel::CountedTotal(panel->get_Lines()));
         EXPECT_EQ(panel->get_CountedPoints(), panel->get_RecordedTotal().Value()) << "at speed 1 every addition has landed";
+    }
+
+    // The flying line's points count up from 0 over half a second of a line
+    // with points; a line without points hides them.
+    TEST_F(FinalScoreSequenceTest, TheFlyingLinesPointsCountUpAndALineWithoutPointsHidesThem)
+    {
+        Run(0.21f);
+        const std::vector<Game::ScoreLine> lines = panel->get_Lines();
+        bool sawPoints = false, sawNone = false;
+        for (size_t i = 0; i < lines.size() && !(sawPoints && sawNone); ++i)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(panel->get_ShownLines(), static_cast<int32_t>(i + 1));
+            const double points = lines[i].points;
+            const auto text = [&] { return mrt::ToUtf8(panel->flyingPoints->get_Text()); };
+            const auto whole = [](double p) { return "+" + std::to_string(static_cast<int64_t>(std::floor(p))); };
+            EXPECT_EQ(panel->flyingPoints->get_gameObject()->get_activeSelf(), points > 0);
+            if (points > 0)
+            {
+                sawPoints = true;
+                EXPECT_EQ(text(), "+0");
+                Run(0.25f);
+                EXPECT_NE(text(), "+0");
+                EXPECT_NE(text(), whole(points)) << "still counting";
+                Run(0.3f);
+                EXPECT_EQ(text(), whole(points));
+                Run(0.65f);
+            }
+            else
+            {
+                sawNone = true;
+                Run(1.2f);
+            }
+        }
+        EXPECT_TRUE(sawPoints && sawNone);
     }
 
     TEST_F(FinalScoreSequenceTest, FastForwardShortensTheWaitsButNotThePointDelayAndTheRecordStillHoldsEveryLine)

@@ -19,6 +19,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/root/AchievementService.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/panels/GameCreationPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
@@ -222,6 +223,40 @@ namespace GameCreationPanelTestsFile
         Tap(Button(panel->platformButtons, 2));
         EXPECT_TRUE(panel->mainNavigator->IsDefaultSelected()) << "no page opens";
         EXPECT_TRUE(Pulsing(Button(panel->platformButtons, 0)));
+    }
+
+    // A chosen platform's button takes its filled look, which names the
+    // platform in the caption's place; an empty slot keeps its caption. Each
+    // audience toggle says under its caption who the audience is.
+    TEST_F(GameCreationPanelTest, AChosenPlatformFillsItsButtonAndEachAudienceSaysWhoItIs)
+    {
+        DirectorTest::SetText(GameCreationPanel::kPlatformDefaultKey, "Platform");
+        DirectorTest::SetText(Game::WeeklyProcessor::kAudienceDescriptionKeys[0], "For children and teens");
+        for (int i = 0; i < 3; ++i)
+        {
+            const mrt::Ref<VE::GameObject> filled = UiObject("Filled", Button(panel->platformButtons, i)->get_gameObject());
+            UiObject("Name", filled)->AddComponent<MTX_CanvasText>();
+            filled->SetActive(false);
+            Button(panel->platformButtons, i)->filledObject = filled;
+        }
+        for (const mrt::Ref<SelectableButtonWidget>& toggle : *panel->audienceButtons)
+            toggle->secondaryText = UiObject("Description", toggle->get_gameObject())->AddComponent<MTX_CanvasText>();
+        project->platforms->Add(NewPlatform("pc", 0));
+        Open();
+        panel->OnLanguageChanged();
+        const mrt::Ref<ButtonWidget> chosen = Button(panel->platformButtons, 0);
+        EXPECT_FALSE(chosen->get_label()->get_enabled()) << "the caption gives way";
+        EXPECT_TRUE(chosen->filledObject->get_activeSelf());
+        EXPECT_EQ(mrt::ToUtf8(chosen->filledObject->GetComponentInChildren<MTX_CanvasText>(true)->get_Text()), "pc");
+        const mrt::Ref<ButtonWidget> empty = Button(panel->platformButtons, 1);
+        EXPECT_TRUE(empty->get_label()->get_enabled());
+        EXPECT_FALSE(empty->filledObject->get_activeSelf());
+        EXPECT_EQ(mrt::ToUtf8((*panel->audienceButtons)[0]->secondaryText->get_Text()), "For children and teens");
+
+        project->platforms->Clear();
+        panel->RefreshPlatformButton(0);
+        EXPECT_TRUE(chosen->get_label()->get_enabled()) << "an emptied slot gets its caption back";
+        EXPECT_FALSE(chosen->filledObject->get_activeSelf());
     }
 
     TEST_F(GameCreationPanelTest, TheSecondGenreBeforeAFirstPulsesTheFirstAndALockedSizeShakesEveryToggle)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/flow/DirectorState.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
@@ -14,7 +15,11 @@
 #include "game/model/messages/Notification.h"
 #include "game/ui/panels/GameEndDialog.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "testing/TestClasses.h"
 #include "game/ui/widgets/TypewriterText.h"
+#include "game/events/EventDefinitions.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/rules/GameEvent.h"
 
 namespace GameEndDialogTestsFile
 {
@@ -30,6 +35,21 @@ namespace GameEndDialogTestsFile
             w += 1;
         return w;
     }
+
+    // Each answer event with its value, as "name=value".
+    class AnswerAnalytics final : public Game::IAnalyticsService
+    {
+        MRT_CLASS(AnswerAnalytics, Game::IAnalyticsService)
+    public:
+        void Send(const mrt::Ref<mrt::String>& eventName, const mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>& parameters) override
+        {
+            mrt::Ref<mrt::Object> value;
+            if (parameters)
+                parameters->TryGetValue(mrt::Str("value"), value);
+            sent.push_back(mrt::ToUtf8(eventName) + "=" + (value ? mrt::ToUtf8(value->ToString()) : std::string("none")));
+        }
+        std::vector<std::string> sent;
+    };
 
     class GameEndDialogTest : public WorldPanelFixture
     {
@@ -110,6 +130,43 @@ namespace GameEndDialogTestsFile
             const std::string body = mrt::ToUtf8((*pages)[1]->text);
             EXPECT_NE(body.find(c.word), std::string::npos) << c.year << ": " << body;
             EXPECT_EQ(body.find("entertained players") != std::string::npos, c.released) << body;
+        }
+    }
+
+    // With the events at hand the last page is their save-restore question,
+    // and each answer reports it: true for the checkpoint, false for the title.
+    TEST_F(GameEndDialogTest, TheLastPageIsTheSaveRestoreQuestionAndEachAnswerReportsIt)
+    {
+        TestClasses::Register("GameEndDialogTests.dll", [](mrt::Assembly& a) { a.Register<AnswerAnalytics>("GameEndDialogTest", "AnswerAnalytics"); });
+        auto events = mrt::New<Game::EventDefinitions>();
+        auto analytics = mrt::New<AnswerAnalytics>();
+        events->Director = world->director;
+        events->WeeklyProcessor = world->weekly;
+        events->Analytics = analytics;
+        events->Initialize();
+        dialog->eventDefinitions = events;
+        const mrt::Ref<Game::Notification> question = events->SaveRestoreQuestion->BuildNotification(company.Get(), nullptr);
+        const mrt::Ref<GameEndDialog::Pages> pages = GameEndDialog::BuildPages(*company, events.Get());
+        const mrt::Ref<Game::Notification> last = (*pages)[pages->Count() - 1];
+        EXPECT_EQ(mrt::ToUtf8(last->header), mrt::ToUtf8(question->header));
+        EXPECT_EQ(mrt::ToUtf8(last->text), mrt::ToUtf8(question->text));
+        ASSERT_TRUE(last->HasChoices());
+        EXPECT_EQ(last->choices->Count(), 2);
+
+        company->label = mrt::Str("2");
+        for (const bool toCheckpoint : {true, false})
+        {
+            SCOPED_TRACE(toCheckpoint);
+            analytics->sent.clear();
+            Open();
+            EXPECT_EQ(mrt::ToUtf8((*dialog->get_Pages())[dialog->get_Pages()->Count() - 1]->text), mrt::ToUtf8(question->text));
+            if (toCheckpoint)
+                dialog->ContinueFromCheckpoint();
+            else
+                dialog->LeaveToTitle();
+            Frame();
+            EXPECT_EQ(analytics->sent, (std::vector<std::string>{std::string("office_restore=") + (toCheckpoint ? "True" : "False")}));
+            EXPECT_FALSE(root->get_EndDialogActive());
         }
     }
 

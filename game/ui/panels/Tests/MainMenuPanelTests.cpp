@@ -7,6 +7,7 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/DirectorSeams.h"
+#include "game/flow/AppRoot.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/core/TimedRoutines.h"
@@ -17,6 +18,7 @@
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "managed/engine/PlayerPrefs.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 
@@ -187,6 +189,50 @@ namespace MainMenuPanelTestsFile
         Frame();
         EXPECT_EQ(store->slots.count("2"), 1u);
         EXPECT_EQ(State(), "InGame");
+    }
+
+    // Closing from a settings page sends the settings to the cloud copy too;
+    // from any other page nothing is written.
+    TEST_F(MainMenuPanelTest, ClosingFromTheSettingsPagesFlushesWithTheUpload)
+    {
+        struct Case
+        {
+            int32_t page;
+            int uploads;
+        };
+        for (const Case& c : {Case{1, 1}, Case{5, 1}, Case{3, 0}})
+        {
+            SCOPED_TRACE(c.page);
+            store->flushes = store->uploads = 0;
+            machine->ChangeState(mrt::Str(Game::UiStateNames::MainMenu), nullptr);
+            Frame();
+            Open();
+            menu->ShowPage(c.page + 1);
+            menu->OnCloseClicked();
+            EXPECT_EQ(store->uploads, c.uploads);
+            EXPECT_EQ(store->flushes, c.uploads);
+        }
+    }
+
+    // The automatic sign-in comes back, and the cloud copy is fetched, only
+    // once a sign-in by hand has worked: not when it is asked for, not on a failure.
+    TEST_F(MainMenuPanelTest, TheSignInKeepsTheOptOutUntilItsResultAndOnlyASuccessClearsIt)
+    {
+        const mrt::Ref<mrt::String> optOut = mrt::Str("signInOptOut");
+        for (const bool success : {false, true})
+        {
+            SCOPED_TRACE(success);
+            VezozEngine::PlayerPrefs::SetInt(optOut, 1);
+            store->cloudFetches = 0;
+            root->SignInState = 2;
+            root->SignInService->result = success;
+            menu->OnSignInClicked();
+            EXPECT_EQ(VezozEngine::PlayerPrefs::GetInt(optOut, 0), 1) << "nothing changes before the result";
+            root->SignInService->Deliver();
+            EXPECT_EQ(VezozEngine::PlayerPrefs::GetInt(optOut, 0), success ? 0 : 1);
+            EXPECT_EQ(store->cloudFetches, success ? 1 : 0);
+        }
+        VezozEngine::PlayerPrefs::DeleteKey(optOut);
     }
 
     TEST_F(MainMenuPanelTest, ThreeFingersHeldOverFiveSecondsCopyTheDiagnosticsOncePerOpening)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/flow/CameraHolder.h"
+
 #include <limits>
 #include <memory>
 #include <string>
@@ -190,6 +192,19 @@ namespace
             return c;
         }
     };
+
+    // The decision button moved the office camera aside; the report brings it back.
+    TEST_F(ReleaseReportTest, OpeningTheReportMovesTheOfficeCameraBack)
+    {
+        const mrt::Ref<VE::GameObject> cameraObject = UiObject("Camera Holder");
+        cameraObject->SetActive(false);
+        const mrt::Ref<Game::CameraHolder> holder = cameraObject->AddComponent<Game::CameraHolder>();
+        holder->set_Shifted(true);
+        ASSERT_TRUE(holder->get_Shifted());
+        panel->cameraHolder = holder;
+        Open();
+        EXPECT_FALSE(holder->get_Shifted());
+    }
 
     TEST_F(ReleaseReportTest, OnlyALaterGameWithHigherTotalsShowsRecordMarks)
     {

@@ -19,6 +19,7 @@
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
+#include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/saves/SaveSlotEntry.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -309,6 +310,44 @@ namespace SaveSlotsPanelTestsFile
         EXPECT_EQ(U(machine->get_CurrentStateName()), "NewGame");
         EXPECT_TRUE(director().IsPausedByInterface);
         EXPECT_FALSE(panel->get_IsShown());
+    }
+
+    // With a game running the load list's header offers its back, and the
+    // back key takes it too: the list closes and the game comes back. With
+    // none the header has no back and the key only closes the list.
+    TEST_F(SaveSlotsPanelTest, TheLoadListsHeaderBackAndTheBackKeyLeaveForTheGameOnlyWhileOneRuns)
+    {
+        const auto machine = TallowinCommonCore::AppStateMachine::Create(mrt::Str("UI"), Game::CreateUiStates(), mrt::Str(Game::UiStateNames::MainMenu));
+        panel->BindToState(machine, false, (*machine->get_States())[0]);
+        const mrt::Ref<VE::GameObject> headerObject = UiObject("Header", panel->get_gameObject());
+        const auto header = headerObject->AddComponent<Game::PanelHeader>();
+        header->backButton = ButtonIn(headerObject, "BackButton");
+        panel->set_extraWidget(header);
+        struct Case
+        {
+            const char* slot;
+            bool viaKey;
+            bool backShown;
+            const char* state;
+        };
+        for (const Case& c : {Case{"2", false, true, "InGame"}, Case{"2", true, true, "InGame"}, Case{nullptr, true, false, "MainMenu"}})
+        {
+            SCOPED_TRACE(std::string(c.slot ? c.slot : "no game") + (c.viaKey ? " by the key" : " by the header"));
+            machine->ChangeState(mrt::Str(Game::UiStateNames::MainMenu), nullptr);
+            Frame();
+            director().Company->label = c.slot ? mrt::Str(c.slot) : nullptr;
+            panel->ShowLoadSlots(Slots({"1"}));
+            EXPECT_EQ(header->get_IsBackButtonShown(), c.backShown);
+            sound->played.clear();
+            if (c.viaKey)
+                PressBack(*panel);
+            else
+                Click(header->backButton);
+            Frame();
+            EXPECT_FALSE(panel->get_IsShown());
+            EXPECT_EQ(U(machine->get_CurrentStateName()), c.state);
+            EXPECT_EQ(sound->played.size(), c.backShown ? 1u : 0u) << "the base's back clicks";
+        }
     }
 
     TEST_F(SaveSlotsPanelTest, TheLoadListHasTheAutosaveRowTheSlotsAndTheNewGameRowWhileASlotIsFree)

@@ -10,6 +10,7 @@
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
@@ -34,6 +35,17 @@ namespace YearlyEventResultPanelTestsFile
             company->availablePlatforms->Clear();
             company->audience = 100000;
             company->currentProject = mrt::New<Game::GameProject>();
+            // A game part way through its development: the bonus row shows
+            // its points scaled by the project's factor, as the HUD counts them.
+            company->currentProject->categoryText = mrt::Str("casual");
+            company->currentProject->features = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
+            for (int i = 0; i < 2; ++i)
+            {
+                auto item = mrt::New<Game::ResearchItem>();
+                item->DurationOverride = kWorkDuration;
+                item->Progress = 1;
+                company->currentProject->features->Add(item);
+            }
             company->RefreshOfferTexts();
 
             panel = NewPanel<YearlyEventResultPanel>("Result", false);
@@ -85,6 +97,8 @@ namespace YearlyEventResultPanelTestsFile
                 panel->Advance(step);
         }
         mrt::Ref<GainRowWidget> Row(int i) { return (*panel->gainRows)[i]; }
+        std::string ShownBonus(double points) { return "+" + std::to_string(world->director->GetValueGain(points)); }
+        static constexpr double kWorkDuration = 4500.0;
         static bool Active(const mrt::Ref<GainRowWidget>& row) { return row->get_gameObject()->get_activeSelf(); }
 
         mrt::Ref<YearlyEventResultPanel> panel;
@@ -114,7 +128,10 @@ namespace YearlyEventResultPanelTestsFile
         EXPECT_FALSE(Active(Row(1))) << "the rows start half a second apart";
         // The last row starts at 4.5 s and counts for 8 s.
         Run(9.0f);
-        EXPECT_EQ(mrt::ToUtf8(Row(0)->get_ValueText()), "+200");
+        const int32_t shown = world->director->GetValueGain(200);
+        ASSERT_GT(shown, 0);
+        ASSERT_LT(shown, 200) << "the fixture's project is part way through";
+        EXPECT_EQ(mrt::ToUtf8(Row(0)->get_ValueText()), ShownBonus(200)) << "the points as the project counts them, not the raw 200";
         EXPECT_EQ(mrt::ToUtf8(Row(1)->get_ValueText()), "+" + mrt::ToUtf8(Game::TextFormat::ShortNumber(1000)));
         EXPECT_EQ(mrt::ToUtf8(Row(2)->get_ValueText()), "+" + mrt::ToUtf8(Game::TextFormat::Percent(10)));
         EXPECT_GT(Row(0)->get_PulseCount(), 1) << "a pulse per changed text";
@@ -153,7 +170,7 @@ namespace YearlyEventResultPanelTestsFile
         Run((1.0f + 2.0f + 0.5f) / 16 + 0.01f);
         EXPECT_TRUE(panel->gainsArea->get_activeSelf());
         Run(0.5f);
-        EXPECT_EQ(mrt::ToUtf8(Row(0)->get_ValueText()), "+200") << "8 s of count-up at sixteen-fold speed";
+        EXPECT_EQ(mrt::ToUtf8(Row(0)->get_ValueText()), ShownBonus(200)) << "8 s of count-up at sixteen-fold speed";
         EXPECT_EQ(panel->get_PointsSpawned(), 1000000 / 5000 + 1) << "the stream of 4.8 s has run in 0.3 s";
         EXPECT_EQ(panel->get_PointPool().size(), 200u) << "the pool never holds more than 200";
     }

@@ -311,8 +311,12 @@ namespace PlayerDataBuild::Career
             GameObject* flying = scene.UIObject("Flying Line", card, Box(0.0f, 0.0f, 620.0f, 110.0f));
             Widgets::Sprite(scene, *flying, "RoundedRect", kInset, Widgets::kImageSliced);
             MonoBehaviour* flyingText = nullptr;
-            Label(scene, flying, "Text", RectLayout::Stretch(16.0f, 4.0f, 16.0f, 4.0f), "", 30.0f, kHeading, &flyingText);
+            Label(scene, flying, "Text", RectLayout::Stretch(16.0f, 4.0f, 176.0f, 4.0f), "", 30.0f, kHeading, &flyingText);
             scene.fields.SetObject(scene.Script(*flying, GameScript("PanelHeader")), "titleText", flyingText);
+            // The line's points count up beside its text.
+            MonoBehaviour* flyingPoints = nullptr;
+            Label(scene, flying, "Points", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-88.0f, 0.0f), Vector2f(160.0f, 60.0f)), "", 30.0f, kHeading,
+                  &flyingPoints, Widgets::kAlignRightMiddle);
             StoreHidden(scene, flying);
             MonoBehaviour* caption = nullptr;
             Label(scene, card, "Score Caption", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 16.0f), Vector2f(140.0f, 70.0f)), "Score", 26.0f, kMuted,
@@ -329,6 +333,7 @@ namespace PlayerDataBuild::Career
             scene.fields.SetObject(panel, "linesParent", lines->QueryComponent<UI::RectTransform>());
             scene.fields.SetObject(panel, "lineTemplate", line);
             scene.fields.SetObject(panel, "flyingLine", flying);
+            scene.fields.SetObject(panel, "flyingPoints", flyingPoints);
             scene.fields.SetObject(panel, "scoreCounter", score);
             StoreHidden(scene, object);
         }

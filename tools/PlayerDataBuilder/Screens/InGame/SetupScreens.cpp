@@ -375,17 +375,48 @@ namespace PlayerDataBuild::InGame
                     // Four to a row the German sizes' longer words shrink
                     // rather than run over the selection marker.
                     GameObject* pick = ChoiceButton(scene, line, at, button.c_str(), captions[i]);
+                    const bool described = std::string(prefix) == "Audience";
                     if (MonoBehaviour* mesh = CaptionOf(scene, pick))
                     {
                         scene.fields.SetBool(mesh, "autoFit", true);
                         scene.fields.SetNumber(mesh, "autoFitMin", 18.0);
-                        scene.fields.SetNumber(mesh, "autoFitMax", 28.0);
+                        scene.fields.SetNumber(mesh, "autoFitMax", described ? 24.0 : 28.0);
+                        // An audience's caption takes the upper part; who it is goes below.
+                        if (auto* rect = described ? mesh->GetGameObjectPtr()->QueryComponent<UI::RectTransform>() : nullptr)
+                        {
+                            rect->SetAnchoredPosition(Vector2f(rect->GetAnchoredPosition().x, 12.0f));
+                            rect->SetSizeDelta(Vector2f(rect->GetSizeDelta().x, -24.0f));
+                        }
+                    }
+                    if (described)
+                    {
+                        GameObject* line2 = scene.UIObject("Description", pick, RectLayout::Stretch(56.0f, 1.0f, 8.0f, 33.0f));
+                        MonoBehaviour* description = Widgets::Text(scene, *line2, "", 18.0f, kMuted);
+                        scene.fields.SetBool(description, "autoFit", true);
+                        scene.fields.SetNumber(description, "autoFitMin", 18.0);
+                        scene.fields.SetNumber(description, "autoFitMax", 18.0);
+                        scene.fields.SetObject(ScriptOn(scene, pick, "SelectableButtonWidget"), "secondaryText", description);
                     }
                 }
                 else
                 {
                     // The genre's or platform's icon before its name; the panel hides it while none is picked.
                     GameObject* pick = Widgets::Button(scene, line, at, button.c_str(), "");
+                    if (std::string(prefix) == "Platform")
+                    {
+                        // A chosen platform's filled face, under its icon, with its name in place of the caption.
+                        GameObject* filled = scene.UIObject("Filled", pick, RectLayout::Stretch());
+                        Widgets::Sprite(scene, *filled, "RoundedRect", kHeading, Widgets::kImageSliced);
+                        GameObject* name = scene.UIObject("Name", filled, RectLayout::Stretch(56.0f, 1.0f, 8.0f, 1.0f));
+                        // A long name takes two lines before it shrinks.
+                        MonoBehaviour* nameText = Widgets::Text(scene, *name, "", 22.0f, kCard);
+                        scene.fields.SetBool(nameText, "wrap", true);
+                        scene.fields.SetBool(nameText, "autoFit", true);
+                        scene.fields.SetNumber(nameText, "autoFitMin", 14.0);
+                        scene.fields.SetNumber(nameText, "autoFitMax", 22.0);
+                        scene.build().storedInactive.push_back(filled);
+                        scene.fields.SetObject(ButtonWidgetOf(scene, pick), "filledObject", filled);
+                    }
                     GameObject* icon = scene.UIObject("Icon", pick, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(40.0f, 40.0f)));
                     Widgets::Sprite(scene, *icon, "Circle", kBody);
                     FitCaption(scene, pick, 16.0f, 60.0f);
