@@ -104,8 +104,10 @@ namespace Game
                                     u"event_notice_office_moved_summary", u"event_summary_panel_header", u"event_restore_office_text",
                                     u"event_restore_office_option_load", u"event_restore_office_option_keep", u"event_office_three_text",
                                     u"event_notice_office_three_moved_header", u"event_notice_office_four_header",
-                                    u"event_notice_office_four_text", u"event_notice_office_four_staff_text"})
+                                    u"event_notice_office_four_staff_text"})
             list.Add(key);
+        // The top office's welcome names the company (the story's first notice).
+        list.Add(u"event_notice_office_four_text", 1);
         for (const char16_t* key : {u"event_office_option_move", u"event_office_expansion_info", u"event_office_three_option_move",
                                     u"event_notice_office_three_moved_text", u"event_office_four_text"})
             list.Add(key, 1);

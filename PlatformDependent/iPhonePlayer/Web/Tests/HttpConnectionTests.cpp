@@ -876,6 +876,14 @@ namespace
             SSL_set_fd(ssl, socket);
             SSL_accept(ssl); // fails: no certificate came; the alert is sent
             SSL_free(ssl);
+            // The client's request may still be on its way: closing over
+            // unread bytes would reset the stream before the client reads
+            // the alert, so the rest is read first.
+            shutdown(socket, SHUT_WR);
+            char rest[512];
+            while (recv(socket, rest, sizeof(rest), 0) > 0)
+            {
+            }
             close(socket);
         }
 
@@ -911,6 +919,12 @@ namespace
                 {
                     static const char kAnswer[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
                     send(socket, kAnswer, sizeof(kAnswer) - 1, MSG_NOSIGNAL);
+                }
+                // Whatever else the client sent is read before the close,
+                // which would otherwise reset the stream under the answer.
+                shutdown(socket, SHUT_WR);
+                while (poll(&ready, 1, 2000) > 0 && recv(socket, buffer, sizeof(buffer), 0) > 0)
+                {
                 }
                 close(socket);
             });
