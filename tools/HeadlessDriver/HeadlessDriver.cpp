@@ -177,7 +177,7 @@ namespace driver
                 AppendLine(out, " (from week %lld, where the run began)", static_cast<long long>(y.fromWeek));
             AppendLine(out, ": cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d", y.cash, y.revenue, y.costs,
                        static_cast<long long>(y.fans), y.staff, y.officeLevel);
-            AppendLine(out, ", researched %d, topics %d, trainings %d, hires %d, office moves %d, contracts %d game %d work\n", y.researched,
+            AppendLine(out, ", researched %d, topics %d, trainings %d, hires %d, office moves %d, contracts: %d client games, %d work\n", y.researched,
                        y.topicsLearned, y.trainings, y.hires, y.officeMoves, y.projectContracts, y.workContracts);
         }
         const auto list = [&out](const char* label, const std::vector<std::string>& names) {
@@ -930,11 +930,30 @@ namespace driver
             p.topic = choice.topic;
         if (!choice.platforms.empty() && !locks.PlatformLocked)
         {
-            if (!p.platforms)
-                p.platforms = mrt::New<mrt::List<mrt::Ref<Game::Platform>>>();
-            p.platforms->Clear();
+            // A platform the company does not own is bought first, as its
+            // row on the platform page sells it (the tapped driver taps its
+            // buy button); one the cash no longer pays is not taken.
+            std::vector<mrt::Ref<Game::Platform>> taken;
             for (const auto& platform : choice.platforms)
-                p.platforms->Add(platform);
+            {
+                if (!platform)
+                    continue;
+                if (!company.ownPlatforms->Contains(platform))
+                {
+                    if (company.cash < static_cast<double>(platform->Price))
+                        continue;
+                    m_Director->BuyPlatform(platform);
+                }
+                taken.push_back(platform);
+            }
+            if (!taken.empty())
+            {
+                if (!p.platforms)
+                    p.platforms = mrt::New<mrt::List<mrt::Ref<Game::Platform>>>();
+                p.platforms->Clear();
+                for (const auto& platform : taken)
+                    p.platforms->Add(platform);
+            }
         }
         if (!locks.TextBLocked)
             p.categoryText = choice.size;

@@ -72,8 +72,11 @@ TEST_F(DamagedSaveTest, EachIsRefusedNamingTheMemberOrPlaysOnAndTheSlotIsKept)
     ASSERT_TRUE(seeded.contains("company"));
     const JsonToken& company = seeded["company"];
     ASSERT_FALSE(company["releasedGames"].empty()) << "the seeded save has no released game to damage";
-    ASSERT_FALSE(company["availablePlatforms"].empty());
-    const std::string platform = company["availablePlatforms"][0]["id"].get<std::string>();
+    // A platform the game knows: one still on offer, else one the company
+    // has bought by now.
+    const JsonToken& platforms = company["availablePlatforms"].empty() ? company["ownPlatforms"] : company["availablePlatforms"];
+    ASSERT_FALSE(platforms.empty());
+    const std::string platform = platforms[0]["id"].get<std::string>();
 
     const Damage damages[] = {
         {"cash 1e308", [](JsonToken& r) { r["company"]["cash"] = 1e308; }, "cash is out of range"},
