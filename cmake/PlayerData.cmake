@@ -92,6 +92,14 @@ if(TARGET PlayerDataBuilder)
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/LoadedCareers.sh" "$<TARGET_FILE:vezoz-player>"
               "${CMAKE_BINARY_DIR}/Testing/loaded-careers")
     set_tests_properties(Player.LoadedCareersPlayOn PROPERTIES PASS_REGULAR_EXPRESSION "loaded careers play on" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
+    # Saves made at moments of every kind continue exactly: two seeds of the
+    # four strategies over ten years here (the continuation script plays the
+    # six seeds' thirty years by hand, as the README says).
+    add_test(NAME Player.SavesContinueExactly
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/ContinuedSaves.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/continued-saves" 4 "1 2" 10)
+    set_tests_properties(Player.SavesContinueExactly PROPERTIES PASS_REGULAR_EXPRESSION "points continue exactly, 0 differ or fail"
+      FAIL_REGULAR_EXPRESSION "FAIL:" LABELS continuation TIMEOUT 1200 PROCESSORS 4)
     # The stop switch saves a seeded career at a moment, alike on two runs.
     add_test(NAME Player.StopAtSavesTheStartingGame
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/StopAtSaves.sh" "$<TARGET_FILE:vezoz-player>"

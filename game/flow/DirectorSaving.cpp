@@ -1117,6 +1117,15 @@ namespace Game
                     busy = busy || (member && member->isWorking && !member->assignedItem);
                 if (!busy)
                     areas.creation->ScheduleFinishNotification();
+                // The game stays in its last step, as it was saved: its finish
+                // notice (scheduled now, or by the last member's finished
+                // task) releases it and only then ends the step. Leaving the
+                // step here would leave a fully developed game that nothing
+                // releases while a member still worked on it, and would let
+                // the offers that wait for an idle studio come before the
+                // release the unsaved game was still in.
+                finish();
+                return;
             }
             areas.creation->AdvanceCreationStep();
         }

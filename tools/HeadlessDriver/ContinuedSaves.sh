@@ -7,16 +7,19 @@
 # uninterrupted career's. A point the career never reaches (a question or a
 # screen it does not show) is counted apart. Prints one line per point and
 # the count at the end; status 1 when any point differs.
-# Usage: ContinuedSaves.sh <vezoz-player> <scratch folder> [jobs (default 4)]
+# Usage: ContinuedSaves.sh <vezoz-player> <scratch folder> [jobs (default 4)] [seeds (default "1 2 3 4 5 6")] [years (default 30)]
+# (the test suite runs two seeds over ten years: the points past them are
+# counted as never reached; by hand, the whole set).
 set -u
 player=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 scratch=$2
 jobs=${3:-4}
+seeds=${4:-1 2 3 4 5 6}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 export SDL_AUDIODRIVER=dummy
 
-years=30
+years=${5:-30}
 hashes() { grep '^week [0-9]* [0-9a-f]*$' "$1"; }
 
 # The points of each career: the moments in turn, so that every kind comes
@@ -79,7 +82,7 @@ point() {
 
 i=0
 list=""
-for seed in 1 2 3 4 5 6; do
+for seed in $seeds; do
     for strategy in default best-fit worst-fit reckless; do
         list="$list $seed:$strategy"
     done
@@ -109,4 +112,4 @@ same=$(grep -c '^SAME' "$scratch/points.txt")
 failed=$(grep -c '^FAIL' "$scratch/points.txt")
 unreached=$(grep -c '^UNREACHED' "$scratch/points.txt")
 echo "$same points continue exactly, $failed differ or fail, $unreached never reached"
-[ "$failed" -eq 0 ]
+[ "$failed" -eq 0 ] && [ "$same" -gt 0 ]

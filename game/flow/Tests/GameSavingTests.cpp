@@ -1275,8 +1275,8 @@ TEST_F(GameSavingTest, ASaveInTheFinishStepResumesByWhetherItsFinishNoticeIsStil
     };
     const Case cases[] = {
         {"the finish notice is still scheduled", true, false, false, 6, 1},
-        {"the notice left the schedule, nobody is busy", false, false, false, 1, 1},
-        {"the notice left the schedule, a member still works on the game", false, false, true, 1, 0},
+        {"the notice left the schedule, nobody is busy", false, false, false, 6, 1},
+        {"the notice left the schedule, a member still works on the game", false, false, true, 6, 0},
         // Saved with the release report open: the report comes back with
         // its one notice, and no second notice would release the game again.
         {"the notice waits in the queue", false, true, false, 6, 0},
@@ -1308,6 +1308,15 @@ TEST_F(GameSavingTest, ASaveInTheFinishStepResumesByWhetherItsFinishNoticeIsStil
         EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kFinishHeader), c.finishNotices) << c.name;
         EXPECT_EQ(CountHeader(director().Company->notificationQueue, Game::GameDirector::kFinishHeader), c.finishQueued ? 1 : 0) << c.name;
         EXPECT_FALSE(director().IsRestoring) << c.name;
+        // The member's last task finished: the game's finish notice comes,
+        // as it would have without the save.
+        if (c.memberBusy)
+        {
+            const mrt::Ref<Game::Character> member = (*director().Company->staff)[director().Company->staff->Count() - 1];
+            member->isWorking = false;
+            director().OnStaffTaskFinished(member.Get());
+            EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kFinishHeader), 1) << c.name;
+        }
     }
 }
 
