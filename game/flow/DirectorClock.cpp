@@ -39,7 +39,6 @@
 #include "game/flow/StaffActionCatalog.h"
 #include "game/rules/TutorialController.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/flow/AppRoot.h"
 #include "game/model/root/FollowUpNews.h"
 #include "game/model/root/SpecialEvents.h"
 
