@@ -67,8 +67,10 @@ namespace Game
             condition->needsVacation = true;
             AdjustEfficiency(-dt / 90000.0);
             // The hint keeps its own shown-once rule.
+            // One text for every ask: the hints find its record again at once.
+            static const mrt::Ref<mrt::String> s_VacationHintId = mrt::Str(std::u16string_view(kVacationHintId));
             if (const mrt::Ref<ITutorialHints> tutorial = IRootServices::Running()->GetTutorial())
-                tutorial->ShowHint(mrt::Str(std::u16string_view(kVacationHintId)), static_cast<double>(0.3f));
+                tutorial->ShowHint(s_VacationHintId, static_cast<double>(0.3f));
         }
         else if (efficiency != 1.0)
             AdjustEfficiency(dt / 90000.0);
