@@ -16,6 +16,11 @@
 #              sanitizers (in build-asan), leak detection on, and run the
 #              whole test suite; SANITIZE_DIRS, SANITIZE_TARGETS and
 #              SANITIZE_TESTS pick a part, as CI does (.ci/run)
+# make bench-verdicts - build the player, its data and every benchmark whose
+#              headline judges a figure against its goal in a Release build
+#              (BENCH_BUILD_DIR, default build-release, configured when
+#              missing), run them, print each headline with its verdict, and
+#              fail when one says "not met"; see bench/verdicts.sh
 # make jumbo-check - build every layer library in jumbo batches of each size
 #              of JUMBO_CHECK_BATCHES (in build-jumbo-<size>), so that two
 #              files' file-local names that meet in some batch are found
@@ -35,6 +40,8 @@ JUMBO ?= OFF
 JUMBO_CHECK_BATCHES ?= 7 23
 
 FUZZ_SECONDS ?= 60
+
+BENCH_BUILD_DIR ?= build-release
 
 TSAN_BUILD_DIR ?= build-tsan
 TSAN_REPEAT ?= 3
@@ -161,7 +168,7 @@ RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
 # The windowed player's switches, shared with its window test.
 WINDOW_SWITCHES ?= $(shell grep -v '^\#' tools/window-switches.txt)
 
-.PHONY: all deps configure build run window taps test career-texts fuzz tsan sanitize jumbo-check clean
+.PHONY: all deps configure build run window taps test career-texts fuzz tsan sanitize bench-verdicts jumbo-check clean
 
 all: build
 
@@ -239,6 +246,14 @@ sanitize: deps
 	UBSAN_OPTIONS="$(UBSAN_OPTIONS_ALL) $(UBSAN_OPTIONS)" \
 	SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy} \
 		ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) $(SANITIZE_CTEST_ARGS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)')
+
+# The goals are judged on the Release build's figures; only what the
+# benchmarks run is built.
+bench-verdicts: deps
+	@[ -f $(BENCH_BUILD_DIR)/build.ninja ] || \
+		cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVZ_BENCH=ON -DVZ_JUMBO=$(JUMBO) $(CMAKE_ARGS)
+	cmake --build $(BENCH_BUILD_DIR) -j $(JOBS) --target vezoz-player player_data $$(bash bench/verdicts.sh --targets)
+	@bash bench/verdicts.sh $(BENCH_BUILD_DIR)
 
 # Only the libraries: the test programs are one batch each already.
 jumbo-check: deps

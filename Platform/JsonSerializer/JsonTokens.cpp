@@ -550,7 +550,17 @@ namespace jsonser
         }
     }
 
-    JsonReader::JsonReader(const JsonToken& value) { Flatten(value, 0, std::string()); }
+    JsonReader::JsonReader(const JsonToken& value) : m_Root(&value) {}
+
+    void JsonReader::List() const
+    {
+        if (m_Listed)
+            return;
+        m_Listed = true;
+        const_cast<JsonReader*>(this)->Flatten(*m_Root, 0, std::string());
+        if (m_RootLoaded)
+            m_Index = m_Tokens[0].end;
+    }
 
     void JsonReader::Flatten(const JsonToken& value, int depth, const std::string& path)
     {
@@ -587,11 +597,13 @@ namespace jsonser
 
     JsonTokenType JsonReader::TokenType() const
     {
+        List();
         return m_Index < m_Tokens.size() ? m_Tokens[m_Index].type : JsonTokenType::None;
     }
 
     const JsonToken& JsonReader::Value() const
     {
+        List();
         if (m_Index >= m_Tokens.size())
             return NullToken();
         const Token& t = m_Tokens[m_Index];
@@ -605,13 +617,22 @@ namespace jsonser
 
     bool JsonReader::Read()
     {
+        List();
         if (m_Index < m_Tokens.size())
             ++m_Index;
         return m_Index < m_Tokens.size();
     }
 
-    JsonToken JsonReader::LoadToken()
+    JsonToken JsonReader::LoadToken() { return LoadTokenView(); }
+
+    const JsonToken& JsonReader::LoadTokenView()
     {
+        if (!m_Listed && !m_RootLoaded)
+        {
+            m_RootLoaded = true;
+            return *m_Root;
+        }
+        List();
         if (m_Index >= m_Tokens.size())
             Fail("Unexpected end of JSON while loading a token");
         if (m_Tokens[m_Index].type == JsonTokenType::PropertyName)
@@ -619,14 +640,21 @@ namespace jsonser
         const Token& t = m_Tokens[m_Index];
         if (t.type == JsonTokenType::EndObject || t.type == JsonTokenType::EndArray)
             Fail("No value to load at " + t.path);
-        JsonToken copy = *t.value;
         m_Index = t.end;
-        return copy;
+        return *t.value;
     }
 
-    int JsonReader::Depth() const { return m_Index < m_Tokens.size() ? m_Tokens[m_Index].depth : 0; }
+    int JsonReader::Depth() const
+    {
+        List();
+        return m_Index < m_Tokens.size() ? m_Tokens[m_Index].depth : 0;
+    }
 
-    std::string JsonReader::Path() const { return m_Index < m_Tokens.size() ? m_Tokens[m_Index].path : std::string(); }
+    std::string JsonReader::Path() const
+    {
+        List();
+        return m_Index < m_Tokens.size() ? m_Tokens[m_Index].path : std::string();
+    }
 
     // ---- writer ----
 

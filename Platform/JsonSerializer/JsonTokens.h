@@ -71,6 +71,8 @@ namespace jsonser
         // gives the value after it); the reader is left on that value's last
         // token, so the next Read moves past it.
         JsonToken LoadToken();
+        // LoadToken without the copy: the value inside the reader's tree.
+        const JsonToken& LoadTokenView();
         // Nesting of the current token, 0 for the outermost value.
         int Depth() const;
         // Where the current token sits, such as "staff[2].name".
@@ -87,8 +89,17 @@ namespace jsonser
             std::string path;
         };
         void Flatten(const JsonToken& value, int depth, const std::string& path);
-        std::vector<Token> m_Tokens;
-        size_t m_Index = 0;
+        // The tokens are listed at the first step through them: a converter
+        // that loads its whole value at once (a large record, mostly) never
+        // pays for the list of its every token and path.
+        void List() const;
+        const JsonToken* m_Root;
+        // The whole value was loaded before the list was made: the list
+        // starts on the value's last token.
+        bool m_RootLoaded = false;
+        mutable bool m_Listed = false;
+        mutable std::vector<Token> m_Tokens;
+        mutable size_t m_Index = 0;
     };
 
     // Builds a tree token by token. Misuse (a value where a property name is

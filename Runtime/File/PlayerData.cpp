@@ -56,17 +56,23 @@ namespace
     // whatever its bytes now say, or not at all, long after start-up.
     core::string DiagnoseArchiveData(ArchiveStorageReader& reader)
     {
-        uint64_t size = 0;
+        // Block by block: each is decoded straight into a buffer of the
+        // largest block's size (a larger step than a block took a buffer of
+        // its own past the temporary allocator's block and cut blocks into
+        // parts that went through the block cache).
+        uint32_t largest = 0;
         for (const ArchiveStorageBlock& block : reader.GetBlocks())
-            size += block.uncompressedSize;
-        constexpr uint64_t kStep = 1024 * 1024;
+            largest = std::max(largest, block.uncompressedSize);
         dynamic_array<uint8_t> buffer(kMemTempAlloc);
-        buffer.resize_uninitialized((size_t)std::min<uint64_t>(size, kStep));
+        buffer.resize_uninitialized(largest);
         ArchiveContentHash hash;
         char text[160];
-        for (uint64_t at = 0; at < size; at += kStep)
+        uint64_t at = 0;
+        for (const ArchiveStorageBlock& block : reader.GetBlocks())
         {
-            const uint64_t count = std::min<uint64_t>(kStep, size - at);
+            const uint64_t count = block.uncompressedSize;
+            if (count == 0)
+                continue;
             uint64_t read = 0;
             if (!reader.Read(at, count, buffer.data(), &read) || read != count)
             {
@@ -74,6 +80,7 @@ namespace
                 return core::string(text);
             }
             hash.Add(buffer.data(), (size_t)count);
+            at += count;
         }
         const uint8_t* written = reader.GetBlocksInfoHash();
         if (ArchiveContentHash::IsNone(written))

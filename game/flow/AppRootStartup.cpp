@@ -405,7 +405,10 @@ namespace Game
         if (!DataRegistry)
             return;
         // The unlock pass leaves the development items, which the weekly
-        // processing offers itself, to the weekly processing.
+        // processing offers itself, to the weekly processing. The pass
+        // leaves the researched items out anyway, so only the development
+        // items offered unresearched are handed over: the whole list, made
+        // afresh for every pass, cost more than the rest of the pass.
         const mrt::WeakRef<AppRoot> self(mrt::RefTo(this));
         DataRegistry->handledResearchItems = [self](Company* company) -> mrt::Ref<GameDataRegistry::Items> {
             const mrt::Ref<AppRoot> root = self.Lock();
@@ -415,7 +418,7 @@ namespace Game
             if (!weekly)
                 if (const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(root->Director))
                     weekly = director->WeeklyProcessor;
-            return weekly && weekly->Registry ? weekly->GetDevelopmentItems(company) : nullptr;
+            return weekly && weekly->Registry ? weekly->GetUnresearchedDevelopmentItems(company) : nullptr;
         };
         if (!Container || !Container->HasBinding(mrt::TypeOf<ResearchRegistry>::Get()))
             return;

@@ -700,6 +700,7 @@ namespace Game
         IDirectorWork& work = WorkOf(*this);
         // Each staff member's own update runs every tick; a work service set
         // on the director takes it over (tests step staff by hand).
+        const Character::UpdatePass pass;
         for (int32_t i = 0; i < services.Company->staff->Count(); ++i)
         {
             const mrt::Ref<Character> member = (*services.Company->staff)[i];

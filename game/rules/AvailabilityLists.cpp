@@ -70,6 +70,13 @@ namespace Game
         return items;
     }
 
+    mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> WeeklyProcessor::GetUnresearchedDevelopmentItems(Company* company)
+    {
+        if (!company->HasResearchedItemA())
+            return mrt::New<Items>();
+        return Registry->AlwaysOfferedItems;
+    }
+
     double WeeklyProcessor::GetFocusShare(GameProject*, const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& features, double share) const
     {
         int32_t count = 0;

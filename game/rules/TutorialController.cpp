@@ -241,9 +241,19 @@ namespace Game
     {
         if (!Hints)
             return;
-        for (const mrt::Ref<HintRecord>& record : Hints->Hints)
-            if (record && mrt::String::Equals(record->Id, hintId))
+        const auto& records = Hints->Hints;
+        if (hintId && m_LastFound.asked.Get() == hintId.Get() && m_LastFound.set.Get() == Hints.Get())
+        {
+            const mrt::Ref<HintRecord>& record = records[m_LastFound.index];
+            if (record.Get() == m_LastFound.record.Get() && record->Id.Get() == m_LastFound.id.Get())
                 return ShowHint(record, delayWeeks, nullptr);
+        }
+        for (size_t i = 0; i < records.size(); ++i)
+            if (const mrt::Ref<HintRecord>& record = records[i]; record && mrt::String::Equals(record->Id, hintId))
+            {
+                m_LastFound = {hintId, Hints, i, record, record->Id};
+                return ShowHint(record, delayWeeks, nullptr);
+            }
     }
 
     void TutorialController::ShowHintNumber(int32_t n, mrt::Nullable<double> delay) { ShowHint(Hints->Hint(n), delay, nullptr); }

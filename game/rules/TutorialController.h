@@ -153,6 +153,20 @@ namespace Game
             int32_t everSeenVersion = 0;
         };
         LastMarked m_LastMarked;
+        // The record last found for an id text: a caller that asks with the
+        // same text tick after tick (a member due for a vacation) is answered
+        // without the search while that record still stands at its place
+        // with that id. Everything is held, so no other object can come to
+        // stand at an address kept here.
+        struct LastFound
+        {
+            mrt::Ref<mrt::String> asked;
+            mrt::Ref<HintSet> set;
+            size_t index = 0;
+            mrt::Ref<HintRecord> record;
+            mrt::Ref<mrt::String> id;
+        };
+        LastFound m_LastFound;
         bool KnownInGame(const mrt::Ref<mrt::String>& id, const Company* company) const;
         bool KnownEverSeen(const mrt::Ref<mrt::String>& id, const TutorialRecord* record) const;
     };

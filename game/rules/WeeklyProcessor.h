@@ -143,6 +143,10 @@ namespace Game
 
         mrt::Ref<mrt::List<mrt::Ref<GameGenreType>>> GetAvailableGenres(Company* company);
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetDevelopmentItems(Company* company);
+        // The development items offered without being researched: the
+        // always-offered ones, once development is unlocked (every other
+        // development item is one of the company's researched items).
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetUnresearchedDevelopmentItems(Company* company);
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetOptionalDevelopmentItems();
         // The percentage of its features' work a focus area's share of the
         // stage covers: each feature asks for an even third of the stage, so

@@ -468,6 +468,20 @@ TEST(JsonTokens, TheReaderWalksTokensAndLoadTokenSkipsAWholeValue)
     l.Read();
     EXPECT_EQ(l.Value().get<double>(), 2.5);
     EXPECT_EQ(l.Path(), "d");
+
+    // The whole value loaded first is the tree itself; the reader then
+    // stands on its last token, as after any LoadToken.
+    JsonReader whole(tree);
+    EXPECT_EQ(&whole.LoadTokenView(), &tree);
+    EXPECT_EQ(whole.TokenType(), T::EndObject);
+    EXPECT_EQ(whole.Depth(), 0);
+    EXPECT_FALSE(whole.Read());
+    EXPECT_THROW(whole.LoadToken(), JsonException::Throwable) << "nothing left to load";
+    JsonToken scalar = 7;
+    JsonReader one(scalar);
+    EXPECT_EQ(one.LoadToken(), scalar);
+    EXPECT_EQ(one.TokenType(), T::Integer) << "a scalar is its own last token";
+    EXPECT_FALSE(one.Read());
 }
 
 TEST(JsonTokens, TheWriterBuildsATreeAndRefusesMisuse)

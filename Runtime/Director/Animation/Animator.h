@@ -228,6 +228,10 @@ public:
     void ApplyRootMotion(bool behaviours = true);
     // The job block size of a parallel step over n animators: ceil(sqrt(n)).
     static uint32_t PassBlockSize(uint32_t count);
+    // Up to this many animators a step or group write runs on the calling
+    // thread: waking a worker and waiting for it costs more than their work.
+    static constexpr uint32_t kPassCallingThreadLimit = 8;
+    static bool PassRunsOnCallingThread(uint32_t count) { return count <= kPassCallingThreadLimit; }
 
     // The humanoid steps after the animation pass (on the job workers): the
     // retarget puts the blended human pose on the human skeleton; the IK

@@ -872,7 +872,7 @@ void CollectEntries(const dynamic_array<PlayableOutput*>& outputs, bool stateMac
     }
 }
 
-// One job per block of entries, then the wait.
+// One job per block of entries, then the wait; a few entries run here.
 void RunParallelStep(AnimatorPass& pass, AnimatorPassStep step, const dynamic_array<AnimatorPassEntry*>& entries)
 {
     const uint32_t count = static_cast<uint32_t>(entries.size());
@@ -882,7 +882,7 @@ void RunParallelStep(AnimatorPass& pass, AnimatorPassStep step, const dynamic_ar
     pass.stepEntries = &entries;
     pass.blockSize = Animator::PassBlockSize(count);
     const uint32_t jobs = (count + pass.blockSize - 1) / pass.blockSize;
-    if (GetJobQueue() == nullptr)
+    if (GetJobQueue() == nullptr || Animator::PassRunsOnCallingThread(count))
     {
         for (uint32_t j = 0; j < jobs; ++j)
             AnimatorPass::RunBlock(&pass, j);
@@ -894,17 +894,17 @@ void RunParallelStep(AnimatorPass& pass, AnimatorPassStep step, const dynamic_ar
 }
 
 // The entries whose pose is pending, written one job per hierarchy, so no
-// two threads write into one hierarchy.
+// two threads write into one hierarchy; a few of them are written here.
 void RunGroupWrite(AnimatorPass& pass, const AnimatorHierarchyGroups& groups)
 {
     const uint32_t count = groups.GroupCount();
-    bool pending = false;
+    uint32_t pending = 0;
     for (const AnimatorPassEntry* entry : groups.sorted)
-        pending = pending || entry->poseWritePending;
-    if (count == 0 || !pending)
+        pending += entry->poseWritePending ? 1 : 0;
+    if (count == 0 || pending == 0)
         return;
     pass.writeGroups = &groups;
-    if (GetJobQueue() == nullptr)
+    if (GetJobQueue() == nullptr || Animator::PassRunsOnCallingThread(pending))
         for (uint32_t g = 0; g < count; ++g)
             AnimatorPass::WriteGroup(&pass, g);
     else

@@ -580,7 +580,9 @@ namespace Game
     mrt::Ref<mrt::Object> CompanyRecordReader::ReadJson(jsonser::JsonReader& reader, mrt::ClassInfo*, const mrt::Ref<mrt::Object>&,
                                                         jsonser::JsonSerializer& serializer)
     {
-        const jsonser::JsonToken token = reader.LoadToken();
+        // The record is read where it stands in the save's tree: a copy of
+        // it cost as much as reading it.
+        const jsonser::JsonToken& token = reader.LoadTokenView();
         if (token.is_null())
             return nullptr;
         auto record = mrt::New<CompanySaveRecord>();

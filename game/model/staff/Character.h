@@ -311,6 +311,17 @@ namespace Game
 
         // The per-tick update, efficiency, boost and vacation.
         void Update();
+        // While one is held (over a pass of the staff's updates), the
+        // vacation hint is asked for once: after the first ask it is shown
+        // or known as seen, and every later ask of the pass would change
+        // nothing.
+        struct UpdatePass
+        {
+            UpdatePass();
+            ~UpdatePass();
+            UpdatePass(const UpdatePass&) = delete;
+            UpdatePass& operator=(const UpdatePass&) = delete;
+        };
         void AdjustEfficiency(double delta);
         void StartVacation();
         static void SetIdleFigureOpacity(const mrt::Ref<ICharacterView>& view, double opacity);

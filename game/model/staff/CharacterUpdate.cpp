@@ -52,6 +52,22 @@ namespace Game
             view->SetIdleFigureOpacity(opacity);
     }
 
+    namespace
+    {
+        // The passes of staff updates under way, and whether one of them
+        // asked for the vacation hint.
+        int32_t s_UpdatePasses = 0;
+        bool s_VacationHintAsked = false;
+    }
+
+    Character::UpdatePass::UpdatePass()
+    {
+        if (s_UpdatePasses++ == 0)
+            s_VacationHintAsked = false;
+    }
+
+    Character::UpdatePass::~UpdatePass() { --s_UpdatePasses; }
+
     void Character::Update()
     {
         const double now = Now();
@@ -67,8 +83,14 @@ namespace Game
             condition->needsVacation = true;
             AdjustEfficiency(-dt / 90000.0);
             // The hint keeps its own shown-once rule.
-            if (const mrt::Ref<ITutorialHints> tutorial = IRootServices::Running()->GetTutorial())
-                tutorial->ShowHint(mrt::Str(std::u16string_view(kVacationHintId)), static_cast<double>(0.3f));
+            // One text for every ask: the hints find its record again at once.
+            static const mrt::Ref<mrt::String> s_VacationHintId = mrt::Str(std::u16string_view(kVacationHintId));
+            if (s_UpdatePasses == 0 || !s_VacationHintAsked)
+            {
+                s_VacationHintAsked = s_UpdatePasses > 0;
+                if (const mrt::Ref<ITutorialHints> tutorial = IRootServices::Running()->GetTutorial())
+                    tutorial->ShowHint(s_VacationHintId, static_cast<double>(0.3f));
+            }
         }
         else if (efficiency != 1.0)
             AdjustEfficiency(dt / 90000.0);

@@ -1,5 +1,6 @@
 #include "game/ui/widgets/HudCounter.h"
 
+#include "game/flow/AppRoot.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/foundation/ui/WidgetParts.h"
 #include "managed/engine/Animation/AnimationModule.h"
@@ -29,6 +30,10 @@ namespace Game
         }
         if (infoPopup)
             infoPopup->SetActive(false);
+        // Without a screen nobody sees the bump: the animator would only
+        // evaluate its rest pose every frame.
+        if (AppRoot::ScreensUnseen && VE::Object::op_Implicit(animator))
+            animator->set_enabled(false);
     }
 
     void HudCounter::SetValue(int32_t value) { Required(numberText).set_Text(mrt::Str(std::to_string(value))); }

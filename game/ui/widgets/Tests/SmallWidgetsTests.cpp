@@ -8,6 +8,7 @@
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
 #include "game/ui/widgets/TextWidgets.h"
+#include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Application/Time.h"
 
 namespace SmallWidgetsTestsFile
@@ -78,6 +79,24 @@ namespace SmallWidgetsTestsFile
         VE::Object::DestroyImmediate(counter->get_gameObject());
         Frames(200);
         EXPECT_TRUE(logged.empty());
+    }
+
+    // Its animator plays the bump where a screen shows it; without one it
+    // rests, so that the headless player evaluates no pose nobody sees.
+    TEST_F(HudCounterTest, TheAnimatorRestsWhereNoScreenShowsTheCounter)
+    {
+        for (const bool unseen : {false, true})
+        {
+            const mrt::Ref<VE::GameObject> go = UiObject("Animated counter");
+            const mrt::Ref<Game::HudCounter> animated = go->AddComponent<Game::HudCounter>();
+            animated->numberText = Text("Number", go);
+            animated->animator = go->AddComponent<VE::Animator>();
+            Game::AppRoot::ScreensUnseen = unseen;
+            animated->Start();
+            Game::AppRoot::ScreensUnseen = false;
+            EXPECT_EQ(animated->animator->get_enabled(), !unseen) << (unseen ? "without a screen" : "on a screen");
+            animated->Bump();
+        }
     }
 
     TEST_F(HudCounterTest, ValuesColoursAndShownState)
