@@ -66,6 +66,9 @@ namespace
         std::map<int32_t, bool> kinds;
         bool failLocal = false;
         bool failCloud = false;
+        // The store answers later, as the file store's writer does.
+        bool answerLater = false;
+        std::function<void()> answer;
         int flushes = 0;
         int persistentSaves = 0;
 
@@ -85,9 +88,11 @@ namespace
             if (failLocal)
                 return failed(S("disk full"), false);
             slots[U(slot)] = U(text);
-            if (failCloud)
-                return failed(S("no cloud"), true);
-            done();
+            std::function<void()> reply = failCloud ? std::function<void()>([failed] { failed(S("no cloud"), true); }) : std::function<void()>(done);
+            if (answerLater)
+                answer = std::move(reply);
+            else
+                reply();
         }
         void Flush() override { ++flushes; }
         bool GetBool(const mrt::Ref<mrt::String>& key, bool) override { return U(Read(key)) == "true"; }
@@ -396,6 +401,36 @@ TEST_F(GameSavingTest, AFailedLocalWriteListsNoSaveButStillCallsBackWhileAMissin
     EXPECT_EQ(store->flushes, 1);
 }
 
+// A slot's summary tells the moment of its record, also when the store
+// answers a frame later and the game has gone on meanwhile (a summary said
+// week 119.425 beside its record's 119.4).
+TEST_F(GameSavingTest, ASlotsSummaryTellsItsRecordsMomentWhenTheStoreAnswersLater)
+{
+    for (const bool cloudMissing : {false, true})
+    {
+        SCOPED_TRACE(cloudMissing ? "cloud copy missing" : "stored");
+        director().NewGame();
+        Game::Company& company = *director().Company;
+        company.week = 119.4;
+        company.cash = 52000;
+        store->answerLater = true;
+        store->failCloud = cloudMissing;
+        director().SaveGame(S("4"), {}, false);
+        company.week = 119.425;
+        company.cash = 51000;
+        ASSERT_TRUE(store->answer);
+        store->answer();
+        store->answer = nullptr;
+        const nlohmann::json record = nlohmann::json::parse(store->slots["4"]);
+        const nlohmann::json summary = nlohmann::json::parse(store->values["4"]);
+        EXPECT_EQ(record["company"]["week"].get<double>(), 119.4);
+        EXPECT_EQ(summary["week"].get<double>(), 119.4);
+        EXPECT_EQ(summary["cash"].get<double>(), 52000);
+    }
+    store->answerLater = false;
+    store->failCloud = false;
+}
+
 TEST_F(GameSavingTest, ALateAutosaveWithLateFlopRiskSavesNothingButCallsBack)
 {
     director().NewGame();
@@ -424,6 +459,32 @@ namespace
         (void)store;
         return error;
     }
+}
+
+// The status display's last cash summary travels with the save; a record
+// written before it was kept has none.
+TEST_F(GameSavingTest, TheLastCashSummaryComesBackWithALoadAndAnOlderRecordHasNone)
+{
+    director().NewGame();
+    director().UiState->ShownIncome = 9000.0;
+    director().UiState->ShownExpenses = 4000.0;
+    bool loaded = false;
+    ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(director().UiState);
+    EXPECT_EQ(director().UiState->ShownIncome.GetValueOrDefault(-1), 9000.0);
+    EXPECT_EQ(director().UiState->ShownExpenses.GetValueOrDefault(-1), 4000.0);
+
+    nlohmann::ordered_json older = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    older["interfaceState"].erase("ShownIncome");
+    older["interfaceState"].erase("ShownExpenses");
+    store->slots["4"] = older.dump();
+    loaded = false;
+    std::string error;
+    director().LoadGame(S("4"), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); }, true);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_FALSE(director().UiState->ShownIncome.HasValue());
+    EXPECT_FALSE(director().UiState->ShownExpenses.HasValue());
 }
 
 TEST_F(GameSavingTest, ALoadedGameIsUnpausedByTheInterfaceButKeepsTheGamePause)

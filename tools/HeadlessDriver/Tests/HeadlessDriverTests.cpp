@@ -488,6 +488,35 @@ TEST_F(HeadlessDriverTest, TheAskedSaveIsMadeOnceNoScreenIsOpenOrTheRunSaysWhyNo
     }
 }
 
+// A driven company holds the slot the run saves into, as a slot picked on
+// the new-game screen is held: its office checkpoints are named after it,
+// not after an empty name ("_office2").
+TEST_F(HeadlessDriverTest, TheOfficeCheckpointsOfADrivenCareerAreNamedAfterItsSaveSlot)
+{
+    for (const char* slot : {"", "s7"})
+    {
+        auto saves = mrt::New<Game::MemorySaveStore>();
+        DriverOptions o = Career(5, 1);
+        if (*slot)
+            o.saveSlot = slot;
+        const std::string expected = (*slot ? std::string(slot) : std::string("driver")) + "_office2";
+        std::string label;
+        const DriverTest::FrameScript script = [&](DriverTest::CareerWorld& world, driver::HeadlessDriver& drive) {
+            if (drive.Week() < 2 || !world.director->Company)
+                return false;
+            Game::Company& company = *world.director->Company;
+            label = company.label ? company.label->ToUtf8() : std::string();
+            // The office move's checkpoint, as the move saves it.
+            world.director->SaveGame(company.OfficeCheckpointSlot(2), {}, false);
+            return true;
+        };
+        DriverTest::PlayCareer(o, saves, script);
+        EXPECT_EQ(label, *slot ? slot : "driver");
+        EXPECT_EQ(saves->slots.count(expected), 1u) << expected;
+        EXPECT_EQ(saves->slots.count("_office2"), 0u);
+    }
+}
+
 static void Research(Game::Company& company, const char16_t* id)
 {
     if (!company.researched)
