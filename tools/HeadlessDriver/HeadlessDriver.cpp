@@ -606,10 +606,6 @@ namespace driver
             if (d.Company)
             {
                 d.Company->name = mrt::Str(m_Strategy.CompanyName());
-                // The slot the run saves into is the company's, as a slot
-                // picked on the new-game screen is: its office checkpoints
-                // are named after it.
-                d.TakeSlot(mrt::Str(m_Options.saveSlot));
             }
             if (!d.Company)
                 return;

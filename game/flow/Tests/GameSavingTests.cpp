@@ -349,9 +349,10 @@ TEST_F(GameSavingTest, TheSlotListHasTheAutosaveFirstThenTheNewerSlot)
 }
 
 // The office moves of a company without a slot (a driven career) save their
-// checkpoints under the empty name; the slot the company takes later carries
-// them, record and summary, to its own name, which is where the career's end
-// looks for the last one. The copies under the old name stay.
+// checkpoints under the autosave's name, where it lives (not under an empty
+// one, "_office2"); the slot the company takes later carries them, record
+// and summary, to its own name, which is where the career's end looks for
+// the last one. The copies under the old name stay.
 TEST_F(GameSavingTest, ACompanyTakingASlotCarriesTheOfficeCheckpointsSavedWithoutOne)
 {
     director().NewGame();
@@ -362,11 +363,12 @@ TEST_F(GameSavingTest, ACompanyTakingASlotCarriesTheOfficeCheckpointsSavedWithou
         company.cash = 1000.0 * level;
         director().SaveGame(company.OfficeCheckpointSlot(level), {}, false);
     }
-    ASSERT_EQ(store->slots.count("_office3"), 1u);
+    ASSERT_EQ(store->slots.count("autosave_office3"), 1u);
+    EXPECT_EQ(store->slots.count("_office3"), 0u);
     for (const char* slot : {"1", "autosave"})
     {
         SCOPED_TRACE(slot);
-        const std::string before = U(company.label ? company.label : mrt::String::Empty());
+        const std::string before = company.label && company.label->Length() > 0 ? U(company.label) : std::string("autosave");
         director().TakeSlot(S(slot));
         EXPECT_EQ(U(company.label), slot);
         for (const int32_t level : {2, 3})
@@ -381,6 +383,7 @@ TEST_F(GameSavingTest, ACompanyTakingASlotCarriesTheOfficeCheckpointsSavedWithou
         EXPECT_EQ(U(company.OfficeCheckpointSlot(company.officeLevel)), std::string(slot) + "_office3");
     }
     EXPECT_EQ(store->slots.count("autosave_office1"), 0u) << "no move, no checkpoint";
+    EXPECT_EQ(store->slots.count("1_office1"), 0u) << "no move, no checkpoint";
 }
 
 TEST_F(GameSavingTest, AFailedLocalWriteListsNoSaveButStillCallsBackWhileAMissingCloudCopyKeepsTheSummary)

@@ -488,10 +488,11 @@ TEST_F(HeadlessDriverTest, TheAskedSaveIsMadeOnceNoScreenIsOpenOrTheRunSaysWhyNo
     }
 }
 
-// A driven company holds the slot the run saves into, as a slot picked on
-// the new-game screen is held: its office checkpoints are named after it,
-// not after an empty name ("_office2").
-TEST_F(HeadlessDriverTest, TheOfficeCheckpointsOfADrivenCareerAreNamedAfterItsSaveSlot)
+// A driven career's company has no slot of its own (it lives in the
+// autosave, from which the screens continue it): the checkpoint of its office
+// move goes by the autosave's name, not by an empty one ("_office2"), also
+// when the run saves into a slot of its choosing.
+TEST_F(HeadlessDriverTest, TheOfficeCheckpointOfADrivenCareerGoesByTheAutosavesName)
 {
     for (const char* slot : {"", "s7"})
     {
@@ -499,21 +500,17 @@ TEST_F(HeadlessDriverTest, TheOfficeCheckpointsOfADrivenCareerAreNamedAfterItsSa
         DriverOptions o = Career(5, 1);
         if (*slot)
             o.saveSlot = slot;
-        const std::string expected = (*slot ? std::string(slot) : std::string("driver")) + "_office2";
-        std::string label;
         const DriverTest::FrameScript script = [&](DriverTest::CareerWorld& world, driver::HeadlessDriver& drive) {
             if (drive.Week() < 2 || !world.director->Company)
                 return false;
-            Game::Company& company = *world.director->Company;
-            label = company.label ? company.label->ToUtf8() : std::string();
             // The office move's checkpoint, as the move saves it.
+            Game::Company& company = *world.director->Company;
             world.director->SaveGame(company.OfficeCheckpointSlot(2), {}, false);
             return true;
         };
         DriverTest::PlayCareer(o, saves, script);
-        EXPECT_EQ(label, *slot ? slot : "driver");
-        EXPECT_EQ(saves->slots.count(expected), 1u) << expected;
-        EXPECT_EQ(saves->slots.count("_office2"), 0u);
+        EXPECT_EQ(saves->slots.count("autosave_office2"), 1u) << slot;
+        EXPECT_EQ(saves->slots.count("_office2"), 0u) << slot;
     }
 }
 

@@ -58,8 +58,7 @@ hashes() { grep '^week [0-9]* [0-9a-f]*$' "$1"; }
 whole() { # <seed> <years> [strategy]
     strategy=${3:-default}
     career=$1$(echo "-$strategy" | sed 's/^-default$//')
-    # In the slot the continued careers save into: the company holds it from its start.
-    "$player" -batchmode -nographics -drive -drive-seed $1 -drive-strategy $strategy -drive-years $2 -drive-save-slot point -drive-week-hashes -drive-data "$scratch/whole$career" \
+    "$player" -batchmode -nographics -drive -drive-seed $1 -drive-strategy $strategy -drive-years $2 -drive-week-hashes -drive-data "$scratch/whole$career" \
         > "$scratch/whole$career.log" 2> "$scratch/whole$career.err" || fail "the uninterrupted career of seed $1 ($strategy) failed (log: $scratch/whole$career.log)"
     hashes "$scratch/whole$career.log" > "$scratch/whole$career.hashes"
     [ "$(wc -l < "$scratch/whole$career.hashes")" -ge $(($2 * 48 - 2)) ] || [ "$strategy" = reckless ] ||
