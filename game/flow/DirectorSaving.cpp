@@ -558,13 +558,16 @@ namespace Game
             throw;
         }
         m_SaveTextSize = text.size();
+        // The summary tells the record's moment: the store answers a frame
+        // or more later, when the game has gone on.
+        const mrt::Ref<SlotSummary> summary = MakeSlotSummary(slot);
         records.services.Saves->SaveSlotUtf8(
-            slot, std::move(text), [this, slot, flush, onDone] { WriteSlotSummary(slot, flush, onDone, true); },
-            [this, slot, flush, onDone, onFailed](mrt::Ref<mrt::String> message, bool localWritten) {
+            slot, std::move(text), [this, summary, flush, onDone] { WriteSlotSummary(summary, flush, onDone, true); },
+            [this, summary, flush, onDone, onFailed](mrt::Ref<mrt::String> message, bool localWritten) {
                 if (localWritten)
                 {
                     // Only the cloud copy is missing: the slot is there.
-                    WriteSlotSummary(slot, flush, onDone, false);
+                    WriteSlotSummary(summary, flush, onDone, false);
                     return;
                 }
                 // Nothing was stored: a summary would list a save that is not there.
@@ -605,7 +608,7 @@ namespace Game
         return false;
     }
 
-    void DirectorSaving::WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud)
+    mrt::Ref<SlotSummary> DirectorSaving::MakeSlotSummary(const mrt::Ref<mrt::String>& slot) const
     {
         auto summary = mrt::New<SlotSummary>();
         summary->slot = slot;
@@ -620,7 +623,12 @@ namespace Game
         }
         summary->saveTime = GameDate::NowMilliseconds();
         summary->saveTimeText = SaveTimeText(summary->saveTime);
-        records.services.Saves->Write(slot, jsonser::JsonConvert::SerializeObject(summary), cloud);
+        return summary;
+    }
+
+    void DirectorSaving::WriteSlotSummary(const mrt::Ref<SlotSummary>& summary, bool flush, mrt::Function<void()> onDone, bool cloud)
+    {
+        records.services.Saves->Write(summary->slot, jsonser::JsonConvert::SerializeObject(summary), cloud);
         if (flush)
             records.services.Saves->Flush();
         if (onDone)

@@ -55,7 +55,8 @@ namespace Game
         void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed = {});
         // How many released games' texts the last save kept for the next.
         size_t KeptTextCount() const { return m_KeptTexts.KeptCount(); }
-        void WriteSlotSummary(const mrt::Ref<mrt::String>& slot, bool flush, mrt::Function<void()> onDone, bool cloud);
+        mrt::Ref<SlotSummary> MakeSlotSummary(const mrt::Ref<mrt::String>& slot) const;
+        void WriteSlotSummary(const mrt::Ref<SlotSummary>& summary, bool flush, mrt::Function<void()> onDone, bool cloud);
         void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings);
         void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, const SaveSteps& steps)
         {

@@ -127,6 +127,10 @@ namespace Game
         mrt::Ref<mrt::String> SelectedCharacterId;
         // The running staff search, null when none runs.
         mrt::Ref<Game::StaffSearch> StaffSearch;
+        // The status display's last cash summary, so that a loaded game
+        // shows it until the next one; null before the first.
+        mrt::Nullable<double> ShownIncome;
+        mrt::Nullable<double> ShownExpenses;
         static void Bind(mrt::ClassBuilder<UiState>& c);
     };
 

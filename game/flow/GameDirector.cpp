@@ -74,6 +74,8 @@ namespace Game
     {
         c.Field("SelectedCharacterId", &UiState::SelectedCharacterId);
         c.Field("StaffSearch", &UiState::StaffSearch);
+        c.Field("ShownIncome", &UiState::ShownIncome);
+        c.Field("ShownExpenses", &UiState::ShownExpenses);
     }
 
     void PresetEntry::Bind(mrt::ClassBuilder<PresetEntry>& c)

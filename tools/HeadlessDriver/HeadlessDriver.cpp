@@ -434,12 +434,14 @@ namespace driver
                     r.genre = g->genre ? Utf8(g->genre->get_DisplayName()) : "-";
                     r.topic = g->topic ? Utf8(g->topic->get_DisplayName()) : "-";
                     r.platform = g->platforms && g->platforms->Count() > 0 && (*g->platforms)[0] ? Utf8((*g->platforms)[0]->name) : "-";
-                    // The game's unitsSold is its booked sales in money; the units are its sales score.
-                    r.unitsSold = g->salesScore;
-                    r.revenue = g->totalRevenue;
+                    // The figures its detail view and sales card show, the
+                    // week computed and not yet booked included.
+                    const Game::GameProject::SalesFigures sales = g->GetSalesFigures();
+                    r.unitsSold = sales.units;
+                    r.revenue = sales.revenue;
                     r.size = g->categoryText ? Utf8(g->categoryText) : "-";
                     r.audience = g->audienceText ? Utf8(g->audienceText) : "-";
-                    r.cost = g->totalCost;
+                    r.cost = sales.cost;
                     if (g->platforms)
                         for (int32_t i = 1; i < g->platforms->Count(); ++i)
                             if ((*g->platforms)[i])
@@ -447,13 +449,11 @@ namespace driver
                     if (const Game::GameProjectDetails* rec = g->details.Get(); rec && rec->IsServiceGame)
                     {
                         r.service = true;
-                        // One entry a week it sold; the last is booked only
-                        // as the next week begins.
+                        // One entry a week it sold, the week not yet booked
+                        // included as in its cost.
                         const int32_t weeks = rec->RunningCostHistory ? rec->RunningCostHistory->Count() : 0;
                         for (int32_t i = 0; i < weeks; ++i)
                             r.runningCosts += std::floor((*rec->RunningCostHistory)[i]);
-                        if (!g->salesEnded && g->weekRevenue.HasValue() && weeks > 0)
-                            r.runningCosts -= std::floor((*rec->RunningCostHistory)[weeks - 1]);
                         r.serviceWeeks = weeks;
                         // Withdrawn in the week after its last computed one began.
                         if (rec->Withdrawn)

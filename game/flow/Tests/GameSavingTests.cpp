@@ -66,6 +66,9 @@ namespace
         std::map<int32_t, bool> kinds;
         bool failLocal = false;
         bool failCloud = false;
+        // The store answers later, as the file store's writer does.
+        bool answerLater = false;
+        std::function<void()> answer;
         int flushes = 0;
         int persistentSaves = 0;
 
@@ -85,9 +88,11 @@ namespace
             if (failLocal)
                 return failed(S("disk full"), false);
             slots[U(slot)] = U(text);
-            if (failCloud)
-                return failed(S("no cloud"), true);
-            done();
+            std::function<void()> reply = failCloud ? std::function<void()>([failed] { failed(S("no cloud"), true); }) : std::function<void()>(done);
+            if (answerLater)
+                answer = std::move(reply);
+            else
+                reply();
         }
         void Flush() override { ++flushes; }
         bool GetBool(const mrt::Ref<mrt::String>& key, bool) override { return U(Read(key)) == "true"; }
@@ -344,9 +349,10 @@ TEST_F(GameSavingTest, TheSlotListHasTheAutosaveFirstThenTheNewerSlot)
 }
 
 // The office moves of a company without a slot (a driven career) save their
-// checkpoints under the empty name; the slot the company takes later carries
-// them, record and summary, to its own name, which is where the career's end
-// looks for the last one. The copies under the old name stay.
+// checkpoints under the autosave's name, where it lives (not under an empty
+// one, "_office2"); the slot the company takes later carries them, record
+// and summary, to its own name, which is where the career's end looks for
+// the last one. The copies under the old name stay.
 TEST_F(GameSavingTest, ACompanyTakingASlotCarriesTheOfficeCheckpointsSavedWithoutOne)
 {
     director().NewGame();
@@ -357,11 +363,12 @@ TEST_F(GameSavingTest, ACompanyTakingASlotCarriesTheOfficeCheckpointsSavedWithou
         company.cash = 1000.0 * level;
         director().SaveGame(company.OfficeCheckpointSlot(level), {}, false);
     }
-    ASSERT_EQ(store->slots.count("_office3"), 1u);
+    ASSERT_EQ(store->slots.count("autosave_office3"), 1u);
+    EXPECT_EQ(store->slots.count("_office3"), 0u);
     for (const char* slot : {"1", "autosave"})
     {
         SCOPED_TRACE(slot);
-        const std::string before = U(company.label ? company.label : mrt::String::Empty());
+        const std::string before = company.label && company.label->Length() > 0 ? U(company.label) : std::string("autosave");
         director().TakeSlot(S(slot));
         EXPECT_EQ(U(company.label), slot);
         for (const int32_t level : {2, 3})
@@ -376,6 +383,7 @@ TEST_F(GameSavingTest, ACompanyTakingASlotCarriesTheOfficeCheckpointsSavedWithou
         EXPECT_EQ(U(company.OfficeCheckpointSlot(company.officeLevel)), std::string(slot) + "_office3");
     }
     EXPECT_EQ(store->slots.count("autosave_office1"), 0u) << "no move, no checkpoint";
+    EXPECT_EQ(store->slots.count("1_office1"), 0u) << "no move, no checkpoint";
 }
 
 TEST_F(GameSavingTest, AFailedLocalWriteListsNoSaveButStillCallsBackWhileAMissingCloudCopyKeepsTheSummary)
@@ -394,6 +402,36 @@ TEST_F(GameSavingTest, AFailedLocalWriteListsNoSaveButStillCallsBackWhileAMissin
     EXPECT_EQ(done, 2);
     EXPECT_EQ(director().GetSaveSlots()->Count(), 1);
     EXPECT_EQ(store->flushes, 1);
+}
+
+// A slot's summary tells the moment of its record, also when the store
+// answers a frame later and the game has gone on meanwhile (a summary said
+// week 119.425 beside its record's 119.4).
+TEST_F(GameSavingTest, ASlotsSummaryTellsItsRecordsMomentWhenTheStoreAnswersLater)
+{
+    for (const bool cloudMissing : {false, true})
+    {
+        SCOPED_TRACE(cloudMissing ? "cloud copy missing" : "stored");
+        director().NewGame();
+        Game::Company& company = *director().Company;
+        company.week = 119.4;
+        company.cash = 52000;
+        store->answerLater = true;
+        store->failCloud = cloudMissing;
+        director().SaveGame(S("4"), {}, false);
+        company.week = 119.425;
+        company.cash = 51000;
+        ASSERT_TRUE(store->answer);
+        store->answer();
+        store->answer = nullptr;
+        const nlohmann::json record = nlohmann::json::parse(store->slots["4"]);
+        const nlohmann::json summary = nlohmann::json::parse(store->values["4"]);
+        EXPECT_EQ(record["company"]["week"].get<double>(), 119.4);
+        EXPECT_EQ(summary["week"].get<double>(), 119.4);
+        EXPECT_EQ(summary["cash"].get<double>(), 52000);
+    }
+    store->answerLater = false;
+    store->failCloud = false;
 }
 
 TEST_F(GameSavingTest, ALateAutosaveWithLateFlopRiskSavesNothingButCallsBack)
@@ -424,6 +462,32 @@ namespace
         (void)store;
         return error;
     }
+}
+
+// The status display's last cash summary travels with the save; a record
+// written before it was kept has none.
+TEST_F(GameSavingTest, TheLastCashSummaryComesBackWithALoadAndAnOlderRecordHasNone)
+{
+    director().NewGame();
+    director().UiState->ShownIncome = 9000.0;
+    director().UiState->ShownExpenses = 4000.0;
+    bool loaded = false;
+    ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(director().UiState);
+    EXPECT_EQ(director().UiState->ShownIncome.GetValueOrDefault(-1), 9000.0);
+    EXPECT_EQ(director().UiState->ShownExpenses.GetValueOrDefault(-1), 4000.0);
+
+    nlohmann::ordered_json older = nlohmann::ordered_json::parse(U(director().SerializeState(director().ToSaveData())));
+    older["interfaceState"].erase("ShownIncome");
+    older["interfaceState"].erase("ShownExpenses");
+    store->slots["4"] = older.dump();
+    loaded = false;
+    std::string error;
+    director().LoadGame(S("4"), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); }, true);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_FALSE(director().UiState->ShownIncome.HasValue());
+    EXPECT_FALSE(director().UiState->ShownExpenses.HasValue());
 }
 
 TEST_F(GameSavingTest, ALoadedGameIsUnpausedByTheInterfaceButKeepsTheGamePause)

@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/model/data/KnowledgeService.h"
 #include "game/model/data/SaveConversion.h"
+#include "game/model/data/SaveManager.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/NotificationCollection.h"
@@ -159,7 +160,10 @@ namespace Game
 
     mrt::Ref<mrt::String> Company::OfficeCheckpointSlot(int32_t level) const
     {
-        return (label ? label : mrt::String::Empty()) + mrt::Str(u"_office") + mrt::Str(std::to_string(level));
+        // A company no slot of its own holds (a driven career's) lives in
+        // the autosave: its checkpoints go by the autosave's name.
+        const mrt::Ref<mrt::String> slot = mrt::String::IsNullOrEmpty(label) ? mrt::Str(SaveManager::kFixedSlotName) : label;
+        return slot + mrt::Str(u"_office") + mrt::Str(std::to_string(level));
     }
 
     const OfficeTable& Company::GetOfficeTable() const

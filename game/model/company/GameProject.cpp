@@ -216,6 +216,26 @@ namespace Game
         return result;
     }
 
+    GameProject::SalesFigures GameProject::GetSalesFigures() const
+    {
+        SalesFigures f{salesScore, totalRevenue, totalCost, figureB};
+        if (!weekRevenue.HasValue())
+            return f;
+        // The pending week as the next step books it: units from the base
+        // before a contract's share, money as paid.
+        const double r = weekRevenue.Value();
+        const mrt::Nullable<double> term = details ? details->ProjectTermValue : mrt::Nullable<double>();
+        const double base = term.HasValue() && term.Value() > 0 ? r / term.Value() : r;
+        if (salesScoreUnit > 0)
+            f.units += mrt::Math::Floor(base / salesScoreUnit);
+        f.revenue += mrt::Math::Floor(r);
+        if (weekCost.HasValue())
+            f.cost += mrt::Math::Floor(weekCost.Value());
+        if (weekExtra.HasValue())
+            f.fans += weekExtra.Value();
+        return f;
+    }
+
     mrt::Nullable<double> GameProject::CheckSalesMilestones()
     {
         mrt::Ref<Company> c = director->GetCompany();

@@ -335,6 +335,17 @@ namespace Game
         const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& get_ValuedResearch() const { return valuedResearch; }
         void set_ValuedResearch(mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> v) { valuedResearch = std::move(v); }
         bool HasWeekRevenue() const { return weekRevenue.HasValue() && weekRevenue.Value() > 0; }
+        // A released game's sales as every screen and summary shows them: the
+        // booked weeks and the week already computed, which its sales card
+        // counts at once and the next weekly step books.
+        struct SalesFigures
+        {
+            double units = 0;
+            double revenue = 0;
+            double cost = 0;
+            double fans = 0;
+        };
+        SalesFigures GetSalesFigures() const;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> GetExtraIds() const;
         mrt::Ref<mrt::List<mrt::Ref<ConfigurationItem>>> SetExtrasFromIds(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& ids);
         mrt::Nullable<double> CheckSalesMilestones();

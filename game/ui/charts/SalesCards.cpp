@@ -1,6 +1,7 @@
 #include "game/ui/charts/SalesCards.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/flow/AppRootStartup.h"
 #include "game/model/company/Company.h"
@@ -79,8 +80,17 @@ namespace Game
             board->AddSingle(values->id, values->name, values->weeklyRevenue, values->weeklyRunningCost, values->chartPosition, values->unitsSold,
                              values->unitPrice, values->projectTermValue);
         else if (weeks->Count() > 1)
-            board->AddSeries(values->id, values->name, weeks, LastWeeks(values->runningCostHistory), values->chartPosition, values->unitsSold,
-                             values->unitPrice);
+        {
+            // A loaded entry's card counts its computed week as it did
+            // before the save, as its detail does.
+            double total = values->unitsSold;
+            if (values->weeklyRevenue.HasValue() && values->unitPrice > 0)
+            {
+                const double term = values->projectTermValue.GetValueOrDefault(1.0);
+                total += std::floor(values->weeklyRevenue.Value() / (term > 0 ? term : 1.0) / values->unitPrice);
+            }
+            board->AddSeries(values->id, values->name, weeks, LastWeeks(values->runningCostHistory), values->chartPosition, total, values->unitPrice);
+        }
     }
 
     void SalesCardsAnswer::ShowTextEffect(const mrt::Ref<SalesDisplayValues>& values)

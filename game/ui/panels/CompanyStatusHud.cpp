@@ -70,11 +70,24 @@ namespace Game
             }
         if (company.pendingAudienceChange != 0 && s.rows > 0)
             ++s.rows;
-        const double scale = std::max(s.income, s.expenses);
+        const CashSummary totals = OfTotals(s.income, s.expenses);
+        s.incomeFill = totals.incomeFill;
+        s.expenseFill = totals.expenseFill;
+        s.net = totals.net;
+        return s;
+    }
+
+    CashSummary CashSummary::OfTotals(double income, double expenses)
+    {
+        CashSummary s;
+        s.income = income;
+        s.expenses = expenses;
+        s.total = income - expenses;
+        const double scale = std::max(income, expenses);
         // An all-zero summary fills neither bar rather than dividing by nothing.
-        s.incomeFill = scale > 0 ? s.income / scale : 0.0;
-        s.expenseFill = scale > 0 ? s.expenses / scale : 0.0;
-        s.net = s.income - s.expenses;
+        s.incomeFill = scale > 0 ? income / scale : 0.0;
+        s.expenseFill = scale > 0 ? expenses / scale : 0.0;
+        s.net = income - expenses;
         return s;
     }
 
@@ -117,7 +130,17 @@ namespace Game
         // The running company's figures stand from its first frame on: its
         // first summary comes only once the week's costs are logged.
         if (const mrt::Ref<GameDirector> director = Director(); director && director->Company && figuresOf.Lock() != director->Company)
-            ShowFigures(CashSummary::Of(*director->Company), *director->Company);
+        {
+            // A loaded game's log is empty after its last summary: that
+            // summary, kept with the save, stands until the next.
+            const Company& company = *director->Company;
+            const mrt::Ref<UiState>& kept = director->UiState;
+            const bool logged = company.cashLog && company.cashLog->Count() > 0;
+            ShowFigures(!logged && kept && kept->ShownIncome.HasValue() && kept->ShownExpenses.HasValue()
+                            ? CashSummary::OfTotals(kept->ShownIncome.Value(), kept->ShownExpenses.Value())
+                            : CashSummary::Of(company),
+                        *director->Company);
+        }
         UpdateRecruitingBar();
         if (hireMarkerShown && !hireClickBound)
             BindHireClick();
@@ -173,6 +196,11 @@ namespace Game
             return;
         lastSummary = CashSummary::Of(company);
         ShowFigures(lastSummary, company);
+        if (const mrt::Ref<GameDirector> director = Director(); director && director->UiState && director->Company.Get() == &company)
+        {
+            director->UiState->ShownIncome = lastSummary.income;
+            director->UiState->ShownExpenses = lastSummary.expenses;
+        }
         // The pending audience change first, then the log in its order.
         std::vector<mrt::Ref<CashLogEntry>> shown;
         if (company.pendingAudienceChange != 0)

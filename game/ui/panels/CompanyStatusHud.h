@@ -72,6 +72,8 @@ namespace Game
         double total = 0;
         int32_t rows = 0;
         static CashSummary Of(const Company& company);
+        // The bars and the net of given totals.
+        static CashSummary OfTotals(double income, double expenses);
     };
 
     class CompanyStatusHud final : public PanelBase

@@ -169,7 +169,10 @@ namespace Game
         SetIcon(platformIcon, lookup && !mrt::String::IsNullOrEmpty(iconName) ? mrt::As<VE::Sprite>(lookup->FindByFileName(iconName)) : nullptr);
 
         BuildRows();
-        SetRow(DetailRowKind::Cost, TextFormat::ShortNumber(project->totalCost));
+        // The figures the game's sales card and the summaries count, from
+        // its first sales week on.
+        const GameProject::SalesFigures sales = project->GetSalesFigures();
+        SetRow(DetailRowKind::Cost, TextFormat::ShortNumber(sales.cost));
         if (company && company->week < project->releaseWeek)
             SetRow(DetailRowKind::ReleaseDate, Loc(DisplayTexts::kNotReleasedKey));
         else
@@ -177,11 +180,10 @@ namespace Game
                    StaticHelpers::FormatArgs(StaticHelpers::LocaGetWithNote(mrt::Str(std::u16string_view(DisplayTexts::kReleaseDateKey)),
                                                                             mrt::Str(std::u16string_view(StaticHelpers::kDefaultNote))),
                                              {date->year, date->month, date->week}));
-        const double revenue = project->totalRevenue;
-        if (revenue > 0)
+        if (sales.revenue > 0)
         {
-            SetRow(DetailRowKind::Revenue, TextFormat::ShortNumber(revenue));
-            const double profit = revenue - project->totalCost;
+            SetRow(DetailRowKind::Revenue, TextFormat::ShortNumber(sales.revenue));
+            const double profit = sales.revenue - sales.cost;
             if (const mrt::Ref<KindRow> row = Row(DetailRowKind::Profit))
             {
                 if (profit < 0)
@@ -189,10 +191,8 @@ namespace Game
                 row->SetTextColour(profit < 0 ? lossColor : normalColor);
             }
             SetRow(DetailRowKind::Profit, TextFormat::ShortNumber(profit));
-            // The units are those the game's sales card counts up to; the
-            // new fans are those its weeks on sale brought in.
-            SetRow(DetailRowKind::Units, TextFormat::TrimDecimal(std::max(0.0, std::floor(project->unitsSold))));
-            const double fans = std::floor(project->figureB);
+            SetRow(DetailRowKind::Units, TextFormat::TrimDecimal(std::max(0.0, std::floor(sales.units))));
+            const double fans = std::floor(sales.fans);
             SetRow(DetailRowKind::Count, fans > 0 ? TextFormat::TrimDecimal(fans) : Loc(DisplayTexts::kNoCountKey));
             SetRow(DetailRowKind::Figure, TextFormat::ShortNumber(project->figureA));
         }

@@ -488,6 +488,32 @@ TEST_F(HeadlessDriverTest, TheAskedSaveIsMadeOnceNoScreenIsOpenOrTheRunSaysWhyNo
     }
 }
 
+// A driven career's company has no slot of its own (it lives in the
+// autosave, from which the screens continue it): the checkpoint of its office
+// move goes by the autosave's name, not by an empty one ("_office2"), also
+// when the run saves into a slot of its choosing.
+TEST_F(HeadlessDriverTest, TheOfficeCheckpointOfADrivenCareerGoesByTheAutosavesName)
+{
+    for (const char* slot : {"", "s7"})
+    {
+        auto saves = mrt::New<Game::MemorySaveStore>();
+        DriverOptions o = Career(5, 1);
+        if (*slot)
+            o.saveSlot = slot;
+        const DriverTest::FrameScript script = [&](DriverTest::CareerWorld& world, driver::HeadlessDriver& drive) {
+            if (drive.Week() < 2 || !world.director->Company)
+                return false;
+            // The office move's checkpoint, as the move saves it.
+            Game::Company& company = *world.director->Company;
+            world.director->SaveGame(company.OfficeCheckpointSlot(2), {}, false);
+            return true;
+        };
+        DriverTest::PlayCareer(o, saves, script);
+        EXPECT_EQ(saves->slots.count("autosave_office2"), 1u) << slot;
+        EXPECT_EQ(saves->slots.count("_office2"), 0u) << slot;
+    }
+}
+
 static void Research(Game::Company& company, const char16_t* id)
 {
     if (!company.researched)

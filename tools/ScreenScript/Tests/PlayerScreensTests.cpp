@@ -1675,6 +1675,36 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
+    // A continued career whose first game went on sale the week before (its
+    // first week computed, nothing booked yet; the seed-1 career's week 16):
+    // the cash summary shows what it showed at the save, not 0, 0 and 0, and
+    // the released game's detail row shows the figures its sales card
+    // counts, not the placeholders of a game that has sold nothing.
+    TEST(PlayerScreens, AContinuedCareersFirstSalesWeekShowsItsFiguresAndTheSavedCashSummary)
+    {
+        const std::string saved = DrivenSave(16);
+        ASSERT_FALSE(saved.empty());
+        const std::string row = "Dialog Canvas/Game Picker/Card/List/Viewport/Content/ListItem0/";
+        const Played played = Play("first-sales-week",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check \"text(HUD Canvas/Company HUD/Cash Summary/Net)\" != \"0\"\n"
+                                   "check \"text(HUD Canvas/Company HUD/Cash Summary/Net)\" != \"\"\n"
+                                   "screenshot first-sales-week-office.png 640x360\n"
+                                   "tap @200,150\n"
+                                   "wait frames 20\n"
+                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command08\"\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"GamePicker\"\n"
+                                   "check \"text(" + row + "Name)\" == \"Pixel Studios Game 1\"\n"
+                                   "check \"text(" + row + "List/Figure(Clone)/Value)\" != \"-\"\n"
+                                   "screenshot first-sales-week-picker.png 640x360\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // The main screen's sales board over a continued career whose first
     // game went on sale the week before (the seed-1 career's week 16, its
     // reviews read and its next game begun): the load shows its card with

@@ -103,6 +103,36 @@ namespace SalesCardsTestsFile
         EXPECT_EQ(game->salesHistory->Count(), 40);
     }
 
+    // A loaded game's card counts its computed week as its card did before
+    // the save and as its detail view does: booked units and the pending
+    // week's, at the game's price and before a contract's share.
+    TEST_F(SalesCardsTest, ALoadedGamesCardCountsTheWeekItHadComputed)
+    {
+        const mrt::Ref<Game::GameProject> shared = AddReleasedGame("shared");
+        shared->details->ProjectTermValue = 0.5;
+        for (const mrt::Ref<Game::GameProject>& g : {game, shared})
+        {
+            g->salesHistory = mrt::New<mrt::List<double>>();
+            for (int i = 1; i <= 40; ++i)
+                g->salesHistory->Add(100.0 * i);
+            g->salesScore = 1000;
+            g->salesScoreUnit = 8;
+            g->weekRevenue = 4000.0;
+            g->unitsSold = 10;
+            g->unitsLimit = 100;
+        }
+        // Heard before the board showed: the board shows the company, as after a load.
+        answer->ShowTextEffect(Game::SalesDisplayValues::OfGame(*game));
+        ShowBoard();
+        ASSERT_EQ(answer->board->GetActiveCount(), 2);
+        for (const mrt::Ref<Game::GameCard>& card : *answer->board->active)
+        {
+            const bool own = mrt::ToUtf8(card->gameId) == "game";
+            EXPECT_EQ(card->total, own ? 1000 + 4000 / 8 : 1000 + 4000 / 0.5 / 8) << mrt::ToUtf8(card->gameId);
+            EXPECT_EQ(card->total, (own ? game : shared)->GetSalesFigures().units) << mrt::ToUtf8(card->gameId);
+        }
+    }
+
     // An own platform's chart follows its support: a weekly update adds the
     // week (the support reached), a point the lab takes lowers what is left
     // of the week, the end of its sales takes the chart away while its card

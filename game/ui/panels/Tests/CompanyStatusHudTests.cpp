@@ -2,6 +2,7 @@
 #include "game/model/staff/Character.h"
 #include "game/rules/TutorialController.h"
 #include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/TextFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,6 +287,31 @@ namespace CompanyStatusHudWorldTestsFile
         mrt::Ref<Game::GameUiController> ui;
         mrt::Ref<CompanyStatusHud> hud;
     };
+
+    // The last summary stands over a save and a load: the loaded game's
+    // log is empty until the next week, and its figures were once 0, 0, 0.
+    TEST_F(CompanyStatusHudWorldTest, ALoadedGameShowsTheSummaryItWasSavedWith)
+    {
+        hud->netText = UiObject("Net", hud->get_gameObject())->AddComponent<MTX_CanvasText>();
+        Log(9000);
+        Log(-4000);
+        hud->Refresh(company.Get());
+        const std::string net = hud->netText->get_Text()->ToUtf8();
+        ASSERT_EQ(net, Game::TextFormat::ShortNumber(5000)->ToUtf8());
+        const mrt::Ref<mrt::String> record = director->SerializeState(director->ToSaveData());
+        bool loaded = false;
+        director->LoadFromText(record, [&] { loaded = true; }, [](mrt::Ref<mrt::String>) {});
+        Frames(3, 0.02);
+        ASSERT_TRUE(loaded);
+        ASSERT_NE(director->Company.Get(), company.Get());
+        EXPECT_EQ(director->Company->cashLog->Count(), 0);
+        EXPECT_EQ(hud->netText->get_Text()->ToUtf8(), net);
+
+        // A new game starts from nothing.
+        director->NewGame();
+        Frames(1, 0.02);
+        EXPECT_EQ(hud->netText->get_Text()->ToUtf8(), Game::TextFormat::ShortNumber(0)->ToUtf8());
+    }
 
     TEST_F(CompanyStatusHudWorldTest, WakingHidesTheTemplatesTheCounterAndTheHirePieces)
     {

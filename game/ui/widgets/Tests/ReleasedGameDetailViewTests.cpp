@@ -112,7 +112,7 @@ namespace ReleasedGameDetailViewTestsFile
     TEST_F(ReleasedGameDetailViewTest, ALossIsRedWithItsCaption)
     {
         const mrt::Ref<Game::GameProject> p = Project(30, 80);
-        p->unitsSold = -3.5;
+        p->salesScore = -3.5;
         view->Show(p, 0);
         EXPECT_EQ(Value(DetailRowKind::Profit), mrt::ToUtf8(Game::TextFormat::ShortNumber(-50)));
         EXPECT_EQ(view->Row(DetailRowKind::Profit)->valueText->get_Color(), view->lossColor);
@@ -136,11 +136,55 @@ namespace ReleasedGameDetailViewTestsFile
         for (const Case& c : {Case{50812.6, 388.0, "50,812", "388"}, Case{1200.0, 0.4, "1,200", "detail_no_fans"}})
         {
             const mrt::Ref<Game::GameProject> p = Project(100, 50);
-            p->unitsSold = c.units;
+            p->salesScore = c.units;
             p->figureB = c.fans;
             view->Show(p, 0);
             EXPECT_EQ(Value(DetailRowKind::Units), c.unitsText) << c.units;
             EXPECT_EQ(Value(DetailRowKind::Count), c.fansText) << c.fans;
+        }
+    }
+
+    // The sales card counts a week as soon as it is computed; the detail
+    // shows the same figures, from the first sales week (nothing booked yet)
+    // on, and its units are units, not the sales in money.
+    TEST_F(ReleasedGameDetailViewTest, TheFiguresCountTheComputedWeekAsTheSalesCardDoes)
+    {
+        struct Case
+        {
+            const char* name;
+            double units, booked, cost, pending, runningCost, term, fans, pendingFans;
+            const char* unitsText;
+            double revenue, profit;
+            const char* fansText;
+        };
+        const double none = -1;
+        for (const Case& c : {
+                 Case{"first sales week", 0, 0, 90000, 174000, none, none, 0, 800, "15,818", 174000, 84000, "800"},
+                 Case{"three weeks on", 33321, 366537, 90000, 43000, none, none, 2400, 300, "37,230", 409537, 319537, "2,700"},
+                 Case{"a contract's share", 0, 0, 1000, 2500, none, 0.25, 0, 0, "909", 2500, 1500, "detail_no_fans"},
+                 Case{"a service week's cost", 1000, 11000, 5000, 11000, 2200.5, none, 0, 0, "2,000", 22000, 14800, "detail_no_fans"},
+                 Case{"sales over", 2000, 22000, 5000, none, none, none, 10, 0, "2,000", 22000, 17000, "10"},
+             })
+        {
+            const mrt::Ref<Game::GameProject> p = Project(c.booked, c.cost);
+            p->salesScoreUnit = 11;
+            p->salesScore = c.units;
+            p->unitsSold = c.booked;
+            p->figureB = c.fans;
+            if (c.pending >= 0)
+            {
+                p->weekRevenue = c.pending;
+                p->weekExtra = c.pendingFans;
+            }
+            if (c.runningCost >= 0)
+                p->weekCost = c.runningCost;
+            if (c.term >= 0)
+                p->details->ProjectTermValue = c.term;
+            view->Show(p, 0);
+            EXPECT_EQ(Value(DetailRowKind::Units), c.unitsText) << c.name;
+            EXPECT_EQ(Value(DetailRowKind::Revenue), mrt::ToUtf8(Game::TextFormat::ShortNumber(c.revenue))) << c.name;
+            EXPECT_EQ(Value(DetailRowKind::Profit), mrt::ToUtf8(Game::TextFormat::ShortNumber(c.profit))) << c.name;
+            EXPECT_EQ(Value(DetailRowKind::Count), c.fansText) << c.name;
         }
     }
 
