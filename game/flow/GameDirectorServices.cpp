@@ -35,7 +35,7 @@ namespace Game
 
         mrt::Ref<Notification> PersonalNotice(const LocalText& body, double delayWeeks)
         {
-            auto n = mrt::New<Notification>(LocalText::Lookup(mrt::Str(GameDirector::kPersonalStyleKey)), body);
+            auto n = mrt::New<Notification>(mrt::Str(GameDirector::kPersonalStyleKey), body);
             n->type = kPersonalType;
             n->showMarker = true;
             n->caption = mrt::Str(GameDirector::kPersonalStyleKey);
@@ -116,7 +116,7 @@ namespace Game
         Company->progress->ContractWorkEndNoticeShown = true;
         const LocalText body = LocalText::Join({LocalText::Lookup(mrt::Str(success ? kContractEndSuccess : kContractEndFailure)), mrt::Str("\n"),
                                                 LocalText::Lookup(mrt::Str(kContractEndTail))});
-        auto n = mrt::New<Notification>(LocalText::Lookup(mrt::Str(kPersonalStyleKey)), body, LocalText::Lookup(mrt::Str(kContractEndButton)), 0.3);
+        auto n = mrt::New<Notification>(mrt::Str(kPersonalStyleKey), body, LocalText::Lookup(mrt::Str(kContractEndButton)), 0.3);
         n->type = kPersonalType;
         n->showMarker = true;
         n->caption = mrt::Str(kPersonalStyleKey);
