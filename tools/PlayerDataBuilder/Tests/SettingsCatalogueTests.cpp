@@ -17,6 +17,7 @@
 #include "game/ui/lists/AchievementViews.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/RunningGame.h"
+#include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/widgets/GameAssetLookup.h"
 #include "game/ui/widgets/ReleasedGameDetailView.h"
 #include "game/ui/widgets/StaffStatsCard.h"
@@ -67,7 +68,7 @@ namespace SettingsCatalogueTestsFile
 
     // Every picture the game asks the settings for by its file name, the
     // content's (the news and the founder's letters name theirs) and the
-    // screens' fixed ones, is in the settings' file sprites under that
+    // screens' fixed ones (the notices', the office bubbles' symbols), is in the settings' file sprites under that
     // name: a missing one left its side entry with the type's icon.
     TEST_F(SettingsCatalogue, EveryFileNameTheContentAndTheScreensAskForIsInTheFileSprites)
     {
@@ -75,6 +76,8 @@ namespace SettingsCatalogueTestsFile
         ASSERT_TRUE(settings);
         std::set<std::string> names = {mrt::ToUtf8(mrt::Str(Game::MessageCatalog::kFounderIcon)), "icon_founder", "icon_rating", "icon_sponsor",
                                        "platform_alt_pc"};
+        for (int32_t symbol = 1; symbol <= Game::SpeechBubbleWidget::kSymbolCount; ++symbol)
+            names.insert(mrt::ToUtf8(Game::SpeechBubbleWidget::SymbolGraphicName(symbol)));
         std::ifstream file(std::string(VZ_SOURCE_DIR) + "/data/game/tables/MessageCatalog.json");
         ASSERT_TRUE(file.good());
         std::stringstream text;
