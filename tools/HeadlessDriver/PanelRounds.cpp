@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Platform/ManagedRuntime/String.h"
@@ -86,12 +87,22 @@ namespace driver
         }
 
         // A saved slot as the slot list and the copy choice show one: the
-        // running company's, in the first numbered slot.
+        // running company's, in the first numbered slot, with its figures
+        // and its office level (a saved company's level is 1 or more).
         mrt::Ref<Game::SaveSlotMetadata> CompanySlot()
         {
             auto slot = mrt::New<Game::SaveSlotMetadata>();
             slot->slotKey = mrt::Str(u"1");
             slot->companyName = CompanyName();
+            slot->officeLevel = 1;
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            if (const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr; director && director->Company)
+            {
+                slot->cash = director->Company->cash;
+                slot->fans = director->Company->audience;
+                slot->weekCounter = director->Company->week;
+                slot->officeLevel = std::max(1, director->Company->officeLevel);
+            }
             return slot;
         }
 

@@ -806,6 +806,22 @@ namespace PlayerDataBuild::GeneratedArt
         // ("notification_type_<code>"), its pictogram telling the kind of news.
         constexpr int kNotificationTypes = 23;
         std::string NotificationIconName(int type) { return "notification_type_" + std::to_string(type); }
+        // The pictures the game's notices name by file name (the founder's
+        // notes and letters, the ratings, the sponsors and the news of the
+        // industry), each the side bar's pictogram of its kind, smaller on
+        // its tile: a page, an envelope, a target, a tag, a cup, a paper, a
+        // star, an arrow, bars, a clock, a speech bubble, a stand, a marked ring.
+        struct NoticeGlyph
+        {
+            const char* name;
+            int pictogram;
+        };
+        constexpr NoticeGlyph kNoticeGlyphs[] = {
+            {"icon_founder", 6},           {"icon_founder_letter", 4},        {"icon_rating", 5},         {"icon_sponsor", 8},
+            {"news_icon_anniversary", 10}, {"news_icon_industry", 7},         {"news_icon_milestone", 11}, {"news_icon_next_generation", 19},
+            {"news_icon_record", 15},      {"news_icon_retrospective", 21},   {"news_icon_rumours", 1},   {"news_icon_trade_fair", 2},
+            {"news_icon_world_expo", 20},
+        };
 
         Inside NotificationPictogram(int type)
         {
@@ -981,6 +997,9 @@ namespace PlayerDataBuild::GeneratedArt
             for (int type = 0; type < kNotificationTypes; ++type)
                 if (name == NotificationIconName(type))
                     return scaled(Tiled(NotificationPictogram(type)));
+            for (const NoticeGlyph& glyph : kNoticeGlyphs)
+                if (name == glyph.name)
+                    return scaled(Tiled(Shrunk(NotificationPictogram(glyph.pictogram), 0.8f)));
             for (int i = 0; i < kSymbolCount; ++i)
                 if (name == SymbolName(i))
                     return scaled(SymbolGlyph(i));
@@ -1037,6 +1056,9 @@ namespace PlayerDataBuild::GeneratedArt
             for (int type = 0; type < kNotificationTypes; ++type)
                 s_Names.push_back(NotificationIconName(type));
             s_Names.push_back(kSpeedStatIcon);
+            // After every glyph before, which keep their places.
+            for (const NoticeGlyph& glyph : kNoticeGlyphs)
+                s_Names.push_back(glyph.name);
             for (const std::string& name : s_Names)
                 icons.push_back({name.c_str(), 48, 48, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
             return icons;

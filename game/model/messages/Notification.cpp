@@ -5,12 +5,14 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/CoreLibrary.h"
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/root/AchievementService.h"
 #include "game/model/root/RootServices.h"
 #include "game/model/root/FollowUpNews.h"
 #include "game/model/root/TutorialHints.h"
+#include "managed/common-framework/Localization/Localization.h"
 
 namespace Game
 {
@@ -169,6 +171,17 @@ namespace Game
         RebuildShownList(sources->buttons, buttonText);
         RebuildShownList(sources->choices, choices);
     }
+
+    mrt::Ref<mrt::String> Notification::Shown(const mrt::Ref<mrt::String>& text)
+    {
+        if (mrt::String::IsNullOrEmpty(text) || !TallowinCommonCore::Localization::Contains(text))
+            return text;
+        return StaticHelpers::LocaGet(text);
+    }
+
+    mrt::Ref<mrt::String> Notification::ShownHeader() const { return Shown(header); }
+
+    mrt::Ref<mrt::String> Notification::ShownText() const { return Shown(text); }
 
     mrt::Ref<Notification> Notification::CreateForReader() { return mrt::New<Notification>(); }
 

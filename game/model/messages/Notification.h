@@ -140,6 +140,13 @@ namespace Game
         // The texts made again in the language of the moment, from what they
         // are made of; a text without its making stays as it is.
         void RebuildTexts();
+        // The header and the body as a screen shows them: a text without its
+        // making that is a key of the language table (a fixed key given as
+        // the text, as a save written before the texts kept their making
+        // holds it) shows as the key's text in the language of the moment.
+        mrt::Ref<mrt::String> ShownHeader() const;
+        mrt::Ref<mrt::String> ShownText() const;
+        static mrt::Ref<mrt::String> Shown(const mrt::Ref<mrt::String>& text);
 
         void AddCashEffect(const LocalText& label, double amount);
         void AddProjectBonusEffect(double amount);

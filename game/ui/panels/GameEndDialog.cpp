@@ -143,7 +143,7 @@ namespace Game
         const mrt::Ref<Notification> page = (*pages)[pageIndex];
         pageTime = 0;
         if (headerText)
-            RtlTextSetter::SetCanvasText(headerText, page->header);
+            RtlTextSetter::SetCanvasText(headerText, page->ShownHeader());
         UpdateButtons(false);
         if (!bodyTypewriter)
         {
@@ -152,7 +152,7 @@ namespace Game
         }
         bodyTypewriter->SetRightToLeft(false);
         mrt::WeakRef<GameEndDialog> self{mrt::Ref<GameEndDialog>(this)};
-        bodyTypewriter->StartWithDefaultSpeed(page->text, mrt::Action<>::FromCallable([self] {
+        bodyTypewriter->StartWithDefaultSpeed(page->ShownText(), mrt::Action<>::FromCallable([self] {
                                                   if (const mrt::Ref<GameEndDialog> dialog = self.Lock())
                                                       dialog->UpdateButtons(true);
                                               }));

@@ -145,9 +145,9 @@ namespace Game
         }
         if (headerText)
             headerText->set_RightToLeft(n->rightToLeft);
-        SetHeader(n->header);
+        SetHeader(n->ShownHeader());
         ShowButtonsFor(Notification::GetStyleIndex(n->type));
-        StartBody(n->text, n->rightToLeft, static_cast<int32_t>(options.size()));
+        StartBody(n->ShownText(), n->rightToLeft, static_cast<int32_t>(options.size()));
         SetTypePicture(n->type);
         SetShown(true);
         for (size_t i = 0; i < options.size(); ++i)

@@ -98,7 +98,7 @@ namespace Game
         if (page)
             page->RebuildTexts();
         if (titleText)
-            RtlTextSetter::SetCanvasText(titleText, page ? page->header : nullptr);
+            RtlTextSetter::SetCanvasText(titleText, page ? page->ShownHeader() : nullptr);
         if (doneIndicator)
             doneIndicator->set_enabled(false);
         pageDone = false;
@@ -106,7 +106,7 @@ namespace Game
         {
             typewriter->SetRightToLeft(false);
             const mrt::WeakRef<NotificationPagesPanel> self(mrt::RefTo(this));
-            typewriter->StartWithDefaultSpeed(page ? page->text : nullptr, mrt::Action<>::FromCallable([self] {
+            typewriter->StartWithDefaultSpeed(page ? page->ShownText() : nullptr, mrt::Action<>::FromCallable([self] {
                 if (const auto panel = self.Lock())
                 {
                     if (panel->doneIndicator)

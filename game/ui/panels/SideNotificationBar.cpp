@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/foundation/core/GameConfig.h"
-#include "game/foundation/core/StaticHelpers.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/company/Company.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -266,7 +265,7 @@ namespace Game
     {
         n.RebuildTexts();
         if (entry.headerText)
-            VE::TextMesh::RtlTextSetter::SetCanvasText(entry.headerText, StaticHelpers::LocaGetWithNote(n.header, mrt::Str(StaticHelpers::kDefaultNote)));
+            VE::TextMesh::RtlTextSetter::SetCanvasText(entry.headerText, n.ShownHeader());
     }
 
     void SideNotificationBar::OnLanguageChanged()

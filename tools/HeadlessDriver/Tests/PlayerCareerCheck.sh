@@ -1,7 +1,8 @@
 #!/bin/sh
 # The player's driven careers replay: one seed played twice prints the same
 # summary and the same week hashes, another seed plays another career, and a
-# game saved after a year and loaded twice plays on alike.
+# game saved after a year and loaded twice plays on alike; a run's summary
+# is the last thing it prints.
 # Usage: PlayerCareerCheck.sh <vezoz-player> <scratch folder>
 set -u
 player=$1
@@ -32,6 +33,13 @@ cmp -s "$scratch/first.txt" "$scratch/second.txt" || fail "one seed played twice
 grep -q 'games released: [1-9]' "$scratch/first.txt" || fail "three years released no game"
 
 play other -drive-seed 4 -drive-years 3
+# The summary is the last thing a run prints (as make run shows it): no
+# log line of the shutdown follows it.
+last=$(tail -n 1 "$scratch/other.log")
+case "$last" in
+bankrupt:*) ;;
+*) fail "the run printed after its summary: $last" ;;
+esac
 sed -n '/^career summary/,/^bankrupt:/p' "$scratch/first.txt" > "$scratch/first-summary.txt"
 cmp -s "$scratch/first-summary.txt" "$scratch/other.txt" && fail "another seed played the same career"
 

@@ -192,9 +192,10 @@ namespace GeneratedArtTestsFile
         // then the list rows' glyphs: research categories, topics and
         // achievements, and the office bubbles' symbols, each covered
         // somewhere and unlike every other icon. The staff cards' speed tile
-        // comes last, so that the glyphs before it keep their places.
+        // and the notices' pictures come last, so that the glyphs before
+        // them keep their places.
         const char* const families[] = {"platform_", "category_icon_", "topic_icon_", "achievement_icon_", "symbol_", "research_icon_", "feature_icon_", "stat_icon_",
-                                      "notification_type_", "stat_icon_"};
+                                      "notification_type_", "stat_icon_", "icon_", "news_icon_"};
         size_t counts[std::size(families)] = {};
         size_t family = 0;
         for (size_t i = std::size(cases); i < GeneratedArt::Icons().size(); ++i)
@@ -228,6 +229,10 @@ namespace GeneratedArtTestsFile
         EXPECT_EQ(counts[7], 2u);
         EXPECT_EQ(counts[8], 23u);
         EXPECT_EQ(counts[9], 1u);
+        // The pictures the notices name by file name: the founder's two, the
+        // ratings' and the sponsors', then the news of the industry's nine.
+        EXPECT_EQ(counts[10], 4u);
+        EXPECT_EQ(counts[11], 9u);
         const GeneratedArt::Atlas atlas = GeneratedArt::Pack(GeneratedArt::Icons());
         ASSERT_EQ(atlas.rects.size(), GeneratedArt::Icons().size());
         EXPECT_EQ(atlas.height & (atlas.height - 1), 0);

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/SpriteIds.h"
 #include "game/flow/AppRoot.h"
+#include "game/model/messages/MessageCatalog.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/model/data/GameGenres.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/RunningGame.h"
+#include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/widgets/GameAssetLookup.h"
 #include "game/ui/widgets/ReleasedGameDetailView.h"
 #include "game/ui/widgets/StaffStatsCard.h"
@@ -58,6 +64,32 @@ namespace SettingsCatalogueTestsFile
         EXPECT_EQ(settings->SelectedColour, VE::Color(1.0f, 0.85f, 0.4f, 1.0f)) << "the scene's selection colour";
         ASSERT_EQ(settings->TargetGroupColours->Count(), GameConfig::kTargetGroupCount);
         EXPECT_EQ(settings->GetAudienceColour(mrt::Str("mature")), VE::Color(1, 0, 0, 1));
+    }
+
+    // Every picture the game asks the settings for by its file name, the
+    // content's (the news and the founder's letters name theirs) and the
+    // screens' fixed ones (the notices', the office bubbles' symbols), is in the settings' file sprites under that
+    // name: a missing one left its side entry with the type's icon.
+    TEST_F(SettingsCatalogue, EveryFileNameTheContentAndTheScreensAskForIsInTheFileSprites)
+    {
+        const mrt::Ref<GameConfig> settings = Game::RunningGame::Settings();
+        ASSERT_TRUE(settings);
+        std::set<std::string> names = {mrt::ToUtf8(mrt::Str(Game::MessageCatalog::kFounderIcon)), "icon_founder", "icon_rating", "icon_sponsor",
+                                       "platform_alt_pc"};
+        for (int32_t symbol = 1; symbol <= Game::SpeechBubbleWidget::kSymbolCount; ++symbol)
+            names.insert(mrt::ToUtf8(Game::SpeechBubbleWidget::SymbolGraphicName(symbol)));
+        std::ifstream file(std::string(VZ_SOURCE_DIR) + "/data/game/tables/MessageCatalog.json");
+        ASSERT_TRUE(file.good());
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string data = text.str();
+        const std::regex icon("\"icon\": *\"([A-Za-z0-9_./ -]+)\"");
+        for (auto it = std::sregex_iterator(data.begin(), data.end(), icon); it != std::sregex_iterator(); ++it)
+            names.insert((*it)[1]);
+        ASSERT_GT(names.size(), 20u) << "the content names its pictures";
+        for (const std::string& name : names)
+            EXPECT_EQ(NameOf(settings->FindByFileName(mrt::Str(name.c_str()))), mrt::ToUtf8(GameConfig::FileSpriteKey(mrt::Str(name.c_str()))))
+                << "the file name " << name;
     }
 
     // The id lists: every research category and every staff action group

@@ -339,6 +339,29 @@ TEST_F(MadeTextTest, PlainTextsAndOldSavesStayAsTheyAre)
     EXPECT_EQ(All(changed->choices), (std::vector<std::string>{"Annehmen", "Maybe"}));
 }
 
+// A save that holds a fixed key as a header or body (a personal notice's
+// "notification_personal") shows the key's text in the language of the
+// moment, restored or not; the field keeps the key, which screens match
+// notices by. Texts that are no key show as they are.
+TEST_F(MadeTextTest, AKeyHeldAsTheTextShowsAsItsTextInTheLanguageOfTheMoment)
+{
+    jsonser::JsonSerializer s;
+    const std::string saved = R"({"tag":null,"header":"q_header","text":"q_yes","buttonText":["notification_button_ok"]})";
+    const mrt::Ref<Notification> restored = mrt::Cast<Notification>(s.Deserialize(saved, mrt::TypeOf<Notification>::Get()));
+    ASSERT_TRUE(restored);
+    const mrt::Ref<Notification> plain = mrt::New<Notification>(mrt::Str("A visit"), mrt::Str("Old words."));
+    EXPECT_EQ(S(restored->ShownHeader()), "A visit");
+    EXPECT_EQ(S(restored->ShownText()), "Take it");
+    resources.SwitchTo(VezozEngine::SystemLanguage::German);
+    restored->RebuildTexts();
+    EXPECT_EQ(S(restored->ShownHeader()), "Ein Besuch");
+    EXPECT_EQ(S(restored->ShownText()), "Annehmen");
+    EXPECT_EQ(S(restored->header), "q_header");
+    EXPECT_EQ(S(plain->ShownHeader()), "A visit");
+    EXPECT_EQ(S(plain->ShownText()), "Old words.");
+    EXPECT_EQ(S(mrt::New<Notification>(mrt::Str(""))->ShownHeader()), "");
+}
+
 // A text of two pages split into pages: each page is its own piece of the
 // made text with its own button, and follows the language on its own.
 TEST_F(MadeTextTest, EachPageOfAMadeTextFollowsTheLanguage)

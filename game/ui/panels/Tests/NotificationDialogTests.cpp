@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/flow/StaffActionCallbacks.h"
+#include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/messages/Notification.h"
 #include "game/ui/GameUiController.h"
@@ -125,6 +127,28 @@ namespace NotificationDialogTestsFile
         std::vector<int32_t> replies;
         int32_t savedMode = 0;
     };
+
+    // A personal notice restored from a save holds its fixed key as the
+    // header: the dialog shows the key's text, in the language of the
+    // moment, never the key.
+    TEST_F(NotificationDialogTest, ARestoredNoticesKeyHeaderShowsAsItsTextInEachLanguage)
+    {
+        LanguageTest::LanguageResources resources;
+        resources.Add("Localization/german", LanguageTest::ReadShippedLanguage("german").TableText());
+        resources.LoadEnglish(LanguageTest::ReadShippedLanguage("english"));
+        jsonser::JsonSerializer json;
+        const mrt::Ref<Notification> restored = mrt::Cast<Notification>(json.Deserialize(
+            R"({"header":"notification_personal","text":"A few words from the team.","buttonText":["notification_button_ok"],"type":19})",
+            mrt::TypeOf<Notification>::Get()));
+        ASSERT_TRUE(restored);
+        for (const auto& [language, header] : {std::pair{VE::SystemLanguage::English, "Personal"}, std::pair{VE::SystemLanguage::German, "Persönlich"}})
+        {
+            resources.SwitchTo(language);
+            Present(restored);
+            EXPECT_EQ(dialog->headerText->get_Text()->ToUtf8(), header);
+            dialog->SetShown(false);
+        }
+    }
 
     TEST_F(NotificationDialogTest, TheTypeCodeChoosesThePicture)
     {

@@ -457,22 +457,22 @@ namespace PlayerDataBuild::InGame
         }
 
         // The icons the game's own notices name (the founder's notes and
-        // letters, the news of the industry), each drawn with a generated
-        // shape; the platforms' icons come from their own sprites.
+        // letters, the news of the industry), each its own generated glyph;
+        // the platforms' icons come from their own sprites.
         void PlanIcons(SceneAuthoring& scene, MonoBehaviour* icons)
         {
             const std::pair<const char*, const char*> table[] = {
-                {"icon_founder", "Circle"},
-                {"icon_founder_letter", "RoundedRect"},
-                {"news_icon_anniversary", "CheckMark"},
-                {"news_icon_industry", "RoundedRect"},
-                {"news_icon_milestone", "CheckMark"},
-                {"news_icon_next_generation", "Arrow"},
-                {"news_icon_record", "CheckMark"},
-                {"news_icon_retrospective", "Circle"},
-                {"news_icon_rumours", "Circle"},
-                {"news_icon_trade_fair", "RoundedRect"},
-                {"news_icon_world_expo", "Arrow"},
+                {"icon_founder", "icon_founder"},
+                {"icon_founder_letter", "icon_founder_letter"},
+                {"news_icon_anniversary", "news_icon_anniversary"},
+                {"news_icon_industry", "news_icon_industry"},
+                {"news_icon_milestone", "news_icon_milestone"},
+                {"news_icon_next_generation", "news_icon_next_generation"},
+                {"news_icon_record", "news_icon_record"},
+                {"news_icon_retrospective", "news_icon_retrospective"},
+                {"news_icon_rumours", "news_icon_rumours"},
+                {"news_icon_trade_fair", "news_icon_trade_fair"},
+                {"news_icon_world_expo", "news_icon_world_expo"},
                 // The command buttons' icons, named by the game's command rows.
                 {"command_icon_project", "kind_icon_engine"},
                 {"command_icon_new_game", "kind_icon_game"},
