@@ -1377,7 +1377,8 @@ namespace PlayerScreensTestsFile
     // its company goes into: the list shows in the new company panel's place,
     // its close goes back to that panel (the game still standing there), and
     // a slot taken after the overwrite question holds the new company; the
-    // load list then closes as it should.
+    // load list then closes as it should. The back key on the question
+    // answers it alone, the list still open beneath.
     TEST(PlayerScreens, WithEverySlotTakenTheNewGameAsksForTheSlotToOverwrite)
     {
         const std::string saved = DrivenSave(13);
@@ -1405,6 +1406,16 @@ namespace PlayerScreensTestsFile
                                    "tap " + panel + "\n"
                                    "wait active \"" + slots + "ListMode/List/3\" 300\n"
                                    "wait frames 10\n"
+                                   "tap \"" + slots + "ListMode/List/3\"\n"
+                                   "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
+                                   "wait frames 20\n"
+                                   // The back key answers the question alone: the list stays.
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check \"active(Dialog Canvas/Dialog/Root)\" == 0\n"
+                                   "check \"active(" + slots + "ListMode/List/3)\" == 1\n"
+                                   "check screen-state == \"NewGame\"\n"
+                                   "check slot-week(3) == 13\n"
                                    "tap \"" + slots + "ListMode/List/3\"\n"
                                    "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
                                    "wait frames 20\n"
