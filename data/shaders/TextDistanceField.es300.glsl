@@ -67,13 +67,15 @@ void main()
     highp float face = Coverage(distance + dilate, 0.5 * outline, softness);
     highp float whole = Coverage(distance + dilate, -0.5 * outline, softness);
     mediump vec4 faceColor = vec4(vs_COLOR0.rgb * vs_COLOR0.a, vs_COLOR0.a);
-    mediump vec4 outlineColor = vec4(_OutlineTint.rgb * _OutlineTint.a, _OutlineTint.a);
+    // The text's own alpha fades its outline and shadow with its face: a
+    // text faded out leaves no ghost of its outline behind.
+    mediump vec4 outlineColor = vec4(_OutlineTint.rgb * _OutlineTint.a, _OutlineTint.a) * vs_COLOR0.a;
     mediump vec4 color = mix(outlineColor, faceColor, face) * whole;
 #ifdef VEZOZ_SDF_UNDERLAY
     highp vec2 shift = vec2(_UnderlayShiftX / max(_AtlasWidth, 1.0), _UnderlayShiftY / max(_AtlasHeight, 1.0)) * spread * _ScaleRatioC;
     highp float shadowDistance = (texture(_MainTex, vs_TEXCOORD0 - shift).a - 0.5) * 2.0 * spread;
     highp float shadow = Coverage(shadowDistance + _UnderlayDilation * _ScaleRatioC * spread, 0.0, _UnderlaySoftness * _ScaleRatioC * spread);
-    color += vec4(_UnderlayTint.rgb * _UnderlayTint.a, _UnderlayTint.a) * shadow * (1.0 - color.a);
+    color += vec4(_UnderlayTint.rgb * _UnderlayTint.a, _UnderlayTint.a) * vs_COLOR0.a * shadow * (1.0 - color.a);
 #endif
 #ifdef VEZOZ_SDF_MASK_SOFT
     highp vec2 softnessXY = max(vec2(_MaskSoftnessX, _MaskSoftnessY), vec2(0.0001));

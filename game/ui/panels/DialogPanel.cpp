@@ -6,6 +6,7 @@
 #include "game/ui/widgets/IconRegistry.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/CommonUtils.h"
+#include "managed/engine/Application/Time.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/CanvasText.h"
@@ -121,11 +122,14 @@ namespace Game
     {
         if (closeOnBack && InputHelpers::IsBackPressed() && get_IsShown())
         {
+            backAnsweredFrame = VE::Time::get_frameCount();
             // A copy: the callback may ask the next question.
             const Callback callback = backCallback;
             Finish(callback);
         }
     }
+
+    bool DialogPanel::IsModalShown() { return get_IsShown() || backAnsweredFrame == VE::Time::get_frameCount(); }
 
     void DialogPanel::Bind(mrt::ClassBuilder<DialogPanel>& c)
     {

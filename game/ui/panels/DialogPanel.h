@@ -66,7 +66,9 @@ namespace Game
         // The back key only: the base panel's frame does not run.
         void Update() override;
 
-        bool IsModalShown() override { return get_IsShown(); }
+        // Also through the frame whose back key it answered: the panels
+        // beneath that update later in the frame must not take the same key.
+        bool IsModalShown() override;
 
         static void Bind(mrt::ClassBuilder<DialogPanel>& c);
 
@@ -77,5 +79,6 @@ namespace Game
 
         bool closeOnBack = false;
         Callback backCallback;
+        int32_t backAnsweredFrame = -1;
     };
 }

@@ -1377,7 +1377,8 @@ namespace PlayerScreensTestsFile
     // its company goes into: the list shows in the new company panel's place,
     // its close goes back to that panel (the game still standing there), and
     // a slot taken after the overwrite question holds the new company; the
-    // load list then closes as it should.
+    // load list then closes as it should. The back key on the question
+    // answers it alone, the list still open beneath.
     TEST(PlayerScreens, WithEverySlotTakenTheNewGameAsksForTheSlotToOverwrite)
     {
         const std::string saved = DrivenSave(13);
@@ -1405,6 +1406,16 @@ namespace PlayerScreensTestsFile
                                    "tap " + panel + "\n"
                                    "wait active \"" + slots + "ListMode/List/3\" 300\n"
                                    "wait frames 10\n"
+                                   "tap \"" + slots + "ListMode/List/3\"\n"
+                                   "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
+                                   "wait frames 20\n"
+                                   // The back key answers the question alone: the list stays.
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check \"active(Dialog Canvas/Dialog/Root)\" == 0\n"
+                                   "check \"active(" + slots + "ListMode/List/3)\" == 1\n"
+                                   "check screen-state == \"NewGame\"\n"
+                                   "check slot-week(3) == 13\n"
                                    "tap \"" + slots + "ListMode/List/3\"\n"
                                    "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
                                    "wait frames 20\n"
@@ -2084,12 +2095,18 @@ namespace PlayerScreensTestsFile
     // The polishing of a game ends at the person's word: the seed-1 career
     // saved in week 12, its first game in the bug-fixing stage, shows the
     // development card's release button; a tap on it ends the stage (the
-    // button goes) and the release report follows.
+    // button goes) and the release report follows. Played on through the
+    // release and its reviews, the card stays up, idle: its prompt to tap
+    // the office stands alone, the faded-out project name above it leaves
+    // no trace of its outline (the title's row is the card's plain colour).
     TEST(PlayerScreens, TheReleaseButtonEndsThePolishingAndTheReportFollows)
     {
         const std::string saved = DrivenSave(12);
         ASSERT_FALSE(saved.empty());
-        const std::string release = "Development Canvas/Development HUD/Display/Card/ReleaseButton";
+        const std::string card = "Development Canvas/Development HUD/Display/Card/";
+        const std::string release = card + "ReleaseButton";
+        const std::string report = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/ContinueButton\"";
         const Played played = Play("release-button",
                                    std::string(kContinueScript) +
                                    "check screen-state == \"InGame\"\n"
@@ -2097,10 +2114,40 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + release + "\"\n"
                                    "wait frames 5\n"
                                    "check \"active(" + release + ")\" == 0\n"
-                                   "wait active \"Release Canvas/Release Report/Card/Slide\" 900\n",
+                                   "wait active " + report + "Slide\" 900\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active " + report + "ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "tap " + report + "ReleaseButton\"\n"
+                                   "wait state ReviewState 300\n"
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + " 900\n"
+                                   "wait frames 15\n"
+                                   "tap " + reviews + "\n"
+                                   "wait frames 60\n"
+                                   "check \"active(" + card + "Title)\" == 1\n"
+                                   "check \"text(" + card + "Status)\" == \"Tap the office to choose what to do next\"\n"
+                                   "check \"window-left(" + card + "Title)\" == 906.7\n"
+                                   "check \"window-top(" + card + "Title)\" == 582.7\n"
+                                   "check \"window-width(" + card + "Title)\" == 333.3\n"
+                                   "check \"window-height(" + card + "Title)\" == 18.7\n"
+                                   "screenshot idle-card.png 1280x720\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
-        EXPECT_NE(played.output.find("screen script check.txt: 9 steps held"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("screen script check.txt: 30 steps held"), std::string::npos) << played.output;
+        appshell::Image shot;
+        std::string why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(played.documents + "/idle-card.png", shot, why)) << why;
+        ASSERT_EQ(shot.width, 1280);
+        // The title's rect, checked above, a pixel in from its edges.
+        const uint8_t* plain = &shot.rgba[size_t(585 * shot.width + 909) * 4];
+        int worst = 0;
+        for (int y = 585; y < 600; ++y)
+            for (int x = 909; x < 1238; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(shot.rgba[size_t(y * shot.width + x) * 4 + c]) - int(plain[c])));
+        EXPECT_LE(worst, 2) << "the idle card's title row shows ink: " << played.documents << "/idle-card.png";
     }
 
     // The research choice over the running game: the seed-1 career saved
