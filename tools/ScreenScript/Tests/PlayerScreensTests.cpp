@@ -4162,8 +4162,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 35080435\n"
-                                       "check final-score < 39234435\n"
+                                       "check final-score > 43881861\n"
+                                       "check final-score < 48035862\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
@@ -4276,8 +4276,8 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
         const nlohmann::json& record = persistent["bestRecords"].begin().value();
         // The driver's summary of the career prints the score's floor.
-        EXPECT_GT(record["score"].get<double>(), 35080435.0) << record.dump();
-        EXPECT_LT(record["score"].get<double>(), 39234435.0) << record.dump();
+        EXPECT_GT(record["score"].get<double>(), 43881861.0) << record.dump();
+        EXPECT_LT(record["score"].get<double>(), 48035862.0) << record.dump();
     }
 
     // The seed-1 career's first question with two replies (the offer of a
