@@ -602,6 +602,8 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
+    void InGerman(const std::string& saved);
+
     // The choice dialogs of the new company panel hold their buttons within
     // their edges (the last one hung over the foot), and a slot's menu in
     // the load list keeps its title clear of its cross (the cross cut it).
@@ -630,7 +632,11 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
         const std::string menu = "Slots Canvas/Save Slots/Slot Actions/Card/";
-        const Played slotMenu = Play("slot-menu-title",
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played slotMenu = Play(english ? "slot-menu-title" : "slot-menu-title-de",
                                      "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                      "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                      "wait frames 60\n"
@@ -638,14 +644,21 @@ namespace PlayerScreensTestsFile
                                      "wait frames 10\n"
                                      "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
                                      "wait frames 10\n"
+                                     "screenshot slot-list.png 1280x720\n"
+                                     "layout \"Slots Canvas/Save Slots\"\n"
+                                     // The new-game row's menu button shows as a button on the row's blue.
+                                     "check \"tint(Slots Canvas/Save Slots/Root/ListMode/List/2/MenuButton)\" == \"0.18 0.22 0.30\"\n"
                                      "tap \"Slots Canvas/Save Slots/Root/ListMode/List/1/MenuButton\"\n"
                                      "wait active \"" + menu + "CloseButton\" 60\n"
                                      "wait frames 10\n"
                                      "check \"text(" + menu + "Title)\" != \"\"\n"
-                                     "check \"overlap-by(" + menu + "Title|" + menu + "CloseButton)\" == 0\n"
+                                     "check \"gap-by(" + menu + "Title|" + menu + "CloseButton)\" >= 8\n"
+                                     "check \"text(" + menu + "CancelButton/Text)\" == \"" + (english ? "Cancel" : "Abbrechen") + "\"\n"
+                                     "screenshot slot-menu.png 1280x720\n"
                                      "layout \"Slots Canvas/Save Slots/Slot Actions\"\n",
                                      "-offscreen", VZ_PLAYER_DATA_DIR, saved);
-        EXPECT_EQ(slotMenu.status, 0) << slotMenu.output;
+            EXPECT_EQ(slotMenu.status, 0) << (english ? "in English\n" : "in German\n") << slotMenu.output;
+        }
     }
 
     // The back key on the new company panel (no choice open) is its header's
