@@ -313,6 +313,16 @@ namespace screenscript
             const double up = std::max(a[1], b[1]) - std::min(a[3], b[3]);
             return NumberValue(std::round(std::max({across, up, 0.0}) * 10.0) / 10.0);
         }
+
+        // How far the first object's centre stands across from the second's,
+        // in points (a lone button in its card's middle: 0).
+        std::optional<Value> OffCentreBy(const std::string& paths, std::string& why)
+        {
+            double a[4], b[4];
+            if (!TwoWindowRects(paths, a, b, why))
+                return std::nullopt;
+            return NumberValue(std::round(std::abs((a[0] + a[2]) - (b[0] + b[2])) * 5.0) / 10.0);
+        }
     }
 
     namespace
@@ -1061,6 +1071,7 @@ namespace screenscript
             {"outside-by", true, [](const std::string& paths, std::string& why) { return OutsideBy(paths, why); }},
             {"overlap-by", true, [](const std::string& paths, std::string& why) { return OverlapBy(paths, why); }},
             {"gap-by", true, [](const std::string& paths, std::string& why) { return GapBy(paths, why); }},
+            {"off-centre-by", true, [](const std::string& paths, std::string& why) { return OffCentreBy(paths, why); }},
             // The office's desks the object stands over (the development card must leave them in sight).
             {"desks-under", true, [](const std::string& path, std::string& why) { return DesksUnder(path, why); }},
             {"items-under", true, [](const std::string& path, std::string& why) { return ItemsUnder(path, why); }},

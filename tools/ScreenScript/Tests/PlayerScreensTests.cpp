@@ -2950,6 +2950,8 @@ namespace PlayerScreensTestsFile
         const std::string refused = "wait active \"" + dialog + "/FirstButton\" 300\n"
                                     "wait frames 20\n"
                                     "check \"active(" + dialog + "/SecondButton)\" == 0\n"
+                                    // The one answer stands in the card's middle.
+                                    "check \"off-centre-by(" + dialog + "/FirstButton|" + dialog + ")\" <= 1\n"
                                     "check \"active(Overlay Canvas/Overlay)\" == 0\n"
                                     "layout \"" + dialog + "\"\n"
                                     "tap \"" + dialog + "/FirstButton\"\n"
