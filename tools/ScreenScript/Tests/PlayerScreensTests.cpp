@@ -2917,6 +2917,10 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + card + "SecondButton\" 60\n"
                                    "wait frames 20\n"
                                    "check \"text(" + card + "TitleRow/Title)\" == \"Kept only in the autosave\"\n"
+                                   // The body's last line keeps clear of the answers.
+                                   "check \"gap-by(" + card + "Body|" + card + "FirstButton)\" >= 8\n"
+                                   "check \"gap-by(" + card + "Body|" + card + "SecondButton)\" >= 8\n"
+                                   "screenshot autosave-question.png 1280x720\n"
                                    "layout \"" + card.substr(0, card.size() - 1) + "\"\n"
                                    "tap \"" + card + "SecondButton\"\n"
                                    "wait frames 20\n"
