@@ -4278,10 +4278,13 @@ namespace PlayerScreensTestsFile
                                                "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n") +
                                        "wait active " + dialog + "ContinueButton\" 300\n"
                                        "check \"active(" + dialog.substr(1) + "Replies/Reply1)\" == 0\n"
+                                       // The hint names the tap while the body types, and goes with it.
+                                       "check \"active(" + dialog.substr(1) + "ContinueButton/Hint)\" == 1\n"
                                        "wait frames 10\n"
                                        "tap " + dialog + "ContinueButton\"\n"
                                        "wait active " + dialog + "Replies/Reply1\" 300\n"
                                        "check \"active(" + dialog.substr(1) + "Replies/Reply2)\" == 0\n"
+                                       "check \"active(" + dialog.substr(1) + "ContinueButton/Hint)\" == 0\n"
                                        "check paused == 1\n"
                                        "screenshot event-replies.png 256x144\n"
                                        "tap " + dialog + "Replies/Reply1\"\n"

@@ -141,8 +141,11 @@ namespace PlayerDataBuild::InGame
             scene.fields.SetObject(scene.Script(*next, UIScript("Button")), "m_TargetGraphic", nextImage);
             MonoBehaviour* continueButton = scene.Script(*next, GameScript("ButtonWidget"));
             GameObject* companion = scene.UIObject("Companion", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 40.0f), Vector2f(880.0f, 40.0f)));
+            // The hint goes with the tap it names, just under the card: shown
+            // while the body types, gone with the tap once the replies show
+            // (under them it promised a tap that no longer answers).
             MonoBehaviour* hint = nullptr;
-            Label(scene, companion, "Hint", RectLayout::Stretch(), "Tap to continue", 22.0f, kMuted, &hint);
+            Label(scene, next, "Hint", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, -80.0f), Vector2f(880.0f, 40.0f)), "Tap to continue", 22.0f, kMuted, &hint);
             LocalizedCaption(scene, hint, "caption_dialog_tap_to_continue");
 
             // After its parts, so that they have woken when it wakes.
