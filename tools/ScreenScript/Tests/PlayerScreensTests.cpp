@@ -3754,6 +3754,19 @@ namespace PlayerScreensTestsFile
     // of the tap, start the stage's work (creation step 5) and return to the
     // game. (The cash log is empty when the panel opens: the status HUD's
     // summary every tenth of a week takes it.)
+    // Each focus row's area name against its slider's knob (the knob at the
+    // slider's left end when the area has no share).
+    std::string AreaNamesClearOfTheKnobs(const std::string& stage)
+    {
+        std::string checks;
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string row = stage + "/FocusSliders/Focus Sliders/Focus" + std::to_string(i) + "/";
+            checks += "check \"gap-by(" + row + "Name|" + row + "Focus Slider/Slide Area/Knob)\" >= 8\n";
+        }
+        return checks;
+    }
+
     TEST(PlayerScreens, TheStagePanelPaysTheTickedFeatureOnceAndStartsTheStage)
     {
         const std::string saved = DrivenSave("ChoicesState");
@@ -3769,7 +3782,11 @@ namespace PlayerScreensTestsFile
                                    // The status HUD's summary took the log while the game ran.
                                    "check cash-log-entries == 0\n"
                                    "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Entries/design_guided_tutorials\"\n"
-                                   "layout\n"
+                                   "layout\n" +
+                                   // The areas' names keep clear of their sliders' knobs, and the
+                                   // continue's caption has room in its button at its full size.
+                                   AreaNamesClearOfTheKnobs(stage) +
+                                   "check \"font-size(" + stage + "/ConfirmButton/Text)\" == 28\n"
                                    // The game design section under its category's tile.
                                    "check \"sprite(" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Header/Icon)\" == \"category_icon_3\"\n"
                                    "screenshot stage-panel.png 256x144\n"
