@@ -4538,11 +4538,12 @@ namespace PlayerScreensTestsFile
                                       "wait active \"Toast Canvas/Achievement Toast/Toast\" 120\n"
                                       // No status bar here: the toast comes in from above the top
                                       // edge (its hidden place, a toast's height over the clip) and
-                                      // rests where it rests under the bar.
+                                      // rests up in the bar's place, clear of the dialog's card.
                                       "check \"window-top(Toast Canvas/Achievement Toast)\" == 0\n"
                                       "check \"window-top(Toast Canvas/Achievement Toast/HiddenAnchor)\" <= -74\n"
                                       "wait frames 20\n"
-                                      "check \"window-top(Toast Canvas/Achievement Toast/Toast)\" == 88\n"
+                                      "check \"window-top(Toast Canvas/Achievement Toast/Toast)\" < 40\n"
+                                      "check \"gap-by(Toast Canvas/Achievement Toast/Toast|Career Canvas/Game End Dialog/Card)\" >= 8\n"
                                       "layout\n",
                                       "-offscreen", VZ_PLAYER_DATA_DIR, end);
             EXPECT_EQ(final.status, 0) << final.output;
