@@ -655,7 +655,23 @@ namespace PlayerScreensTestsFile
                                      "check \"gap-by(" + menu + "Title|" + menu + "CloseButton)\" >= 8\n"
                                      "check \"text(" + menu + "CancelButton/Text)\" == \"" + (english ? "Cancel" : "Abbrechen") + "\"\n"
                                      "screenshot slot-menu.png 1280x720\n"
-                                     "layout \"Slots Canvas/Save Slots/Slot Actions\"\n",
+                                     "layout \"Slots Canvas/Save Slots/Slot Actions\"\n"
+                                     // The menu's dialogs: the transfer's and the delete question.
+                                     "tap \"" + menu + "ExportButton\"\n"
+                                     "wait active \"Slots Canvas/Save Slots/Transfer Dialog/Card/CancelButton\" 60\n"
+                                     "wait frames 10\n"
+                                     "screenshot transfer.png 1280x720\n"
+                                     "layout \"Slots Canvas/Save Slots/Transfer Dialog\"\n"
+                                     "tap \"Slots Canvas/Save Slots/Transfer Dialog/Card/CancelButton\"\n"
+                                     "wait frames 20\n"
+                                     "tap \"Slots Canvas/Save Slots/Root/ListMode/List/1/MenuButton\"\n"
+                                     "wait active \"" + menu + "DeleteButton\" 60\n"
+                                     "wait frames 10\n"
+                                     "tap \"" + menu + "DeleteButton\"\n"
+                                     "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
+                                     "wait frames 10\n"
+                                     "screenshot delete.png 1280x720\n"
+                                     "layout \"Dialog Canvas/Dialog/Root/Card\"\n",
                                      "-offscreen", VZ_PLAYER_DATA_DIR, saved);
             EXPECT_EQ(slotMenu.status, 0) << (english ? "in English\n" : "in German\n") << slotMenu.output;
         }

@@ -102,8 +102,12 @@ namespace PlayerDataBuild::Start
             MonoBehaviour* dialog = ModalCard(scene, parent, "Transfer Dialog", 1000.0f, 620.0f, "SaveTransferDialog", card);
             SceneFields& f = scene.fields;
             f.SetObject(dialog, "titleText", Text(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 52.0f)), 30.0f, kHeading));
-            f.SetObject(dialog, "subtitleText", Text(scene, card, "Subtitle", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -90.0f), Vector2f(760.0f, 40.0f)), 22.0f, kMuted));
-            f.SetObject(dialog, "messageText", Text(scene, card, "Message", Box(0.0f, 150.0f, 780.0f, 60.0f), 22.0f, kBody));
+            // The subtitle explains the mode in a sentence: two lines across
+            // the card, under the title and the cross.
+            MonoBehaviour* subtitle = Text(scene, card, "Subtitle", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -92.0f), Vector2f(900.0f, 60.0f)), 20.0f, kMuted);
+            f.SetBool(subtitle, "wrap", true);
+            f.SetObject(dialog, "subtitleText", subtitle);
+            f.SetObject(dialog, "messageText", Text(scene, card, "Message", Box(0.0f, 130.0f, 780.0f, 60.0f), 22.0f, kBody));
 
             f.SetObject(dialog, "singleEntry", HighlightedEntry(scene, card, "SingleEntry", 60.0f, entryTree));
             GameObject* pair = scene.UIObject("Pair", card, RectLayout::Stretch());
@@ -144,8 +148,12 @@ namespace PlayerDataBuild::Start
             scene.build().storedInactive.push_back(busy);
             f.SetObject(dialog, "busyIndicator", busy);
 
-            f.SetObject(dialog, "confirmButton", ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton", "OK"));
-            MonoBehaviour* cancel = ButtonAt(scene, card, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "CancelButton", "Cancel");
+            // The confirm takes the mode's title as its caption ("An ein
+            // anderes Gerät senden"): both answers are wide enough for it.
+            MonoBehaviour* confirm = ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 56.0f), Vector2f(440.0f, 68.0f)), "ConfirmButton", "OK");
+            FitCaption(scene, confirm->GetGameObjectPtr(), 20.0f);
+            f.SetObject(dialog, "confirmButton", confirm);
+            MonoBehaviour* cancel = ButtonAt(scene, card, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 56.0f), Vector2f(440.0f, 68.0f)), "CancelButton", "Cancel");
             LocalizedCaption(scene, CaptionOf(scene, cancel->GetGameObjectPtr()), "caption_transfer_cancel");
             f.SetObject(dialog, "cancelButton", cancel);
             f.SetObject(dialog, "closeButton",
