@@ -125,7 +125,9 @@ namespace PlayerDataBuild::Start
             Widgets::Sprite(scene, *frame, "RoundedRect", kEntry, Widgets::kImageSliced);
             f.SetObject(dialog, "codeFrame", frame);
             f.SetObject(dialog, "codeText", Text(scene, frame, "Code", RectLayout::Stretch(), 36.0f, kHeading));
-            GameObject* input = Widgets::TextInput(scene, card, Box(0.0f, -44.0f, 460.0f, 72.0f), "CodeInput");
+            MonoBehaviour* codeHint = nullptr;
+            GameObject* input = Widgets::TextInput(scene, card, Box(0.0f, -44.0f, 460.0f, 72.0f), "CodeInput", "Transfer code", &codeHint);
+            LocalizedCaption(scene, codeHint, "caption_transfer_code_hint");
             f.SetObject(dialog, "codeInput", ScriptOn(scene, input, "TextInputWidget"));
 
             GameObject* box = scene.UIObject("Checkbox", card, Box(-300.0f, -136.0f, 48.0f, 48.0f));
