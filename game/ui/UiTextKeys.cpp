@@ -48,7 +48,9 @@ namespace Game
             list.Add(k);
         list.Add(u"game_end_company_header");
         list.Add(u"game_end_company_text", 2);
-        list.Add(u"game_end_released_text", 2);
+        // The released games' sentence comes after the company's, which has
+        // said how long the run lasted: it need not say the run's word ({0}) again.
+        list.Add(u"game_end_released_text", 2, false);
         list.Add(u"end_event_text", 3);
 
         // The final score's lines and its continue button.

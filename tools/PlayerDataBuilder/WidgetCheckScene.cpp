@@ -188,7 +188,10 @@ namespace PlayerDataBuild
         GameObject* button = place(makeButton, "Button", 38.0f, 52.0f, 200.0f, 56.0f);
         GameObject* radioRow = place(&Widgets::RadioRow, "Radio Row", 158.0f, 52.0f, 480.0f, 48.0f);
         place(&Widgets::Switch, "Switch", 38.0f, 91.0f, 200.0f, 48.0f);
-        place(&Widgets::TextInput, "Text Input", 130.0f, 91.0f, 320.0f, 48.0f);
+        const MakeWidget makeInput = [](SceneAuthoring& s, GameObject* parent, const RectLayout& layout, const char* name) {
+            return Widgets::TextInput(s, parent, layout, name, "Company name");
+        };
+        place(makeInput, "Text Input", 130.0f, 91.0f, 320.0f, 48.0f);
         place(&Widgets::FillBar, "Fill Bar", 130.0f, 105.0f, 320.0f, 32.0f);
         place(&Widgets::Label, "Info Label", 221.0f, 91.0f, 200.0f, 32.0f);
         MonoBehaviour* board = scene.Script(*scene.Object("Board", widgets), GameScript("WidgetCheckBoard"));

@@ -300,6 +300,29 @@ namespace screenscript
             const double shared = width > 0 && height > 0 ? std::min(width, height) : 0.0;
             return NumberValue(std::round(shared * 10.0) / 10.0);
         }
+
+        // How far apart two objects' rects stand, in points: the larger of
+        // the gaps across and up (0 when they touch or reach into each other),
+        // for a title that must keep clear of its cross.
+        std::optional<Value> GapBy(const std::string& paths, std::string& why)
+        {
+            double a[4], b[4];
+            if (!TwoWindowRects(paths, a, b, why))
+                return std::nullopt;
+            const double across = std::max(a[0], b[0]) - std::min(a[2], b[2]);
+            const double up = std::max(a[1], b[1]) - std::min(a[3], b[3]);
+            return NumberValue(std::round(std::max({across, up, 0.0}) * 10.0) / 10.0);
+        }
+
+        // How far the first object's centre stands across from the second's,
+        // in points (a lone button in its card's middle: 0).
+        std::optional<Value> OffCentreBy(const std::string& paths, std::string& why)
+        {
+            double a[4], b[4];
+            if (!TwoWindowRects(paths, a, b, why))
+                return std::nullopt;
+            return NumberValue(std::round(std::abs((a[0] + a[2]) - (b[0] + b[2])) * 5.0) / 10.0);
+        }
     }
 
     namespace
@@ -1047,6 +1070,8 @@ namespace screenscript
             // they reach into each other (a text under a button).
             {"outside-by", true, [](const std::string& paths, std::string& why) { return OutsideBy(paths, why); }},
             {"overlap-by", true, [](const std::string& paths, std::string& why) { return OverlapBy(paths, why); }},
+            {"gap-by", true, [](const std::string& paths, std::string& why) { return GapBy(paths, why); }},
+            {"off-centre-by", true, [](const std::string& paths, std::string& why) { return OffCentreBy(paths, why); }},
             // The office's desks the object stands over (the development card must leave them in sight).
             {"desks-under", true, [](const std::string& path, std::string& why) { return DesksUnder(path, why); }},
             {"items-under", true, [](const std::string& path, std::string& why) { return ItemsUnder(path, why); }},

@@ -56,9 +56,12 @@ namespace Game
     {
         if (!toast)
             return;
-        // The clip's top at the bar's foot or at the top edge; the toast
-        // rests at the same place on the screen either way, and its hidden
-        // place (the anchor, hanging from the clip's top) is just above the clip.
+        // The clip's top at the bar's foot or, with no bar shown, at the top
+        // edge; the toast rests as far below the clip's top either way (up in
+        // the bar's place when there is none, clear of a card standing where
+        // the screens start under the bar, such as the game end dialog's),
+        // and its hidden place (the anchor, hanging from the clip's top) is
+        // just above the clip.
         const float top = barFoot > 0 && !IsStatusBarShown() ? 0.0f : barFoot;
         if (const mrt::Ref<VE::RectTransform> clip = mrt::As<VE::RectTransform>(get_transform()))
         {
@@ -67,7 +70,7 @@ namespace Game
             if (offsetMax.y != -top)
                 clip->set_offsetMax(VE::Vector2(offsetMax.x, -top));
         }
-        const VE::Vector2 shown(shownPosition.x, shownPosition.y - (barFoot - top));
+        const VE::Vector2 shown = shownPosition;
         const VE::Vector2 hidden = hiddenAnchor ? hiddenAnchor->get_anchoredPosition() : shown;
         toast->set_anchoredPosition(VE::Vector2::Lerp(hidden, shown, std::clamp(amount, 0.0f, 1.0f)));
     }

@@ -9,6 +9,7 @@
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "managed/engine/Scripting/RectTransform.h"
 #include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 #include "managed/ui/Core/Image.h"
@@ -30,6 +31,7 @@ namespace Game
         SetShown(true);
         // A message before may have left one answer only.
         TallowinCommonCore::CommonBehaviour::SetActiveIfChanged(secondButton, true);
+        PlaceFirstButton(false);
         SetUpButton(secondButton, secondCaption, second);
         SetUpButton(firstButton, firstCaption, std::move(first));
         SetIcon(iconName);
@@ -48,6 +50,27 @@ namespace Game
     {
         Show(title, text, nullptr, StaticHelpers::LocaGet(mrt::Str(kOkKey)), nullptr, onClose, onClose, true);
         TallowinCommonCore::CommonBehaviour::SetActiveIfChanged(secondButton, false);
+        PlaceFirstButton(true);
+    }
+
+    void DialogPanel::PlaceFirstButton(bool alone)
+    {
+        if (!firstButton)
+            return;
+        const mrt::Ref<VE::RectTransform> rect = mrt::As<VE::RectTransform>(firstButton->get_transform());
+        if (!rect)
+            return;
+        if (!m_FirstPlaceKept)
+        {
+            m_FirstPlace = rect->get_anchoredPosition();
+            m_FirstPlaceKept = true;
+        }
+        // The one answer of a message stands in the card's middle, not in the
+        // left half it shares with the second answer.
+        VE::Vector2 place = m_FirstPlace;
+        if (alone)
+            place.x = 0.0f;
+        rect->set_anchoredPosition(place);
     }
 
     void DialogPanel::ShowLoadRefused(const mrt::Ref<mrt::String>& message, Callback onClose)

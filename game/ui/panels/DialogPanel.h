@@ -11,6 +11,7 @@
 #include "game/flow/PanelServices.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/widgets/IconRegistry.h"
+#include "managed/engine/Math/Vector.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/CanvasText.h"
 #include "managed/ui/Core/Image.h"
@@ -77,8 +78,14 @@ namespace Game
         // Hides, then runs the callback (a warning for none).
         void Finish(const Callback& callback);
 
+        // The first answer at its authored place beside the second, or alone
+        // in the middle.
+        void PlaceFirstButton(bool alone);
+
         bool closeOnBack = false;
         Callback backCallback;
         int32_t backAnsweredFrame = -1;
+        VezozEngine::Vector2 m_FirstPlace;
+        bool m_FirstPlaceKept = false;
     };
 }

@@ -85,7 +85,7 @@ namespace WidgetPrefabsTestsFile
         EXPECT_EQ(field->get_Label().Get(), ScriptOn<VE::TextMesh::MTX_CanvasText>(Child(area, "Text")).Get());
         EXPECT_EQ(field->get_Placeholder().Get(), ScriptOn<VE::TextMesh::MTX_CanvasText>(Child(area, "Placeholder")).Get());
         EXPECT_EQ(field->get_GlobalFontSize(), 24.0f);
-        EXPECT_EQ(TextOf(Child(area, "Placeholder")), "Company name");
+        EXPECT_EQ(TextOf(Child(area, "Placeholder")), "") << "no hint unless the screen gives one (every field read \"Company name\")";
         const mrt::Ref<Game::TextInputWidget> inputWidget = ScriptOn<Game::TextInputWidget>(input);
         ASSERT_TRUE(inputWidget);
         EXPECT_EQ(inputWidget->kind, 0);

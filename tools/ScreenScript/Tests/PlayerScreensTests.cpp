@@ -602,6 +602,8 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
+    void InGerman(const std::string& saved);
+
     // The choice dialogs of the new company panel hold their buttons within
     // their edges (the last one hung over the foot), and a slot's menu in
     // the load list keeps its title clear of its cross (the cross cut it).
@@ -630,7 +632,11 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave(13);
         ASSERT_FALSE(saved.empty());
         const std::string menu = "Slots Canvas/Save Slots/Slot Actions/Card/";
-        const Played slotMenu = Play("slot-menu-title",
+        for (const bool english : {true, false})
+        {
+            if (!english)
+                InGerman(saved);
+            const Played slotMenu = Play(english ? "slot-menu-title" : "slot-menu-title-de",
                                      "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                      "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                      "wait frames 60\n"
@@ -638,14 +644,51 @@ namespace PlayerScreensTestsFile
                                      "wait frames 10\n"
                                      "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
                                      "wait frames 10\n"
+                                     "screenshot slot-list.png 1280x720\n"
+                                     "layout \"Slots Canvas/Save Slots\"\n"
+                                     // The new-game row's menu button shows as a button on the row's blue.
+                                     "check \"tint(Slots Canvas/Save Slots/Root/ListMode/List/2/MenuButton)\" == \"0.18 0.22 0.30\"\n"
                                      "tap \"Slots Canvas/Save Slots/Root/ListMode/List/1/MenuButton\"\n"
                                      "wait active \"" + menu + "CloseButton\" 60\n"
                                      "wait frames 10\n"
                                      "check \"text(" + menu + "Title)\" != \"\"\n"
-                                     "check \"overlap-by(" + menu + "Title|" + menu + "CloseButton)\" == 0\n"
-                                     "layout \"Slots Canvas/Save Slots/Slot Actions\"\n",
+                                     "check \"gap-by(" + menu + "Title|" + menu + "CloseButton)\" >= 8\n"
+                                     "check \"text(" + menu + "CancelButton/Text)\" == \"" + (english ? "Cancel" : "Abbrechen") + "\"\n"
+                                     "screenshot slot-menu.png 1280x720\n"
+                                     "layout \"Slots Canvas/Save Slots/Slot Actions\"\n"
+                                     // The menu's dialogs: the transfer's and the delete question.
+                                     "tap \"" + menu + "ExportButton\"\n"
+                                     "wait active \"Slots Canvas/Save Slots/Transfer Dialog/Card/CancelButton\" 60\n"
+                                     "wait frames 10\n"
+                                     "screenshot transfer.png 1280x720\n"
+                                     "layout \"Slots Canvas/Save Slots/Transfer Dialog\"\n"
+                                     "tap \"Slots Canvas/Save Slots/Transfer Dialog/Card/CancelButton\"\n"
+                                     "wait frames 20\n"
+                                     // The free slot's menu (the import alone, its word as the title) and the import's dialog.
+                                     "tap \"Slots Canvas/Save Slots/Root/ListMode/List/2/MenuButton\"\n"
+                                     "wait active \"" + menu + "ImportButton\" 60\n"
+                                     "wait frames 10\n"
+                                     "check \"gap-by(" + menu + "Title|" + menu + "CloseButton)\" >= 8\n"
+                                     "layout \"Slots Canvas/Save Slots/Slot Actions\"\n"
+                                     "tap \"" + menu + "ImportButton\"\n"
+                                     "wait active \"Slots Canvas/Save Slots/Transfer Dialog/Card/CancelButton\" 60\n"
+                                     "wait frames 10\n"
+                                     "screenshot import.png 1280x720\n"
+                                     "check \"text(Slots Canvas/Save Slots/Transfer Dialog/Card/CodeInput/Text Area/Placeholder)\" == \"" + (english ? "Transfer code" : "Übertragungscode") + "\"\n"
+                                     "layout \"Slots Canvas/Save Slots/Transfer Dialog\"\n"
+                                     "tap \"Slots Canvas/Save Slots/Transfer Dialog/Card/CancelButton\"\n"
+                                     "wait frames 20\n"
+                                     "tap \"Slots Canvas/Save Slots/Root/ListMode/List/1/MenuButton\"\n"
+                                     "wait active \"" + menu + "DeleteButton\" 60\n"
+                                     "wait frames 10\n"
+                                     "tap \"" + menu + "DeleteButton\"\n"
+                                     "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
+                                     "wait frames 10\n"
+                                     "screenshot delete.png 1280x720\n"
+                                     "layout \"Dialog Canvas/Dialog/Root/Card\"\n",
                                      "-offscreen", VZ_PLAYER_DATA_DIR, saved);
-        EXPECT_EQ(slotMenu.status, 0) << slotMenu.output;
+            EXPECT_EQ(slotMenu.status, 0) << (english ? "in English\n" : "in German\n") << slotMenu.output;
+        }
     }
 
     // The back key on the new company panel (no choice open) is its header's
@@ -2981,6 +3024,10 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + card + "SecondButton\" 60\n"
                                    "wait frames 20\n"
                                    "check \"text(" + card + "TitleRow/Title)\" == \"Kept only in the autosave\"\n"
+                                   // The body's last line keeps clear of the answers.
+                                   "check \"gap-by(" + card + "Body|" + card + "FirstButton)\" >= 8\n"
+                                   "check \"gap-by(" + card + "Body|" + card + "SecondButton)\" >= 8\n"
+                                   "screenshot autosave-question.png 1280x720\n"
                                    "layout \"" + card.substr(0, card.size() - 1) + "\"\n"
                                    "tap \"" + card + "SecondButton\"\n"
                                    "wait frames 20\n"
@@ -3014,6 +3061,8 @@ namespace PlayerScreensTestsFile
         const std::string refused = "wait active \"" + dialog + "/FirstButton\" 300\n"
                                     "wait frames 20\n"
                                     "check \"active(" + dialog + "/SecondButton)\" == 0\n"
+                                    // The one answer stands in the card's middle.
+                                    "check \"off-centre-by(" + dialog + "/FirstButton|" + dialog + ")\" <= 1\n"
                                     "check \"active(Overlay Canvas/Overlay)\" == 0\n"
                                     "layout \"" + dialog + "\"\n"
                                     "tap \"" + dialog + "/FirstButton\"\n"
@@ -3812,6 +3861,19 @@ namespace PlayerScreensTestsFile
     // of the tap, start the stage's work (creation step 5) and return to the
     // game. (The cash log is empty when the panel opens: the status HUD's
     // summary every tenth of a week takes it.)
+    // Each focus row's area name against its slider's knob (the knob at the
+    // slider's left end when the area has no share).
+    std::string AreaNamesClearOfTheKnobs(const std::string& stage)
+    {
+        std::string checks;
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string row = stage + "/FocusSliders/Focus Sliders/Focus" + std::to_string(i) + "/";
+            checks += "check \"gap-by(" + row + "Name|" + row + "Focus Slider/Slide Area/Knob)\" >= 8\n";
+        }
+        return checks;
+    }
+
     TEST(PlayerScreens, TheStagePanelPaysTheTickedFeatureOnceAndStartsTheStage)
     {
         const std::string saved = DrivenSave("ChoicesState");
@@ -3827,7 +3889,11 @@ namespace PlayerScreensTestsFile
                                    // The status HUD's summary took the log while the game ran.
                                    "check cash-log-entries == 0\n"
                                    "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Entries/design_guided_tutorials\"\n"
-                                   "layout\n"
+                                   "layout\n" +
+                                   // The areas' names keep clear of their sliders' knobs, and the
+                                   // continue's caption has room in its button at its full size.
+                                   AreaNamesClearOfTheKnobs(stage) +
+                                   "check \"font-size(" + stage + "/ConfirmButton/Text)\" == 28\n"
                                    // The game design section under its category's tile.
                                    "check \"sprite(" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Header/Icon)\" == \"category_icon_3\"\n"
                                    "screenshot stage-panel.png 256x144\n"
@@ -4336,10 +4402,13 @@ namespace PlayerScreensTestsFile
                                                "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n") +
                                        "wait active " + dialog + "ContinueButton\" 300\n"
                                        "check \"active(" + dialog.substr(1) + "Replies/Reply1)\" == 0\n"
+                                       // The hint names the tap while the body types, and goes with it.
+                                       "check \"active(" + dialog.substr(1) + "ContinueButton/Hint)\" == 1\n"
                                        "wait frames 10\n"
                                        "tap " + dialog + "ContinueButton\"\n"
                                        "wait active " + dialog + "Replies/Reply1\" 300\n"
                                        "check \"active(" + dialog.substr(1) + "Replies/Reply2)\" == 0\n"
+                                       "check \"active(" + dialog.substr(1) + "ContinueButton/Hint)\" == 0\n"
                                        "check paused == 1\n"
                                        "screenshot event-replies.png 256x144\n"
                                        "tap " + dialog + "Replies/Reply1\"\n"
@@ -4576,11 +4645,12 @@ namespace PlayerScreensTestsFile
                                       "wait active \"Toast Canvas/Achievement Toast/Toast\" 120\n"
                                       // No status bar here: the toast comes in from above the top
                                       // edge (its hidden place, a toast's height over the clip) and
-                                      // rests where it rests under the bar.
+                                      // rests up in the bar's place, clear of the dialog's card.
                                       "check \"window-top(Toast Canvas/Achievement Toast)\" == 0\n"
                                       "check \"window-top(Toast Canvas/Achievement Toast/HiddenAnchor)\" <= -74\n"
                                       "wait frames 20\n"
-                                      "check \"window-top(Toast Canvas/Achievement Toast/Toast)\" == 88\n"
+                                      "check \"window-top(Toast Canvas/Achievement Toast/Toast)\" < 40\n"
+                                      "check \"gap-by(Toast Canvas/Achievement Toast/Toast|Career Canvas/Game End Dialog/Card)\" >= 8\n"
                                       "layout\n",
                                       "-offscreen", VZ_PLAYER_DATA_DIR, end);
             EXPECT_EQ(final.status, 0) << final.output;

@@ -10,6 +10,7 @@
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/IconRegistry.h"
 #include "managed/common-framework/Core/CommonUtils.h"
+#include "managed/engine/Scripting/RectTransform.h"
 
 namespace DialogPanelTestsFile
 {
@@ -78,6 +79,26 @@ namespace DialogPanelTestsFile
         EXPECT_FALSE(dialog->titleRow->get_activeSelf());
         EXPECT_FALSE(dialog->iconImage->get_gameObject()->get_activeSelf());
         EXPECT_EQ(Count(LogLevel::Error), 0) << "no icon name is no unknown icon";
+    }
+
+    // A message's one answer stands in the middle; the next question puts
+    // it back beside the second answer.
+    TEST_F(DialogPanelTest, AMessagesOneAnswerStandsInTheMiddleAndAQuestionPutsItBack)
+    {
+        const mrt::Ref<VE::RectTransform> first = mrt::As<VE::RectTransform>(dialog->firstButton->get_transform());
+        ASSERT_TRUE(first);
+        first->set_anchoredPosition(VE::Vector2(-150, 60));
+        for (int round = 0; round < 2; ++round)
+        {
+            dialog->ShowMessage(mrt::Str("Not loaded"), mrt::Str("This save is newer than the game."), Note("ok"));
+            EXPECT_FALSE(dialog->secondButton->get_gameObject()->get_activeSelf());
+            EXPECT_EQ(first->get_anchoredPosition().x, 0.0f) << round;
+            EXPECT_EQ(first->get_anchoredPosition().y, 60.0f) << round;
+            Ask("Save", nullptr, Note("yes"), Note("no"), true);
+            EXPECT_TRUE(dialog->secondButton->get_gameObject()->get_activeSelf());
+            EXPECT_EQ(first->get_anchoredPosition().x, -150.0f) << round;
+            EXPECT_EQ(first->get_anchoredPosition().y, 60.0f) << round;
+        }
     }
 
     TEST_F(DialogPanelTest, AShowWhileShownRebindsBothButtonsAndTheDialogHidesBeforeTheCallback)

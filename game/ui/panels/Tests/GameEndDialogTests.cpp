@@ -111,16 +111,28 @@ namespace GameEndDialogTestsFile
         mrt::Ref<GameEndDialog> dialog;
     };
 
+    // The company's page says how long the run lasted once: the released
+    // games' sentence after it does not say "so many years" again.
     TEST_F(GameEndDialogTest, TheRunsWordFollowsTheYearAndTheReleasedSentenceTheGames)
     {
+        resources.Add("Localization/german", LanguageTest::ReadShippedLanguage("german").TableText());
         struct Case
         {
+            VE::SystemLanguage language;
             int32_t year;
             bool released;
             const char* word;
+            const char* games;
         };
-        for (const Case& c : {Case{14, false, "for many years."}, Case{15, true, "for so many years."}})
+        const Case cases[] = {
+            {VE::SystemLanguage::English, 14, false, "many years", "entertained players"},
+            {VE::SystemLanguage::English, 15, true, "many years", "entertained players"},
+            {VE::SystemLanguage::German, 14, true, "vielen Jahren", "in aller Welt"},
+            {VE::SystemLanguage::German, 15, true, "so vielen Jahren", "in aller Welt"},
+        };
+        for (const Case& c : cases)
         {
+            resources.SwitchTo(c.language);
             company->week = WeekOfYear(c.year);
             company->releasedGames->Clear();
             if (c.released)
@@ -128,9 +140,14 @@ namespace GameEndDialogTestsFile
             const mrt::Ref<GameEndDialog::Pages> pages = GameEndDialog::BuildPages(*company);
             ASSERT_EQ(pages->Count(), 4) << "the opening, the company and the end's two pages";
             const std::string body = mrt::ToUtf8((*pages)[1]->text);
-            EXPECT_NE(body.find(c.word), std::string::npos) << c.year << ": " << body;
-            EXPECT_EQ(body.find("entertained players") != std::string::npos, c.released) << body;
+            SCOPED_TRACE(body);
+            const size_t at = body.find(c.word);
+            ASSERT_NE(at, std::string::npos) << c.year;
+            EXPECT_EQ(body.find(c.word, at + 1), std::string::npos) << "the run's word once";
+            EXPECT_EQ(c.year > 14, body.find("so ") != std::string::npos);
+            EXPECT_EQ(body.find(c.games) != std::string::npos, c.released);
         }
+        resources.SwitchTo(VE::SystemLanguage::English);
     }
 
     // With the events at hand the last page is their save-restore question,

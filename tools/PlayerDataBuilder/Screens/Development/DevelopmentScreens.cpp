@@ -361,8 +361,10 @@ namespace PlayerDataBuild::Development
                 {
                     SetTopRect(row, 0.0f, kFocusRowTop + kFocusRowStep * i, 560.0f, kFocusRowHeight);
                     PlaceMiddle(row, "Icon", 8.0f, 30.0f, 30.0f);
-                    PlaceMiddle(row, "Name", 46.0f, 170.0f, 40.0f);
-                    PlaceMiddle(row, "Focus Slider", 220.0f, 226.0f, 46.0f);
+                    // The name ends 14 short of the slider, whose knob stands at its
+                    // left end for an area without a share.
+                    PlaceMiddle(row, "Name", 46.0f, 172.0f, 40.0f);
+                    PlaceMiddle(row, "Focus Slider", 232.0f, 214.0f, 46.0f);
                     // The effect over its fit grade, right of the slider.
                     PlaceMiddle(row, "Effect", 454.0f, 104.0f, 24.0f, 12.0f);
                     PlaceMiddle(row, "Hint", 454.0f, 104.0f, 24.0f, -12.0f);
@@ -435,7 +437,8 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* cost = nullptr;
             Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 40.0f), Vector2f(420.0f, 48.0f)), "", 28.0f, kBody, &cost,
                   Widgets::kAlignLeftMiddle);
-            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+            // Wide enough for "Continue development" and its German at full size.
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(380.0f, 68.0f)), "ConfirmButton",
                                                   "Continue");
             FitCaption(scene, confirm, 18.0f);
 

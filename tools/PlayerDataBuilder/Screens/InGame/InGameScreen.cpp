@@ -44,7 +44,7 @@ namespace PlayerDataBuild::InGame
             GameObject* object = scene.UIObject("Dialog", canvas, RectLayout::Stretch());
             GameObject* root = scene.UIObject("Root", object, RectLayout::Stretch());
             Shade(scene, root);
-            GameObject* card = scene.UIObject("Card", root, Box(0.0f, 0.0f, 640.0f, 360.0f));
+            GameObject* card = scene.UIObject("Card", root, Box(0.0f, 0.0f, 640.0f, 400.0f));
             Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
             GameObject* titleRow = scene.UIObject("TitleRow", card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(600.0f, 56.0f)));
             GameObject* icon = scene.UIObject("Icon", titleRow, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(8.0f, 0.0f), Vector2f(48.0f, 48.0f)));
@@ -52,10 +52,12 @@ namespace PlayerDataBuild::InGame
             MonoBehaviour* title = nullptr;
             Label(scene, titleRow, "Title", RectLayout::Stretch(72.0f, 0.0f, 0.0f, 0.0f), "Title", 32.0f, kHeading, &title, Widgets::kAlignLeftMiddle);
             MonoBehaviour* body = nullptr;
-            Label(scene, card, "Body", RectLayout::Stretch(32.0f, 112.0f, 32.0f, 80.0f), "", 26.0f, kBody, &body);
+            // The body ends 20 above the answers' tops (36 + 72 over the card's
+            // foot), so that its last line keeps clear of them.
+            Label(scene, card, "Body", RectLayout::Stretch(32.0f, 128.0f, 32.0f, 80.0f), "", 26.0f, kBody, &body);
             scene.fields.SetBool(body, "wrap", true);
-            GameObject* first = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(-150.0f, 60.0f), Vector2f(260.0f, 72.0f)), "FirstButton", "Yes");
-            GameObject* second = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(150.0f, 60.0f), Vector2f(260.0f, 72.0f)), "SecondButton", "No");
+            GameObject* first = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(-150.0f, 36.0f), Vector2f(260.0f, 72.0f)), "FirstButton", "Yes");
+            GameObject* second = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(150.0f, 36.0f), Vector2f(260.0f, 72.0f)), "SecondButton", "No");
 
             // After its parts, so that they have woken when it wakes.
             MonoBehaviour* panel = Panel(scene, *object, "DialogPanel");
@@ -139,8 +141,11 @@ namespace PlayerDataBuild::InGame
             scene.fields.SetObject(scene.Script(*next, UIScript("Button")), "m_TargetGraphic", nextImage);
             MonoBehaviour* continueButton = scene.Script(*next, GameScript("ButtonWidget"));
             GameObject* companion = scene.UIObject("Companion", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 40.0f), Vector2f(880.0f, 40.0f)));
+            // The hint goes with the tap it names, just under the card: shown
+            // while the body types, gone with the tap once the replies show
+            // (under them it promised a tap that no longer answers).
             MonoBehaviour* hint = nullptr;
-            Label(scene, companion, "Hint", RectLayout::Stretch(), "Tap to continue", 22.0f, kMuted, &hint);
+            Label(scene, next, "Hint", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, -80.0f), Vector2f(880.0f, 40.0f)), "Tap to continue", 22.0f, kMuted, &hint);
             LocalizedCaption(scene, hint, "caption_dialog_tap_to_continue");
 
             // After its parts, so that they have woken when it wakes.

@@ -45,6 +45,9 @@ namespace PlayerDataBuild::Start
         // row): its button over the whole row, the caption and the detail.
         // withMenu: the free slot's row, whose menu button offers the import
         // into that slot.
+        // A saved slot's card, darker than the buttons.
+        const VezozEngine::Color kSlotFace(0.18f, 0.22f, 0.30f, 1.0f);
+
         bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, const char* key, std::string& error, bool withMenu = false)
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
@@ -59,6 +62,11 @@ namespace PlayerDataBuild::Start
             if (withMenu)
             {
                 GameObject* menu = Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-42.0f, 0.0f), Vector2f(64.0f, 48.0f)), "MenuButton", "...");
+                // The row is a button's blue itself: its menu button takes the
+                // saved slot's darker face, so it reads as a button of its own
+                // rather than three stray dots on the row.
+                if (MonoBehaviour* face = ScriptOn(prefab, menu, "Image"))
+                    prefab.fields.SetColor(face, "m_Color", kSlotFace);
                 MonoBehaviour* menuScript = prefab.Script(*menu, GameScript("SlotMenuButton"));
                 prefab.fields.SetObject(menuScript, "button", ButtonWidgetOf(prefab, menu));
             }
@@ -70,7 +78,6 @@ namespace PlayerDataBuild::Start
         // office house until the levels have art of their own.
         constexpr int kOfficeLevels = 4;
         constexpr const char* kOfficeIcon = "genre_icon_simulation";
-        const VezozEngine::Color kSlotFace(0.18f, 0.22f, 0.30f, 1.0f);
 
         // A saved slot in the list: the company over its name and save time,
         // its money, audience and date, the office level's icon with the

@@ -41,23 +41,33 @@ namespace PlayerDataBuild::Start
         }
 
         // A slot's menu: its title over export, import and delete, with
-        // cancel and the cross to leave it.
+        // cancel and the cross to leave it. The card and its buttons are wide
+        // enough for the longest caption of either language ("Von einem
+        // anderen Gerät holen").
         MonoBehaviour* SlotActions(SceneAuthoring& scene, GameObject* parent)
         {
+            const float width = 640.0f;
+            const float buttonWidth = 540.0f;
             GameObject* card = nullptr;
-            MonoBehaviour* popup = ModalCard(scene, parent, "Slot Actions", 520.0f, 440.0f, "SlotActionsPopup", card);
+            MonoBehaviour* popup = ModalCard(scene, parent, "Slot Actions", width, 460.0f, "SlotActionsPopup", card);
             SceneFields& f = scene.fields;
-            // The title stands between the card's middle and the cross, clear of
-            // it (a long name shrinks rather than run under it).
-            MonoBehaviour* title = Text(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(320.0f, 52.0f)), 28.0f, kHeading);
+            // The cross takes the top right corner (56 wide, 40 in from the
+            // edges); the title keeps the card's middle and the same margin on
+            // both sides, so it stays clear of the cross by 16 (a long name
+            // shrinks to no less than a readable size rather than run under it).
+            const float crossReach = 40.0f + 56.0f + 16.0f;
+            MonoBehaviour* title =
+                Text(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(width - 2.0f * crossReach, 52.0f)), 28.0f, kHeading);
             f.SetBool(title, "autoFit", true);
-            f.SetNumber(title, "autoFitMin", 20.0);
+            f.SetNumber(title, "autoFitMin", 22.0);
             f.SetNumber(title, "autoFitMax", 28.0);
             f.SetObject(popup, "titleText", title);
-            f.SetObject(popup, "exportButton", ButtonAt(scene, card, Box(0.0f, 90.0f, 380.0f, 64.0f), "ExportButton", "Move to another device"));
-            f.SetObject(popup, "importButton", ButtonAt(scene, card, Box(0.0f, 10.0f, 380.0f, 64.0f), "ImportButton", "Bring a game here"));
-            f.SetObject(popup, "deleteButton", ButtonAt(scene, card, Box(0.0f, -70.0f, 380.0f, 64.0f), "DeleteButton", "Delete"));
-            f.SetObject(popup, "cancelButton", ButtonAt(scene, card, Box(0.0f, -160.0f, 260.0f, 60.0f), "CancelButton", "Cancel"));
+            f.SetObject(popup, "exportButton", ButtonAt(scene, card, Box(0.0f, 86.0f, buttonWidth, 64.0f), "ExportButton", "Move to another device"));
+            f.SetObject(popup, "importButton", ButtonAt(scene, card, Box(0.0f, 6.0f, buttonWidth, 64.0f), "ImportButton", "Bring a game here"));
+            f.SetObject(popup, "deleteButton", ButtonAt(scene, card, Box(0.0f, -74.0f, buttonWidth, 64.0f), "DeleteButton", "Delete"));
+            MonoBehaviour* cancel = ButtonAt(scene, card, Box(0.0f, -166.0f, 280.0f, 60.0f), "CancelButton", "Cancel");
+            LocalizedCaption(scene, CaptionOf(scene, cancel->GetGameObjectPtr()), "caption_transfer_cancel");
+            f.SetObject(popup, "cancelButton", cancel);
             f.SetObject(popup, "closeButton",
                         ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-40.0f, -40.0f), Vector2f(56.0f, 56.0f)), "CloseButton", "X"));
             return popup;
@@ -92,8 +102,12 @@ namespace PlayerDataBuild::Start
             MonoBehaviour* dialog = ModalCard(scene, parent, "Transfer Dialog", 1000.0f, 620.0f, "SaveTransferDialog", card);
             SceneFields& f = scene.fields;
             f.SetObject(dialog, "titleText", Text(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 52.0f)), 30.0f, kHeading));
-            f.SetObject(dialog, "subtitleText", Text(scene, card, "Subtitle", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -90.0f), Vector2f(760.0f, 40.0f)), 22.0f, kMuted));
-            f.SetObject(dialog, "messageText", Text(scene, card, "Message", Box(0.0f, 150.0f, 780.0f, 60.0f), 22.0f, kBody));
+            // The subtitle explains the mode in a sentence: two lines across
+            // the card, under the title and the cross.
+            MonoBehaviour* subtitle = Text(scene, card, "Subtitle", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -92.0f), Vector2f(900.0f, 60.0f)), 20.0f, kMuted);
+            f.SetBool(subtitle, "wrap", true);
+            f.SetObject(dialog, "subtitleText", subtitle);
+            f.SetObject(dialog, "messageText", Text(scene, card, "Message", Box(0.0f, 130.0f, 780.0f, 60.0f), 22.0f, kBody));
 
             f.SetObject(dialog, "singleEntry", HighlightedEntry(scene, card, "SingleEntry", 60.0f, entryTree));
             GameObject* pair = scene.UIObject("Pair", card, RectLayout::Stretch());
@@ -111,7 +125,9 @@ namespace PlayerDataBuild::Start
             Widgets::Sprite(scene, *frame, "RoundedRect", kEntry, Widgets::kImageSliced);
             f.SetObject(dialog, "codeFrame", frame);
             f.SetObject(dialog, "codeText", Text(scene, frame, "Code", RectLayout::Stretch(), 36.0f, kHeading));
-            GameObject* input = Widgets::TextInput(scene, card, Box(0.0f, -44.0f, 460.0f, 72.0f), "CodeInput");
+            MonoBehaviour* codeHint = nullptr;
+            GameObject* input = Widgets::TextInput(scene, card, Box(0.0f, -44.0f, 460.0f, 72.0f), "CodeInput", "Transfer code", &codeHint);
+            LocalizedCaption(scene, codeHint, "caption_transfer_code_hint");
             f.SetObject(dialog, "codeInput", ScriptOn(scene, input, "TextInputWidget"));
 
             GameObject* box = scene.UIObject("Checkbox", card, Box(-300.0f, -136.0f, 48.0f, 48.0f));
@@ -134,8 +150,12 @@ namespace PlayerDataBuild::Start
             scene.build().storedInactive.push_back(busy);
             f.SetObject(dialog, "busyIndicator", busy);
 
-            f.SetObject(dialog, "confirmButton", ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton", "OK"));
-            MonoBehaviour* cancel = ButtonAt(scene, card, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "CancelButton", "Cancel");
+            // The confirm takes the mode's title as its caption ("An ein
+            // anderes Gerät senden"): both answers are wide enough for it.
+            MonoBehaviour* confirm = ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 56.0f), Vector2f(440.0f, 68.0f)), "ConfirmButton", "OK");
+            FitCaption(scene, confirm->GetGameObjectPtr(), 20.0f);
+            f.SetObject(dialog, "confirmButton", confirm);
+            MonoBehaviour* cancel = ButtonAt(scene, card, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 56.0f), Vector2f(440.0f, 68.0f)), "CancelButton", "Cancel");
             LocalizedCaption(scene, CaptionOf(scene, cancel->GetGameObjectPtr()), "caption_transfer_cancel");
             f.SetObject(dialog, "cancelButton", cancel);
             f.SetObject(dialog, "closeButton",

@@ -147,14 +147,16 @@ namespace PlayerDataBuild::Widgets
         return control;
     }
 
-    GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* hint, MonoBehaviour** hintOut)
     {
         GameObject* root = scene.UIObject(name, parent, layout);
         MonoBehaviour* background = Sprite(scene, *root, "RoundedRect", kTrack, kImageSliced);
         GameObject* area = scene.UIObject("Text Area", root, RectLayout::Stretch(12.0f, 4.0f, 12.0f, 4.0f));
         scene.Script(*area, UIScript("RectMask2D"));
-        GameObject* hint = scene.UIObject("Placeholder", area, RectLayout::Stretch());
-        MonoBehaviour* hintText = Text(scene, *hint, "Company name", 24.0f, kHint, kAlignLeftMiddle);
+        GameObject* hintObject = scene.UIObject("Placeholder", area, RectLayout::Stretch());
+        MonoBehaviour* hintText = Text(scene, *hintObject, hint, 24.0f, kHint, kAlignLeftMiddle);
+        if (hintOut != nullptr)
+            *hintOut = hintText;
         GameObject* shown = scene.UIObject("Text", area, RectLayout::Stretch());
         MonoBehaviour* label = Text(scene, *shown, "", 24.0f, kText, kAlignLeftMiddle);
         MonoBehaviour* field = scene.Script(*root, TextMeshScript("MTX_TextInputField"));
@@ -220,7 +222,8 @@ namespace PlayerDataBuild::Widgets
              "Button", Vector2f(200.0f, 56.0f)},
             {kSwitchPath, &Switch, "Switch", Vector2f(200.0f, 48.0f)},
             {kRadioRowPath, &RadioRow, "Radio Row", Vector2f(480.0f, 48.0f)},
-            {kTextInputPath, &TextInput, "Text Input", Vector2f(320.0f, 48.0f)},
+            {kTextInputPath, [](SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name) { return TextInput(scene, parent, layout, name); },
+             "Text Input", Vector2f(320.0f, 48.0f)},
             {kFillBarPath, &FillBar, "Fill Bar", Vector2f(320.0f, 32.0f)},
             {kLabelPath, &Label, "Info Label", Vector2f(200.0f, 32.0f)},
         };

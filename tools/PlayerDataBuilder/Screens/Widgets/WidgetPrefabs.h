@@ -45,7 +45,10 @@ namespace PlayerDataBuild::Widgets
     GameObject* RadioRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Radio Row");
     // One option of a radio row: a selectable button with its marker and caption.
     GameObject* Option(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* text);
-    GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Text Input");
+    // The hint shows while the field is empty (none by default: a field
+    // beside its own label needs none); hintText receives its text.
+    GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Text Input", const char* hint = "",
+                          MonoBehaviour** hintText = nullptr);
     // A slider of 0 to the highest value across its rect on a track of the
     // second colour, its round handle (as wide as the rect is high) in the
     // first, at 0; answers the slider.
