@@ -930,11 +930,30 @@ namespace driver
             p.topic = choice.topic;
         if (!choice.platforms.empty() && !locks.PlatformLocked)
         {
-            if (!p.platforms)
-                p.platforms = mrt::New<mrt::List<mrt::Ref<Game::Platform>>>();
-            p.platforms->Clear();
+            // A platform the company does not own is bought first, as its
+            // row on the platform page sells it (the tapped driver taps its
+            // buy button); one the cash no longer pays is not taken.
+            std::vector<mrt::Ref<Game::Platform>> taken;
             for (const auto& platform : choice.platforms)
-                p.platforms->Add(platform);
+            {
+                if (!platform)
+                    continue;
+                if (!company.ownPlatforms->Contains(platform))
+                {
+                    if (company.cash < static_cast<double>(platform->Price))
+                        continue;
+                    m_Director->BuyPlatform(platform);
+                }
+                taken.push_back(platform);
+            }
+            if (!taken.empty())
+            {
+                if (!p.platforms)
+                    p.platforms = mrt::New<mrt::List<mrt::Ref<Game::Platform>>>();
+                p.platforms->Clear();
+                for (const auto& platform : taken)
+                    p.platforms->Add(platform);
+            }
         }
         if (!locks.TextBLocked)
             p.categoryText = choice.size;

@@ -642,6 +642,52 @@ TEST_F(HeadlessDriverTest, ThePlayersChooseOnlyPlatformsThePageLetsThemTake)
         }
 }
 
+// A platform the company does not own is bought before the game is made
+// for it, as the platform page sells it from its row; one the cash no longer
+// pays is left out.
+TEST_F(HeadlessDriverTest, TheCreationBuysTheLicenceOfAPlatformNotOwned)
+{
+    for (const bool affordable : {true, false})
+    {
+        driver::SeedRandomSources(5);
+        DriverTest::CareerWorld world;
+        driver::HeadlessDriver drive(Career(5, 1, Strategy::WorstFit));
+        drive.Attach(world.director);
+        world.director->BeginNewGame();
+        Game::Company& company = *world.director->Company;
+        company.week = 60;
+        world.weekly->ReleasePlatforms(world.director->Company, 1);
+        world.weekly->ReleasePlatforms(world.director->Company, 49);
+        driver::CreationChoice choice = drive.Strategy().ChooseCreation();
+        ASSERT_FALSE(choice.platforms.empty());
+        const mrt::Ref<Game::Platform> licensed = choice.platforms[0];
+        mrt::Ref<Game::Platform> owned;
+        for (const mrt::Ref<Game::Platform>& p : *company.ownPlatforms)
+            if (p && p.Get() != licensed.Get())
+                owned = p;
+        company.ownPlatforms->Remove(licensed);
+        if (!company.availablePlatforms->Contains(licensed))
+            company.availablePlatforms->Add(licensed);
+        company.cash = 100000;
+        licensed->Price = affordable ? 40000 : 100001;
+        if (owned)
+            choice.platforms.push_back(owned);
+        company.currentProject = company.CreateGameProject();
+        drive.ApplyCreation(choice);
+        const Game::GameProject& project = *company.currentProject;
+        ASSERT_TRUE(project.platforms) << affordable;
+        EXPECT_EQ(project.platforms->Contains(licensed), affordable);
+        EXPECT_EQ(company.ownPlatforms->Contains(licensed), affordable);
+        EXPECT_EQ(company.availablePlatforms->Contains(licensed), !affordable);
+        EXPECT_EQ(company.cash, affordable ? 60000 : 100000);
+        if (owned)
+        {
+            EXPECT_TRUE(project.platforms->Contains(owned)) << affordable;
+        }
+        drive.Detach();
+    }
+}
+
 // The audience as the creation panel offers it: until its audience row
 // shows, every game is for everyone, however much better another fits; with
 // the row each player weighs all three. The world's topics are made for the
