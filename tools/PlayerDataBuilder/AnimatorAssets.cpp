@@ -73,7 +73,7 @@ namespace PlayerDataBuild
         return PlanAnimator(scene, button, plan, error);
     }
 
-    Animator* PlanCounterBump(SceneAuthoring& scene, GameObject& counter, std::string& error)
+    Animator* PlanCounterBump(SceneAuthoring& scene, GameObject& counter, std::string& error, float swell)
     {
         Build& build = scene.build();
         AnimatorPlan plan;
@@ -82,7 +82,7 @@ namespace PlayerDataBuild
         plan.states = {{"Rest", 0}, {"Bump", 1}};
         plan.transitions = {{Game::HudCounter::kBumpTrigger, "Bump"}, animator_controllers::TransitionSpec::AtExit("Bump", "Rest")};
         plan.clips = {ScaleClip(build, "HUD Counter Rest", {{0.0f, 1.0f}, {0.1f, 1.0f}}),
-                      ScaleClip(build, "HUD Counter Bump", {{0.0f, 1.0f}, {0.08f, 1.18f}, {0.25f, 1.0f}})};
+                      ScaleClip(build, "HUD Counter Bump", {{0.0f, 1.0f}, {0.08f, swell}, {0.25f, 1.0f}})};
         return PlanAnimator(scene, counter, plan, error);
     }
 }

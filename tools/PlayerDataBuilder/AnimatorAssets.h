@@ -47,6 +47,7 @@ namespace PlayerDataBuild
     Animator* PlanSelectedLook(SceneAuthoring& scene, GameObject& button, std::string& error);
 
     // A HUD counter's bump: its animator's "Bump" trigger swells the counter
-    // briefly and lets it settle back to size.
-    Animator* PlanCounterBump(SceneAuthoring& scene, GameObject& counter, std::string& error);
+    // briefly (to `swell` times its size) and lets it settle back to size.
+    constexpr float kCounterBumpSwell = 1.18f;
+    Animator* PlanCounterBump(SceneAuthoring& scene, GameObject& counter, std::string& error, float swell = kCounterBumpSwell);
 }

@@ -2676,7 +2676,7 @@ namespace PlayerScreensTestsFile
     }
 
     // An own platform on sale has a card of its own, with a second chart:
-    // the seed-1 career's week-253 save with a console of the company's in
+    // the seed-1 career's week-255 save with a console of the company's in
     // its record (no seeded career builds one), three weeks of support kept. Folded, the card shows the
     // platform's name and total over the charts' place, the mask hiding both
     // charts; opened, the two charts stand one over the other beside the
@@ -2685,7 +2685,7 @@ namespace PlayerScreensTestsFile
     // cards).
     TEST(PlayerScreens, AnOwnPlatformsFoldedCardShowsItsNameClearOfItsCharts)
     {
-        const std::string saved = DrivenSave(253);
+        const std::string saved = DrivenSave(255);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["ownPlatforms"].push_back(nlohmann::json::parse(R"({"id": "pixel_box", "name": "Pixel Box", "Maker": "Pixel Studios",
@@ -3033,14 +3033,14 @@ namespace PlayerScreensTestsFile
     }
 
     // A game polished with all six side entries shown (the seed-1 career's
-    // week 580, seven on the staff: the headquarters, and moved back to the
+    // week 604, seven on the staff: the headquarters, and moved back to the
     // studio): the release button, which stood above the development card's
     // right corner over the lowest entry, stands clear of every entry, and
     // the studio's back row, whose right desk reached under the entries at
     // full width, too; in English and German.
     TEST(PlayerScreens, TheReleaseButtonAndTheBackRowStandClearOfTheSideEntries)
     {
-        const std::string headquarters = DrivenSave(580);
+        const std::string headquarters = DrivenSave(604);
         ASSERT_FALSE(headquarters.empty());
         const std::string studio = headquarters + "-studio";
         fs::remove_all(studio);
@@ -3417,7 +3417,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
     }
 
-    // The headquarters from the seed-1 career's week 710 with both labs
+    // The headquarters from the seed-1 career's week 708 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
     // panel's left entry (a drag blocker, so the tap moves no camera by
@@ -3427,7 +3427,7 @@ namespace PlayerScreensTestsFile
     // their screens and send up their first points.
     TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
     {
-        const std::string saved = DrivenSave(710);
+        const std::string saved = DrivenSave(708);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["LabAOpen"] = true;
@@ -4085,8 +4085,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 35080435\n"
-                                       "check final-score < 39234435\n"
+                                       "check final-score > 40049756\n"
+                                       "check final-score < 44203756\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
@@ -4199,8 +4199,8 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
         const nlohmann::json& record = persistent["bestRecords"].begin().value();
         // The driver's summary of the career prints the score's floor.
-        EXPECT_GT(record["score"].get<double>(), 35080435.0) << record.dump();
-        EXPECT_LT(record["score"].get<double>(), 39234435.0) << record.dump();
+        EXPECT_GT(record["score"].get<double>(), 40049756.0) << record.dump();
+        EXPECT_LT(record["score"].get<double>(), 44203756.0) << record.dump();
     }
 
     // The seed-1 career's first question with two replies (the offer of a
@@ -4210,7 +4210,7 @@ namespace PlayerScreensTestsFile
     // (a tap on the card hurries it), and the second reply turns the offer
     // down: the company stays in the garage and keeps its cash.
     // The readers' question of a games magazine (the seed-7 career's first
-    // notification with three replies, in week 343) reads as a sentence from its first
+    // notification with three replies, in week 842) reads as a sentence from its first
     // word, the magazine's name inside it ("the Game Gazette asks" opened
     // the body in lower case), under the header's tile of a question.
     TEST(PlayerScreens, TheMagazinesQuestionReadsAsASentenceFromItsFirstWord)
@@ -4231,8 +4231,8 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n"
                                    "tap \"" + dialog + "ContinueButton\"\n"
                                    "wait active \"" + dialog + "Replies/Reply2\" 300\n"
-                                   "check \"text(" + dialog + "Picture0/Body)\" == \"Readers of the Game Gazette want to know: for a game about "
-                                   "Martial Arts in the genre Action, what matters more, AI or Dialogue?\"\n"
+                                   "check \"text(" + dialog + "Picture0/Body)\" == \"Readers of the Global Games Report want to know: for a game about "
+                                   "Theme Park in the genre Simulation, what matters more, Story or AI?\"\n"
                                    // The header's tile is the question's pictogram, as on its side entry
                                    // (every kind showed a plain disc or square).
                                    "check \"sprite(" + dialog + "TypePicture)\" == \"notification_type_0\"\n"
@@ -5053,12 +5053,12 @@ namespace PlayerScreensTestsFile
     // The yearly show on the running screen: the seed-1 career continued
     // from week 543 (its office news of that week read) meets the show's
     // invitation in week 544 (month 5 of year 12, the headquarters with its
-    // game in development, 182 bonus points on it). A tap on its side entry
+    // game in development, 40 bonus points on it). A tap on its side entry
     // opens the booking; the first offer (the shared table, 20,000) and the
     // confirm pay its price and book its value. In week 549 the result's side
     // entry opens the result: the project's bonus grows by
-    // min(200, floor(43,569 / 1,000,000 x 200)) = 8 as it opens, the figure
-    // rolls up to the stand's 43,569 and
+    // min(200, floor(52,556 / 1,000,000 x 200)) = 10 as it opens, the figure
+    // rolls up to the stand's 52,556 and
     // continue returns to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
@@ -5078,7 +5078,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
                                    "check week == 544\n"
-                                   "check cash == 17732343\n"
+                                   "check cash == 31903411\n"
                                    "wait frames 60\n"
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
@@ -5092,10 +5092,10 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 17712343\n"
+                                   "check cash == 31883411\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 182\n"
+                                   "check project-bonus == 40\n"
                                    "wait frames 540\n"
                                    "check week == 549\n"
                                    // The result's entry comes second, under the news.
@@ -5103,7 +5103,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 190\n"
+                                   "check project-bonus == 50\n"
                                    // What the visitors made of the stand heads its picture.
                                    "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Visitors crowded around our stand.\"\n"
                                    "check \"active(Career Canvas/Yearly Event Result/Card/Stands/Stand0/Picture)\" == 1\n"
@@ -5116,7 +5116,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 190\n"
+                                   "check project-bonus == 50\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -5133,7 +5133,7 @@ namespace PlayerScreensTestsFile
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
-                                   // Docked over the booking, the millions ("17,7 Mio.") have
+                                   // Docked over the booking, the millions ("31,9 Mio.") have
                                    // the room they take undocked, clear of the date beside them.
                                    "check \"window-width(Status Bar/Docked/Content/Cells/Cash/Figure)\" >= 93\n"
                                    "tap " + booking + "Offers/ListItem0/RowButton\"\n"

@@ -257,11 +257,15 @@ namespace PlayerDataBuild::Start
         GameObject* progressRoot = PlainBar(scene, movable, "Progress", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -100.0f), Vector2f(500.0f, 8.0f)), &progress);
         MonoBehaviour* badges[5] = {};
         const float badgeX[5] = {-195.0f, -65.0f, 65.0f, 195.0f, -195.0f};
+        // The badges stand 8 points apart: their bump swells them by a tenth
+        // (the counters' 18 % pushed a swelling badge and its name, which
+        // "Technology" nearly fills, over the next badge).
+        const float badgeSwell = 1.1f;
         for (int kind = 0; kind < 5; ++kind)
         {
             const std::string name = "Badge" + std::to_string(kind);
             badges[kind] = Widgets::HudCounterWidget(scene, movable, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(badgeX[kind], -116.0f), Vector2f(122.0f, 56.0f)),
-                                                     name.c_str());
+                                                     name.c_str(), badgeSwell);
             // The icon, the number and the info button in a row over the
             // kind's name, which has the badge's whole width to read in.
             Transform* badge = badges[kind]->GetGameObjectPtr()->QueryTransform();

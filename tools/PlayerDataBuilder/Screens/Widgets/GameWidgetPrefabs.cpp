@@ -262,7 +262,7 @@ namespace PlayerDataBuild::Widgets
         return PriceTagWidget(scene, parent, layout, name)->GetGameObjectPtr();
     }
 
-    MonoBehaviour* HudCounterWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    MonoBehaviour* HudCounterWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, float bumpSwell)
     {
         GameObject* root = scene.UIObject(name, parent, layout);
         UI::CanvasGroup* group = scene.Native<UI::CanvasGroup>(*root);
@@ -284,7 +284,7 @@ namespace PlayerDataBuild::Widgets
         scene.fields.SetObject(counter, "infoPopup", popup);
         // The bump when the number grows.
         std::string error;
-        if (Animator* bump = PlanCounterBump(scene, *root, error))
+        if (Animator* bump = PlanCounterBump(scene, *root, error, bumpSwell))
             scene.fields.SetObject(counter, "animator", bump);
         else
             std::fprintf(stderr, "PlayerDataBuilder: %s: %s\n", name, error.c_str());

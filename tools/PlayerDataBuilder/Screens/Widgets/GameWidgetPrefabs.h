@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "tools/PlayerDataBuilder/AnimatorAssets.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -51,8 +52,10 @@ namespace PlayerDataBuild::Widgets
     // The staff card's tree; its card component.
     MonoBehaviour* StaffCardWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Staff Card");
 
-    // The HUD counter's tree; its counter component.
-    MonoBehaviour* HudCounterWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "HUD Counter");
+    // The HUD counter's tree; its counter component. Its bump swells it to
+    // `bumpSwell` times its size.
+    MonoBehaviour* HudCounterWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "HUD Counter",
+                                    float bumpSwell = kCounterBumpSwell);
 
     // The ten prefabs, each at its path.
     bool PlanGameWidgetPrefabs(Build& build, std::string& error);
