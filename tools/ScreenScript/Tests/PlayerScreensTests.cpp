@@ -1953,7 +1953,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The office of a driven career on the running screen: the seeded run
-    // stops at week 372 in the studio (the level-3 office) with three staff
+    // stops at week 316 in the studio (the level-3 office) with three staff
     // members besides the founder and saves; the start screen continues that
     // save, the office shows the studio with its four figures, the camera
     // at the main room, a bubble over each figure (none speaking) and the
@@ -1971,7 +1971,7 @@ namespace PlayerScreensTestsFile
                                    "check bubbles-speaking == 0\n"
                                    "check hire-desk == 4\n"
                                    "screenshot office.png 256x144\n";
-        const std::string saved = DrivenSave(372);
+        const std::string saved = DrivenSave(316);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -1996,9 +1996,9 @@ namespace PlayerScreensTestsFile
     }
 
     // The studio of two members besides the founder in its level-3 office,
-    // its game in its last stage: the seed-1 career's week 330, in the slot
+    // its game in its last stage: the seed-1 career's week 308, in the slot
     // and in the week's autosave (which Continue takes).
-    const int kStudioWeek = 330;
+    const int kStudioWeek = 308;
     std::string DrivenStudio() { return DrivenSave(kStudioWeek); }
 
     // A driven save played in German: the player's language is the one its
@@ -2717,7 +2717,7 @@ namespace PlayerScreensTestsFile
     // (DrivenStudio, two staff members besides the founder, moved back to
     // level 2 and to level 1): each shows its own layout with the figures at
     // desks 1 and 2 and the founder's between them, and a tap on the second
-    // desk's figure picks that member (Edison Blackthorne) and opens the command
+    // desk's figure picks that member (Clara Oakes) and opens the command
     // menu: the company's commands in the garage, his own in the office.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
@@ -2781,7 +2781,7 @@ namespace PlayerScreensTestsFile
                                        "screenshot office.png 256x144\n"
                                        "tap @972,427\n"
                                        "wait frames 20\n"
-                                       "check tapped-staff == \"Edison Blackthorne\"\n"
+                                       "check tapped-staff == \"Clara Oakes\"\n"
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 1\n" +
                                        c.hire;
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
@@ -3336,7 +3336,7 @@ namespace PlayerScreensTestsFile
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "check bubbles-speaking == 0\n"
-                                   "speak \"Edison Blackthorne\" \"Coffee first, then code.\"\n"
+                                   "speak \"Clara Oakes\" \"Coffee first, then code.\"\n"
                                    "wait frames 8\n"
                                    "check bubbles-speaking == 1\n"
                                    "screenshot bubble.png 256x144\n"
@@ -3363,7 +3363,7 @@ namespace PlayerScreensTestsFile
                 InGerman(saved);
             const std::string line = english ? "I finished my research: Online Storefront" : "Meine Forschung ist fertig: Onlineshop";
             const Played played = Play(english ? "long-speech-en" : "long-speech-de",
-                                       std::string(kContinueScript) + "speak \"Edison Blackthorne\" \"" + line +
+                                       std::string(kContinueScript) + "speak \"Clara Oakes\" \"" + line +
                                            "\"\n"
                                            // Past the pop's swell (0.2 s), at its size.
                                            "wait frames 8\n"
@@ -3527,17 +3527,17 @@ namespace PlayerScreensTestsFile
                    // The status bar docks over the booking, compact.
                    "check \"active(Status Bar/Docked/Content)\" == 1\n"
                    "check paused == 1\n"
-                   "check cash == 7119233\n"
+                   "check cash == 4938307\n"
                    "check booking-start-week == -1\n"
                    "screenshot shot.png 256x144\n"
                    "tap \"" + booking + "/Card/ConfirmButton\"\n"
-                   "check cash == 7099233\n"
+                   "check cash == 4918307\n"
                    "check cash-log-amount == -20000\n"
                    "check cash-log-label == \"Staff search\"\n"
-                   "check booking-start-week > 330.649\n"
-                   "check booking-start-week < 330.651\n"
-                   "check booking-end-week > 332.149\n"
-                   "check booking-end-week < 332.151\n"
+                   "check booking-start-week > 308.599\n"
+                   "check booking-start-week < 308.601\n"
+                   "check booking-end-week > 310.099\n"
+                   "check booking-end-week < 310.101\n"
                    "check screen-state == \"InGame\"\n",
              "staff-search-booking.png"},
         };
@@ -3592,7 +3592,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + candidates + "/ConfirmButton\"\n"
                                    "wait frames 30\n"
                                    "check staff == 4\n"
-                                   "check \"staff-desk(Dean Adeyemi)\" == 3\n"
+                                   "check \"staff-desk(Pedro Chen)\" == 3\n"
                                    "check hire-desk == 4\n"
                                    "check screen-state == \"InGame\"\n"
                                    "screenshot hired.png 256x144\n";
@@ -3611,7 +3611,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + booking + "\"\n"
                                    "wait active \"" + candidates + "/List/ListItem0\" 300\n"
                                    "wait frames 10\n"
-                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 21 Tsd. im Monat\"\n"
+                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 20 Tsd. im Monat\"\n"
                                    "check \"active(" + candidates + "/List/ListItem0/Pick Box)\" == 1\n"
                                    "layout\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -3639,7 +3639,7 @@ namespace PlayerScreensTestsFile
         const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const std::string script = std::string(kContinueScript) +
                                    "check office-level == 1\n"
-                                   "check cash == 7119233\n"
+                                   "check cash == 4938307\n"
                                    "offer office_expansion_offer\n"
                                    "wait frames 50\n"
                                    "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
@@ -3649,7 +3649,7 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + dialog + "Replies/Reply0\" 300\n"
                                    "tap \"" + dialog + "Replies/Reply0\"\n"
                                    "check office-level == 2\n"
-                                   "check cash == 6969233\n"
+                                   "check cash == 4788307\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 1\n"
                                    // Two seconds are 60 frames; the tap's own frames count in them.
                                    "wait frames 50\n"
@@ -3661,8 +3661,8 @@ namespace PlayerScreensTestsFile
                                    "check \"active(Overlay Canvas/Overlay)\" == 0\n"
                                    "check paused == 0\n"
                                    "check game-speed > 0\n"
-                                   "check \"staff-desk(Gregor Adeyemi)\" == 1\n"
-                                   "check \"staff-desk(Edison Blackthorne)\" == 2\n"
+                                   "check \"staff-desk(Declan Ramos)\" == 1\n"
+                                   "check \"staff-desk(Clara Oakes)\" == 2\n"
                                    "check hire-desk == 3\n"
                                    "screenshot moved.png 256x144\n";
         const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
