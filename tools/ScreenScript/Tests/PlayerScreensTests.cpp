@@ -3676,7 +3676,7 @@ namespace PlayerScreensTestsFile
                                    &developmentCounters);
     }
 
-    // A later game's stage (the seed-1 career's week 417, in the studio,
+    // A later game's stage (the seed-1 career's week 358, in the studio,
     // with a feature column under every category it has features of, and
     // week 1140, a late game of many features in the headquarters): the strip
     // of feature columns under the category tabs shows each column whole,
@@ -3686,7 +3686,7 @@ namespace PlayerScreensTestsFile
     // The last tab's jump stops at the strip's end, its section's header
     // highlighted; the tab marked is that of the section the strip then
     // starts with, as after any scroll: the last one whose left edge lies
-    // at or before the strip's left edge, not the one tapped (in week 417
+    // at or before the strip's left edge, not the one tapped (in week 358
     // the sound's, which ends just past that edge, in week 1140 the
     // intelligence's, cut there).
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
@@ -3697,7 +3697,7 @@ namespace PlayerScreensTestsFile
             int markedAtTheEnd;
         };
         const std::string area = "Development Canvas/Development Stage/Card/FeatureArea/";
-        for (const Case c : {Case{417, 4}, Case{1140, 5}})
+        for (const Case c : {Case{358, 4}, Case{1140, 5}})
         {
             const std::string saved = DrivenSave(c.week);
             ASSERT_FALSE(saved.empty());
@@ -3746,7 +3746,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n"
                                    "check screen-state == \"DevelopmentStage\"\n"
                                    "check paused == 1\n"
-                                   "check cash == 70000\n"
+                                   "check cash == 50000\n"
                                    // The status HUD's summary took the log while the game ran.
                                    "check cash-log-entries == 0\n"
                                    "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Entries/design_guided_tutorials\"\n"
@@ -3755,7 +3755,7 @@ namespace PlayerScreensTestsFile
                                    "check \"sprite(" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Header/Icon)\" == \"category_icon_3\"\n"
                                    "screenshot stage-panel.png 256x144\n"
                                    "tap \"" + stage + "/ConfirmButton\"\n"
-                                   "check cash == 65000\n"
+                                   "check cash == 45000\n"
                                    "check cash-log-entries == 1\n"
                                    "check cash-log-amount == -5000\n"
                                    "check cash-log-label == \"Features of stage 1\"\n"
@@ -3767,7 +3767,7 @@ namespace PlayerScreensTestsFile
     }
 
     // A studio's game asks for a member on each of its stage's areas: the
-    // seed-1 career saved in week 417 (five on the staff) opens its huge
+    // seed-1 career saved in week 358 (five on the staff) opens its huge
     // game's third stage, whose areas nobody has been put on yet. The
     // founder's face is dragged from the staff row onto all three areas: the
     // row keeps his face (he can carry several areas), each area shows it at
@@ -3776,7 +3776,7 @@ namespace PlayerScreensTestsFile
     // game/ui/Tests/data/stage-staff.png.
     TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
     {
-        const std::string saved = DrivenSave(417);
+        const std::string saved = DrivenSave(358);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3802,13 +3802,13 @@ namespace PlayerScreensTestsFile
                   "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section5/Entries/ai_pathfinding\"\n"
                   "wait frames 5\n"
                   "screenshot stage-staff.png 256x144\n"
-                  "check cash == 21954563\n"
+                  "check cash == 5691005\n"
                   "tap \"" + card + "ConfirmButton\"\n"
                   "check screen-state == \"InGame\"\n"
                   "check creation-step == 5\n"
                   "check cash-log-label == \"Features of stage 3\"\n"
                   "check cash-log-amount == -10000\n"
-                  "check cash == 21944563\n";
+                  "check cash == 5681005\n";
         const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
@@ -3819,7 +3819,7 @@ namespace PlayerScreensTestsFile
     // lost drag kept every later one refused, and the stage could not go on).
     TEST(PlayerScreens, AFaceDroppedBesideTheAreasLeavesTheNextDragFree)
     {
-        const std::string saved = DrivenSave(417);
+        const std::string saved = DrivenSave(358);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3855,7 +3855,7 @@ namespace PlayerScreensTestsFile
             const char* moment;
             bool staffed;
         };
-        for (const Case& c : {Case{"ChoicesState", false}, Case{"417", true}})
+        for (const Case& c : {Case{"ChoicesState", false}, Case{"358", true}})
         {
             SCOPED_TRACE(c.moment);
             const std::string saved = DrivenSave(c.moment);
@@ -3900,7 +3900,7 @@ namespace PlayerScreensTestsFile
     // (both hid the bar).
     TEST(PlayerScreens, TheStatusBarShowsOverTheStagePanelAndTheLoadList)
     {
-        const std::string stage = DrivenSave(417), menu = DrivenSave(13);
+        const std::string stage = DrivenSave(358), menu = DrivenSave(13);
         ASSERT_FALSE(stage.empty());
         ASSERT_FALSE(menu.empty());
         const Played overStage = Play("bar-stage",
@@ -3909,7 +3909,7 @@ namespace PlayerScreensTestsFile
                                       "wait active \"Development Canvas/Development Stage/Card/ConfirmButton\" 600\n"
                                       "wait frames 10\n"
                                       "check \"active(Status Bar/Undocked/Content)\" == 1\n"
-                                      "check \"text(Status Bar/Undocked/Content/Cells/Date)\" == \"Y9 M9 W2\"\n"
+                                      "check \"text(Status Bar/Undocked/Content/Cells/Date)\" == \"Y8 M7 W1\"\n"
                                       "layout\n",
                                       "-offscreen", VZ_PLAYER_DATA_DIR, stage);
         EXPECT_EQ(overStage.status, 0) << overStage.output;
@@ -3939,7 +3939,7 @@ namespace PlayerScreensTestsFile
     // Played in German, the third stage's panel passes the layout check.
     TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
     {
-        const std::string saved = DrivenSave(417);
+        const std::string saved = DrivenSave(358);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
@@ -4252,7 +4252,7 @@ namespace PlayerScreensTestsFile
                                                // In, slid to its slot.
                                                "wait frames 50\n"
                                                "check office-level == 1\n"
-                                               "check cash == 1019631\n"
+                                               "check cash == 1167887\n"
                                                // The question's entry shows the tile of its type code.
                                                "check \"sprite(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)/TypeIcon)\" == \"notification_type_8\"\n"
                                                "layout\n"
@@ -4268,7 +4268,7 @@ namespace PlayerScreensTestsFile
                                        "tap " + dialog + "Replies/Reply1\"\n"
                                        "wait frames 10\n"
                                        "check office-level == 1\n"
-                                       "check cash == 1019631\n",
+                                       "check cash == 1167887\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("took its default answer"), std::string::npos) << played.output;
