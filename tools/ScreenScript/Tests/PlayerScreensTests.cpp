@@ -1907,7 +1907,7 @@ namespace PlayerScreensTestsFile
                                    // The loaded company's cash on the bar, not the
                                    // placeholder the bar wakes with (11K): the game's
                                    // clock stood while the report was up.
-                                   "check \"text(Status Bar/Undocked/Content/Cells/Cash/Figure)\" == \"46K\"\n"
+                                   "check \"text(Status Bar/Undocked/Content/Cells/Cash/Figure)\" == \"26K\"\n"
                                    "check last-released == \"Pixel Studios Game 1\"\n"
                                    // The first game's topic and its pairing with the
                                    // genre are new: half again the experience of a
@@ -2606,13 +2606,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/staff-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-list.png");
     }
 
-    // Two games on sale (the seed-1 career's week 64, its second game's
+    // Two games on sale (the seed-1 career's week 55, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the
     // first's. The picture is game/ui/charts/Tests/data/sales-cards.png.
     TEST(PlayerScreens, OpeningTheSecondSalesCardClosesTheFirst)
     {
-        const std::string saved = DrivenSave(64);
+        const std::string saved = DrivenSave(55);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json& game = company["releasedGames"][1];
@@ -2638,13 +2638,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/sales-cards.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-cards.png");
     }
 
-    // A service game on sale (the seed-1 career's week 64, its second game
+    // A service game on sale (the seed-1 career's week 55, its second game
     // made one and its sales taken up again in the record): its card offers
     // the withdrawal, which asks first; the yes takes the game off the
     // market. The picture of the question is game/ui/charts/Tests/data/withdrawal.png.
     TEST(PlayerScreens, AServiceGamesCardWithdrawsItOnceThePlayerSaysYes)
     {
-        const std::string saved = DrivenSave(64);
+        const std::string saved = DrivenSave(55);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json& game = company["releasedGames"][1];
@@ -5174,9 +5174,9 @@ namespace PlayerScreensTestsFile
             const char* message;
         } languages[] = {
             {true, "Pixel Studios had the stage in the middle of the main hall.",
-             "208,935 visitors came to our stand. It did not make the show's top 100 this year."},
+             "219,922 visitors came to our stand. It did not make the show's top 100 this year."},
             {false, "Pixel Studios hatte die Bühne mitten in der Haupthalle.",
-             "208.935 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
+             "219.922 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
         };
         for (const auto& language : languages)
         {
