@@ -3083,12 +3083,12 @@ namespace PlayerScreensTestsFile
             }
     }
 
-    // The headquarters' hire spot (the seed-1 career's week-330 save, in its
+    // The headquarters' hire spot (the seed-1 career's week-316 save, in its
     // level-3 office) stands clear of the room panel's side entries, and the
     // development card clear of the office's desks, in English and German.
     TEST(PlayerScreens, TheHeadquartersKeepTheHireSpotAndTheDesksInSight)
     {
-        const std::string saved = DrivenSave(330);
+        const std::string saved = DrivenSave(316);
         ASSERT_FALSE(saved.empty());
         for (const bool english : {true, false})
         {
@@ -3105,7 +3105,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The development card leaves every desk of the office in sight, with
-    // the status bar undocked and docked: the seed-1 career's week 419 (the
+    // the status bar undocked and docked: the seed-1 career's week 416 (the
     // studio), moved back to the garage and the small office too, seen
     // undocked; the headquarters come from week 495 with all seven on the
     // staff, every desk taken (the front row's last two desks stood under
@@ -3116,7 +3116,7 @@ namespace PlayerScreensTestsFile
     // on the screen (the front row's shadows ran past its bottom edge).
     TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
     {
-        const std::string studio = DrivenSave(419), headquarters = DrivenSave(495);
+        const std::string studio = DrivenSave(416), headquarters = DrivenSave(495);
         ASSERT_FALSE(studio.empty());
         ASSERT_FALSE(headquarters.empty());
         // The press has just had its interview: the show's invitation is the
