@@ -3374,13 +3374,13 @@ namespace PlayerScreensTestsFile
         }
     }
 
-    // The staff's points in the studio of the seed-1 career's week 300,
+    // The staff's points in the studio of the seed-1 career's week 298,
     // its huge game in its third stage: a moment after the continue the
     // members' points rise over their heads, and one flies on to its counter
     // on the development card.
     TEST(PlayerScreens, TheStaffsPointsRiseOverTheirFiguresAndFlyToTheDevelopmentCard)
     {
-        const std::string saved = DrivenSave(300);
+        const std::string saved = DrivenSave(298);
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "wait frames 6\n"
