@@ -2161,7 +2161,8 @@ namespace PlayerScreensTestsFile
     }
 
     // The first release opens the research and the staff's tasks in play:
-    // the seed-1 career saved at its first game's report, nothing edited.
+    // the seed-1 career saved at its first game's report, with the cash it
+    // had before its first licence.
     // The game released and its reviews continued, the idle garage's menu
     // offers the research command and the founder's task. The founder's
     // task lists the long courses beside the trainings (the lab work waits
@@ -2175,6 +2176,9 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
+        // The career's first licence leaves 18K at the first report, short of
+        // the topic research: the company has the 38K it had before.
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["cash"] = 38000; });
         const std::string card = "\"Release Canvas/Release Report/Card/";
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string commands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
@@ -2247,6 +2251,9 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
+        // The career's first licence leaves 18K at the first report, short of
+        // the topic research: the company has the 38K it had before.
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["cash"] = 38000; });
         const std::string card = "\"Release Canvas/Release Report/Card/";
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string research = "Career Canvas/Research Choice/Card/";
@@ -2343,6 +2350,9 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
+        // The career's first licence leaves 18K at the first report, short of
+        // the workshop's 20K: the company has the 38K the booking is checked from.
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["cash"] = 38000; });
         const std::string panel = "Career Canvas/Staff Research/Card/";
         const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command10";
         const std::string training = panel + "Pages/Strip/Content/Section4/ListItem";
@@ -2390,14 +2400,15 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + command + "\"\n"
                                    "wait active \"" + training + "1\" 300\n"
                                    "wait frames 60\n"
-                                   "check cash == 38000\n"
+                                   // The month's costs (8K) fell due while the game ran.
+                                   "check cash == 30000\n"
                                    "tap \"" + training + "1\"\n"
                                    "wait frames 60\n"
                                    "tap \"" + panel + "ConfirmButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check researching == \"training_tech_workshop\"\n"
-                                   "check cash == 18000\n",
+                                   "check cash == 10000\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
@@ -4835,12 +4846,12 @@ namespace PlayerScreensTestsFile
     }
 
     // A research and a training under way show their progress over their
-    // members: the seed-1 career's week 450 (six on the staff), two runs under way,
+    // members: the seed-1 career's week 447 (six on the staff), two runs under way,
     // continued: the two bubbles' task bars are drawn, each filled by its
     // run's share.
     TEST(PlayerScreens, TheRunsUnderWayShowTheirProgressOverTheirMembersAfterALoad)
     {
-        const std::string saved = DrivenSave(450);
+        const std::string saved = DrivenSave(447);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("run-progress",
                                    std::string(kContinueScript) + "check staff == 6\n"
