@@ -1991,7 +1991,7 @@ namespace PlayerScreensTestsFile
                                    // The loaded company's cash on the bar, not the
                                    // placeholder the bar wakes with (11K): the game's
                                    // clock stood while the report was up.
-                                   "check \"text(Status Bar/Undocked/Content/Cells/Cash/Figure)\" == \"46K\"\n"
+                                   "check \"text(Status Bar/Undocked/Content/Cells/Cash/Figure)\" == \"26K\"\n"
                                    "check last-released == \"Pixel Studios Game 1\"\n"
                                    // The first game's topic and its pairing with the
                                    // genre are new: half again the experience of a
@@ -2037,7 +2037,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The office of a driven career on the running screen: the seeded run
-    // stops at week 372 in the studio (the level-3 office) with three staff
+    // stops at week 316 in the studio (the level-3 office) with three staff
     // members besides the founder and saves; the start screen continues that
     // save, the office shows the studio with its four figures, the camera
     // at the main room, a bubble over each figure (none speaking) and the
@@ -2055,7 +2055,7 @@ namespace PlayerScreensTestsFile
                                    "check bubbles-speaking == 0\n"
                                    "check hire-desk == 4\n"
                                    "screenshot office.png 256x144\n";
-        const std::string saved = DrivenSave(372);
+        const std::string saved = DrivenSave(316);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -2080,9 +2080,9 @@ namespace PlayerScreensTestsFile
     }
 
     // The studio of two members besides the founder in its level-3 office,
-    // its game in its last stage: the seed-1 career's week 330, in the slot
+    // its game in its last stage: the seed-1 career's week 308, in the slot
     // and in the week's autosave (which Continue takes).
-    const int kStudioWeek = 330;
+    const int kStudioWeek = 308;
     std::string DrivenStudio() { return DrivenSave(kStudioWeek); }
 
     // A driven save played in German: the player's language is the one its
@@ -2281,7 +2281,8 @@ namespace PlayerScreensTestsFile
     }
 
     // The first release opens the research and the staff's tasks in play:
-    // the seed-1 career saved at its first game's report, nothing edited.
+    // the seed-1 career saved at its first game's report, with the cash it
+    // had before its first licence.
     // The game released and its reviews continued, the idle garage's menu
     // offers the research command and the founder's task. The founder's
     // task lists the long courses beside the trainings (the lab work waits
@@ -2295,6 +2296,9 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
+        // The career's first licence leaves 18K at the first report, short of
+        // the topic research: the company has the 38K it had before.
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["cash"] = 38000; });
         const std::string card = "\"Release Canvas/Release Report/Card/";
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string commands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
@@ -2367,6 +2371,9 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
+        // The career's first licence leaves 18K at the first report, short of
+        // the topic research: the company has the 38K it had before.
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["cash"] = 38000; });
         const std::string card = "\"Release Canvas/Release Report/Card/";
         const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
         const std::string research = "Career Canvas/Research Choice/Card/";
@@ -2463,6 +2470,9 @@ namespace PlayerScreensTestsFile
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
+        // The career's first licence leaves 18K at the first report, short of
+        // the workshop's 20K: the company has the 38K the booking is checked from.
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["cash"] = 38000; });
         const std::string panel = "Career Canvas/Staff Research/Card/";
         const std::string command = "Main Canvas/Main Screen/Command Menu/Command Layout/Command10";
         const std::string training = panel + "Pages/Strip/Content/Section4/ListItem";
@@ -2510,14 +2520,15 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + command + "\"\n"
                                    "wait active \"" + training + "1\" 300\n"
                                    "wait frames 60\n"
-                                   "check cash == 38000\n"
+                                   // The month's costs (8K) fell due while the game ran.
+                                   "check cash == 30000\n"
                                    "tap \"" + training + "1\"\n"
                                    "wait frames 60\n"
                                    "tap \"" + panel + "ConfirmButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check researching == \"training_tech_workshop\"\n"
-                                   "check cash == 18000\n",
+                                   "check cash == 10000\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
@@ -2726,13 +2737,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/staff-list.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/staff-list.png");
     }
 
-    // Two games on sale (the seed-1 career's week 64, its second game's
+    // Two games on sale (the seed-1 career's week 55, its second game's
     // sales taken up again in the record: the career never sells two at
     // once): two cards, and opening the second one's drawer closes the
     // first's. The picture is game/ui/charts/Tests/data/sales-cards.png.
     TEST(PlayerScreens, OpeningTheSecondSalesCardClosesTheFirst)
     {
-        const std::string saved = DrivenSave(64);
+        const std::string saved = DrivenSave(55);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json& game = company["releasedGames"][1];
@@ -2758,13 +2769,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/sales-cards.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-cards.png");
     }
 
-    // A service game on sale (the seed-1 career's week 64, its second game
+    // A service game on sale (the seed-1 career's week 55, its second game
     // made one and its sales taken up again in the record): its card offers
     // the withdrawal, which asks first; the yes takes the game off the
     // market. The picture of the question is game/ui/charts/Tests/data/withdrawal.png.
     TEST(PlayerScreens, AServiceGamesCardWithdrawsItOnceThePlayerSaysYes)
     {
-        const std::string saved = DrivenSave(64);
+        const std::string saved = DrivenSave(55);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             nlohmann::json& game = company["releasedGames"][1];
@@ -2796,7 +2807,7 @@ namespace PlayerScreensTestsFile
     }
 
     // An own platform on sale has a card of its own, with a second chart:
-    // the seed-1 career's week-253 save with a console of the company's in
+    // the seed-1 career's week-255 save with a console of the company's in
     // its record (no seeded career builds one), three weeks of support kept. Folded, the card shows the
     // platform's name and total over the charts' place, the mask hiding both
     // charts; opened, the two charts stand one over the other beside the
@@ -2805,7 +2816,7 @@ namespace PlayerScreensTestsFile
     // cards).
     TEST(PlayerScreens, AnOwnPlatformsFoldedCardShowsItsNameClearOfItsCharts)
     {
-        const std::string saved = DrivenSave(253);
+        const std::string saved = DrivenSave(255);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["ownPlatforms"].push_back(nlohmann::json::parse(R"({"id": "pixel_box", "name": "Pixel Box", "Maker": "Pixel Studios",
@@ -2837,7 +2848,7 @@ namespace PlayerScreensTestsFile
     // (DrivenStudio, two staff members besides the founder, moved back to
     // level 2 and to level 1): each shows its own layout with the figures at
     // desks 1 and 2 and the founder's between them, and a tap on the second
-    // desk's figure picks that member (Edison Blackthorne) and opens the command
+    // desk's figure picks that member (Clara Oakes) and opens the command
     // menu: the company's commands in the garage, his own in the office.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
@@ -2901,7 +2912,7 @@ namespace PlayerScreensTestsFile
                                        "screenshot office.png 256x144\n"
                                        "tap @972,427\n"
                                        "wait frames 20\n"
-                                       "check tapped-staff == \"Edison Blackthorne\"\n"
+                                       "check tapped-staff == \"Clara Oakes\"\n"
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 1\n" +
                                        c.hire;
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
@@ -3159,14 +3170,14 @@ namespace PlayerScreensTestsFile
     }
 
     // A game polished with all six side entries shown (the seed-1 career's
-    // week 580, seven on the staff: the headquarters, and moved back to the
+    // week 604, seven on the staff: the headquarters, and moved back to the
     // studio): the release button, which stood above the development card's
     // right corner over the lowest entry, stands clear of every entry, and
     // the studio's back row, whose right desk reached under the entries at
     // full width, too; in English and German.
     TEST(PlayerScreens, TheReleaseButtonAndTheBackRowStandClearOfTheSideEntries)
     {
-        const std::string headquarters = DrivenSave(580);
+        const std::string headquarters = DrivenSave(604);
         ASSERT_FALSE(headquarters.empty());
         const std::string studio = headquarters + "-studio";
         fs::remove_all(studio);
@@ -3209,12 +3220,12 @@ namespace PlayerScreensTestsFile
             }
     }
 
-    // The headquarters' hire spot (the seed-1 career's week-330 save, in its
+    // The headquarters' hire spot (the seed-1 career's week-316 save, in its
     // level-3 office) stands clear of the room panel's side entries, and the
     // development card clear of the office's desks, in English and German.
     TEST(PlayerScreens, TheHeadquartersKeepTheHireSpotAndTheDesksInSight)
     {
-        const std::string saved = DrivenSave(330);
+        const std::string saved = DrivenSave(316);
         ASSERT_FALSE(saved.empty());
         for (const bool english : {true, false})
         {
@@ -3231,7 +3242,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The development card leaves every desk of the office in sight, with
-    // the status bar undocked and docked: the seed-1 career's week 419 (the
+    // the status bar undocked and docked: the seed-1 career's week 416 (the
     // studio), moved back to the garage and the small office too, seen
     // undocked; the headquarters come from week 495 with all seven on the
     // staff, every desk taken (the front row's last two desks stood under
@@ -3242,7 +3253,7 @@ namespace PlayerScreensTestsFile
     // on the screen (the front row's shadows ran past its bottom edge).
     TEST(PlayerScreens, TheDevelopmentCardStandsClearOfTheDesksWithTheStatusBarDockedOrNot)
     {
-        const std::string studio = DrivenSave(419), headquarters = DrivenSave(495);
+        const std::string studio = DrivenSave(416), headquarters = DrivenSave(495);
         ASSERT_FALSE(studio.empty());
         ASSERT_FALSE(headquarters.empty());
         // The press has just had its interview: the show's invitation is the
@@ -3462,7 +3473,7 @@ namespace PlayerScreensTestsFile
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "check bubbles-speaking == 0\n"
-                                   "speak \"Edison Blackthorne\" \"Coffee first, then code.\"\n"
+                                   "speak \"Clara Oakes\" \"Coffee first, then code.\"\n"
                                    "wait frames 8\n"
                                    "check bubbles-speaking == 1\n"
                                    "screenshot bubble.png 256x144\n"
@@ -3489,7 +3500,7 @@ namespace PlayerScreensTestsFile
                 InGerman(saved);
             const std::string line = english ? "I finished my research: Online Storefront" : "Meine Forschung ist fertig: Onlineshop";
             const Played played = Play(english ? "long-speech-en" : "long-speech-de",
-                                       std::string(kContinueScript) + "speak \"Edison Blackthorne\" \"" + line +
+                                       std::string(kContinueScript) + "speak \"Clara Oakes\" \"" + line +
                                            "\"\n"
                                            // Past the pop's swell (0.2 s), at its size.
                                            "wait frames 8\n"
@@ -3500,13 +3511,13 @@ namespace PlayerScreensTestsFile
         }
     }
 
-    // The staff's points in the studio of the seed-1 career's week 300,
+    // The staff's points in the studio of the seed-1 career's week 298,
     // its huge game in its third stage: a moment after the continue the
     // members' points rise over their heads, and one flies on to its counter
     // on the development card.
     TEST(PlayerScreens, TheStaffsPointsRiseOverTheirFiguresAndFlyToTheDevelopmentCard)
     {
-        const std::string saved = DrivenSave(300);
+        const std::string saved = DrivenSave(298);
         ASSERT_FALSE(saved.empty());
         const std::string script = std::string(kContinueScript) +
                                    "wait frames 6\n"
@@ -3543,7 +3554,7 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/rest.png", data + "office-celebration-rest.png");
     }
 
-    // The headquarters from the seed-1 career's week 710 with both labs
+    // The headquarters from the seed-1 career's week 708 with both labs
     // opened: a fast swipe from right to left flings the camera to the right
     // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
     // panel's left entry (a drag blocker, so the tap moves no camera by
@@ -3553,7 +3564,7 @@ namespace PlayerScreensTestsFile
     // their screens and send up their first points.
     TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
     {
-        const std::string saved = DrivenSave(710);
+        const std::string saved = DrivenSave(708);
         ASSERT_FALSE(saved.empty());
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
             company["progress"]["LabAOpen"] = true;
@@ -3653,17 +3664,17 @@ namespace PlayerScreensTestsFile
                    // The status bar docks over the booking, compact.
                    "check \"active(Status Bar/Docked/Content)\" == 1\n"
                    "check paused == 1\n"
-                   "check cash == 7119233\n"
+                   "check cash == 4938307\n"
                    "check booking-start-week == -1\n"
                    "screenshot shot.png 256x144\n"
                    "tap \"" + booking + "/Card/ConfirmButton\"\n"
-                   "check cash == 7099233\n"
+                   "check cash == 4918307\n"
                    "check cash-log-amount == -20000\n"
                    "check cash-log-label == \"Staff search\"\n"
-                   "check booking-start-week > 330.649\n"
-                   "check booking-start-week < 330.651\n"
-                   "check booking-end-week > 332.149\n"
-                   "check booking-end-week < 332.151\n"
+                   "check booking-start-week > 308.599\n"
+                   "check booking-start-week < 308.601\n"
+                   "check booking-end-week > 310.099\n"
+                   "check booking-end-week < 310.101\n"
                    "check screen-state == \"InGame\"\n",
              "staff-search-booking.png"},
         };
@@ -3718,7 +3729,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + candidates + "/ConfirmButton\"\n"
                                    "wait frames 30\n"
                                    "check staff == 4\n"
-                                   "check \"staff-desk(Dean Adeyemi)\" == 3\n"
+                                   "check \"staff-desk(Pedro Chen)\" == 3\n"
                                    "check hire-desk == 4\n"
                                    "check screen-state == \"InGame\"\n"
                                    "screenshot hired.png 256x144\n";
@@ -3737,7 +3748,7 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + booking + "\"\n"
                                    "wait active \"" + candidates + "/List/ListItem0\" 300\n"
                                    "wait frames 10\n"
-                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 21 Tsd. im Monat\"\n"
+                                   "check \"text(" + candidates + "/List/ListItem0/Detail)\" == \"Stufe 0, verlangt 20 Tsd. im Monat\"\n"
                                    "check \"active(" + candidates + "/List/ListItem0/Pick Box)\" == 1\n"
                                    "layout\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -3765,7 +3776,7 @@ namespace PlayerScreensTestsFile
         const std::string dialog = "Dialog Canvas/Notification Dialog/Root/Card/Content/";
         const std::string script = std::string(kContinueScript) +
                                    "check office-level == 1\n"
-                                   "check cash == 7119233\n"
+                                   "check cash == 4938307\n"
                                    "offer office_expansion_offer\n"
                                    "wait frames 50\n"
                                    "tap \"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"\n"
@@ -3775,7 +3786,7 @@ namespace PlayerScreensTestsFile
                                    "wait active \"" + dialog + "Replies/Reply0\" 300\n"
                                    "tap \"" + dialog + "Replies/Reply0\"\n"
                                    "check office-level == 2\n"
-                                   "check cash == 6969233\n"
+                                   "check cash == 4788307\n"
                                    "check \"active(Overlay Canvas/Overlay)\" == 1\n"
                                    // Two seconds are 60 frames; the tap's own frames count in them.
                                    "wait frames 50\n"
@@ -3787,8 +3798,8 @@ namespace PlayerScreensTestsFile
                                    "check \"active(Overlay Canvas/Overlay)\" == 0\n"
                                    "check paused == 0\n"
                                    "check game-speed > 0\n"
-                                   "check \"staff-desk(Gregor Adeyemi)\" == 1\n"
-                                   "check \"staff-desk(Edison Blackthorne)\" == 2\n"
+                                   "check \"staff-desk(Declan Ramos)\" == 1\n"
+                                   "check \"staff-desk(Clara Oakes)\" == 2\n"
                                    "check hire-desk == 3\n"
                                    "screenshot moved.png 256x144\n";
         const Played played = Play("office-move", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
@@ -3802,7 +3813,7 @@ namespace PlayerScreensTestsFile
                                    &developmentCounters);
     }
 
-    // A later game's stage (the seed-1 career's week 417, in the studio,
+    // A later game's stage (the seed-1 career's week 358, in the studio,
     // with a feature column under every category it has features of, and
     // week 1140, a late game of many features in the headquarters): the strip
     // of feature columns under the category tabs shows each column whole,
@@ -3812,7 +3823,7 @@ namespace PlayerScreensTestsFile
     // The last tab's jump stops at the strip's end, its section's header
     // highlighted; the tab marked is that of the section the strip then
     // starts with, as after any scroll: the last one whose left edge lies
-    // at or before the strip's left edge, not the one tapped (in week 417
+    // at or before the strip's left edge, not the one tapped (in week 358
     // the sound's, which ends just past that edge, in week 1140 the
     // intelligence's, cut there).
     TEST(PlayerScreens, TheStagesFeatureStripShowsEachColumnWholeUnderTheTabs)
@@ -3823,7 +3834,7 @@ namespace PlayerScreensTestsFile
             int markedAtTheEnd;
         };
         const std::string area = "Development Canvas/Development Stage/Card/FeatureArea/";
-        for (const Case c : {Case{417, 4}, Case{1140, 5}})
+        for (const Case c : {Case{358, 4}, Case{1140, 5}})
         {
             const std::string saved = DrivenSave(c.week);
             ASSERT_FALSE(saved.empty());
@@ -3885,7 +3896,7 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n"
                                    "check screen-state == \"DevelopmentStage\"\n"
                                    "check paused == 1\n"
-                                   "check cash == 70000\n"
+                                   "check cash == 50000\n"
                                    // The status HUD's summary took the log while the game ran.
                                    "check cash-log-entries == 0\n"
                                    "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Entries/design_guided_tutorials\"\n"
@@ -3898,7 +3909,7 @@ namespace PlayerScreensTestsFile
                                    "check \"sprite(" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/Header/Icon)\" == \"category_icon_3\"\n"
                                    "screenshot stage-panel.png 256x144\n"
                                    "tap \"" + stage + "/ConfirmButton\"\n"
-                                   "check cash == 65000\n"
+                                   "check cash == 45000\n"
                                    "check cash-log-entries == 1\n"
                                    "check cash-log-amount == -5000\n"
                                    "check cash-log-label == \"Features of stage 1\"\n"
@@ -3910,7 +3921,7 @@ namespace PlayerScreensTestsFile
     }
 
     // A studio's game asks for a member on each of its stage's areas: the
-    // seed-1 career saved in week 417 (five on the staff) opens its huge
+    // seed-1 career saved in week 358 (five on the staff) opens its huge
     // game's third stage, whose areas nobody has been put on yet. The
     // founder's face is dragged from the staff row onto all three areas: the
     // row keeps his face (he can carry several areas), each area shows it at
@@ -3919,7 +3930,7 @@ namespace PlayerScreensTestsFile
     // game/ui/Tests/data/stage-staff.png.
     TEST(PlayerScreens, TheStagesAreasTakeTheDraggedFacesAndTheStageGoesOn)
     {
-        const std::string saved = DrivenSave(417);
+        const std::string saved = DrivenSave(358);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3945,13 +3956,13 @@ namespace PlayerScreensTestsFile
                   "tap \"" + card + "FeatureArea/Scroll/Viewport/Content/Section5/Entries/ai_pathfinding\"\n"
                   "wait frames 5\n"
                   "screenshot stage-staff.png 256x144\n"
-                  "check cash == 21954563\n"
+                  "check cash == 5691005\n"
                   "tap \"" + card + "ConfirmButton\"\n"
                   "check screen-state == \"InGame\"\n"
                   "check creation-step == 5\n"
                   "check cash-log-label == \"Features of stage 3\"\n"
                   "check cash-log-amount == -10000\n"
-                  "check cash == 21944563\n";
+                  "check cash == 5681005\n";
         const Played played = Play("stage-staff", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-staff.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-staff.png");
@@ -3962,7 +3973,7 @@ namespace PlayerScreensTestsFile
     // lost drag kept every later one refused, and the stage could not go on).
     TEST(PlayerScreens, AFaceDroppedBesideTheAreasLeavesTheNextDragFree)
     {
-        const std::string saved = DrivenSave(417);
+        const std::string saved = DrivenSave(358);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Development Canvas/Development Stage/Card/";
         const std::string area = card + "StaffArea/";
@@ -3998,7 +4009,7 @@ namespace PlayerScreensTestsFile
             const char* moment;
             bool staffed;
         };
-        for (const Case& c : {Case{"ChoicesState", false}, Case{"417", true}})
+        for (const Case& c : {Case{"ChoicesState", false}, Case{"358", true}})
         {
             SCOPED_TRACE(c.moment);
             const std::string saved = DrivenSave(c.moment);
@@ -4043,7 +4054,7 @@ namespace PlayerScreensTestsFile
     // (both hid the bar).
     TEST(PlayerScreens, TheStatusBarShowsOverTheStagePanelAndTheLoadList)
     {
-        const std::string stage = DrivenSave(417), menu = DrivenSave(13);
+        const std::string stage = DrivenSave(358), menu = DrivenSave(13);
         ASSERT_FALSE(stage.empty());
         ASSERT_FALSE(menu.empty());
         const Played overStage = Play("bar-stage",
@@ -4052,7 +4063,7 @@ namespace PlayerScreensTestsFile
                                       "wait active \"Development Canvas/Development Stage/Card/ConfirmButton\" 600\n"
                                       "wait frames 10\n"
                                       "check \"active(Status Bar/Undocked/Content)\" == 1\n"
-                                      "check \"text(Status Bar/Undocked/Content/Cells/Date)\" == \"Y9 M9 W2\"\n"
+                                      "check \"text(Status Bar/Undocked/Content/Cells/Date)\" == \"Y8 M7 W1\"\n"
                                       "layout\n",
                                       "-offscreen", VZ_PLAYER_DATA_DIR, stage);
         EXPECT_EQ(overStage.status, 0) << overStage.output;
@@ -4082,7 +4093,7 @@ namespace PlayerScreensTestsFile
     // Played in German, the third stage's panel passes the layout check.
     TEST(PlayerScreens, AFaceDroppedOnAnAreaFillsItsMembersWorkloadBarAtOnce)
     {
-        const std::string saved = DrivenSave(417);
+        const std::string saved = DrivenSave(358);
         ASSERT_FALSE(saved.empty());
         InGerman(saved);
         EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
@@ -4228,8 +4239,8 @@ namespace PlayerScreensTestsFile
                                        // The counter's last roll ends on the total.
                                        "wait frames 39\n"
                                        // The driver's summary of the career prints its floor.
-                                       "check final-score > 43881861\n"
-                                       "check final-score < 48035862\n"
+                                       "check final-score > 40049756\n"
+                                       "check final-score < 44203756\n"
                                        "layout\n"
                                        "screenshot final-score.png 256x144\n"
                                        "tap " + card + "ContinueButton\"\n"
@@ -4342,8 +4353,8 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(persistent["bestRecords"].size(), 1u) << persistent["bestRecords"].dump();
         const nlohmann::json& record = persistent["bestRecords"].begin().value();
         // The driver's summary of the career prints the score's floor.
-        EXPECT_GT(record["score"].get<double>(), 43881861.0) << record.dump();
-        EXPECT_LT(record["score"].get<double>(), 48035862.0) << record.dump();
+        EXPECT_GT(record["score"].get<double>(), 40049756.0) << record.dump();
+        EXPECT_LT(record["score"].get<double>(), 44203756.0) << record.dump();
     }
 
     // The seed-1 career's first question with two replies (the offer of a
@@ -4353,7 +4364,7 @@ namespace PlayerScreensTestsFile
     // (a tap on the card hurries it), and the second reply turns the offer
     // down: the company stays in the garage and keeps its cash.
     // The readers' question of a games magazine (the seed-7 career's first
-    // notification with three replies, in week 343) reads as a sentence from its first
+    // notification with three replies, in week 842) reads as a sentence from its first
     // word, the magazine's name inside it ("the Game Gazette asks" opened
     // the body in lower case), under the header's tile of a question.
     TEST(PlayerScreens, TheMagazinesQuestionReadsAsASentenceFromItsFirstWord)
@@ -4374,8 +4385,8 @@ namespace PlayerScreensTestsFile
                                    "wait frames 10\n"
                                    "tap \"" + dialog + "ContinueButton\"\n"
                                    "wait active \"" + dialog + "Replies/Reply2\" 300\n"
-                                   "check \"text(" + dialog + "Picture0/Body)\" == \"Readers of the Game Gazette want to know: for a game about "
-                                   "Martial Arts in the genre Action, what matters more, AI or Dialogue?\"\n"
+                                   "check \"text(" + dialog + "Picture0/Body)\" == \"Readers of the Global Games Report want to know: for a game about "
+                                   "Theme Park in the genre Simulation, what matters more, Story or AI?\"\n"
                                    // The header's tile is the question's pictogram, as on its side entry
                                    // (every kind showed a plain disc or square).
                                    "check \"sprite(" + dialog + "TypePicture)\" == \"notification_type_0\"\n"
@@ -4395,7 +4406,7 @@ namespace PlayerScreensTestsFile
                                                // In, slid to its slot.
                                                "wait frames 50\n"
                                                "check office-level == 1\n"
-                                               "check cash == 1019631\n"
+                                               "check cash == 1167887\n"
                                                // The question's entry shows the tile of its type code.
                                                "check \"sprite(Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)/TypeIcon)\" == \"notification_type_8\"\n"
                                                "layout\n"
@@ -4414,7 +4425,7 @@ namespace PlayerScreensTestsFile
                                        "tap " + dialog + "Replies/Reply1\"\n"
                                        "wait frames 10\n"
                                        "check office-level == 1\n"
-                                       "check cash == 1019631\n",
+                                       "check cash == 1167887\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("took its default answer"), std::string::npos) << played.output;
@@ -4982,12 +4993,12 @@ namespace PlayerScreensTestsFile
     }
 
     // A research and a training under way show their progress over their
-    // members: the seed-1 career's week 450 (six on the staff), two runs under way,
+    // members: the seed-1 career's week 447 (six on the staff), two runs under way,
     // continued: the two bubbles' task bars are drawn, each filled by its
     // run's share.
     TEST(PlayerScreens, TheRunsUnderWayShowTheirProgressOverTheirMembersAfterALoad)
     {
-        const std::string saved = DrivenSave(450);
+        const std::string saved = DrivenSave(447);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("run-progress",
                                    std::string(kContinueScript) + "check staff == 6\n"
@@ -5200,12 +5211,12 @@ namespace PlayerScreensTestsFile
     // The yearly show on the running screen: the seed-1 career continued
     // from week 543 (its office news of that week read) meets the show's
     // invitation in week 544 (month 5 of year 12, the headquarters with its
-    // game in development, 182 bonus points on it). A tap on its side entry
+    // game in development, 40 bonus points on it). A tap on its side entry
     // opens the booking; the first offer (the shared table, 20,000) and the
     // confirm pay its price and book its value. In week 549 the result's side
     // entry opens the result: the project's bonus grows by
-    // min(200, floor(43,569 / 1,000,000 x 200)) = 8 as it opens, the figure
-    // rolls up to the stand's 43,569 and
+    // min(200, floor(52,556 / 1,000,000 x 200)) = 10 as it opens, the figure
+    // rolls up to the stand's 52,556 and
     // continue returns to the game with the bonus kept. The
     // booking and the result at its end are game/ui/Tests/data/yearly-event-booking.png
     // and yearly-event-result.png.
@@ -5225,7 +5236,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + entry + " 900\n"
                                    "wait frames 30\n"
                                    "check week == 544\n"
-                                   "check cash == 17732343\n"
+                                   "check cash == 31903411\n"
                                    "wait frames 60\n"
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
@@ -5239,10 +5250,10 @@ namespace PlayerScreensTestsFile
                                    "screenshot yearly-event-booking.png 256x144\n"
                                    "tap " + booking + "ConfirmButton\"\n"
                                    "wait frames 10\n"
-                                   "check cash == 17712343\n"
+                                   "check cash == 31883411\n"
                                    "check booked-offer == 0.1\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 182\n"
+                                   "check project-bonus == 40\n"
                                    "wait frames 540\n"
                                    "check week == 549\n"
                                    // The result's entry comes second, under the news.
@@ -5250,7 +5261,7 @@ namespace PlayerScreensTestsFile
                                    "wait active " + result + "\" 120\n"
                                    "wait frames 2\n"
                                    "check screen-state == \"YearlyEventResult\"\n"
-                                   "check project-bonus == 190\n"
+                                   "check project-bonus == 50\n"
                                    // What the visitors made of the stand heads its picture.
                                    "check \"text(Career Canvas/Yearly Event Result/Card/Description/Text)\" == \"Visitors crowded around our stand.\"\n"
                                    "check \"active(Career Canvas/Yearly Event Result/Card/Stands/Stand0/Picture)\" == 1\n"
@@ -5263,7 +5274,7 @@ namespace PlayerScreensTestsFile
                                    "tap " + result + "/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
-                                   "check project-bonus == 190\n"
+                                   "check project-bonus == 50\n"
                                    "check \"queued(midyear_event_result)\" == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -5280,7 +5291,7 @@ namespace PlayerScreensTestsFile
                                    "tap @1176,480\n"
                                    "wait active " + booking + "Offers/ListItem0\" 120\n"
                                    "wait frames 10\n"
-                                   // Docked over the booking, the millions ("17,7 Mio.") have
+                                   // Docked over the booking, the millions ("31,9 Mio.") have
                                    // the room they take undocked, clear of the date beside them.
                                    "check \"window-width(Status Bar/Docked/Content/Cells/Cash/Figure)\" >= 93\n"
                                    "tap " + booking + "Offers/ListItem0/RowButton\"\n"
@@ -5321,9 +5332,9 @@ namespace PlayerScreensTestsFile
             const char* message;
         } languages[] = {
             {true, "Pixel Studios had the stage in the middle of the main hall.",
-             "208,935 visitors came to our stand. It did not make the show's top 100 this year."},
+             "219,922 visitors came to our stand. It did not make the show's top 100 this year."},
             {false, "Pixel Studios hatte die Bühne mitten in der Haupthalle.",
-             "208.935 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
+             "219.922 Besucher kamen an unseren Stand. In diesem Jahr hat es nicht unter die besten 100 der Messe geschafft."},
         };
         for (const auto& language : languages)
         {
