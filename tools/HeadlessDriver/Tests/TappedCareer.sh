@@ -72,11 +72,13 @@ LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$player" -offscreen -drive -drive
 status=$?
 [ $status -eq 0 ] || fail "the tapped reckless years ended with status $status: $(grep -- '-drive-taps:' "$reckless.log" | head -1) (log: $reckless.log)"
 grep -q '^games released: [1-9]' "$reckless.log" || fail "the tapped reckless years released no game (log: $reckless.log)"
-# The worst-fit player of seed 4 makes its games on the K8 until it leaves
+# The worst-fit player of seed 5 makes its games on the K8 until it leaves
 # the market in week 312, then on what the platform page lists (it used to
 # keep the K8, which the page no longer lists, and its office stood idle).
+# Seed 4's player, whose stage sliders now land a few tenths from its
+# shares on the narrower sliders, runs out of cash in that very week.
 worst="$scratch/worst-fit"
-LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$player" -offscreen -drive -drive-taps -drive-seed 4 -drive-years 8 -drive-strategy worst-fit \
+LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$player" -offscreen -drive -drive-taps -drive-seed 5 -drive-years 8 -drive-strategy worst-fit \
     > "$worst.log" 2>&1
 status=$?
 [ $status -eq 0 ] || fail "the tapped worst-fit years ended with status $status: $(grep -- '-drive-taps:' "$worst.log" | head -1) (log: $worst.log)"
