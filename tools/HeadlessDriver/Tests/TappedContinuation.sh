@@ -2,7 +2,7 @@
 # Careers saved by the direct driver, continued by taps: the start
 # screen's button brings back the autosave and the tapped years play on
 # from it with status 0.
-# - Seed 2 stopped at week 430 into the autosave slot continues from
+# - Seed 2 stopped at week 450 into the autosave slot continues from
 #   that save for two years, its office full of staff: the
 #   trainee's figure is tapped only where the office takes the tap (a
 #   tap on a part that something of the screen covers reaches that, never
@@ -57,18 +57,18 @@ points() { # <data folder> <week>: the mean design and technology points of the 
             $1 == "\"techPoints\"" && w > after {n++; sum += d + $2} END {printf "%d %d\n", n ? sum / n : 0, n}'
 }
 
-continued 2 430 autosave 2
+continued 2 450 autosave 2
 "$player" -batchmode -nographics -drive -drive-seed 2 -drive-years 2 -drive-load autosave -drive-data "$run-direct" > "$run-direct.log" 2>&1 ||
-    fail "the direct years from seed 2's week 430 failed (log: $run-direct.log)"
-set -- $(points "$run" 430) $(points "$run-direct" 430)
-[ "$2" -ge 2 ] && [ "$4" -ge 2 ] || fail "the autosaves hold $2 tapped and $4 direct games released after week 430"
-[ $(($1 * 3)) -ge $(($3 * 2)) ] || fail "the tapped games after week 430 carry $1 design and technology points on average, the direct driver's $3: the staff's work does not reach them"
+    fail "the direct years from seed 2's week 450 failed (log: $run-direct.log)"
+set -- $(points "$run" 450) $(points "$run-direct" 450)
+[ "$2" -ge 2 ] && [ "$4" -ge 2 ] || fail "the autosaves hold $2 tapped and $4 direct games released after week 450"
+[ $(($1 * 3)) -ge $(($3 * 2)) ] || fail "the tapped games after week 450 carry $1 design and technology points on average, the direct driver's $3: the staff's work does not reach them"
 tapped_points=$1
 direct_points=$3
-games=$(sed -n 's/^  week \([0-9]*\): ".*", review score .*/\1/p' "$run.summary" | awk '$1 > 430 {n++} END {print n + 0}')
+games=$(sed -n 's/^  week \([0-9]*\): ".*", review score .*/\1/p' "$run.summary" | awk '$1 > 450 {n++} END {print n + 0}')
 trainings=$(sed -n 's/^  year [0-9]*[^:]*: .*, trainings \([0-9]*\),.*/\1/p' "$run.summary" | awk '{n += $1} END {print n + 0}')
-[ "$games" -ge 2 ] || fail "the tapped years from week 430 released $games games (log: $run.log)"
-[ "$trainings" -ge 1 ] || fail "the tapped years from week 430 booked no training (trace: $run.trace)"
+[ "$games" -ge 2 ] || fail "the tapped years from week 450 released $games games (log: $run.log)"
+[ "$trainings" -ge 1 ] || fail "the tapped years from week 450 booked no training (trace: $run.trace)"
 
 continued 1 1392 autosave 2
 grep -q '^final score: [0-9]*, in week 1440$' "$run.summary" || fail "the tapped year to week 1440 shows no final score (log: $run.log)"
@@ -78,4 +78,4 @@ pages=$(grep -c '^taps: week 1440 EndDialog: PrimaryButton$' "$run.trace")
 # The last page is left to the title, and that ends the run.
 tail -1 "$run.trace" | grep -q '^taps: week 1440 EndDialog: SecondaryButton$' || fail "the run did not end by leaving the end dialog to the title (trace: $run.trace)"
 rm -rf "$scratch"
-echo "the tapped years played on: $games games and $trainings trainings from week 430 (their points $tapped_points a game against the direct driver's $direct_points), the career's end read through $pages pages of its dialog"
+echo "the tapped years played on: $games games and $trainings trainings from week 450 (their points $tapped_points a game against the direct driver's $direct_points), the career's end read through $pages pages of its dialog"
