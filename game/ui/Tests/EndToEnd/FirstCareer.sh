@@ -60,11 +60,11 @@ check_run "$script" "$log" $status
 # two replies, continued in the window and answered.
 question=$(dirname "$script")/first-question.script
 mkdir -p "$scratch/question"
-SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$player" -batchmode -nographics -drive -drive-seed 1 -drive-stop-at replies:2 \
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$player" -batchmode -nographics -drive -drive-seed 3 -drive-stop-at replies:2 \
     -drive-save-slot 1 -drive-data "$scratch/question" > "$scratch/question-drive.log" 2>&1 ||
     fail "the driver saved no career at its first question (log: $scratch/question-drive.log)"
 # shellcheck disable=SC2086
-LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$player" $switches -screen-script "$question" -screen-seed 1 \
+LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$player" $switches -screen-script "$question" -screen-seed 3 \
     -screen-data "$scratch/question" > "$scratch/question.log" 2>&1
 status=$?
 seconds=$(( $(date +%s) - started ))
