@@ -185,6 +185,13 @@ namespace GameEndDialogTestsFile
             EXPECT_EQ(analytics->sent, (std::vector<std::string>{std::string("office_restore=") + (toCheckpoint ? "True" : "False")}));
             EXPECT_FALSE(root->get_EndDialogActive());
         }
+        // Made here rather than by the world's container, which would let
+        // go of what it was handed (the director, the weekly processor that
+        // lists it) when the world goes.
+        dialog->eventDefinitions = nullptr;
+        events->Director = nullptr;
+        events->WeeklyProcessor = nullptr;
+        events->Analytics = nullptr;
     }
 
     TEST_F(GameEndDialogTest, PagesAdvanceAndTheLastPageContinuesFromTheCheckpoint)
