@@ -655,6 +655,22 @@ TEST(HttpConnection, ServersBelowTls12AreRefused)
 
 namespace
 {
+    // A socket listening for one connection on 127.0.0.1, at a port of the
+    // system's choosing.
+    int ListenOnLoopback(uint16_t& port)
+    {
+        const int listening = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(0, bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+        socklen_t length = sizeof(address);
+        getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        EXPECT_EQ(0, listen(listening, 1));
+        return listening;
+    }
+
     // A TLS 1.2 server on 127.0.0.1 that, once it has read a request, asks
     // the client for a new handshake and watches the first record the client
     // answers with: a handshake record is a client that went along, an alert
@@ -685,15 +701,7 @@ namespace
             mbedtls_ssl_conf_renegotiation(&m_Config, MBEDTLS_SSL_RENEGOTIATION_ENABLED);
             mbedtls_ssl_conf_min_version(&m_Config, MBEDTLS_SSL_MAJOR_VERSION_3, MBEDTLS_SSL_MINOR_VERSION_3);
 
-            m_Listen = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            EXPECT_EQ(0, bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-            socklen_t length = sizeof(address);
-            getsockname(m_Listen, reinterpret_cast<sockaddr*>(&address), &length);
-            m_Port = ntohs(address.sin_port);
-            EXPECT_EQ(0, listen(m_Listen, 1));
+            m_Listen = ListenOnLoopback(m_Port);
             m_Thread = std::thread([this] { Serve(); });
         }
         ~RenegotiatingServer()
@@ -843,15 +851,7 @@ namespace
             EVP_PKEY_free(privateKey);
             SSL_CTX_set_verify(m_Context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
 
-            m_Listen = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            EXPECT_EQ(0, bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-            socklen_t length = sizeof(address);
-            getsockname(m_Listen, reinterpret_cast<sockaddr*>(&address), &length);
-            m_Port = ntohs(address.sin_port);
-            EXPECT_EQ(0, listen(m_Listen, 1));
+            m_Listen = ListenOnLoopback(m_Port);
             m_Thread = std::thread([this] { Serve(); });
         }
         ~ClientCertificateServer()
@@ -900,15 +900,7 @@ namespace
     public:
         PlainAnswerServer()
         {
-            m_Listen = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            EXPECT_EQ(0, bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
-            socklen_t length = sizeof(address);
-            getsockname(m_Listen, reinterpret_cast<sockaddr*>(&address), &length);
-            m_Port = ntohs(address.sin_port);
-            EXPECT_EQ(0, listen(m_Listen, 1));
+            m_Listen = ListenOnLoopback(m_Port);
             m_Thread = std::thread([this] {
                 const int socket = accept(m_Listen, nullptr, nullptr);
                 if (socket < 0)
