@@ -1643,11 +1643,6 @@ namespace driver
         // The game's wall clock as it stood, and where its tickers last read
         // it: the frames after the load then bring the same steps of time.
         r["runSeconds"] = appshell::GetClockSeconds() - s_RunStartSeconds;
-        // The play time as the save holds it: the load's own cover over the
-        // game counts as play time (every ticker step does, paused or not),
-        // which the saved career never spent.
-        if (m_Director && m_Director->Company)
-            r["playTime"] = m_Director->Company->playTime;
         if (m_Director)
             r["tickers"] = {{"lastMs", m_Director->LastTickerTimeMs},
                             {"started", m_Director->AreTickersStarted},
@@ -1756,8 +1751,6 @@ namespace driver
             if (r.contains("stopScreen") && m_Director)
                 ShowStopScreenAgain(mrt::String::FromUtf8(r.at("stopScreen").get<std::string>()), r.value("stopScreenFromSideEntry", false));
             s_RunStartSeconds = appshell::GetClockSeconds() - r.at("runSeconds").get<double>();
-            if (m_Director && m_Director->Company && r.contains("playTime"))
-                m_Director->Company->playTime = r.at("playTime").get<double>();
             if (m_Director && r.contains("tickers"))
             {
                 m_Director->LastTickerTimeMs = r.at("tickers").at("lastMs").get<double>();
