@@ -294,7 +294,7 @@ namespace urlconnection
             // The library reads the first bytes of a server that does not
             // speak TLS at all (a plain http port) as a record of an unknown
             // version: that is no old protocol, the answer was not TLS.
-            if (Mentions(text, {"wrong version number", "packet length too long", "http request"}))
+            if (Mentions(text, {"wrong version number"}))
                 return "the server did not answer in TLS";
             if (Mentions(text, {"unsupported protocol", "protocol version", "no protocols available"}))
                 return "the server offers no TLS version from 1.2 up";
