@@ -774,6 +774,31 @@ TEST_F(GameSavingTest, TheMarketSizesTheYearlyShowRaisedComeBackWithALoad)
     EXPECT_EQ(arc->StartSize, 1.2);
 }
 
+// A platform the yearly show raised while it was on the market and that the
+// company licensed since leaves the market's list for the owned one: its
+// raised size comes back as well (a game released on it after the load
+// sells as one released without the save).
+TEST_F(GameSavingTest, TheRaisedSizeOfAPlatformLicensedSinceComesBackWithALoad)
+{
+    const mrt::Ref<Game::Platform> arc = world->AddPlatform("arc", "1/1/1", "12/4/30", 100);
+    arc->StartSize = 1.2;
+    director().NewGame();
+    director().CreationStep = 1;
+    arc->StartSize += 0.1518 * 0.03;
+    const double raised = arc->StartSize;
+    director().Company->availablePlatforms->Remove(arc);
+    director().Company->ownPlatforms->Add(arc);
+    const std::string saved = U(director().SerializeState(director().ToSaveData()));
+
+    arc->StartSize = 1.2;
+    bool loaded = false;
+    std::string error;
+    director().LoadFromText(mrt::Str(saved.c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_TRUE(director().Company->ownPlatforms->Contains(arc));
+    EXPECT_EQ(arc->StartSize, raised);
+}
+
 // The sizes one game's yearly shows raised are that game's: the next new
 // game in the same run, and a load of a record that keeps no sizes, start
 // from the game data's.

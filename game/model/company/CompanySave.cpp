@@ -127,14 +127,15 @@ namespace Game
 
         std::string NumberText(double value);
 
-        // The market's platforms: the catalogue's, on the company's list (a
-        // custom platform is written whole).
-        template <class F> void ForMarketPlatforms(const Company::Platforms* platforms, F&& each)
+        // The catalogue's platforms on the company's lists, the market's and
+        // the licensed ones (a custom platform is written whole).
+        template <class F> void ForMarketPlatforms(const Company& company, F&& each)
         {
-            if (platforms)
-                for (const mrt::Ref<Platform>& p : *platforms)
-                    if (p && !p->IsCustom && p->id && p->id->Length() > 0)
-                        each(*p);
+            for (const Company::Platforms* platforms : {company.availablePlatforms.Get(), company.ownPlatforms.Get()})
+                if (platforms)
+                    for (const mrt::Ref<Platform>& p : *platforms)
+                        if (p && !p->IsCustom && p->id && p->id->Length() > 0)
+                            each(*p);
         }
 
         void KeepExtraState(Company& company)
@@ -146,8 +147,10 @@ namespace Game
             else
                 company.lookup->Remove(mrt::Str(kNameKeyKey));
             company.lookup->Set(mrt::Str(kStaffCommandsKey), mrt::BoxValue(company.staffCommandsOn));
+            // A platform raised while on the market and licensed since sits
+            // on the owned list: its size is kept there too.
             std::string sizes;
-            ForMarketPlatforms(company.availablePlatforms.Get(),
+            ForMarketPlatforms(company,
                                [&sizes](const Platform& p) { sizes += (sizes.empty() ? "" : " ") + p.id->ToUtf8() + " " + NumberText(p.StartSize); });
             if (sizes.empty())
                 company.lookup->Remove(mrt::Str(kMarketSizesKey));
@@ -570,7 +573,7 @@ namespace Game
             holder->RestoreState(r.uiState);
         staffCommandsOn = keyed.staffCommandsOn;
         startChoices = keyed.startChoices;
-        ForMarketPlatforms(availablePlatforms.Get(), [&keyed](Platform& p) {
+        ForMarketPlatforms(*this, [&keyed](Platform& p) {
             for (const auto& [id, size] : keyed.marketSizes)
                 if (p.id->ToUtf8() == id)
                     p.StartSize = size;
