@@ -100,6 +100,13 @@ if(TARGET PlayerDataBuilder)
               "${CMAKE_BINARY_DIR}/Testing/continued-saves" 4 "1 2" 10)
     set_tests_properties(Player.SavesContinueExactly PROPERTIES PASS_REGULAR_EXPRESSION "points continue exactly, 0 differ or fail"
       FAIL_REGULAR_EXPRESSION "FAIL:" LABELS continuation TIMEOUT 1200 PROCESSORS 4)
+    # The same with the data folder played on by another company between the
+    # save and the load (one seed over five years).
+    add_test(NAME Player.SavesContinueExactlyInAFolderPlayedOn
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/ContinuedSaves.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/continued-saves-played-on" 4 "3" 5 played-on)
+    set_tests_properties(Player.SavesContinueExactlyInAFolderPlayedOn PROPERTIES PASS_REGULAR_EXPRESSION "points continue exactly, 0 differ or fail"
+      FAIL_REGULAR_EXPRESSION "FAIL:" LABELS continuation TIMEOUT 1200 PROCESSORS 4)
     # The stop switch saves a seeded career at a moment, alike on two runs.
     add_test(NAME Player.StopAtSavesTheStartingGame
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/StopAtSaves.sh" "$<TARGET_FILE:vezoz-player>"

@@ -7,7 +7,10 @@
 # uninterrupted career's. A point the career never reaches (a question or a
 # screen it does not show) is counted apart. Prints one line per point and
 # the count at the end; status 1 when any point differs.
-# Usage: ContinuedSaves.sh <vezoz-player> <scratch folder> [jobs (default 4)] [seeds (default "1 2 3 4 5 6")] [years (default 30)]
+# Usage: ContinuedSaves.sh <vezoz-player> <scratch folder> [jobs (default 4)] [seeds (default "1 2 3 4 5 6")] [years (default 30)] [played-on]
+# With played-on, the data folder plays on after each save before it is
+# loaded: another company's three years in a slot of its own (the folder's
+# seen hints and settings move on; the save must continue as it would have).
 # (the test suite runs two seeds over ten years: the points past them are
 # counted as never reached; by hand, the whole set).
 set -u
@@ -20,6 +23,7 @@ mkdir -p "$scratch"
 export SDL_AUDIODRIVER=dummy
 
 years=${5:-30}
+playedOn=${6:-}
 hashes() { grep '^week [0-9]* [0-9a-f]*$' "$1"; }
 
 # The points of each career: the moments in turn, so that every kind comes
@@ -61,6 +65,10 @@ point() {
         return 0
     fi
     [ -f "$home/data/vezoz3d/slot_point.txt" ] || { echo "FAIL: seed $seed $strategy $at: no save written"; return 0; }
+    if [ "$playedOn" = played-on ]; then
+        "$player" -batchmode -nographics -drive -drive-seed $((seed + 10)) -drive-strategy $strategy -drive-years 3 -drive-save-slot other -drive-data "$home" \
+            > "$home.other.log" 2>&1 || { echo "FAIL: seed $seed $strategy $at: the other company's career in the folder failed (log: $home.other.log)"; return 0; }
+    fi
     "$player" -batchmode -nographics -drive -drive-seed $seed -drive-strategy $strategy -drive-years $years -drive-load point -drive-week-hashes \
         -drive-data "$home" > "$home.loaded.log" 2>&1 || { echo "FAIL: seed $seed $strategy $at: the loaded run failed (log: $home.loaded.log)"; return 0; }
     hashes "$home.loaded.log" > "$home.hashes"

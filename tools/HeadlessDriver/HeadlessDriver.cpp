@@ -51,6 +51,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/data/Topic.h"
+#include "game/model/messages/MessageCatalog.h"
 #include "game/model/messages/Notification.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/GameCreationPanel.h"
@@ -1667,6 +1668,10 @@ namespace driver
                     ids.push_back(id ? nlohmann::json(Utf8(id)) : nlohmann::json());
                 r["seenHints"] = std::move(ids);
             }
+        // The founder's letter comes once for every game of the data folder:
+        // whether it had come by the save, as the seen hints.
+        if (m_Director && m_Director->Saves)
+            r["founderLetterShown"] = !mrt::String::IsNullOrEmpty(m_Director->Saves->Read(mrt::Str(Game::MessageCatalog::kFounderSwitchKey)));
         // The flow state held open for the stop: its notification waits at
         // the front of the queue.
         if (m_HoldsStopScreen && m_Options.stopAtWeek < 0 && StopMomentReplies(m_Options) == 0)
@@ -1748,6 +1753,19 @@ namespace driver
                         seen->SeenHintIds->Add(id.is_string() ? mrt::String::FromUtf8(id.get<std::string>()) : nullptr);
                     m_Director->Saves->SavePersistentData();
                 }
+            if (r.contains("founderLetterShown") && m_Director && m_Director->Saves)
+            {
+                if (!r.at("founderLetterShown").is_boolean())
+                {
+                    error = "its founderLetterShown is not true or false";
+                    return false;
+                }
+                const mrt::Ref<mrt::String> key = mrt::Str(Game::MessageCatalog::kFounderSwitchKey);
+                if (r.at("founderLetterShown").get<bool>())
+                    m_Director->Saves->SetBool(key, true);
+                else if (!mrt::String::IsNullOrEmpty(m_Director->Saves->Read(key)))
+                    m_Director->Saves->Write(key, mrt::Str(""), false);
+            }
             if (r.contains("stopScreen") && m_Director)
                 ShowStopScreenAgain(mrt::String::FromUtf8(r.at("stopScreen").get<std::string>()), r.value("stopScreenFromSideEntry", false));
             s_RunStartSeconds = appshell::GetClockSeconds() - r.at("runSeconds").get<double>();
