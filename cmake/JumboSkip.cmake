@@ -120,6 +120,10 @@ set(VZ_JUMBO_SKIP
   managed/ui/Core/GraphicRegistry.cpp                      # file-local Singleton, as in another file
   tools/HeadlessDriver/SessionSteps.cpp                    # file-local Active, Pressable, kSettleFrames, kStartButton, as in another file
   tools/HeadlessDriver/TapDriver.cpp                       # another file's UiStateNames() hides the state names it uses
+  tools/HeadlessDriver/TapCreation.cpp                     # the same, and takes the shared names in with using
+  tools/HeadlessDriver/TapOffice.cpp                       # the same, and takes the shared names in with using
+  tools/HeadlessDriver/TapPanels.cpp                       # the same, and takes the shared names in with using
+  tools/HeadlessDriver/TapRows.cpp                         # the same, and takes the shared names in with using
   tools/PlayerDataBuilder/BuiltinSprites.cpp               # another file's file-local names hide the ones it uses
   tools/PlayerDataBuilder/BuiltinShaders.cpp               # takes the shader description namespace in with using, which would reach the files after it
   game/flow/DirectorSaving.cpp                             # file-local HasHeader, as in another file
