@@ -19,7 +19,7 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/StringFormat.h"
+#include "Runtime/Utilities/FormatText.h"
 #include "Runtime/Utilities/PlatformSystemInfo.h"
 
 #include <algorithm>
@@ -380,9 +380,8 @@ JobQueue::JobQueue(int workerCount, size_t scratchBlockSize, int processor, cons
     m_Workers = new Thread[std::max(workerCount, 1)];
     for (int i = 0; i < workerCount; ++i)
     {
-        char index[16];
-        SnprintfBounded(index, sizeof(index), "%d", i);
-        m_Workers[i].SetName(FormatPlaceholders("{0}.{1} {2}", m_NamePrefix.c_str(), m_Name.c_str(), index, nullptr));
+        // The formatted text is a temporary; the thread keeps its own copy.
+        m_Workers[i].SetName(FormatText("{0}.{1} {2}", m_NamePrefix.c_str(), m_Name.c_str(), static_cast<int32_t>(i)).c_str());
         m_Workers[i].SetScratchBlockSize(scratchBlockSize);
         m_Workers[i].Run(&JobQueue::WorkerLoop, this, 0, processor);
     }

@@ -1148,7 +1148,7 @@ bool PersistentManager::LoadObjectsOfFile(const core::string& path, const int64_
 
     // Whole-file reads go through a larger block.
     void* memory = AllocateWithLabel(sizeof(FileCacherRead), kMemTempAlloc, alignof(FileCacherRead));
-    FileCacherRead* bigReader = new (memory) FileCacherRead(kMemTempAlloc, file->GetPathName(), kWholeFileBlockSize, false);
+    FileCacherRead* bigReader = new (memory) FileCacherRead(kMemTempAlloc, file->GetPathName(), kWholeFileBlockSize, true);
     CacheReaderBase* previousReader = file->ExchangeBlockReader(bigReader);
 
     for (size_t i = 0; i < ids.size(); ++i)

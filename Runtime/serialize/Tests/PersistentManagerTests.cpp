@@ -227,6 +227,41 @@ TEST_F(PersistentManagerTest, WholeFileLoadAwakensInQueueOrder)
     EXPECT_EQ(manager.LoadFileCompletely(Path("absent.assets")), 1) << "a file that cannot be opened";
 }
 
+// A whole-file read reads the next block ahead while objects are read from
+// the current one: objects spread over several blocks, one of them across a
+// block boundary, all come back as written.
+TEST_F(PersistentManagerTest, WholeFileLoadReadsAheadAcrossBlocks)
+{
+    PersistentManager& manager = GetPersistentManager();
+    constexpr int kCount = 24;
+    // About 5 blocks; 10,007 bytes is prime, so texts straddle boundaries.
+    const size_t textLength = 10007;
+    SerializedFileWriter writer;
+    for (int i = 0; i < kCount; ++i)
+    {
+        SFTestAsset* asset = CreateObjectOfType<SFTestAsset>();
+        asset->value = 100 + i;
+        asset->text = core::string(std::string(textLength, (char)('a' + i)).c_str());
+        writer.AddObject(1 + i, *asset);
+        DestroySingleObject(asset);
+    }
+    const core::string path = Path("ahead.assets");
+    ASSERT_TRUE(writer.WriteToFile(path));
+    ASSERT_GT(GetFileLength(path), 3 * kWholeFileBlockSize);
+
+    SFLogCapture log;
+    EXPECT_EQ(manager.LoadFileCompletely(path), 0);
+    for (int i = 0; i < kCount; ++i)
+    {
+        const InstanceID id = Track(manager.InstanceIDForPathAndLocalID(path, 1 + i));
+        const SFTestAsset* asset = static_cast<const SFTestAsset*>(FindObjectInRegistry(id));
+        ASSERT_NE(asset, nullptr) << i;
+        EXPECT_EQ(asset->value, 100 + i);
+        EXPECT_EQ(std::string(asset->text.c_str()), std::string(textLength, (char)('a' + i))) << i;
+    }
+    EXPECT_FALSE(log.Has("corrupted"));
+}
+
 // The main thread integrates a read object after the loading thread
 // looked for it in the registry and before it asks the manager: the manager
 // hands out the live object and makes no second one (whose id the registry

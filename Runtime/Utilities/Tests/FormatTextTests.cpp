@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/File/FormatText.h"
+#include "Runtime/Utilities/FormatText.h"
 #include "Runtime/Utilities/BlockBuffer.h"
 
 TEST(FormatText, PlaceholdersBracesAndAlignment)

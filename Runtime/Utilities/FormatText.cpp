@@ -1,4 +1,4 @@
-#include "Runtime/File/FormatText.h"
+#include "Runtime/Utilities/FormatText.h"
 
 #include <cstring>
 
