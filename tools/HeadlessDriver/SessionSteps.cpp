@@ -424,6 +424,37 @@ namespace driver
         Push("the session's end", [this](Step&) { return m_Done = true; });
     }
 
+    // The strategy books no stand this year: the session books the first.
+    void SessionSteps::BookFirstStand()
+    {
+        const std::string row = std::string(kBookingCard) + "Offers/ListItem0/RowButton";
+        const std::string confirm = std::string(kBookingCard) + "ConfirmButton";
+        WaitFrames(10);
+        Push("the first stand", [this, row, confirm](Step& step) {
+            if (step.phase == 0)
+            {
+                if (!Pressable(row) || !TapNow(row))
+                    return true;
+                step.phase = 1;
+                return false;
+            }
+            if (!m_Taps.InputDone() || ++step.phase <= kSettleFrames)
+                return false;
+            if (Pressable(confirm))
+            {
+                if (!TapNow(confirm))
+                    return true;
+                std::printf("session: booked the yearly show's first stand (cash %s, game week %s)\n", Figure(Number("cash")).c_str(),
+                            WeekText(m_Strategy.Week()).c_str());
+            }
+            else
+                std::printf("session: the yearly show's first stand is beyond the cash (game week %s)\n", WeekText(m_Strategy.Week()).c_str());
+            std::fflush(stdout);
+            return true;
+        });
+        WaitFrames(kSettleFrames);
+    }
+
     void SessionSteps::Observe()
     {
         const mrt::Ref<Game::GameDirector>& director = m_Strategy.Director();
@@ -487,33 +518,7 @@ namespace driver
         if (state == "YearlyEventBooking" && !m_StandBooked && m_Strategy.Strategy().YearlyOfferIndex() < 0 &&
             first("show of year " + std::to_string(static_cast<int64_t>(m_Strategy.Week()) / 48), true))
         {
-            // The strategy books no stand this year: the session books the first.
-            const std::string row = std::string(kBookingCard) + "Offers/ListItem0/RowButton";
-            const std::string confirm = std::string(kBookingCard) + "ConfirmButton";
-            WaitFrames(10);
-            Push("the first stand", [this, row, confirm](Step& step) {
-                if (step.phase == 0)
-                {
-                    if (!Pressable(row) || !TapNow(row))
-                        return true;
-                    step.phase = 1;
-                    return false;
-                }
-                if (!m_Taps.InputDone() || ++step.phase <= kSettleFrames)
-                    return false;
-                if (Pressable(confirm))
-                {
-                    if (!TapNow(confirm))
-                        return true;
-                    std::printf("session: booked the yearly show's first stand (cash %s, game week %s)\n", Figure(Number("cash")).c_str(),
-                                WeekText(m_Strategy.Week()).c_str());
-                }
-                else
-                    std::printf("session: the yearly show's first stand is beyond the cash (game week %s)\n", WeekText(m_Strategy.Week()).c_str());
-                std::fflush(stdout);
-                return true;
-            });
-            WaitFrames(kSettleFrames);
+            BookFirstStand();
             return;
         }
         if (first("yearly show", state == "YearlyEventResult"))

@@ -58,6 +58,9 @@ namespace driver
             int32_t phase = 0;
         };
         void Observe();
+        // The yearly show's first stand, booked by the session when the
+        // strategy books none.
+        void BookFirstStand();
         void Push(std::string what, std::function<bool(Step&)> run, int32_t limit = 600);
         // The tap's input at the object's point now; false (the session
         // failed) when the object has no place on the screen.
