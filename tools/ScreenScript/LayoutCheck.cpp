@@ -26,6 +26,7 @@
 #include "managed/ui/Controls/Selectable.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "managed/ui/Text/Text.h"
+#include "tools/ScreenScript/ScreenPoints.h"
 #include "tools/ScreenScript/ScreenValues.h"
 
 namespace screenscript
@@ -36,7 +37,6 @@ namespace screenscript
         namespace VUI = VezozEngine::UI;
         namespace VTM = VezozEngine::TextMesh;
 
-        constexpr uint16_t kMainCameraTag = 5;
         constexpr float kLeastPixels = 12.0f;
         constexpr float kReferenceHeight = 720.0f;
         constexpr double kLeastContrast = 4.5;
@@ -161,20 +161,6 @@ namespace screenscript
                 path = path.empty() ? name : name + "/" + path;
             }
             return path;
-        }
-
-        Camera* MainCamera()
-        {
-            dynamic_array<Object*> objects(kMemTempAlloc);
-            Object::FindObjectsOfType(Camera::GetTypeStatic(), objects, false);
-            for (Object* object : objects)
-            {
-                Camera* camera = static_cast<Camera*>(object);
-                GameObject* owner = camera->GetGameObjectPtr();
-                if (owner != nullptr && owner->GetTag() == kMainCameraTag && owner->IsActiveInHierarchy() && camera->GetEnabled())
-                    return camera;
-            }
-            return nullptr;
         }
 
         // The camera a canvas draws through; none for an overlay, whose
