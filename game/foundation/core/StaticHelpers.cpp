@@ -270,6 +270,28 @@ namespace Game
         component->get_transform()->set_localScale(visible ? VezozEngine::Vector3::get_one() : VezozEngine::Vector3::get_zero());
     }
 
+    namespace
+    {
+        // The running phase both tweens share: the value at `now` while the
+        // time lasts (yielding `wait`), then `to` and the completion.
+        template <class Routine> bool RunTween(Routine& r, float now, float wait)
+        {
+            if (now < r.startTime + r.duration)
+            {
+                r.elapsed = now - r.startTime;
+                r.progress = r.elapsed / r.duration;
+                r.onUpdate->Invoke(VezozEngine::Mathf::Lerp(r.from, r.to, r.progress));
+                r.current = wait;
+                return true;
+            }
+            r.state = -1;
+            r.onUpdate->Invoke(r.to);
+            if (r.onComplete)
+                r.onComplete->Invoke();
+            return false;
+        }
+    }
+
     TweenRoutine::TweenRoutine(mrt::Ref<FloatAction> onUpdate_, mrt::Ref<DoneAction> onComplete_, float from_, float to_, float duration_,
                                float delay_)
         : onUpdate(std::move(onUpdate_)), from(from_), delay(delay_), duration(duration_), to(to_), onComplete(std::move(onComplete_))
@@ -290,22 +312,7 @@ namespace Game
             state = 2;
             [[fallthrough]];
         case 2:
-        {
-            float now = VezozEngine::Time::get_time();
-            if (now < startTime + duration)
-            {
-                elapsed = now - startTime;
-                progress = elapsed / duration;
-                onUpdate->Invoke(VezozEngine::Mathf::Lerp(from, to, progress));
-                current = 0.0f;
-                return true;
-            }
-            state = -1;
-            onUpdate->Invoke(to);
-            if (onComplete)
-                onComplete->Invoke();
-            return false;
-        }
+            return RunTween(*this, VezozEngine::Time::get_time(), 0.0f);
         default:
             return false;
         }
@@ -352,22 +359,7 @@ namespace Game
             state = 2;
             [[fallthrough]];
         case 2:
-        {
-            float now = clock->Invoke();
-            if (now < startTime + duration)
-            {
-                elapsed = now - startTime;
-                progress = elapsed / duration;
-                onUpdate->Invoke(VezozEngine::Mathf::Lerp(from, to, progress));
-                current = corokit::CoroutineScheduler::WaitForOneFrame;
-                return true;
-            }
-            state = -1;
-            onUpdate->Invoke(to);
-            if (onComplete)
-                onComplete->Invoke();
-            return false;
-        }
+            return RunTween(*this, clock->Invoke(), corokit::CoroutineScheduler::WaitForOneFrame);
         default:
             return false;
         }
