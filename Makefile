@@ -38,6 +38,9 @@ JUMBO ?= OFF
 # Batch sizes of make jumbo-check, beside CI's 16 (VZ_JUMBO_BATCH): prime,
 # so their batches start at other files than CI's and each other's.
 JUMBO_CHECK_BATCHES ?= 7 23
+# Their build type: CI's is Release, so that the front end also reads every
+# layer library as the player is built, with the engine's assertions off.
+JUMBO_CHECK_BUILD_TYPE ?= RelWithDebInfo
 
 FUZZ_SECONDS ?= 60
 
@@ -258,7 +261,7 @@ bench-verdicts: deps
 # Only the libraries: the test programs are one batch each already.
 jumbo-check: deps
 	@for n in $(JUMBO_CHECK_BATCHES); do \
-		cmake -S . -B build-jumbo-$$n -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_JUMBO=ON -DVZ_JUMBO_BATCH=$$n \
+		cmake -S . -B build-jumbo-$$n -G Ninja -DCMAKE_BUILD_TYPE=$(JUMBO_CHECK_BUILD_TYPE) -DVZ_JUMBO=ON -DVZ_JUMBO_BATCH=$$n \
 			-DVZ_TESTS=OFF -DVZ_BENCH=OFF -DVZ_SYNTAX_ONLY=ON $(CMAKE_ARGS) && \
 		cmake --build build-jumbo-$$n -j $(JOBS) --target layer_libraries || exit 1; \
 	done
