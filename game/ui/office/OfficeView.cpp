@@ -43,7 +43,8 @@ namespace Game
 
     OfficeView::OfficeView()
         : logger(TallowinCommonCore::Logger::For<OfficeView>()), layouts(mrt::New<mrt::List<mrt::Ref<OfficeLayout>>>()),
-          roomAnchors(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()), figurePrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()), labWorkerPrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()),
+          roomAnchors(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()), figurePrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()),
+          staffFigurePrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()), labWorkerPrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()),
           waypointPaths(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()),
           staffViews(mrt::New<mrt::List<mrt::Ref<ICharacterView>>>())
     {
@@ -289,9 +290,7 @@ namespace Game
     {
         if (!company)
             return nullptr;
-        // The founder keeps the first look in every office (the level's entry
-        // gave him another shirt and hair with each move); the level places him.
-        const int32_t index = 0;
+        const int32_t index = company->officeLevel - 1;
         if (company->officeLevel < 1 || index >= figurePrefabs->Count() || VE::Object::op_Equality((*figurePrefabs)[index], nullptr))
             return nullptr;
         const mrt::Ref<VE::GameObject> figure = mrt::Cast<VE::GameObject>(VE::Object::Instantiate((*figurePrefabs)[index]));
@@ -448,6 +447,7 @@ namespace Game
         c.Field("rightRoomPropB", &OfficeView::rightRoomPropB);
         c.Field("roomAnchors", &OfficeView::roomAnchors);
         c.Field("figurePrefabs", &OfficeView::figurePrefabs);
+        c.Field("staffFigurePrefabs", &OfficeView::staffFigurePrefabs);
         c.Field("labWorkerPrefabs", &OfficeView::labWorkerPrefabs);
         c.Field("waypointPaths", &OfficeView::waypointPaths);
         c.Field("bubbleTemplate", &OfficeView::bubbleTemplate);

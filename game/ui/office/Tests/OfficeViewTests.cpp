@@ -390,7 +390,10 @@ namespace OfficeViewTestsFile
     {
         mrt::Ref<OfficeView> view = View();
         for (int i = 0; i < 4; ++i)
-            view->figurePrefabs->Add(NewGameObject("Figure prefab"));
+        {
+            view->figurePrefabs->Add(NewGameObject("Founder prefab"));
+            view->staffFigurePrefabs->Add(NewGameObject("Figure prefab"));
+        }
         view->staffContainer = NewGameObject("Staff");
         director->Company->officeLevel = 1;
         Wake();
