@@ -14,6 +14,7 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/ui/office/DirectorHook.h"
+#include "game/ui/widgets/EffectHolder.h"
 #include "game/ui/office/LayeredSpriteFigure.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeTexts.h"
@@ -268,6 +269,17 @@ namespace Game
             hostBehaviour, mrt::Action<>::Create(mrt::Ref<OfficeView>(this), &OfficeView::ReportCelebration), kCelebrationReportSeconds);
     }
 
+    void OfficeView::PlayEffect()
+    {
+        if (VE::Object::op_Equality(effectHolder, nullptr))
+            return;
+        mrt::Ref<EffectHolder> holder = mrt::As<EffectHolder>(effectHolder);
+        if (!holder)
+            holder = effectHolder->GetComponent<EffectHolder>();
+        if (VE::Object::op_Inequality(holder, nullptr))
+            holder->Play();
+    }
+
     void OfficeView::ReportCelebration()
     {
         const mrt::Ref<IAchievementService> service = achievements ? achievements : AppRoot::Get() ? AppRoot::Get()->achievements : nullptr;
@@ -458,6 +470,7 @@ namespace Game
         c.Method("OnDestroy", &OfficeView::OnDestroy);
         c.Method("Update", &OfficeView::Update);
         c.Method("Refresh", &OfficeView::Refresh);
+        c.Method("PlayEffect", &OfficeView::PlayEffect);
         c.Method("PlayCelebration", &OfficeView::PlayCelebration);
     }
 

@@ -104,6 +104,8 @@ namespace Game
         void SetUnusedFlag(bool) {}
         // The celebration trigger now, the achievement and the director's
         // check 5 seconds later.
+        // The effect holder's particles, with their children.
+        void PlayEffect();
         void PlayCelebration();
         mrt::Ref<VezozEngine::GameObject> CreateFigure(Company* company);
 
