@@ -118,13 +118,14 @@ namespace PlayerDataBuild::Office
         };
         // The founder is the same man in every office, dressed for it: a worn
         // grey hoodie in the garage, a teal polo in the small office, a wine
-        // blazer in the studio and a charcoal suit at the headquarters.
+        // blazer in the studio and a navy suit at the headquarters (darker
+        // would vanish against the chair's back).
         const ColorRGBAf kFounderSkin = Rgb(232, 188, 146), kFounderHair = Rgb(104, 66, 38);
         const Looks kFounderLooks[kLevels] = {
             {Rgb(120, 126, 134), kFounderSkin, kFounderHair},
             {Rgb(34, 146, 148), kFounderSkin, kFounderHair},
             {Rgb(134, 38, 58), kFounderSkin, kFounderHair},
-            {Rgb(50, 52, 60), kFounderSkin, kFounderHair},
+            {Rgb(40, 60, 122), kFounderSkin, kFounderHair},
         };
         // The hired staff's four looks, the same in every office.
         constexpr int32_t kStaffLooks = 4;
