@@ -14,6 +14,7 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/ui/office/DirectorHook.h"
+#include "game/ui/widgets/EffectHolder.h"
 #include "game/ui/office/LayeredSpriteFigure.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeTexts.h"
@@ -43,7 +44,8 @@ namespace Game
 
     OfficeView::OfficeView()
         : logger(TallowinCommonCore::Logger::For<OfficeView>()), layouts(mrt::New<mrt::List<mrt::Ref<OfficeLayout>>>()),
-          roomAnchors(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()), figurePrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()), labWorkerPrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()),
+          roomAnchors(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()), figurePrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()),
+          staffFigurePrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()), labWorkerPrefabs(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()),
           waypointPaths(mrt::New<mrt::List<mrt::Ref<VE::Transform>>>()),
           staffViews(mrt::New<mrt::List<mrt::Ref<ICharacterView>>>())
     {
@@ -267,6 +269,17 @@ namespace Game
             hostBehaviour, mrt::Action<>::Create(mrt::Ref<OfficeView>(this), &OfficeView::ReportCelebration), kCelebrationReportSeconds);
     }
 
+    void OfficeView::PlayEffect()
+    {
+        if (VE::Object::op_Equality(effectHolder, nullptr))
+            return;
+        mrt::Ref<EffectHolder> holder = mrt::As<EffectHolder>(effectHolder);
+        if (!holder)
+            holder = effectHolder->GetComponent<EffectHolder>();
+        if (VE::Object::op_Inequality(holder, nullptr))
+            holder->Play();
+    }
+
     void OfficeView::ReportCelebration()
     {
         const mrt::Ref<IAchievementService> service = achievements ? achievements : AppRoot::Get() ? AppRoot::Get()->achievements : nullptr;
@@ -289,9 +302,7 @@ namespace Game
     {
         if (!company)
             return nullptr;
-        // The founder keeps the first look in every office (the level's entry
-        // gave him another shirt and hair with each move); the level places him.
-        const int32_t index = 0;
+        const int32_t index = company->officeLevel - 1;
         if (company->officeLevel < 1 || index >= figurePrefabs->Count() || VE::Object::op_Equality((*figurePrefabs)[index], nullptr))
             return nullptr;
         const mrt::Ref<VE::GameObject> figure = mrt::Cast<VE::GameObject>(VE::Object::Instantiate((*figurePrefabs)[index]));
@@ -448,6 +459,7 @@ namespace Game
         c.Field("rightRoomPropB", &OfficeView::rightRoomPropB);
         c.Field("roomAnchors", &OfficeView::roomAnchors);
         c.Field("figurePrefabs", &OfficeView::figurePrefabs);
+        c.Field("staffFigurePrefabs", &OfficeView::staffFigurePrefabs);
         c.Field("labWorkerPrefabs", &OfficeView::labWorkerPrefabs);
         c.Field("waypointPaths", &OfficeView::waypointPaths);
         c.Field("bubbleTemplate", &OfficeView::bubbleTemplate);
@@ -458,6 +470,7 @@ namespace Game
         c.Method("OnDestroy", &OfficeView::OnDestroy);
         c.Method("Update", &OfficeView::Update);
         c.Method("Refresh", &OfficeView::Refresh);
+        c.Method("PlayEffect", &OfficeView::PlayEffect);
         c.Method("PlayCelebration", &OfficeView::PlayCelebration);
     }
 

@@ -65,8 +65,11 @@ namespace Game
         mrt::Ref<VezozEngine::Behaviour> rightRoomPropB;
         // The camera anchor of each room: 0 left, 1 main, 2 right.
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::Transform>>> roomAnchors;
-        // One per office level, index level - 1.
+        // The founder's figure, one per office level, index level - 1: he
+        // dresses up as the company grows.
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> figurePrefabs;
+        // The hired staff's looks at their desks, shared by every office level.
+        mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> staffFigurePrefabs;
         // The side rooms' workers: two looks for the left room, then two for the right.
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> labWorkerPrefabs;
         // The labs' walking paths by the number the workers know them by;
@@ -101,6 +104,8 @@ namespace Game
         void SetUnusedFlag(bool) {}
         // The celebration trigger now, the achievement and the director's
         // check 5 seconds later.
+        // The effect holder's particles, with their children.
+        void PlayEffect();
         void PlayCelebration();
         mrt::Ref<VezozEngine::GameObject> CreateFigure(Company* company);
 

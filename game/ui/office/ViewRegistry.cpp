@@ -752,7 +752,7 @@ namespace Game
         };
         pickedBy(true, 0, founderFigure);
         const mrt::Ref<OfficeLayout> layout = office->GetLayout(company->officeLevel);
-        if (VE::Object::op_Equality(layout, nullptr) || office->figurePrefabs->Count() == 0)
+        if (VE::Object::op_Equality(layout, nullptr) || office->staffFigurePrefabs->Count() == 0)
             return;
         for (int32_t desk = 1; desk < layout->deskAnchors->Count(); ++desk)
         {
@@ -773,15 +773,15 @@ namespace Game
                 pickedBy(false, desk, anchor->GetChild(0)->get_gameObject());
                 continue;
             }
-            // The looks go round the figures of the four levels by the members'
-            // order on the staff, starting after the founder's: a member keeps
-            // his look through an office move, whichever desk he takes.
-            const int32_t looks = office->figurePrefabs->Count();
+            // The staff's looks go round by the members' order on the staff:
+            // a member keeps his look through an office move, whichever desk
+            // he takes.
+            const int32_t looks = office->staffFigurePrefabs->Count();
             int32_t order = desk;
             for (int32_t i = 0; i < company->staff->Count(); ++i)
                 if (const mrt::Ref<Character>& member = (*company->staff)[i]; member && member->seat == desk)
                     order = i;
-            const mrt::Ref<VE::GameObject>& prefab = (*office->figurePrefabs)[order % looks];
+            const mrt::Ref<VE::GameObject>& prefab = (*office->staffFigurePrefabs)[order % looks];
             if (VE::Object::op_Equality(prefab, nullptr))
                 continue;
             const mrt::Ref<VE::GameObject> figure = mrt::Cast<VE::GameObject>(VE::Object::Instantiate(prefab));

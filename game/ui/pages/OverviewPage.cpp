@@ -14,8 +14,38 @@ namespace Game
     const char16_t* const OverviewPage::kPageId = PageTexts::kOverviewPageId;
     const char16_t* const EmptyPage::kPageId = PageTexts::kEmptyPageId;
 
+    const char16_t* const ContentPageA::kPageId = PageTexts::kContentPageAId;
+    const char16_t* const ContentPageB::kPageId = PageTexts::kContentPageBId;
+    const char16_t* const ContentPageC::kPageId = PageTexts::kContentPageCId;
+    const char16_t* const PositionResetPage::kPageId = PageTexts::kPositionResetPageId;
+
     mrt::Ref<mrt::String> OverviewPage::get_PageId() const { return mrt::Str(kPageId); }
     mrt::Ref<mrt::String> EmptyPage::get_PageId() const { return mrt::Str(kPageId); }
+    mrt::Ref<mrt::String> ContentPageA::get_PageId() const { return mrt::Str(kPageId); }
+    mrt::Ref<mrt::String> ContentPageB::get_PageId() const { return mrt::Str(kPageId); }
+    mrt::Ref<mrt::String> ContentPageC::get_PageId() const { return mrt::Str(kPageId); }
+    mrt::Ref<mrt::String> PositionResetPage::get_PageId() const { return mrt::Str(kPageId); }
+
+    void PositionReset::Apply()
+    {
+        if (get_enabled())
+            get_transform()->set_localPosition(storedPosition);
+    }
+
+    void PositionReset::Bind(mrt::ClassBuilder<PositionReset>& c)
+    {
+        c.Field("storedPosition", &PositionReset::storedPosition);
+        c.Method("Apply", &PositionReset::Apply);
+    }
+
+    void PositionResetPage::OnSelected()
+    {
+        SwitchableView::OnSelected();
+        if (VE::Object::op_Implicit(positionReset))
+            positionReset->Apply();
+    }
+
+    void PositionResetPage::Bind(mrt::ClassBuilder<PositionResetPage>& c) { c.Field("positionReset", &PositionResetPage::positionReset); }
 
     mrt::Ref<ResearchPriceWidget> OverviewPage::PriceWidget()
     {

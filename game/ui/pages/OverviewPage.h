@@ -1,9 +1,10 @@
 #pragma once
 
-// Two pages of the paged panels that make no choice: the overview, which
+// Pages of the paged panels that make no choice: the overview, which
 // scrolls its content back to the top and has the panel's research price
-// worked out again each time it shows, and an empty page that only names
-// itself.
+// worked out again each time it shows, an empty page and three content pages
+// that only name themselves (their content stands in their prefabs), and a
+// page that puts one transform back where it was kept each time it shows.
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/ui/widgets/ViewSwitcher.h"
@@ -51,5 +52,56 @@ namespace Game
         static const char16_t* const kPageId;
         mrt::Ref<mrt::String> get_PageId() const;
         static void Bind(mrt::ClassBuilder<EmptyPage>&) {}
+    };
+
+    // Pages whose content is static in their prefabs: each only names itself.
+    class ContentPageA final : public SwitchableView
+    {
+        MRT_CLASS(ContentPageA, SwitchableView)
+    public:
+        static const char16_t* const kPageId;
+        mrt::Ref<mrt::String> get_PageId() const;
+        static void Bind(mrt::ClassBuilder<ContentPageA>&) {}
+    };
+
+    class ContentPageB final : public SwitchableView
+    {
+        MRT_CLASS(ContentPageB, SwitchableView)
+    public:
+        static const char16_t* const kPageId;
+        mrt::Ref<mrt::String> get_PageId() const;
+        static void Bind(mrt::ClassBuilder<ContentPageB>&) {}
+    };
+
+    class ContentPageC final : public SwitchableView
+    {
+        MRT_CLASS(ContentPageC, SwitchableView)
+    public:
+        static const char16_t* const kPageId;
+        mrt::Ref<mrt::String> get_PageId() const;
+        static void Bind(mrt::ClassBuilder<ContentPageC>&) {}
+    };
+
+    // Keeps a local position for its transform and puts it back on request,
+    // while it is enabled.
+    class PositionReset final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(PositionReset, TallowinCommonCore::CommonBehaviour)
+    public:
+        VezozEngine::Vector3 storedPosition;
+        void Apply();
+        static void Bind(mrt::ClassBuilder<PositionReset>& c);
+    };
+
+    // Each time it shows, its transform goes back to the kept position.
+    class PositionResetPage final : public SwitchableView
+    {
+        MRT_CLASS(PositionResetPage, SwitchableView)
+    public:
+        static const char16_t* const kPageId;
+        mrt::Ref<PositionReset> positionReset;
+        mrt::Ref<mrt::String> get_PageId() const;
+        void OnSelected() override;
+        static void Bind(mrt::ClassBuilder<PositionResetPage>& c);
     };
 }

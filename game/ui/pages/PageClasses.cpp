@@ -59,6 +59,11 @@ namespace Game
         a.Register<NotificationSwitchEntry>("Game", "NotificationSwitchEntry");
         RegisterOrderCheckStageClasses(a);
         a.Register<EmptyPage>("Game", "EmptyPage");
+        a.Register<ContentPageA>("Game", "ContentPageA");
+        a.Register<ContentPageB>("Game", "ContentPageB");
+        a.Register<ContentPageC>("Game", "ContentPageC");
+        a.Register<PositionReset>("Game", "PositionReset");
+        a.Register<PositionResetPage>("Game", "PositionResetPage");
         a.Register<OverviewPage>("Game", "OverviewPage");
         a.Register<PlatformSlotPickPage>("Game", "PlatformSlotPickPage");
         a.Register<ProjectItemPickPage>("Game", "ProjectItemPickPage");

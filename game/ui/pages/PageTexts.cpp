@@ -19,6 +19,10 @@ namespace Game::PageTexts
     const char16_t* const kProjectItemPickPageId = u"page_project_item_pick";
     const char16_t* const kOverviewPageId = u"page_overview";
     const char16_t* const kEmptyPageId = u"page_empty";
+    const char16_t* const kContentPageAId = u"page_content_a";
+    const char16_t* const kContentPageBId = u"page_content_b";
+    const char16_t* const kContentPageCId = u"page_content_c";
+    const char16_t* const kPositionResetPageId = u"page_position_reset";
     const char16_t* const kResearchOrderPageId = u"page_research_order";
     const char16_t* const kResearchTopicPickPageId = u"page_research_topic_pick";
     const char16_t* const kTopicPickPageId = u"page_topic_pick";

@@ -29,6 +29,10 @@ namespace Game
         extern const char16_t* const kProjectItemPickPageId;
         extern const char16_t* const kOverviewPageId;
         extern const char16_t* const kEmptyPageId;
+        extern const char16_t* const kContentPageAId;
+        extern const char16_t* const kContentPageBId;
+        extern const char16_t* const kContentPageCId;
+        extern const char16_t* const kPositionResetPageId;
         extern const char16_t* const kResearchOrderPageId;
         extern const char16_t* const kResearchTopicPickPageId;
         extern const char16_t* const kTopicPickPageId;

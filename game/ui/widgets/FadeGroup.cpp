@@ -1,7 +1,9 @@
 #include "game/ui/widgets/FadeGroup.h"
+#include "game/ui/widgets/EffectHolder.h"
 
 #include "game/foundation/core/TimedRoutines.h"
 #include "managed/engine/Application/Application.h"
+#include "managed/engine/ParticleSystem/ParticleSystem.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/ui/Controls/Button.h"
 
@@ -70,8 +72,21 @@ namespace Game
 
     void ReferenceHolder::Bind(mrt::ClassBuilder<ReferenceHolder>& c) { c.Field("reference", &ReferenceHolder::reference); }
 
+    void EffectHolder::Play()
+    {
+        if (VezozEngine::Object::op_Inequality(particles, nullptr))
+            particles->Play(true);
+    }
+
+    void EffectHolder::Bind(mrt::ClassBuilder<EffectHolder>& c)
+    {
+        c.Field("particles", &EffectHolder::particles);
+        c.Method("Play", &EffectHolder::Play);
+    }
+
     void RegisterFadeGroupClasses(mrt::Assembly& a)
     {
+        a.Register<EffectHolder>("Game", "EffectHolder");
         a.Register<VisibilitySource>("Game", "VisibilitySource");
         a.Register<FadeGroup>("Game", "FadeGroup");
         a.Register<PanelCloseButton>("Game", "PanelCloseButton");

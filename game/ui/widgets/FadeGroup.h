@@ -2,7 +2,8 @@
 
 // Small components the panels and the office are assembled from: a canvas
 // group whose fades the caller runs, with one object shown only on some
-// platforms; the panel's close button; one kept scene reference.
+// platforms; the panel's close button; one kept scene reference (the
+// office's particle effect holder is in EffectHolder.h).
 
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Enumerator.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,12 +105,26 @@ namespace OfficeSceneTestsFile
         ASSERT_EQ(view->labWorkerPrefabs->Count(), 4) << "two looks a lab";
         for (const mrt::Ref<VE::GameObject>& figure : *view->labWorkerPrefabs)
             EXPECT_TRUE(figure && figure->GetComponent<Game::FigureSpritePlayer>()) << "layered sprites, played as the staff's are";
-        ASSERT_EQ(view->figurePrefabs->Count(), 4);
-        for (const mrt::Ref<VE::GameObject>& figure : *view->figurePrefabs)
-        {
-            ASSERT_TRUE(figure);
-            EXPECT_TRUE(figure->GetComponent<VE::Collider2D>()) << "a tap finds the figure through its collider";
-        }
+        ASSERT_EQ(view->figurePrefabs->Count(), 4) << "the founder's, one per office level";
+        ASSERT_EQ(view->staffFigurePrefabs->Count(), 4) << "the hired staff's looks";
+        std::set<std::string> looks;
+        for (const auto& list : {view->figurePrefabs, view->staffFigurePrefabs})
+            for (const mrt::Ref<VE::GameObject>& figure : *list)
+            {
+                ASSERT_TRUE(figure);
+                EXPECT_TRUE(figure->GetComponent<VE::Collider2D>()) << "a tap finds the figure through its collider";
+                // A look is its layers' tints: the founder's four and the staff's four all differ.
+                const auto player = figure->GetComponent<Game::FigureSpritePlayer>();
+                ASSERT_TRUE(player && player->definition);
+                std::string tints;
+                for (const mrt::Ref<Game::SpriteLayer>& layer : *player->definition->layers)
+                {
+                    const VE::Color c = layer->partPrefab->GetComponent<VE::SpriteRenderer>()->get_color();
+                    tints += std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ";";
+                }
+                looks.insert(tints);
+            }
+        EXPECT_EQ(looks.size(), 8u);
         EXPECT_TRUE(view->buildingAnimator && view->effectHolder && view->rightRoomIndicator && view->midLevelPropA &&
                     view->midLevelPropB && view->leftRoomPropA && view->leftRoomPropB && view->rightRoomPropA && view->rightRoomPropB &&
                     view->staffContainer);
@@ -291,10 +306,10 @@ namespace OfficeSceneTestsFile
     // their ranges, and a frame shows that frame of every layer.
     TEST_F(OfficeScene, EachLooksFigureDefinitionMakesAFourLayerFigureWithItsAnimations)
     {
-        for (int32_t level = 1; level <= 4; ++level)
+        for (const std::string look : {"founder level 1", "founder level 2", "founder level 3", "founder level 4", "staff 1", "staff 2", "staff 3", "staff 4"})
         {
-            SCOPED_TRACE(level);
-            const std::string path = "office/figure definition level " + std::to_string(level);
+            SCOPED_TRACE(look);
+            const std::string path = "office/figure definition " + look;
             ResourceManager::Range range = GetResourceManager()->GetContainerRange(path.c_str());
             ASSERT_NE(range.first, range.second);
             auto* host = static_cast<MonoBehaviour*>(PPtrResolveChecked(range.first->second.GetInstanceID(), MonoBehaviour::GetTypeStatic()));

@@ -6,10 +6,13 @@
 #include "game/flow/AppRootStartup.h"
 #include "game/model/root/AchievementService.h"
 #include "game/ui/office/ViewRegistry.h"
+#include "game/ui/widgets/EffectHolder.h"
 #include "game/ui/widgets/GameAssetLookup.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
+#include "managed/engine/ParticleSystem/ParticleSystem.h"
 #include "managed/engine/Physics2D/Collider2D.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 
 namespace OfficeViewTestsFile
 {
@@ -260,6 +263,38 @@ namespace OfficeViewTestsFile
         EXPECT_EQ(1, checks->checks);
     }
 
+    // The effect plays the holder's particles with their children; a holder
+    // without a live system, or no holder, plays nothing.
+    TEST_F(OfficeViewTest, TheEffectPlaysTheHoldersParticlesWithTheirChildren)
+    {
+        mrt::Ref<OfficeView> view = View();
+        view->PlayEffect();
+        mrt::Ref<VE::GameObject> effects = NewGameObject("Effects");
+        mrt::Ref<Game::EffectHolder> holder = effects->AddComponent<Game::EffectHolder>();
+        view->effectHolder = effects->get_transform();
+        view->PlayEffect();
+        mrt::Ref<VE::ParticleSystem> outer = effects->AddComponent<VE::ParticleSystem>();
+        mrt::Ref<VE::GameObject> child = NewGameObject("Sparks");
+        child->get_transform()->SetParent(effects->get_transform(), false);
+        mrt::Ref<VE::ParticleSystem> inner = child->AddComponent<VE::ParticleSystem>();
+        const auto playing = [](const mrt::Ref<VE::ParticleSystem>& system) {
+            return static_cast<::ParticleSystem*>(static_cast<::Object*>(system->GetCachedPtr()))->IsPlaying();
+        };
+        for (const auto& system : {outer, inner})
+        {
+            auto* native = static_cast<::ParticleSystem*>(static_cast<::Object*>(system->GetCachedPtr()));
+            native->StopEmitting(true);
+            native->FinishStop();
+        }
+        ASSERT_FALSE(playing(outer) || playing(inner));
+        holder->particles = outer;
+        view->PlayEffect();
+        EXPECT_TRUE(playing(outer));
+        EXPECT_TRUE(playing(inner)) << "with its children";
+        VE::Object::DestroyImmediate(outer);
+        view->PlayEffect();
+    }
+
     TEST_F(OfficeViewTest, WithoutAHostTheViewHidesItself)
     {
         mrt::Ref<OfficeView> view = View();
@@ -390,7 +425,10 @@ namespace OfficeViewTestsFile
     {
         mrt::Ref<OfficeView> view = View();
         for (int i = 0; i < 4; ++i)
-            view->figurePrefabs->Add(NewGameObject("Figure prefab"));
+        {
+            view->figurePrefabs->Add(NewGameObject("Founder prefab"));
+            view->staffFigurePrefabs->Add(NewGameObject("Figure prefab"));
+        }
         view->staffContainer = NewGameObject("Staff");
         director->Company->officeLevel = 1;
         Wake();

@@ -531,11 +531,12 @@ namespace ViewRegistryTestsFile
     TEST_F(ViewRegistryTest, EveryFigureTheOfficeShowsLetsATapPickItsMembersView)
     {
         for (int i = 0; i < 4; ++i)
-        {
-            mrt::Ref<VE::GameObject> prefab = NewGameObject("Figure prefab");
-            prefab->AddComponent<VE::PolygonCollider2D>();
-            office->figurePrefabs->Add(prefab);
-        }
+            for (const auto& list : {office->figurePrefabs, office->staffFigurePrefabs})
+            {
+                mrt::Ref<VE::GameObject> prefab = NewGameObject("Figure prefab");
+                prefab->AddComponent<VE::PolygonCollider2D>();
+                list->Add(prefab);
+            }
         office->staffContainer = NewGameObject("Staff");
         director->Company->officeLevel = 2;
         mrt::Ref<Game::Character> founder = Member(0, "founder");
@@ -555,18 +556,19 @@ namespace ViewRegistryTestsFile
         EXPECT_EQ(ViewOf(second.Get())->GetFigureCollider().Get(), atDesk.Get());
     }
 
-    // The figures keep their looks through an office move: the founder's is
-    // the first in every office and a member's follows his place on the
-    // staff, not the office's level or his desk (each move gave everyone
-    // another shirt and hair).
-    TEST_F(ViewRegistryTest, TheFiguresKeepTheirLooksThroughAnOfficeMove)
+    // An office move dresses the founder for the new office (his figure is
+    // the level's own) while a hired member keeps his look, which follows his
+    // place on the staff, not the office's level or his desk; no member ever
+    // wears the founder's look.
+    TEST_F(ViewRegistryTest, TheFounderDressesForEachOfficeAndTheStaffKeepTheirLooks)
     {
         for (int i = 0; i < 4; ++i)
-        {
-            mrt::Ref<VE::GameObject> prefab = NewGameObject(("Look " + std::to_string(i)).c_str());
-            prefab->AddComponent<VE::PolygonCollider2D>();
-            office->figurePrefabs->Add(prefab);
-        }
+            for (const auto& [list, kind] : {std::pair{office->figurePrefabs, "Founder "}, std::pair{office->staffFigurePrefabs, "Look "}})
+            {
+                mrt::Ref<VE::GameObject> prefab = NewGameObject((kind + std::to_string(kind[0] == 'F' ? i + 1 : i)).c_str());
+                prefab->AddComponent<VE::PolygonCollider2D>();
+                list->Add(prefab);
+            }
         office->staffContainer = NewGameObject("Staff");
         const auto lookOf = [&](const mrt::Ref<Game::Character>& member) {
             const mrt::Ref<VE::Collider2D> collider = ViewOf(member.Get())->GetFigureCollider();
@@ -576,14 +578,14 @@ namespace ViewRegistryTestsFile
         mrt::Ref<Game::Character> founder = Member(0, "founder");
         mrt::Ref<Game::Character> second = Member(2, "second");
         reg->EnsureStaffViews();
-        EXPECT_EQ(lookOf(founder), "Look 0(Clone)");
+        EXPECT_EQ(lookOf(founder), "Founder 2(Clone)");
         EXPECT_EQ(lookOf(second), "Look 1(Clone)");
         for (const int level : {3, 4})
         {
             director->Company->officeLevel = level;
             second->seat = level == 3 ? 4 : 1;
             reg->EnsureStaffViews();
-            EXPECT_EQ(lookOf(founder), "Look 0(Clone)") << "level " << level;
+            EXPECT_EQ(lookOf(founder), "Founder " + std::to_string(level) + "(Clone)") << "level " << level;
             EXPECT_EQ(lookOf(second), "Look 1(Clone)") << "level " << level;
         }
     }

@@ -14,6 +14,7 @@
 #include "game/ui/pages/PlatformSlotPickPage.h"
 #include "game/ui/pages/ProjectItemPickPage.h"
 #include "game/ui/pages/ResearchOrderPage.h"
+#include "game/ui/pages/TopicPickPage.h"
 #include "game/ui/pages/Tests/PageTestSupport.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/RectTransform.h"
@@ -186,11 +187,35 @@ namespace ProjectItemPickPageTestsFile
         EXPECT_EQ(text, "OverviewPage: price 42000");
     }
 
+    // Shown, the page puts its transform back at the kept position, but
+    // only while the reset is enabled.
+    TEST_F(OverviewPageTest, APositionResetPageMovesItsTransformBackOnlyWhileTheResetIsEnabled)
+    {
+        const mrt::Ref<VE::GameObject> go = UiObject("Reset Page", container);
+        const auto reset = UiObject("Moved", go)->AddComponent<Game::PositionReset>();
+        reset->storedPosition = VE::Vector3(12.0f, -40.0f, 0.0f);
+        const auto resetPage = go->AddComponent<Game::PositionResetPage>();
+        resetPage->positionReset = reset;
+        PageTest::SwitcherOf(resetPage, shown);
+        const mrt::Ref<VE::Transform> moved = reset->get_transform();
+        moved->set_localPosition(VE::Vector3(300.0f, 5.0f, 0.0f));
+        reset->set_enabled(false);
+        resetPage->Select(0);
+        EXPECT_EQ(moved->get_localPosition().x, 300.0f) << "a disabled reset keeps the transform where it is";
+        reset->set_enabled(true);
+        resetPage->Select(0);
+        EXPECT_EQ(moved->get_localPosition(), VE::Vector3(12.0f, -40.0f, 0.0f));
+        // Without a reset component showing does nothing else.
+        UiObject("Bare Reset")->AddComponent<Game::PositionResetPage>()->Select(0);
+    }
+
     // The pick pages are told apart by their identifiers.
     TEST(PickPageIds, EveryPageOfTheFamilyHasItsOwn)
     {
         const std::vector<std::u16string> ids = {ProjectItemPickPage::kPageId, Game::OverviewPage::kPageId, Game::EmptyPage::kPageId,
-                                                 Game::GenrePickPage::kPageId, Game::PlatformSlotPickPage::kPageId};
+                                                 Game::GenrePickPage::kPageId, Game::PlatformSlotPickPage::kPageId,
+                                                 Game::ContentPageA::kPageId, Game::ContentPageB::kPageId, Game::ContentPageC::kPageId,
+                                                 Game::PositionResetPage::kPageId, Game::TopicPickPage::kPageId};
         for (size_t i = 0; i < ids.size(); ++i)
             for (size_t j = i + 1; j < ids.size(); ++j)
                 EXPECT_NE(ids[i], ids[j]);

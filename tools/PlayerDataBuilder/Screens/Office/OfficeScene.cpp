@@ -111,12 +111,25 @@ namespace PlayerDataBuild::Office
             {"Headquarters", Rgb(44, 62, 92), Rgb(34, 48, 72), Rgb(128, 92, 64), Rgb(104, 74, 50), Rgb(176, 58, 64), Rgb(168, 120, 80),
              Rgb(120, 84, 56), Rgb(26, 28, 34), Rgb(96, 200, 255), Rgb(120, 170, 220), Rgb(200, 206, 214), Rgb(240, 186, 60)},
         };
-        // Shirt, skin and hair of the four figures.
+        // Shirt, skin and hair of a figure.
         struct Looks
         {
             ColorRGBAf shirt, skin, hair;
         };
-        const Looks kFigureLooks[kLevels] = {
+        // The founder is the same man in every office, dressed for it: a worn
+        // grey hoodie in the garage, a teal polo in the small office, a wine
+        // blazer in the studio and a navy suit at the headquarters (darker
+        // would vanish against the chair's back).
+        const ColorRGBAf kFounderSkin = Rgb(232, 188, 146), kFounderHair = Rgb(104, 66, 38);
+        const Looks kFounderLooks[kLevels] = {
+            {Rgb(120, 126, 134), kFounderSkin, kFounderHair},
+            {Rgb(34, 146, 148), kFounderSkin, kFounderHair},
+            {Rgb(134, 38, 58), kFounderSkin, kFounderHair},
+            {Rgb(40, 60, 122), kFounderSkin, kFounderHair},
+        };
+        // The hired staff's four looks, the same in every office.
+        constexpr int32_t kStaffLooks = 4;
+        const Looks kFigureLooks[kStaffLooks] = {
             {Rgb(220, 88, 64), Rgb(240, 200, 160), Rgb(70, 46, 30)},
             {Rgb(64, 132, 220), Rgb(206, 150, 110), Rgb(30, 26, 24)},
             {Rgb(96, 180, 96), Rgb(250, 214, 180), Rgb(196, 120, 48)},
@@ -532,7 +545,10 @@ namespace PlayerDataBuild::Office
         // back, eyes on the head; its box collider takes the taps. Without
         // a definition (no game scripts) the figure is the chair alone.
         // A lab's worker stands at the bench: the same figure without its chair.
-        GameObject* PlanFigurePrefab(Build& build, const char* path, MonoBehaviour* definition, bool seated, std::string& error)
+        // The founder wears his round glasses in every office: his face tells
+        // him from the staff whatever he is dressed in.
+        GameObject* PlanFigurePrefab(Build& build, const char* path, MonoBehaviour* definition, bool seated, std::string& error,
+                                     bool founder = false)
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             Painter paint(prefab);
@@ -553,8 +569,20 @@ namespace PlayerDataBuild::Office
                 prefab.fields.SetObject(player, "layers", layers->QueryTransform());
                 prefab.fields.SetNumber(player, "sortingBase", kOrderBackRow);
             }
-            paint.Disc("Left Eye", root, Vector2f(-0.14f, 0.8f), 0.1f, Rgb(30, 30, 36), kOrderBackRow + 4);
-            paint.Disc("Right Eye", root, Vector2f(0.14f, 0.8f), 0.1f, Rgb(30, 30, 36), kOrderBackRow + 4);
+            int32_t eyeOrder = kOrderBackRow + 4;
+            if (founder)
+            {
+                const ColorRGBAf frame = Rgb(36, 34, 40), lens = Rgb(214, 232, 240);
+                for (const float x : {-0.15f, 0.15f})
+                {
+                    paint.Disc("Glasses Rim", root, Vector2f(x, 0.8f), 0.26f, frame, kOrderBackRow + 4);
+                    paint.Disc("Glasses Lens", root, Vector2f(x, 0.8f), 0.19f, lens, kOrderBackRow + 5);
+                }
+                paint.Box("Glasses Bridge", root, Vector2f(0.0f, 0.82f), Vector2f(0.1f, 0.03f), frame, kOrderBackRow + 4);
+                eyeOrder = kOrderBackRow + 6;
+            }
+            paint.Disc("Left Eye", root, Vector2f(-0.14f, 0.8f), 0.1f, Rgb(30, 30, 36), eyeOrder);
+            paint.Disc("Right Eye", root, Vector2f(0.14f, 0.8f), 0.1f, Rgb(30, 30, 36), eyeOrder);
             // What a tap on the figure hits: its body and head, 1.2 wide and 2 high.
             const Vector2f outline[] = {{-0.6f, -0.65f}, {0.6f, -0.65f}, {0.6f, 1.35f}, {-0.6f, 1.35f}};
             prefab.Native<PolygonCollider2D>(*root)->SetPoints(outline, 4);
@@ -568,7 +596,7 @@ namespace PlayerDataBuild::Office
         // layer (its renderer tinted with the look's colour for that layer)
         // and a sprite definition naming the layers' frames, the frame size
         // and the four animations' ranges; Resources finds each definition
-        // under "Office/Figure Definition Level <n>".
+        // under "Office/Figure Definition <look>".
         // Null when the build has no game scripts or a frame is missing (the
         // error says which).
         MonoBehaviour* PlanFigureDefinition(Build& build, const Looks& looks, const char* lookName, const char* sheet, std::string& error)
@@ -993,20 +1021,33 @@ namespace PlayerDataBuild::Office
     {
         if (build.options.renderCheck || build.options.widgetCheck)
             return true;
-        std::vector<Object*> figures;
-        const char* const sheets[4] = {"figure_coder_full", "figure_artist_full", "figure_designer_full", "figure_tester_full"};
+        std::vector<Object*> figures, staffFigures;
         for (int32_t level = 1; level <= kLevels; ++level)
         {
             char look[32], path[64];
-            std::snprintf(look, sizeof(look), "Level %d", level);
-            MonoBehaviour* definition = PlanFigureDefinition(build, kFigureLooks[level - 1], look, sheets[level - 1], error);
+            std::snprintf(look, sizeof(look), "Founder Level %d", level);
+            MonoBehaviour* definition = PlanFigureDefinition(build, kFounderLooks[level - 1], look, "figure_founder_full", error);
+            if (!error.empty())
+                return false;
+            std::snprintf(path, sizeof(path), "Office/Figure %s", look);
+            GameObject* figure = PlanFigurePrefab(build, path, definition, true, error, true);
+            if (figure == nullptr)
+                return false;
+            figures.push_back(figure);
+        }
+        const char* const sheets[kStaffLooks] = {"figure_coder_full", "figure_artist_full", "figure_designer_full", "figure_tester_full"};
+        for (int32_t i = 0; i < kStaffLooks; ++i)
+        {
+            char look[32], path[64];
+            std::snprintf(look, sizeof(look), "Staff %d", i + 1);
+            MonoBehaviour* definition = PlanFigureDefinition(build, kFigureLooks[i], look, sheets[i], error);
             if (!error.empty())
                 return false;
             std::snprintf(path, sizeof(path), "Office/Figure %s", look);
             GameObject* figure = PlanFigurePrefab(build, path, definition, true, error);
             if (figure == nullptr)
                 return false;
-            figures.push_back(figure);
+            staffFigures.push_back(figure);
         }
         std::vector<Object*> labFigures;
         for (int32_t i = 0; i < kLabLooks; ++i)
@@ -1145,6 +1186,7 @@ namespace PlayerDataBuild::Office
         f.SetObject(view, "rightRoomPropB", sideScripts[3]);
         f.SetObjects(view, "roomAnchors", stops);
         f.SetObjects(view, "figurePrefabs", figures);
+        f.SetObjects(view, "staffFigurePrefabs", staffFigures);
         f.SetObjects(view, "labWorkerPrefabs", labFigures);
         f.SetObjects(view, "waypointPaths", walkPaths);
 

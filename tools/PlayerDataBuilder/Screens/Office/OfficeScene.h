@@ -31,12 +31,14 @@
 // office and the right lab side by side. Everything is drawn with the
 // generated art's rounded rectangle (sliced) and circle, tinted: each level
 // has its palette (the garage's concrete, the small office's beige and blue,
-// the studio's teal, the headquarters' navy and oak). The staff figures are
-// prefabs "Office/Figure Level 1".."4" of layered shapes with a box collider.
-// Each look also has its layered sprite figure: the part prefabs
-// "Office/Figure Part Level <n> Body", "Arms", "Head" and "Hair" (a tinted
+// the studio's teal, the headquarters' navy and oak). The founder's figures,
+// one per level (`figurePrefabs`), are the prefabs "Office/Figure Founder
+// Level 1".."4", the hired staff's four looks (`staffFigurePrefabs`) the
+// prefabs "Office/Figure Staff 1".."4", each of layered shapes with a box
+// collider. Each look also has its layered sprite figure: the part prefabs
+// "Office/Figure Part <look> Body", "Arms", "Head" and "Hair" (a tinted
 // sprite renderer and a `FigureLayerPart`) and the `SpriteDefinition`
-// "Office/Figure Definition Level <n>" over the generated figure frames (12
+// "Office/Figure Definition <look>" over the generated figure frames (12
 // frames of 48 x 48 at full size; idle 0-1, work 2-5, walk 6-9, cheer 10-11).
 // The labs' workers are drawn the same way, standing at their benches: the
 // prefabs "Office/Lab Worker 1".."4" (two looks a lab, parts "Office/Figure
