@@ -12,6 +12,7 @@
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/SideNotificationState.h"
 #include "game/model/root/SpecialEvents.h"

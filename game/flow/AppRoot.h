@@ -40,6 +40,7 @@ namespace Game
     class ISoundService;
     class ITutorialHints;
     class IViewRegistry;
+    class KnowledgeService;
     class PlatformCatalog;
     class ResearchItem;
     class GameProject;
@@ -169,6 +170,8 @@ namespace Game
         mrt::Ref<IStartupService> StartupService;
         mrt::Ref<TallowinCommonCore::AppStateMachine> ScreenStates;
         mrt::Ref<IPanelHost> Panels;
+        // What the player has learned over all games, loaded at start.
+        mrt::Ref<KnowledgeService> Knowledge;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExtraItems;
         // The items ticked on the design budget panel, a new list each time it fills its pages.
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> designSelection;

@@ -17,6 +17,7 @@
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/EngineRandom.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/model/root/AchievementService.h"
 #include "game/model/root/AnalyticsService.h"
 #include "game/flow/AppRoot.h"
@@ -309,6 +310,7 @@ namespace Game
         c.Field("StartupService", &AppRoot::StartupService).Attr<injection::InjectAttribute>().NonSerialized();
         c.Field("ScreenStates", &AppRoot::ScreenStates).Attr<injection::InjectAttribute>().NonSerialized();
         c.Field("Panels", &AppRoot::Panels).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("Knowledge", &AppRoot::Knowledge).Attr<injection::InjectAttribute>().NonSerialized();
         c.Field("showFrameTime", &AppRoot::showFrameTime);
         c.Method("Awake", &AppRoot::Awake);
         c.Method("Update", static_cast<void (AppRoot::*)()>(&AppRoot::Update));

@@ -16,6 +16,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/foundation/core/MainThreadDispatcher.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/company/NotificationCollection.h"
@@ -460,6 +461,10 @@ namespace Game
         // is known now and applied before the first screen shows.
         if (Director)
             ApplySettings();
+        // The lasting knowledge is read once the save store is ready; a new
+        // company takes it over, so what earlier games taught stays known.
+        if (Knowledge)
+            Knowledge->LoadKnowledge(nullptr);
         ReportUnreadTextTable();
         if (sound)
             sound->Init();

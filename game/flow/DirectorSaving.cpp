@@ -42,6 +42,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
@@ -354,6 +355,8 @@ namespace Game
         records.services.Company->director = mrt::Ref<IGameDirector>(&director);
         records.services.Company->eventDefinitions = records.services.EventNotices;
         records.services.Company->messageCatalog = records.services.CatalogNotices;
+        if (records.services.Knowledge)
+            records.services.Knowledge->ShareWithCompany(records.services.Company->knowledge);
         records.services.Company->id = NewCompanyId();
         const int32_t seed = static_cast<int32_t>(std::floor(AppRoot::Get()->engineRandom->get_value() * 65535));
         records.services.Company->randomSeed = seed;
@@ -645,6 +648,10 @@ namespace Game
                 records.services.Log->Warning(mrt::Str(kNoSaveCallback));
             return;
         }
+        // The lasting data of the player goes with every full save: the
+        // knowledge slot here, the ratings' own data below.
+        if (saveRatings && records.services.Knowledge)
+            records.services.Knowledge->SaveKnowledge(nullptr);
         if (!saveRatings || !records.services.RatingService)
         {
             SaveGame(slot, std::move(onDone), flush);

@@ -52,6 +52,7 @@ namespace Game
     class GameConfig;
     class GameDataRegistry;
     class GameGenres;
+    class KnowledgeService;
     class GameProject;
     class ISaveStore;
     class MersenneTwister;
@@ -220,6 +221,8 @@ namespace Game
         // Given by the catalogue when it is wired: a run of a loaded game gets its steps again from it.
         mrt::Ref<StaffActionCatalog> StaffActions;
         mrt::Ref<GameGenres> Genres;
+        // The lasting knowledge: a new company takes over its store, and every save writes it.
+        mrt::Ref<KnowledgeService> Knowledge;
         // Advanced by every frame's scaled time.
         mrt::Ref<IGameTimeScheduler> TimeScheduler;
 

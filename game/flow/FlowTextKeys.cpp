@@ -28,8 +28,9 @@ namespace Game
 
         // Company announcements.
         using A = CompanyAnnouncements;
-        list.Add(A::kEndOfPeriodHeaderKey);
         list.Add(A::kEndOfPeriodTextKey, 4);
+        list.Add(A::kEndOfPeriodPlatformKey, 1);
+        list.Add(A::kEndOfPeriodNoGameKey);
         list.Add(A::kFollowUpHeaderKey);
         list.Add(A::kFollowUpTextKey);
         list.Add(A::kOwnPlatformHeaderKey);

@@ -9,6 +9,7 @@
 #include "Platform/Injection/Container.h"
 #include "game/rules/CompanyAnnouncements.h"
 #include "game/foundation/core/GameConfig.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/flow/DirectorContracts.h"
 #include "game/flow/DirectorClock.h"
@@ -416,6 +417,7 @@ namespace Game
         c.Field("AreTickersStarted", &GameDirector::AreTickersStarted);
         c.Field("NewGameFlag", &GameDirector::NewGameFlag);
         c.Field("Genres", &GameDirector::Genres).Attr<injection::InjectAttribute>();
+        c.Field("Knowledge", &GameDirector::Knowledge).Attr<injection::InjectAttribute>();
         c.Field("TimeScheduler", &GameDirector::TimeScheduler).Attr<injection::InjectAttribute>();
     }
 

@@ -67,6 +67,13 @@ namespace Game
         list.Add(StoryMessages::kLowScoreHeaderKey);
         list.Add(StoryMessages::kLowScoreTextKey, 4);
         list.Add(StoryMessages::kReviewReactionCaptionKey);
+        list.Add(StoryMessages::kSequelHeaderKey);
+        list.Add(StoryMessages::kSequelTextKey, 4);
+        list.Add(StoryMessages::kSequelPraiseKey, 1);
+        list.Add(StoryMessages::kSequelGapKey, 1);
+        list.Add(StoryMessages::kExpansionHeaderKey);
+        list.Add(StoryMessages::kExpansionTextKey, 4);
+        list.Add(StoryMessages::kExpansionGapKey, 1);
         list.Add(StoryMessages::kOnceAHeaderKey);
         list.Add(StoryMessages::kOnceATextKey);
         list.Add(StoryMessages::kOnceBHeaderKey);

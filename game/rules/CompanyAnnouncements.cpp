@@ -23,10 +23,14 @@ namespace Game
     void CompanyAnnouncements::AnnounceEndOfPeriod(Company* company, float timeScale)
     {
         const int32_t years = static_cast<int32_t>(mrt::Math::Floor(static_cast<double>(timeScale) * 30.0));
-        auto summary = mrt::New<Notification>(
-            Text(kEndOfPeriodHeaderKey),
-            LocalText::Format(Text(kEndOfPeriodTextKey), {company->FounderNameText(), company->name, company->label, years}),
-            mrt::String::New(Notification::kDefaultButtonKey));
+        // The summary names the company's best-ranked game; a company that
+        // never released one gets a stand-in title.
+        const mrt::Ref<Company::Projects> ranked = company->GetGamesByRank();
+        const LocalText bestGame = ranked->Count() > 0 ? LocalText((*ranked)[0]->name) : Text(kEndOfPeriodNoGameKey);
+        LocalText text = LocalText::Format(Text(kEndOfPeriodTextKey), {company->FounderNameText(), company->name, bestGame, years});
+        if (const mrt::Ref<Platform> own = company->AnyPlatformMatches())
+            text = LocalText::Join({text, LocalText::Format(Text(kEndOfPeriodPlatformKey), {own->name})});
+        auto summary = mrt::New<Notification>(MessageCatalog::GetNewsHeader(), text, mrt::String::New(Notification::kDefaultButtonKey));
         summary->type = kSummaryType;
         summary->highlight = true;
         company->scheduledNotifications->Add(summary);

@@ -21,8 +21,11 @@ namespace Game
         MRT_CLASS(CompanyAnnouncements, mrt::Object)
     public:
         static constexpr const char16_t* kSharedNote = u"company notice";
-        static constexpr const char16_t* kEndOfPeriodHeaderKey = u"end_of_period_header";
         static constexpr const char16_t* kEndOfPeriodTextKey = u"end_of_period_text";
+        // The sentence on the company's own platform still on the market
+        // ({0} its name) and the title that stands in for a best game.
+        static constexpr const char16_t* kEndOfPeriodPlatformKey = u"end_of_period_own_platform";
+        static constexpr const char16_t* kEndOfPeriodNoGameKey = u"end_of_period_no_game";
         static constexpr const char16_t* kFollowUpHeaderKey = u"end_of_period_followup_header";
         static constexpr const char16_t* kFollowUpTextKey = u"end_of_period_followup_text";
         static constexpr const char16_t* kFollowUpEventId = u"end_of_period_followup";
@@ -42,8 +45,10 @@ namespace Game
         mrt::Ref<MessageCatalog> messages;
         mrt::Ref<GameConfig> config;
 
-        // The summary and its follow-up, appended to the scheduled list;
-        // timeScale is the running game's career length factor.
+        // The summary ({0} the first staff member, {1} the company, {2} its
+        // best-ranked game, {3} the years played) and its follow-up, appended
+        // to the scheduled list; timeScale is the running game's career
+        // length factor.
         void AnnounceEndOfPeriod(Company* company, float timeScale);
         // Queued at once: the player sees the launch without delay.
         void AnnounceOwnPlatform(Company* company, const mrt::Ref<Platform>& platform);

@@ -14,6 +14,8 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/KnowledgeService.h"
+#include "game/services/ServiceDefaults.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/model/messages/Notification.h"
@@ -268,6 +270,18 @@ TEST_F(AppRootStartupTest, WithoutASceneStartupTheRootCompletesOneFrameAfterItWa
     EXPECT_FALSE(root->isInitialised);
     root->Update(0.1f);
     EXPECT_TRUE(root->isInitialised);
+}
+
+// Once the save store is read the root reads the player's lasting knowledge.
+TEST_F(AppRootStartupTest, TheLastingKnowledgeIsReadAtStart)
+{
+    auto saves = mrt::New<Game::MemorySaveStore>();
+    saves->slots["knowledge"] = R"({"seenResearchItems":[{"keyId":"item1"}]})";
+    root->Knowledge = mrt::New<Game::KnowledgeService>();
+    root->Knowledge->saveStore = saves;
+    root->OnSaveLoaded();
+    ASSERT_TRUE(root->Knowledge->store && root->Knowledge->store->seenResearchItems);
+    EXPECT_EQ(root->Knowledge->store->seenResearchItems->Count(), 1);
 }
 
 TEST_F(AppRootStartupTest, TheScreenStateListenerIsAddedOnceAndThePanelsAreLookedUp)

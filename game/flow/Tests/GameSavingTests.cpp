@@ -24,6 +24,7 @@
 #include "game/model/company/CompanySave.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/Topic.h"
@@ -216,6 +217,35 @@ TEST_F(GameSavingTest, ANewGameStartsWithItsFixedValues)
     EXPECT_LE(c->randomSeed.Value(), 65535);
     EXPECT_EQ(c->randomDraws, 1) << "the game's random value is the first draw";
     EXPECT_TRUE(director().ActiveResearch && director().ActiveResearch->Count() == 0);
+}
+
+// What the player learned in earlier games is read from its own slot, a new
+// company takes it over and a full save writes it back with what was added.
+TEST_F(GameSavingTest, TheLastingKnowledgeGoesIntoANewGameAndEveryFullSaveKeepsIt)
+{
+    auto knowledge = mrt::New<Game::KnowledgeService>();
+    knowledge->saveStore = store;
+    director().Knowledge = knowledge;
+    store->slots["knowledge"] = R"({"releasedCombinations":[{"topicId":"topic1","genreId":"action"}]})";
+    knowledge->LoadKnowledge(nullptr);
+
+    director().NewGame();
+    const mrt::Ref<Game::Company>& c = director().Company;
+    ASSERT_TRUE(c->knowledge);
+    EXPECT_EQ(c->knowledge.Get(), knowledge->store.Get()) << "the new company shares the lasting store";
+    ASSERT_TRUE(c->knowledge->releasedCombinations);
+    ASSERT_EQ(c->knowledge->releasedCombinations->Count(), 1);
+
+    auto learned = mrt::New<Game::KnowledgeEntry>();
+    learned->topicId = S("topic2");
+    learned->genreId = S("strategy");
+    c->knowledge->releasedCombinations->Add(learned);
+    store->slots.erase("knowledge");
+    director().SaveWithRatings(S("slot1"), {}, true, false);
+    EXPECT_EQ(store->slots.count("knowledge"), 0u) << "a save without the lasting data leaves the slot alone";
+    director().SaveWithRatings(S("slot1"), {}, true, true);
+    ASSERT_EQ(store->slots.count("knowledge"), 1u);
+    EXPECT_NE(store->slots["knowledge"].find("topic2"), std::string::npos) << store->slots["knowledge"];
 }
 
 TEST_F(GameSavingTest, ThePlayerSwitchIsOnByDefaultStoredAtOnceAndAStoredOffSurvivesARestart)

@@ -186,6 +186,9 @@ namespace Game
         void ScheduleSalesReaction(Company* company, const GameProject& game);
         // Null for a game that scored 7 or more; the caller schedules it.
         mrt::Ref<Notification> GetLowScoreMessage(const Company& company, const GameProject& game) const;
+        // What the fans of the original say of a sequel or an expansion,
+        // two to four weeks after its review.
+        void ScheduleSequelReaction(Company* company, const GameProject& game, bool extension);
         void ScheduleOnceMessageA(Company* company);
         void ScheduleOnceMessageB(Company* company);
         // The story of the top office: three notices, the hint of the
@@ -252,6 +255,7 @@ namespace Game
         mrt::Ref<MessageCatalog> catalog;
         LocalText GetFirstGameMailText(Company* company, GameProject* project) override;
         mrt::Ref<Notification> GetRepeatCombinationMail(Company* company, GameProject* project) override;
+        void ScheduleFollowUpMail(Company* company, GameProject* project, bool extension) override;
         static void Bind(mrt::ClassBuilder<CatalogReviewMail>& c);
     };
 

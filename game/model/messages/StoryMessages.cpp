@@ -135,6 +135,37 @@ namespace Game
         return n;
     }
 
+    void MessageCatalog::ScheduleSequelReaction(Company* company, const GameProject& game, bool extension)
+    {
+        if (!company)
+            mrt::Throw<mrt::NullReferenceException>("No company for the sequel reaction");
+        const mrt::Ref<GameProject> original = company->FindGameById(game.predecessorId);
+        if (!original)
+            mrt::Throw<mrt::NullReferenceException>("The sequel's original is not among the released games");
+        const double s = game.score;
+        LocalText text = LocalText::Format(Text(extension ? StoryMessages::kExpansionTextKey : StoryMessages::kSequelTextKey),
+                                           {company->name, original->name, game.name, Text(StoryMessages::GetSequelScoreWordKey(s))});
+        const mrt::Ref<mrt::String> joiner = mrt::Str(kSentenceJoiner);
+        const GameProjectDetails* details = game.details.Get();
+        // A sequel the review praised for what it added gets the fans' praise too.
+        if (!extension && s > StoryMessages::kSequelPraiseAbove && details && details->MinorBonus)
+            text = LocalText::Join({text, LocalText(joiner), LocalText::Format(Text(StoryMessages::kSequelPraiseKey), {game.name})});
+        // One that followed its original too soon: how soon, on a page of its own for a sequel.
+        if (details && details->PredecessorTooRecent)
+        {
+            const LocalText gap = LocalText::Format(Text(extension ? StoryMessages::kExpansionGapKey : StoryMessages::kSequelGapKey),
+                                                    {game.releaseWeek - original->releaseWeek});
+            text = extension ? LocalText::Join({text, gap}) : LocalText::Join({text, LocalText(mrt::Str(Notification::kPageSeparator)), gap});
+        }
+        auto n = mrt::New<Notification>(Text(extension ? StoryMessages::kExpansionHeaderKey : StoryMessages::kSequelHeaderKey), text,
+                                        DefaultButton(),
+                                        StoryMessages::kReactionDelay + StoryMessages::kReactionDelaySpread * company->NextRandom());
+        n->type = NotificationType::Decision;
+        n->showMarker = true;
+        n->caption = mrt::Str(StoryMessages::kReviewReactionCaptionKey);
+        Schedule(*company, n);
+    }
+
     void MessageCatalog::ScheduleOnceMessageA(Company* company)
     {
         CompanyProgress& p = Progress(company);
@@ -256,6 +287,13 @@ namespace Game
         if (!company || !project || !catalog)
             mrt::Throw<mrt::NullReferenceException>("No company, game or catalogue for the low-score message");
         return catalog->GetLowScoreMessage(*company, *project);
+    }
+
+    void CatalogReviewMail::ScheduleFollowUpMail(Company* company, GameProject* project, bool extension)
+    {
+        if (!project || !catalog)
+            mrt::Throw<mrt::NullReferenceException>("No game or catalogue for the sequel reaction");
+        catalog->ScheduleSequelReaction(company, *project, extension);
     }
 
     void CatalogReviewMail::Bind(mrt::ClassBuilder<CatalogReviewMail>& c)

@@ -35,6 +35,20 @@ namespace Game
         static constexpr const char16_t* kLowScoreTextKey = u"low_score_text";
         static constexpr double kLowScoreBelow = 7;
         static constexpr const char16_t* kReviewReactionCaptionKey = u"review_reaction_caption";
+        // The fans' word on a sequel ({0} company, {1} the original, {2} the
+        // sequel, {3} score word), its praise when it lands well ({0} the
+        // sequel) and the weeks between the two releases ({0}); an expansion
+        // has its own three texts.
+        static constexpr const char16_t* kSequelHeaderKey = u"sequel_reaction_header";
+        static constexpr const char16_t* kSequelTextKey = u"sequel_reaction_text";
+        static constexpr const char16_t* kSequelPraiseKey = u"sequel_reaction_praise";
+        static constexpr const char16_t* kSequelGapKey = u"sequel_reaction_gap";
+        static constexpr double kSequelPraiseAbove = 6;
+        static constexpr const char16_t* kExpansionHeaderKey = u"expansion_reaction_header";
+        static constexpr const char16_t* kExpansionTextKey = u"expansion_reaction_text";
+        static constexpr const char16_t* kExpansionGapKey = u"expansion_reaction_gap";
+        static constexpr double kReactionDelay = 2;
+        static constexpr double kReactionDelaySpread = 2;
         // The two one-off messages of the screens: the first look at hiring
         // (with the hiring hint) and at research ({0} the shared term).
         static constexpr const char16_t* kOnceAHeaderKey = u"once_hiring_header";

@@ -132,7 +132,10 @@ echo "$played" | grep -Eq '^the driven run played [1-9][0-9]* player frames, [1-
   fail "the run's log does not name its frames, fixed steps and game time: $played"
 echo "$played" | awk '{ steps = $8; seconds = substr($11, 2); d = steps * 0.02 - seconds; exit (d < 0 ? -d : d) > 0.001 }' ||
   fail "the run's fixed steps and game time disagree: $played"
-[ "$(grep -c "not supported on this device" "$log")" -le 2 ] || fail "the missing cloud store is told at every save: $(grep -c "not supported on this device" "$log") times"
+# The start reads two slots (the settings and the lasting knowledge), each
+# answered by the local file, and the first upload notes the missing cloud
+# once: three lines however many saves the run makes.
+[ "$(grep -c "not supported on this device" "$log")" -le 3 ] || fail "the missing cloud store is told at every save: $(grep -c "not supported on this device" "$log") times"
 # Before the summary: the warnings and errors, each once and on one line.
 sed '/^career summary/,$d' "$scratch/whole4.log" | grep -v '^week [0-9]* [0-9a-f]*$' > "$scratch/before-summary.txt"
 [ -z "$(sort "$scratch/before-summary.txt" | uniq -d)" ] || fail "standard output repeats lines: $(sort "$scratch/before-summary.txt" | uniq -d | head -3)"

@@ -181,6 +181,66 @@ TEST_F(StoryMessagesTest, SalesReactionAndLowScoreMessageReadAsWritten)
     EXPECT_EQ(Scheduled(0).text->ToUtf8(), "Look in the menu.");
 }
 
+// The fans' word on a follow-up game: the score word by the sequel bands,
+// the praise only for a sequel scored above 6 that the review liked for what
+// it added, and the weeks since the original when it came too soon (on a
+// page of its own for a sequel, in the same sentence run for an expansion).
+TEST_F(StoryMessagesTest, TheSequelAndExpansionReactionsReadAsWritten)
+{
+    LanguageTest::LanguageResources resources;
+    Game::LanguageFragments english;
+    ASSERT_TRUE(english.Add("news.txt", "score_word_1;outstanding\nscore_word_2;excellent\nscore_word_3;mixed\n"
+                                        "sequel_reaction_header;Sequel\nsequel_reaction_text;{0}: fans of {1} find {2} {3}.\n"
+                                        "sequel_reaction_praise;{0} beats it.\nsequel_reaction_gap;{0} weeks apart.\n"
+                                        "expansion_reaction_header;Expansion\nexpansion_reaction_text;{0}: {2} for {1} is {3}.\n"
+                                        "expansion_reaction_gap; Only {0} weeks."));
+    resources.LoadEnglish(english);
+    auto original = Rated(8);
+    original->id = mrt::Str("g1");
+    original->releaseWeek = 10;
+    company->releasedGames->Add(original);
+
+    struct Case
+    {
+        bool extension;
+        double score;
+        bool praised, tooSoon;
+        const char* header;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, 9, true, true, "Sequel", "Acme: fans of Rocket find Rocket 2 excellent. Rocket 2 beats it.[page]24 weeks apart."},
+        {false, 9.5, false, false, "Sequel", "Acme: fans of Rocket find Rocket 2 outstanding."},
+        {false, 6, true, false, "Sequel", "Acme: fans of Rocket find Rocket 2 mixed."},
+        {true, 9.5, true, true, "Expansion", "Acme: Rocket 2 for Rocket is outstanding. Only 24 weeks."},
+    };
+    for (const Case& c : cases)
+    {
+        company->scheduledNotifications->Clear();
+        auto sequel = Rated(c.score);
+        sequel->name = mrt::Str("Rocket 2");
+        sequel->predecessorId = mrt::Str("g1");
+        sequel->releaseWeek = 34;
+        sequel->details->MinorBonus = c.praised;
+        sequel->details->PredecessorTooRecent = c.tooSoon;
+        catalog->ScheduleSequelReaction(company.Get(), *sequel, c.extension);
+        ASSERT_EQ(company->scheduledNotifications->Count(), 1);
+        const Game::Notification& n = Scheduled(0);
+        EXPECT_EQ(n.header->ToUtf8(), c.header);
+        EXPECT_EQ(n.text->ToUtf8(), c.text) << c.score;
+        EXPECT_EQ(n.type, NotificationType::Decision);
+        EXPECT_TRUE(n.showMarker);
+        EXPECT_EQ(n.caption->ToUtf8(), "review_reaction_caption");
+        EXPECT_GE(n.delay, 2.0);
+        EXPECT_LT(n.delay, 4.0);
+    }
+
+    // A sequel whose original is not among the released games is a fault of the caller.
+    auto orphan = Rated(9);
+    orphan->predecessorId = mrt::Str("gone");
+    EXPECT_ANY_THROW(catalog->ScheduleSequelReaction(company.Get(), *orphan, false));
+}
+
 TEST_F(StoryMessagesTest, EachOneOffMessageComesOncePerCompany)
 {
     for (int twice = 0; twice < 2; ++twice)
