@@ -229,6 +229,12 @@ namespace
             InitializeMemory();
     }
     void CreateScriptingClassProxyRegistry() { GetScriptingClassProxyRegistry(); }
+    // The player's last frame upkeep, with clean-up on: what the frame
+    // allocators still hold is reported as a leak.
+    void FinishMemoryFrames() { GetMemoryManager().FrameMaintenance(true); }
+    // Last of all: the memory manager falls back to its bootstrap allocator,
+    // which serves whatever the process still asks for on its way out.
+    void ReleaseMemory() { GetMemoryManager().ThreadCleanup(); }
 
     // Hooks one area lends another: each is declared by its consumer and
     // installed here only, each install row with its remove row on the way
@@ -902,8 +908,10 @@ namespace
         {"ClearDataFolder", &ClearDataFolder, kEngineShutdownFinal, kStepAlways},
         {"DestroyGlobalFileSystem", &DestroyGlobalFileSystem, kEngineShutdownFinal, kStepAlways},
         {"ReleasePlayerLoopLists", &ReleasePlayerLoopLists, kEngineShutdownFinal, kStepAlways},
+        {"FinishMemoryFrames", &FinishMemoryFrames, kEngineShutdownFinal, kStepPlayerOnly},
         // Every engine thread has stopped: nothing logs while it runs.
         {"CleanupLogging", &CleanupLogging, kEngineShutdownFinal, kStepAlways},
+        {"ReleaseMemory", &ReleaseMemory, kEngineShutdownFinal, kStepPlayerOnly},
     };
 
     void RunStage(EngineStartupStage stage, bool player)

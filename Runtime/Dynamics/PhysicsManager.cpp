@@ -448,12 +448,9 @@ void PhysicsManager::ClearStepTransformChanges()
     if (dispatch == nullptr)
         return;
     const uint64_t systems = ColliderSystems() | SystemBit(gBodyChangeHandleT) | SystemBit(gBodyChangeHandleR);
+    // Only the clearing counts: the step's own writes are not transform edits.
     if (systems != 0)
-    {
-        dynamic_array<TransformAccess> changed(kMemTempAlloc);
-        dynamic_array<uint64_t> masks(kMemTempAlloc);
-        dispatch->GetAndClearChangedTransformsPair(systems, changed, masks);
-    }
+        dispatch->AnyChanged(systems);
 }
 
 namespace

@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/TextureDecodeValues.h"
 #include "Runtime/Utilities/StringFormat.h"
@@ -718,4 +719,24 @@ void GlobalShaderState::CopyFrom(const GlobalShaderState& other)
     keywords = other.keywords;
     properties.CopyFrom(other.properties);
     bindsStencilState = other.bindsStencilState;
+}
+
+void ReadSHFromPropertySheet(Vector4f out[7], const ShaderPropertySheet* sheet)
+{
+    std::memcpy(out, kDefaultSHShaderConstants, sizeof(Vector4f) * kSHShaderConstantCount);
+    if (sheet == nullptr)
+        return;
+    // Built-in vector parameters 68 .. 74 are the seven constants, in order.
+    constexpr int32_t kBuiltinVector = 0x40000000;
+    constexpr int32_t kFirstSHParameter = 68;
+    const int32_t first = sheet->GetTypeStart(kShaderPropVector);
+    const int32_t end = first + sheet->GetTypeCount(kShaderPropVector);
+    for (int32_t i = first; i < end; ++i)
+    {
+        const int32_t slot = sheet->GetName(i) - (kBuiltinVector | kFirstSHParameter);
+        if (slot < 0 || slot >= kSHShaderConstantCount)
+            continue;
+        const int32_t offset = ShaderPropertySheet::DescOffset(sheet->GetDescriptor(i));
+        std::memcpy(&out[slot], sheet->GetValueData() + offset, sizeof(Vector4f));
+    }
 }

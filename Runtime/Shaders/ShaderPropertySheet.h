@@ -252,6 +252,11 @@ protected:
     friend class PendingPropertySheet;
 };
 
+// The seven spherical-harmonics constants ("vezoz_SHAr" .. "vezoz_SHC") of a
+// renderer that provides its own: the default set, with every one the sheet
+// holds as a vector taken over unchanged. A null sheet gives the default set.
+void ReadSHFromPropertySheet(Vector4f out[7], const ShaderPropertySheet* sheet);
+
 // The values set for all shaders, and the record shape of every pass
 // context: an integer, the keyword set, the sheet and the stencil flag.
 struct GlobalShaderState

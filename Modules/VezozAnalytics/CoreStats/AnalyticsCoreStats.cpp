@@ -564,6 +564,8 @@ void AnalyticsCoreStats::ConfigureDispatcher()
 
 void AnalyticsCoreStats::OnStart()
 {
+    if (!m_UserTrackingLimited)
+        RequestAdvertisingId();
     m_State.exchange(kAnalyticsRunning);
     m_ContinuousEvents.Start();
     const bool newSession = m_NewSession;
@@ -609,6 +611,28 @@ void AnalyticsCoreStats::OnStart()
         }
         m_NewSession = false;
     }
+}
+
+void AnalyticsCoreStats::RequestAdvertisingId()
+{
+    if (!connectsettings::AdsEnabled() || !IsInteractiveRun() || !m_NewSession)
+        return;
+    if (AdsIdHandler* handler = GetAdsIdHandler())
+        handler->RequestAdsId(this);
+}
+
+void AnalyticsCoreStats::OnAdsIdReceived(AdsIdHandler& handler, bool trackingEnabled, const core::string& error)
+{
+    OnAdvertisingIdReceived(handler.GetAdsId(), trackingEnabled, error);
+}
+
+void AnalyticsCoreStats::OnAdvertisingIdReceived(const core::string& identifier, bool trackingEnabled,
+                                                 const core::string& error)
+{
+    if (!error.empty() || identifier.empty())
+        return;
+    VezozEngine::Analytics::DeviceInfoEvent advertising(identifier, trackingEnabled);
+    SendEvent(advertising, false);
 }
 
 int64_t AnalyticsCoreStats::GetPreviousSessionId()

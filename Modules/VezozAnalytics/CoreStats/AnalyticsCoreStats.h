@@ -26,6 +26,7 @@
 #include "Modules/VezozAnalytics/RemoteSettings/ConfigRecords.h"
 #include "Modules/VezozAnalytics/RemoteSettings/RemoteSettings.h"
 #include "Runtime/BaseClasses/IVezozAnalytics.h"
+#include "Runtime/Utilities/AdsIdHandler.h"
 #include "Runtime/Utilities/CoreString.h"
 
 class AnalyticsConfigHandler;
@@ -88,7 +89,8 @@ struct EventHourlyCounter
 
 class AnalyticsCoreStats : public BaseVezozAnalytics,
                            private IDispatcherServiceListener,
-                           private VezozEngine::Analytics::ContinuousEvent::Owner
+                           private VezozEngine::Analytics::ContinuousEvent::Owner,
+                           private IAdsIdListener
 {
 public:
     AnalyticsCoreStats();
@@ -160,6 +162,13 @@ public:
 
     static const char* GetEngineVersionText() { return "6.4.24f1"; }
 
+    // A new interactive session with ads on asks the platform for its
+    // advertising identifier; the answer comes back at once.
+    void RequestAdvertisingId();
+    // An identifier that came without an error is sent as the advertising
+    // form of the device information.
+    void OnAdvertisingIdReceived(const core::string& identifier, bool trackingEnabled, const core::string& error);
+
 protected:
     // The state operations.
     virtual void OnInitialize();
@@ -185,6 +194,8 @@ private:
     void OnConfigDownloadFinished(const core::string& fileName, const core::string& etag, bool changed, int32_t serverResponse) override;
     void OnConfigFileLoaded(const core::string& fileName, const core::string& text, bool success) override;
     bool SendDispatcherStats() override;
+    // IAdsIdListener
+    void OnAdsIdReceived(AdsIdHandler& handler, bool trackingEnabled, const core::string& error) override;
 
     int32_t ResolveStateTransition(int32_t current, int32_t target) const;
     void EnterState(int32_t state);

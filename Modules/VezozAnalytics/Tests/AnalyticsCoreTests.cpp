@@ -97,6 +97,58 @@ TEST_F(AnalyticsCoreTest, TheNextLaunchSendsOnlyAppStartAndAnEngineUpgradeSendsA
     EXPECT_EQ(Service().GetPersistentValues().engineVersion, "6.4.24f1");
 }
 
+namespace
+{
+    // Waits at the provider: answered whenever anyone's request is.
+    struct WaitingAdsListener : IAdsIdListener
+    {
+        int calls = 0;
+        void OnAdsIdReceived(AdsIdHandler&, bool, const core::string&) override { ++calls; }
+    };
+}
+
+// A new session asks the provider only with ads on; this platform gives no
+// identifier, so no advertising event follows. One that comes without an
+// error is sent as the advertising form of the device information.
+TEST_F(AnalyticsCoreTest, ANewSessionWithAdsOnAsksForTheAdvertisingIdAndSendsOnlyARealOne)
+{
+    AdsIdHandler* handler = GetAdsIdHandler();
+    ASSERT_NE(handler, nullptr);
+    // Outlives the case, should an assertion leave it waiting.
+    static WaitingAdsListener waiting;
+    waiting.calls = 0;
+    handler->AddListener(&waiting);
+    LaunchToRunning();
+    EXPECT_EQ(waiting.calls, 0) << "ads are off";
+    StopServices();
+
+    connect->m_VezozAdsSettings.m_Enabled = true;
+    LaunchToRunning();
+    const int answered = waiting.calls;
+    // Never left waiting past the case.
+    handler->NotifyListeners();
+    EXPECT_EQ(answered, 1) << "the new session's request answered the waiting listener too";
+    const size_t before = ArchivedEvents().size();
+
+    Service().OnAdvertisingIdReceived("ads-7", true, "");
+    Service().OnAdvertisingIdReceived("ads-8", true, "refused");
+    Service().OnAdvertisingIdReceived("", false, "");
+    const auto events = ArchivedEvents();
+    int advertising = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        if (!events[i]->Fields().HasMember("adsid"))
+            continue;
+        ++advertising;
+        EXPECT_GE(i, before) << "the platform's empty identifier sent nothing";
+        EXPECT_EQ(events[i]->name, "deviceInfo");
+        EXPECT_STREQ(events[i]->Fields()["adsid"].GetString(), "ads-7");
+        EXPECT_TRUE(events[i]->Fields()["ads_tracking"].GetBool());
+        EXPECT_FALSE(events[i]->Fields().HasMember("os_ver")) << "the advertising form alone";
+    }
+    EXPECT_EQ(advertising, 1);
+}
+
 TEST_F(AnalyticsCoreTest, PauseAndResumeInOneSessionKeepTheConfigurationAndALongPauseStartsANewSession)
 {
     LaunchToRunning();

@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PendingPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -271,6 +272,33 @@ TEST(PendingPropertySheet, PendingEntriesMergeAfterTheirTypesInOrder)
     // An empty list leaves the sheet as it is.
     sheet.CommitPending();
     EXPECT_EQ(5, sheet.GetPropertyCount());
+}
+
+// A renderer's own spherical-harmonics constants: the ones its sheet holds
+// replace the defaults, the rest stay, and other vectors are ignored.
+TEST(ShaderPropertySheet, SphericalHarmonicsComeFromTheSheetOverTheDefaultSet)
+{
+    Vector4f out[7];
+    ReadSHFromPropertySheet(out, nullptr);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(out[i], kDefaultSHShaderConstants[i]) << i;
+    EXPECT_EQ(out[6], Vector4f(0, 0, 0, 1));
+
+    ShaderPropertySheet sheet;
+    sheet.SetVector(Id("_Tint"), Vector4f(9, 9, 9, 9), 0);
+    ReadSHFromPropertySheet(out, &sheet);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(out[i], kDefaultSHShaderConstants[i]) << "without the seven names, " << i;
+
+    ASSERT_EQ(Id("vezoz_SHAr"), 0x40000000 | 68);
+    sheet.SetVector(Id("vezoz_SHC"), Vector4f(7, 7, 7, 0), 0);
+    sheet.SetVector(Id("vezoz_SHAg"), Vector4f(1, 2, 3, 4), 0);
+    sheet.SetVector(Id("vezoz_SHBr"), Vector4f(0.5f, 0.5f, 0.5f, 0.5f), 0);
+    ReadSHFromPropertySheet(out, &sheet);
+    EXPECT_EQ(out[0], Vector4f(0, 0, 0, 0));
+    EXPECT_EQ(out[1], Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(out[3], Vector4f(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(out[6], Vector4f(7, 7, 7, 0));
 }
 
 }  // namespace ShaderPropertySheetTestsFile

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/SanitizerBuild.h"
 #include "Runtime/Application/EngineStartup.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -242,6 +244,35 @@ TEST_F(PlayerLifecycle, HeldTemporariesAreBackInThePoolBeforeTheObjectsGo)
     EXPECT_EQ(FindObjectInRegistry(s_Grab), nullptr);
 }
 
+// The last clean-up runs the allocators' upkeep with clean-up on, so a job
+// block still held is reported, and then leaves the process on the bootstrap
+// allocator, which still serves what comes after.
+TEST_F(PlayerLifecycle, TheFinalCleanupReportsHeldJobMemoryAndFallsBackToTheBootstrapAllocator)
+{
+    if (VzSanitizerHeapInUse())
+        GTEST_SKIP() << "sanitizer builds never leave the bootstrap allocator";
+    ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+    ASSERT_TRUE(GetMemoryManager().IsRoutingActive());
+    // Held past the end on purpose; its allocator goes with the clean-up.
+    void* held = AllocateWithLabel(64, kMemTempJobAlloc, 16);
+    ASSERT_NE(held, nullptr);
+    std::string console;
+    {
+        PlayerOutputCapture capture;
+        EXPECT_TRUE(PlayerCleanup(true));
+        DestroyGfxDevice();
+        PlayerFinalCleanup();
+        console = capture.console;
+    }
+
+    EXPECT_NE(console.find("There are remaining Allocations on the JobTempAlloc"), std::string::npos) << console;
+    EXPECT_FALSE(GetMemoryManager().IsRoutingActive());
+    EXPECT_EQ(GetMemoryManager().GetAllocator(kMemDefault), GetMemoryManager().GetBootstrapAllocator());
+    void* late = AllocateWithLabel(32, kMemDefault, 16);
+    ASSERT_NE(late, nullptr);
+    FreeWithLabel(late, kMemDefault);
+}
+
 TEST(PlayerShutdownOrder, ThreadsStopBeforeWhatTheyReadIsDeleted)
 {
     const std::vector<const char*> names = GetEngineShutdownStepNames();
@@ -256,7 +287,8 @@ TEST(PlayerShutdownOrder, ThreadsStopBeforeWhatTheyReadIsDeleted)
                                  "CleanupEngineGraphics", "StopBatchDeleteThread",  "ReleaseScreenManager",
                                  "ShutdownJobSystem",   "DestroyPersistentManager", "DestroyAsyncReadManager",
                                  "DestroyJobSystem",    "RunCleanupCallbacks",     "DestroyGlobalFileSystem",
-                                 "ReleasePlayerLoopLists", "CleanupLogging"};
+                                 "ReleasePlayerLoopLists", "FinishMemoryFrames",   "CleanupLogging",
+                                 "ReleaseMemory"};
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
 }
