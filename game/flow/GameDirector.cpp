@@ -104,6 +104,10 @@ namespace Game
           m_Clock(std::make_unique<DirectorClock>(*this, *this, *this, *this, *this, *m_Creation, *m_Contracts, *m_Labs))
     {
         m_Areas = DirectorAreas{m_Contracts.get(), m_Clock.get(), m_Saving.get(), m_Creation.get(), m_Research.get(), m_Labs.get()};
+        // The show's result carries what the booked stand earns, applied as
+        // its panel opens: its side entry opens by itself rather than expire
+        // with only the notice's bonus.
+        AutoShowPreferences[std::u16string(WeeklyProcessor::kMidYearResultHeader)] = true;
         // A seed from the engine's source keeps seeded runs repeatable.
         const double seed = std::floor(static_cast<double>(AppRoot::Get()->engineRandom->get_value()) * 65535.0);
         Rng = mrt::New<MersenneTwister>(static_cast<uint64_t>(seed));

@@ -82,8 +82,9 @@ namespace Game
         void set_CurrentDevelopmentItem(mrt::Ref<ResearchItem> item);
         const mrt::Ref<Platforms>& get_FilteredPlatforms() const { return FilteredPlatforms; }
         bool IsCreationIdle() const { return CreationStep == 1; }
-        // The player's choice per notification kind (its header) to open such
-        // notifications by themselves; none set: false.
+        // The choice per notification kind (its header) to open such
+        // notifications by themselves; none set: false. The show's result
+        // opens by itself from the start.
         std::map<std::u16string, bool> AutoShowPreferences;
         bool GetAutoShowPreference(const Notification* notification) const;
         bool HasCompanyLabel() const;

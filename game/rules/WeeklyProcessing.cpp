@@ -98,6 +98,10 @@ namespace Game
             {
                 if (!progress.MidYearAutoEntry)
                 {
+                    // A stand is booked for one show: an invitation left
+                    // unopened must not bring last year's booking back as
+                    // this year's result.
+                    company->officeOffer = mrt::Nullable<double>();
                     auto invitation = mrt::New<Notification>(mrt::String::New(kMidYearInvitationHeader));
                     invitation->type = NotificationType::YearlyEvent;
                     invitation->highlight = true;

@@ -1169,11 +1169,11 @@ namespace PlayerDataBuild::GeneratedArt
 
         // The layers over each other on a transparent square, each edge
         // smoothed as the white shapes' are.
-        std::vector<ColorRGBA32> DrawLayers(int32_t side, const std::vector<Layer>& layers)
+        std::vector<ColorRGBA32> DrawLayers(int32_t width, int32_t height, const std::vector<Layer>& layers)
         {
-            std::vector<ColorRGBA32> pixels(size_t(side) * side, ColorRGBA32(0, 0, 0, 0));
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x)
+            std::vector<ColorRGBA32> pixels(size_t(width) * height, ColorRGBA32(0, 0, 0, 0));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
                 {
                     float r = 0, g = 0, b = 0, a = 0;
                     for (const Layer& layer : layers)
@@ -1189,7 +1189,7 @@ namespace PlayerDataBuild::GeneratedArt
                         b = layer.colour.b * k + b * (1.0f - k);
                         a = k + a * (1.0f - k);
                     }
-                    ColorRGBA32& out = pixels[size_t(y) * side + x];
+                    ColorRGBA32& out = pixels[size_t(y) * width + x];
                     out.r = (uint8_t)std::lround(a > 0 ? r / a : 0);
                     out.g = (uint8_t)std::lround(a > 0 ? g / a : 0);
                     out.b = (uint8_t)std::lround(a > 0 ? b / a : 0);
@@ -1248,7 +1248,226 @@ namespace PlayerDataBuild::GeneratedArt
 
     std::string FaceName(int32_t look, bool busy) { return std::string(busy ? "face_busy_" : "face_") + std::to_string(look); }
 
-    std::vector<ColorRGBA32> DrawFace(int32_t look, bool busy) { return DrawLayers(kFaceSide, FaceLayers(look, busy)); }
+    std::vector<ColorRGBA32> DrawFace(int32_t look, bool busy) { return DrawLayers(kFaceSide, kFaceSide, FaceLayers(look, busy)); }
+
+    namespace
+    {
+        ColorRGBA32 Shade(ColorRGBA32 c, float k)
+        {
+            const auto f = [k](uint8_t v) { return (uint8_t)std::lround(Clamp((float)v * k, 0.0f, 255.0f)); };
+            return ColorRGBA32(f(c.r), f(c.g), f(c.b), 255);
+        }
+
+        // A strip of round-capped strokes through pixel points.
+        Inside Line(std::vector<Vector2f> points, float width) { return Strokes(1.0f, std::move(points), width); }
+
+        // A screen on a stand or a wall: its frame, the lit picture with a
+        // brighter band across it, as a game's title screen glows.
+        void AddScreen(std::vector<Layer>& layers, float x0, float y0, float x1, float y1, ColorRGBA32 light)
+        {
+            const float frame = std::max(2.0f, (y1 - y0) * 0.08f);
+            layers.push_back({Box(x0, y0, x1, y1, frame * 1.5f), ColorRGBA32(28, 32, 42, 255)});
+            layers.push_back({Box(x0 + frame, y0 + frame, x1 - frame, y1 - frame, frame * 0.6f), light});
+            const float h = y1 - y0 - 2 * frame;
+            layers.push_back({Box(x0 + frame, y0 + frame + h * 0.18f, x1 - frame, y0 + frame + h * 0.42f, 0.0f), Shade(light, 1.12f)});
+            layers.push_back({Disc((x0 + x1) * 0.5f, y0 + frame + h * 0.68f, h * 0.14f), ColorRGBA32(250, 250, 240, 255)});
+        }
+
+        // A lattice beam of light metal from x0 to x1 at height y, with lamps hanging from it.
+        void AddTruss(std::vector<Layer>& layers, float x0, float x1, float y, float depth, int lamps)
+        {
+            const ColorRGBA32 metal(176, 184, 198, 255), lamp(44, 48, 58, 255), glow(255, 232, 160, 255);
+            layers.push_back({Union({Line({Vector2f(x0, y), Vector2f(x1, y)}, 2.5f), Line({Vector2f(x0, y + depth), Vector2f(x1, y + depth)}, 2.5f)}), metal});
+            std::vector<Inside> braces;
+            const int steps = std::max(2, (int)((x1 - x0) / depth));
+            for (int i = 0; i < steps; ++i)
+            {
+                const float a = x0 + (x1 - x0) * (float)i / (float)steps, b = x0 + (x1 - x0) * (float)(i + 1) / (float)steps;
+                braces.push_back(Line({Vector2f(a, i % 2 == 0 ? y : y + depth), Vector2f(b, i % 2 == 0 ? y + depth : y)}, 1.5f));
+            }
+            layers.push_back({Union(std::move(braces)), metal});
+            for (int i = 0; i < lamps; ++i)
+            {
+                const float cx = x0 + (x1 - x0) * ((float)i + 0.5f) / (float)lamps;
+                layers.push_back({Polygon({Vector2f(cx - 6, y - 1), Vector2f(cx + 6, y - 1), Vector2f(cx + 4, y - 11), Vector2f(cx - 4, y - 11)}), lamp});
+                layers.push_back({Box(cx - 4, y - 13, cx + 4, y - 10, 1.5f), glow});
+            }
+        }
+
+        // Soft cones of light from the lamps down to the floor: pale, drawn under what they light.
+        void AddBeams(std::vector<Layer>& layers, float x0, float x1, float top, float floor, int lamps, ColorRGBA32 wall)
+        {
+            std::vector<Inside> beams;
+            for (int i = 0; i < lamps; ++i)
+            {
+                const float cx = x0 + (x1 - x0) * ((float)i + 0.5f) / (float)lamps;
+                beams.push_back(Polygon({Vector2f(cx - 4, top), Vector2f(cx + 4, top), Vector2f(cx + 22, floor), Vector2f(cx - 22, floor)}));
+            }
+            layers.push_back({Union(std::move(beams)), Shade(wall, 1.18f)});
+        }
+
+        // A counter with a lighter top, a dark foot and the studio's stripe along its front.
+        void AddCounter(std::vector<Layer>& layers, float x0, float y0, float x1, float y1, ColorRGBA32 wood, ColorRGBA32 stripe)
+        {
+            layers.push_back({Box(x0, y0, x1, y1, 3.0f), wood});
+            layers.push_back({Box(x0 - 3, y1 - 5, x1 + 3, y1 + 1, 2.0f), Shade(wood, 1.25f)});
+            layers.push_back({Box(x0, y0, x1, y0 + 4, 1.5f), Shade(wood, 0.6f)});
+            layers.push_back({Box(x0 + 6, (y0 + y1) * 0.5f - 3, x1 - 6, (y0 + y1) * 0.5f + 3, 3.0f), stripe});
+        }
+
+        // A roll-up banner on its foot: the studio's colour under a bright head.
+        void AddRollUp(std::vector<Layer>& layers, float x, float y0, float w, float h, ColorRGBA32 colour, ColorRGBA32 head)
+        {
+            layers.push_back({Box(x - w * 0.5f - 3, y0, x + w * 0.5f + 3, y0 + 4, 2.0f), ColorRGBA32(60, 64, 76, 255)});
+            layers.push_back({Box(x - w * 0.5f, y0 + 3, x + w * 0.5f, y0 + h, 2.0f), colour});
+            layers.push_back({Box(x - w * 0.5f, y0 + h - h * 0.22f, x + w * 0.5f, y0 + h, 2.0f), head});
+            layers.push_back({Disc(x, y0 + h * 0.5f, w * 0.28f), Shade(colour, 1.35f)});
+        }
+
+        // The show's stands, from the shared table to the main hall's
+        // stage, and the hall behind them: drawn in their colours on their
+        // own sizes (not tinted), rows from the bottom.
+        const ColorRGBA32 kStandBanner(240, 176, 48, 255), kStandRed(214, 92, 82, 255), kStandBlue(120, 196, 240, 255), kStandWood(158, 118, 78, 255);
+        const ColorRGBA32 kStandWall(86, 104, 138, 255), kStandFloor(150, 160, 176, 255);
+
+        std::vector<Layer> HallLayers(float w, float h)
+        {
+            const ColorRGBA32 wall(46, 54, 74, 255), floor(64, 72, 92, 255), trim(34, 40, 56, 255);
+            std::vector<Layer> layers;
+            layers.push_back({Box(0, 0, w, h, 10.0f), wall});
+            // The floor runs towards the back wall; its seams meet far behind it.
+            layers.push_back({Box(0, 0, w, 112, 10.0f), floor});
+            std::vector<Inside> seams;
+            for (int i = -6; i <= 6; ++i)
+                seams.push_back(Line({Vector2f(w * 0.5f + (float)i * 22.0f, 110), Vector2f(w * 0.5f + (float)i * 90.0f, 0)}, 1.5f));
+            for (const float y : {30.0f, 62.0f, 88.0f})
+                seams.push_back(Line({Vector2f(0, y), Vector2f(w, y)}, 1.2f));
+            layers.push_back({Minus(Union(std::move(seams)), Minus(Box(0, 0, w, h, 10.0f), Box(0, 0, w, 110, 10.0f))), Shade(floor, 1.16f)});
+            layers.push_back({Box(0, 108, w, 116, 0.0f), trim});
+            // The hall's pillars and the show's bunting on a line between them.
+            for (const float x : {14.0f, w - 14.0f})
+                layers.push_back({Box(x - 9, 112, x + 9, h, 2.0f), Shade(wall, 0.8f)});
+            const ColorRGBA32 flags[3] = {kStandRed, kStandBanner, kStandBlue};
+            const int count = 14;
+            for (int i = 0; i < count; ++i)
+            {
+                const float a = 24 + (w - 48) * (float)i / (float)count, b = 24 + (w - 48) * (float)(i + 1) / (float)count;
+                const auto sag = [&](float x) { const float t = (x - 24) / (w - 48) * 2 - 1; return h - 14 - 16 * (1 - t * t); };
+                layers.push_back({Line({Vector2f(a, sag(a)), Vector2f(b, sag(b))}, 1.5f), ColorRGBA32(200, 204, 214, 255)});
+                const float m = (a + b) * 0.5f;
+                layers.push_back({Polygon({Vector2f(a + 3, sag(a + 3)), Vector2f(b - 3, sag(b - 3)), Vector2f(m, sag(m) - 22)}), flags[i % 3]});
+            }
+            // Lit signs of other exhibitors far along the back wall.
+            for (int i = 0; i < 4; ++i)
+            {
+                const float x = 70 + (w - 140) * (float)i / 3.0f;
+                layers.push_back({Box(x - 34, 150, x + 34, 172, 4.0f), Shade(wall, 1.4f)});
+                layers.push_back({Box(x - 26, 158, x + 26, 164, 3.0f), Shade(flags[(i + 1) % 3], 0.75f)});
+            }
+            return layers;
+        }
+
+        std::vector<Layer> StandLayers(int tier, float w, float h)
+        {
+            std::vector<Layer> layers;
+            const ColorRGBA32 floor = kStandFloor;
+            if (tier == 1)
+            {
+                // A place at a shared table: a cloth-covered table, one screen and a roll-up banner.
+                layers.push_back({Box(8, 0, w - 8, 46, 8.0f), floor});
+                AddRollUp(layers, 30, 40, 26, 116, kStandRed, kStandBanner);
+                layers.push_back({Box(56, 44, 92, 50, 2.0f), ColorRGBA32(60, 64, 76, 255)});
+                layers.push_back({Box(71, 50, 77, 62, 1.0f), ColorRGBA32(60, 64, 76, 255)});
+                AddScreen(layers, 46, 60, 102, 100, kStandBlue);
+                layers.push_back({Box(30, 40, w - 20, 72, 3.0f), Shade(kStandRed, 0.85f)});
+                layers.push_back({Box(36, 12, w - 26, 46, 2.0f), kStandRed});
+                layers.push_back({Polygon({Vector2f(36, 46), Vector2f(w - 26, 46), Vector2f(w - 34, 34), Vector2f(44, 34)}), Shade(kStandRed, 1.12f)});
+                layers.push_back({Box(30, 66, w - 20, 72, 3.0f), Shade(kStandRed, 1.2f)});
+                layers.push_back({Box(w - 62, 72, w - 34, 86, 2.0f), ColorRGBA32(236, 236, 228, 255)});
+                layers.push_back({Box(w - 58, 78, w - 38, 81, 1.0f), Shade(kStandBlue, 0.7f)});
+                return layers;
+            }
+            if (tier == 4)
+            {
+                // The main hall's stage: a truss of lamps over the big screen between speaker towers and posters.
+                const ColorRGBA32 back(40, 46, 64, 255);
+                layers.push_back({Box(0, 46, w, h, 8.0f), back});
+                AddBeams(layers, 60, w - 60, h - 26, 46, 6, back);
+                layers.push_back({Box(0, 0, w, 50, 8.0f), floor});
+                for (int i = 0; i < 4; ++i)
+                {
+                    const float x = i < 2 ? 26.0f + 52.0f * (float)i : w - 78.0f + 52.0f * (float)(i - 2);
+                    layers.push_back({Box(x - 20, 66, x + 20, 128, 3.0f), i % 2 == 0 ? kStandRed : kStandBanner});
+                    layers.push_back({Box(x - 14, 108, x + 14, 120, 2.0f), Shade(i % 2 == 0 ? kStandRed : kStandBanner, 1.25f)});
+                    layers.push_back({Disc(x, 86, 10), Shade(i % 2 == 0 ? kStandRed : kStandBanner, 0.75f)});
+                }
+                for (const float x : {150.0f, w - 150.0f})
+                {
+                    layers.push_back({Box(x - 22, 50, x + 22, 128, 3.0f), ColorRGBA32(30, 32, 40, 255)});
+                    for (const float y : {70.0f, 104.0f})
+                    {
+                        layers.push_back({Disc(x, y, 14), ColorRGBA32(70, 74, 88, 255)});
+                        layers.push_back({Disc(x, y, 6), ColorRGBA32(20, 22, 28, 255)});
+                    }
+                }
+                AddScreen(layers, w * 0.5f - 110, 62, w * 0.5f + 110, 146, kStandBlue);
+                AddTruss(layers, 20, w - 20, h - 22, 10, 6);
+                layers.push_back({Box(w * 0.5f - 200, 22, w * 0.5f + 200, 56, 3.0f), kStandWood});
+                layers.push_back({Box(w * 0.5f - 204, 50, w * 0.5f + 204, 58, 3.0f), Shade(kStandWood, 1.25f)});
+                layers.push_back({Box(w * 0.5f - 200, 22, w * 0.5f + 200, 28, 2.0f), Shade(kStandWood, 0.6f)});
+                for (const float x : {-60.0f, 0.0f, 60.0f})
+                    layers.push_back({Box(w * 0.5f + x - 16, 10, w * 0.5f + x + 16, 22, 2.0f), Shade(kStandWood, 0.85f)});
+                layers.push_back({Box(w * 0.5f - 120, 34, w * 0.5f + 120, 40, 3.0f), kStandBanner});
+                return layers;
+            }
+            // A booth (tier 2) or a large booth (tier 3): a wall with the studio's header, screens and a counter.
+            const bool large = tier == 3;
+            layers.push_back({Box(4, 0, w - 4, 48, 8.0f), floor});
+            layers.push_back({Box(8, 44, w - 8, h - (large ? 26.0f : 8.0f), 4.0f), kStandWall});
+            for (const float x : {8.0f, w - 18.0f})
+                layers.push_back({Box(x, 44, x + 10, h - (large ? 26.0f : 8.0f), 2.0f), Shade(kStandWall, 0.78f)});
+            const float headTop = h - (large ? 30.0f : 10.0f);
+            layers.push_back({Box(18, headTop - 22, w - 18, headTop, 4.0f), kStandBanner});
+            layers.push_back({Box(30, headTop - 14, w - 30, headTop - 8, 3.0f), Shade(kStandBanner, 0.72f)});
+            if (large)
+            {
+                AddTruss(layers, 4, w - 4, h - 14, 9, 3);
+                for (int i = 0; i < 6; ++i)
+                {
+                    const float x = w * 0.5f + ((float)(i % 3) - 1.0f) * 50.0f, y = 88.0f - 29.0f * (float)(i / 3);
+                    AddScreen(layers, x - 22, y, x + 22, y + 28, i % 2 == 0 ? kStandBlue : Shade(kStandBlue, 0.86f));
+                }
+            }
+            else
+            {
+                for (int i = 0; i < 2; ++i)
+                {
+                    const float x = w * 0.5f + (i == 0 ? -34.0f : 34.0f);
+                    AddScreen(layers, x - 28, 74, x + 28, 114, kStandBlue);
+                }
+                AddRollUp(layers, 26, 40, 18, 80, kStandRed, kStandBanner);
+            }
+            AddCounter(layers, w * 0.5f - (large ? 70.0f : 56.0f), 20, w * 0.5f + (large ? 70.0f : 56.0f), 56, kStandWood, large ? kStandRed : kStandBanner);
+            return layers;
+        }
+    }
+
+    const std::vector<Shape>& StandPictures()
+    {
+        static const std::vector<Shape> s_Pictures = {
+            {"event_hall", 600, 300, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},     {"event_stand_1", 180, 170, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+            {"event_stand_2", 180, 170, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},  {"event_stand_3", 180, 170, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+            {"event_stand_4", 580, 170, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+        };
+        return s_Pictures;
+    }
+
+    std::vector<ColorRGBA32> DrawStandPicture(size_t index)
+    {
+        const Shape& shape = StandPictures()[index];
+        const float w = (float)shape.width, h = (float)shape.height;
+        return DrawLayers(shape.width, shape.height, index == 0 ? HallLayers(w, h) : StandLayers((int)index, w, h));
+    }
 
     namespace
     {
@@ -1276,28 +1495,21 @@ namespace PlayerDataBuild::GeneratedArt
             }
         }
 
-        // The faces' atlas: the looks in order, then their busy faces, in
-        // shelves of the atlas's width.
-        void PlanFaces(Build& build)
+        // An atlas of pictures drawn in their own colours: packed as the
+        // white shapes are, each shape's pixels replaced by its drawing.
+        void PlanColouredAtlas(Build& build, const char* textureName, const std::vector<Shape>& shapes, int32_t width,
+                               const std::function<std::vector<ColorRGBA32>(size_t)>& draw)
         {
-            std::vector<Shape> shapes;
-            std::vector<std::string> names;
-            for (const bool busy : {false, true})
-                for (int32_t look = 0; look < kFaceLooks; ++look)
-                    names.push_back(FaceName(look, busy));
-            for (const std::string& name : names)
-                shapes.push_back({name.c_str(), kFaceSide, kFaceSide, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
-            Atlas atlas = Pack(shapes);
-            // The packing drew them white; their colours replace that.
+            Atlas atlas = Pack(shapes, width);
             for (size_t i = 0; i < shapes.size(); ++i)
             {
-                const std::vector<ColorRGBA32> pixels = DrawFace((int32_t)(i % kFaceLooks), i >= (size_t)kFaceLooks);
-                const int32_t left = (int32_t)atlas.rects[i].x, bottom = (int32_t)atlas.rects[i].y;
-                for (int32_t row = 0; row < kFaceSide; ++row)
-                    std::memcpy(&atlas.pixels[size_t(bottom + row) * atlas.width + left], &pixels[size_t(row) * kFaceSide], sizeof(ColorRGBA32) * kFaceSide);
+                const std::vector<ColorRGBA32> pixels = draw(i);
+                const int32_t left = (int32_t)atlas.rects[i].x, bottom = (int32_t)atlas.rects[i].y, across = shapes[i].width;
+                for (int32_t row = 0; row < shapes[i].height; ++row)
+                    std::memcpy(&atlas.pixels[size_t(bottom + row) * atlas.width + left], &pixels[size_t(row) * across], sizeof(ColorRGBA32) * across);
             }
             Texture2D* texture = build.Make<Texture2D>();
-            texture->SetName(kFaceAtlasName);
+            texture->SetName(textureName);
             texture->InitTexture(atlas.width, atlas.height, kRGBA32, 0);
             texture->SetPixels32(0, atlas.pixels.data(), (int64_t)atlas.pixels.size());
             texture->SetFilterMode(1);
@@ -1309,11 +1521,24 @@ namespace PlayerDataBuild::GeneratedArt
             for (size_t i = 0; i < shapes.size(); ++i)
             {
                 Sprite* sprite = build.Make<Sprite>();
-                sprite->SetName(names[i].c_str());
+                sprite->SetName(shapes[i].name);
                 sprite->Initialize(texture, atlas.rects[i], Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect, shapes[i].border, false, kPixelsPerUnit, -1.0f,
                                    false);
-                build.globalAssets.push_back({std::string(kResourceFolder) + names[i], sprite, nullptr});
+                build.globalAssets.push_back({std::string(kResourceFolder) + shapes[i].name, sprite, nullptr});
             }
+        }
+
+        // The faces' atlas: the looks in order, then their busy faces.
+        void PlanFaces(Build& build)
+        {
+            std::vector<std::string> names;
+            for (const bool busy : {false, true})
+                for (int32_t look = 0; look < kFaceLooks; ++look)
+                    names.push_back(FaceName(look, busy));
+            std::vector<Shape> shapes;
+            for (const std::string& name : names)
+                shapes.push_back({name.c_str(), kFaceSide, kFaceSide, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
+            PlanColouredAtlas(build, kFaceAtlasName, shapes, kAtlasWidth, [](size_t i) { return DrawFace((int32_t)(i % kFaceLooks), i >= (size_t)kFaceLooks); });
         }
     }
 
@@ -1324,6 +1549,7 @@ namespace PlayerDataBuild::GeneratedArt
         PlanAtlas(build, kPortraitAtlasName, PortraitLayers());
         PlanAtlas(build, kFigureAtlasName, FigureFrames());
         PlanFaces(build);
+        PlanColouredAtlas(build, kStandAtlasName, StandPictures(), kIconAtlasWidth, DrawStandPicture);
     }
 
     Sprite* FindSprite(const Build& build, const char* name)

@@ -139,6 +139,18 @@ namespace PlayerDataBuild
         // A face's pixels, rows from the bottom.
         std::vector<ColorRGBA32> DrawFace(int32_t look, bool busy);
 
+        // The yearly show's pictures, drawn in their colours into a sixth
+        // atlas, "Generated Stands", under "Art/<name>": "event_hall" (600 x
+        // 300, the show's hall: its floor, pillars, bunting and the lit
+        // signs of the other exhibitors) and "event_stand_1" to "_4", the
+        // four stands from the smallest (180 x 170: a place at a shared
+        // table, a booth with two screens, a large booth with six under a
+        // truss of lamps) to the main hall's stage (580 x 170).
+        inline constexpr const char* kStandAtlasName = "Generated Stands";
+        const std::vector<Shape>& StandPictures();
+        // A stand picture's pixels by its place in that table, rows from the bottom.
+        std::vector<ColorRGBA32> DrawStandPicture(size_t index);
+
         // The packed atlas: its pixels (rows from the bottom) and each
         // shape's rectangle in it, in pixels from its lower left, in table order.
         struct Atlas
@@ -152,7 +164,7 @@ namespace PlayerDataBuild
         // The same packing of any table on shelves that wide (the icons' atlas).
         Atlas Pack(const std::vector<Shape>& shapes, int32_t width = kAtlasWidth);
 
-        // The five atlas textures and one sprite per shape, icon, portrait layer, figure frame and face, as global assets.
+        // The six atlas textures and one sprite per shape, icon, portrait layer, figure frame, face and stand picture, as global assets.
         void Plan(Build& build);
         // The build's sprite of that name, or null (before Plan, or no such shape).
         Sprite* FindSprite(const Build& build, const char* name);

@@ -148,11 +148,16 @@ TEST_F(WeeklyProcessingTest, TheEndOfThePeriodIsAnnouncedOnceAfterTheScaledYears
 TEST_F(WeeklyProcessingTest, TheMidYearEventInvitesOrEntersWithTheEventsChoice)
 {
     company->officeLevel = 2;
+    // Last year's booking: the invitation of an unopened year brings no result.
+    company->officeOffer = 1.0;
     const double may = WeekOf(8, 5, 1);
     Process(may);
     ASSERT_EQ(Scheduled(), 1);
     EXPECT_EQ(ScheduledAt(0)->type, Game::NotificationType::YearlyEvent);
     EXPECT_TRUE(ScheduledAt(0)->highlight);
+    EXPECT_FALSE(company->officeOffer.hasValue);
+    Process(WeekOf(8, 6, 2));
+    EXPECT_EQ(Scheduled(), 1);
 
     company->scheduledNotifications->Clear();
     progress().MidYearAutoEntry = true;

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/UI/Canvas.h"
 #include "managed/engine/Scripting/RectTransform.h"
+#include "managed/engine/Graphics/Sprite.h"
+#include "managed/ui/Core/Image.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStates.h"
@@ -95,27 +97,20 @@ namespace CareerScreensTestsFile
         for (const auto& tier : *result->tierWidgets)
             EXPECT_TRUE(tier->area && tier->pointContainer);
         // Each stand is drawn as the booked offer's picture (it was a bare
-        // plate): a booth with as many screens as the offer's text promises,
-        // the main hall a big screen over a stage; the visitors crowd in
-        // front of it, drawn over it.
-        const struct
+        // plate, then a grey box of flat blocks): its own drawing, in front
+        // of the hall's; the visitors crowd in front of it, drawn over it.
+        const auto SpriteOf = [](const mrt::Ref<VezozEngine::Transform>& object) {
+            const auto image = object ? object->GetComponent<VezozEngine::UI::Image>() : nullptr;
+            return image && image->get_sprite() ? image->get_sprite()->get_name()->ToUtf8() : std::string();
+        };
+        EXPECT_EQ(SpriteOf((*result->tierWidgets)[0]->get_transform()->get_parent()->Find(mrt::Str("Hall"))), "event_hall");
+        for (int32_t i = 0; i < 4; ++i)
         {
-            int tier;
-            const char* part;
-            int screens;
-        } stands[] = {{1, "Counter", 1}, {2, "Banner", 2}, {3, "Banner", 6}, {4, "Stage", 0}};
-        for (const auto& stand : stands)
-        {
-            SCOPED_TRACE(stand.tier);
-            const auto tier = (*result->tierWidgets)[stand.tier - 1];
+            SCOPED_TRACE(i + 1);
+            const auto tier = (*result->tierWidgets)[i];
             const mrt::Ref<VezozEngine::Transform> picture = tier->get_transform()->Find(mrt::Str("Picture"));
             ASSERT_TRUE(picture);
-            EXPECT_TRUE(picture->Find(mrt::Str(stand.part)));
-            int screens = 0;
-            for (int32_t i = 0; i < picture->get_childCount(); ++i)
-                screens += NameOf(picture->GetChild(i)).rfind("Screen", 0) == 0 ? 1 : 0;
-            EXPECT_EQ(screens, stand.screens);
-            EXPECT_EQ(stand.tier == 4, (bool)picture->Find(mrt::Str("Big Screen")));
+            EXPECT_EQ(SpriteOf(picture), "event_stand_" + std::to_string(i + 1));
             EXPECT_LT(picture->GetSiblingIndex(), tier->pointContainer->GetSiblingIndex()) << "the visitors come over the stand";
             // No label the result never writes stands empty on the stand.
             EXPECT_FALSE(tier->get_transform()->Find(mrt::Str("Caption")));

@@ -349,4 +349,56 @@ namespace GeneratedArtTestsFile
                 drawn.push_back(pixels);
             }
     }
+
+    // The show's pictures are drawn in their colours, each stand with as
+    // many screens as its offer promises (one glowing title on each): the
+    // shared table one, the booth two, the large booth six, the main hall's
+    // stage its one big screen. The hall fills its picture.
+    TEST(GeneratedArt, TheShowsStandsShowTheScreensTheirOffersPromise)
+    {
+        const std::vector<GeneratedArt::Shape>& pictures = GeneratedArt::StandPictures();
+        ASSERT_EQ(pictures.size(), 5u);
+        const int screens[5] = {0, 1, 2, 6, 1};
+        for (size_t i = 0; i < pictures.size(); ++i)
+        {
+            SCOPED_TRACE(pictures[i].name);
+            const int w = pictures[i].width, h = pictures[i].height;
+            const std::vector<ColorRGBA32> pixels = GeneratedArt::DrawStandPicture(i);
+            ASSERT_EQ(pixels.size(), size_t(w) * h);
+            const auto glow = [&](int x, int y) {
+                const ColorRGBA32& p = pixels[size_t(y) * w + x];
+                return p.r == 250 && p.g == 250 && p.b == 240 && p.a == 255;
+            };
+            // The glowing titles, counted as the separate patches they make.
+            std::vector<bool> seen(pixels.size(), false);
+            int patches = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    if (seen[size_t(y) * w + x] || !glow(x, y))
+                        continue;
+                    ++patches;
+                    std::vector<std::pair<int, int>> open = {{x, y}};
+                    seen[size_t(y) * w + x] = true;
+                    while (!open.empty())
+                    {
+                        const auto [px, py] = open.back();
+                        open.pop_back();
+                        for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+                        {
+                            const int nx = px + dx, ny = py + dy;
+                            if (nx >= 0 && ny >= 0 && nx < w && ny < h && !seen[size_t(ny) * w + nx] && glow(nx, ny))
+                            {
+                                seen[size_t(ny) * w + nx] = true;
+                                open.emplace_back(nx, ny);
+                            }
+                        }
+                    }
+                }
+            EXPECT_EQ(patches, screens[i]);
+            const ColorRGBA32& middle = pixels[size_t(h / 2) * w + w / 2];
+            EXPECT_EQ(middle.a, 255);
+            EXPECT_TRUE(middle.r != middle.g || middle.g != middle.b) << "not a white shape for a tint";
+        }
+    }
 }

@@ -5379,6 +5379,60 @@ namespace PlayerScreensTestsFile
         }
     }
 
+    // The show's result is not left to a tap: booked by hand at each of the
+    // four stands, the seed-1 career's result of week 549 waits untapped in
+    // the side bar and opens by itself, with the booked stand's picture and
+    // the project's bonus grown as it opens (an entry that ran out applied
+    // only the notice's few points and no panel came). Left with the back
+    // key, the booking books nothing, and no result comes that year, though
+    // last year's stand was still on the record when the invitation came.
+    TEST(PlayerScreens, TheShowsResultOpensByItselfForEveryStandAndNotWithoutOne)
+    {
+        const std::string saved = DrivenSave(543);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) { company["scheduledNotifications"] = nlohmann::json::array(); });
+        const std::string entry = "\"Main Canvas/Side Notification Bar/Entries/Side Notification Entry(Clone)\"";
+        const std::string booking = "\"Career Canvas/Yearly Event Booking/Card/";
+        const std::string stands = "Career Canvas/Yearly Event Result/Card/Stands/Stand";
+        for (int stand = -1; stand < 4; ++stand)
+        {
+            std::string script = std::string(kContinueScript) +
+                                 "check booked-offer == 1\n"
+                                 "wait active " + entry + " 900\n"
+                                 "wait frames 60\n"
+                                 "check booked-offer == -1\n"
+                                 "tap @1176,480\n"
+                                 "wait active " + booking + "Offers/ListItem0\" 120\n"
+                                 "wait frames 10\n";
+            if (stand < 0)
+                script += "back\n";
+            else
+                script += "tap " + booking + "Offers/ListItem" + std::to_string(stand) + "/RowButton\"\n"
+                          "wait frames 5\n"
+                          "tap " + booking + "ConfirmButton\"\n";
+            script += "wait frames 10\n"
+                      "check screen-state == \"InGame\"\n"
+                      "check project-bonus == 40\n"
+                      "wait frames 540\n"
+                      "check week == 549\n"
+                      // Untapped, past the side entry's lifetime.
+                      "wait frames 1200\n";
+            if (stand < 0)
+                // A result would stand open here, waiting for its continue.
+                script += "check booked-offer == -1\n"
+                          "check screen-state == \"InGame\"\n";
+            else
+            {
+                script += "check screen-state == \"YearlyEventResult\"\n"
+                          "check project-bonus > 40\n";
+                for (int other = 0; other < 4; ++other)
+                    script += "check \"active(" + stands + std::to_string(other) + "/Picture)\" == " + (other == stand ? "1" : "0") + "\n";
+            }
+            const Played played = Play("show-by-itself-" + std::to_string(stand), script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+            EXPECT_EQ(played.status, 0) << "stand " << stand << "\n" << played.output;
+        }
+    }
+
     // The open command menu holds the game for its own choice: the show's
     // invitation in the side bar (the seed-1 career's week 496) tapped
     // while the menu is open does not expand, and stays; once the back key

@@ -23,73 +23,19 @@ namespace PlayerDataBuild::Career
     namespace
     {
         const VezozEngine::Color kInset(0.18f, 0.22f, 0.28f, 1.0f);
-        const VezozEngine::Color kStand(0.24f, 0.30f, 0.40f, 1.0f);
-        const VezozEngine::Color kMainHall(0.36f, 0.30f, 0.20f, 1.0f);
 
         void StoreHidden(SceneAuthoring& scene, GameObject* object) { scene.build().storedInactive.push_back(object); }
 
-        // The show's stands, drawn in the game's flat shapes: a booth's
-        // wall, the studio's banner along its top, its screens and its
-        // counter; the main hall a stage under a big screen between posters.
-        const VezozEngine::Color kBoothWall(0.36f, 0.44f, 0.58f, 1.0f);
-        const VezozEngine::Color kBanner(0.94f, 0.69f, 0.19f, 1.0f);
-        const VezozEngine::Color kPoster(0.84f, 0.36f, 0.32f, 1.0f);
-        const VezozEngine::Color kScreenFrame(0.10f, 0.12f, 0.16f, 1.0f);
-        const VezozEngine::Color kScreenLight(0.52f, 0.80f, 0.96f, 1.0f);
-        const VezozEngine::Color kCounter(0.62f, 0.46f, 0.30f, 1.0f);
-        const VezozEngine::Color kFloor(0.62f, 0.66f, 0.72f, 1.0f);
-        const VezozEngine::Color kHallFloor(0.26f, 0.30f, 0.38f, 1.0f);
-        const VezozEngine::Color kHallWall(0.20f, 0.23f, 0.30f, 1.0f);
         constexpr float kStandWidth = 180.0f;
         constexpr float kMainHallWidth = 580.0f;
+        const VezozEngine::Color kPictureColour(1.0f, 1.0f, 1.0f, 1.0f);
 
-        void Block(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, VezozEngine::Color colour)
+        // A picture of the show drawn in its own colours ("event_hall",
+        // "event_stand_<tier>"), filling its object; it takes no taps.
+        void ShowPicture(SceneAuthoring& scene, GameObject* parent, const char* name, const std::string& art)
         {
-            GameObject* block = scene.UIObject(name, parent, layout);
-            scene.fields.SetBool(Widgets::Sprite(scene, *block, "RoundedRect", colour, Widgets::kImageSliced), "m_RaycastTarget", false);
-        }
-
-        void BoothScreen(SceneAuthoring& scene, GameObject* parent, const std::string& name, const RectLayout& layout)
-        {
-            GameObject* frame = scene.UIObject(name.c_str(), parent, layout);
-            scene.fields.SetBool(Widgets::Sprite(scene, *frame, "RoundedRect", kScreenFrame, Widgets::kImageSliced), "m_RaycastTarget", false);
-            Block(scene, frame, "Light", RectLayout::Stretch(4.0f, 4.0f, 4.0f, 4.0f), kScreenLight);
-        }
-
-        // Tier 1 a shared table with one screen, 2 a booth with two, 3 a
-        // large one with six; the visitors crowd the floor in front.
-        void DrawStand(SceneAuthoring& scene, GameObject* stand, int tier)
-        {
-            GameObject* picture = scene.UIObject("Picture", stand, RectLayout::Stretch());
-            Block(scene, picture, "Floor", RectLayout::Stretch(0.0f, 0.0f, 0.0f, 70.0f), kFloor);
-            if (tier == 4)
-            {
-                Block(scene, picture, "Wall", RectLayout::Stretch(0.0f, 90.0f, 0.0f, 0.0f), kBoothWall);
-                Block(scene, picture, "Banner", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -6.0f), Vector2f(kMainHallWidth - 20.0f, 16.0f)), kBanner);
-                BoothScreen(scene, picture, "Big Screen", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -28.0f), Vector2f(220.0f, 96.0f)));
-                for (int i = 0; i < 4; ++i)
-                {
-                    const std::string name = "Poster" + std::to_string(i);
-                    const float x = (i < 2 ? -270.0f : 170.0f) + 50.0f * (float)(i % 2);
-                    Block(scene, picture, name.c_str(), RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(x, -30.0f), Vector2f(40.0f, 60.0f)),
-                          i % 2 == 0 ? kPoster : kBanner);
-                }
-                Block(scene, picture, "Stage", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 56.0f), Vector2f(420.0f, 26.0f)), kCounter);
-                return;
-            }
-            Block(scene, picture, "Wall", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -6.0f), Vector2f(tier == 1 ? 120.0f : kStandWidth - 12.0f, 96.0f)),
-                  kBoothWall);
-            Block(scene, picture, "Banner", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -6.0f), Vector2f(tier == 1 ? 120.0f : kStandWidth - 12.0f, 18.0f)),
-                  kBanner);
-            const int screens = tier == 1 ? 1 : tier == 2 ? 2 : 6;
-            const int across = screens > 3 ? 3 : screens;
-            for (int i = 0; i < screens; ++i)
-            {
-                const float width = screens > 3 ? 44.0f : 56.0f, height = screens > 3 ? 28.0f : 40.0f, step = width + 10.0f;
-                const float x = ((float)(i % across) - (float)(across - 1) * 0.5f) * step, y = -30.0f - (height + 6.0f) * (float)(i / across);
-                BoothScreen(scene, picture, "Screen" + std::to_string(i), RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(x, y), Vector2f(width, height)));
-            }
-            Block(scene, picture, "Counter", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 62.0f), Vector2f(tier == 1 ? kStandWidth - 20.0f : 140.0f, 16.0f)), kCounter);
+            GameObject* picture = scene.UIObject(name, parent, RectLayout::Stretch());
+            scene.fields.SetBool(Widgets::Sprite(scene, *picture, art.c_str(), kPictureColour), "m_RaycastTarget", false);
         }
 
         // The card every one of these screens stands on, over the shade.
@@ -216,17 +162,8 @@ namespace PlayerDataBuild::Career
             // left part beside the gains; the points land inside their areas.
             GameObject* stands = scene.UIObject("Stands", card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-240.0f, -20.0f), Vector2f(600.0f, 300.0f)));
             // The show's hall behind the booked stand: its floor, the back
-            // wall over the stands' row and the show's banners hanging from it.
-            GameObject* hall = scene.UIObject("Hall", stands, RectLayout::Stretch());
-            Block(scene, hall, "Floor", RectLayout::Stretch(), kHallFloor);
-            Block(scene, hall, "Back Wall", RectLayout::Stretch(0.0f, 230.0f, 0.0f, 0.0f), kHallWall);
-            for (int i = 0; i < 5; ++i)
-            {
-                const std::string name = "Pennant" + std::to_string(i);
-                const VezozEngine::Color colours[3] = {kPoster, kBanner, kScreenLight};
-                Block(scene, hall, name.c_str(), RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(-240.0f + 120.0f * (float)i, -6.0f), Vector2f(40.0f, 54.0f)),
-                      colours[i % 3]);
-            }
+            // wall over the stands' row and the show's bunting along it.
+            ShowPicture(scene, stands, "Hall", "event_hall");
             std::vector<Object*> tiers;
             for (int i = 0; i < 4; ++i)
             {
@@ -236,8 +173,7 @@ namespace PlayerDataBuild::Career
                 const RectLayout layout = i == 3 ? RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(width, 170.0f))
                                                  : RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(-200.0f + 200.0f * i, -70.0f), Vector2f(width, 170.0f));
                 GameObject* stand = scene.UIObject(name.c_str(), stands, layout);
-                Widgets::Sprite(scene, *stand, "RoundedRect", i == 3 ? kMainHall : kStand, Widgets::kImageSliced);
-                DrawStand(scene, stand, i + 1);
+                ShowPicture(scene, stand, "Picture", "event_stand_" + std::to_string(i + 1));
                 GameObject* area = scene.UIObject("Area", stand, RectLayout::Stretch(10.0f, 10.0f, 10.0f, 40.0f));
                 GameObject* points = scene.UIObject("Points", stand, RectLayout::Stretch());
                 MonoBehaviour* tier = scene.Script(*stand, GameScript("EventTierWidget"));
