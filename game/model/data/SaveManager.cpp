@@ -811,6 +811,11 @@ namespace Game
             [done](mrt::Ref<mrt::String>) { Invoke(done); });
     }
 
+    void SaveManager::RefreshCloud()
+    {
+        cloudStore->Fetch([] {}, [](mrt::Ref<mrt::String>) {});
+    }
+
     void SaveManager::OnCloudStoreLoaded(const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done)
     {
         try

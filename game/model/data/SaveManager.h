@@ -294,6 +294,7 @@ namespace Game
         void FlushWithUpload() override { Flush(nullptr, true); }
         void Flush(const mrt::Function<void()>& done, bool upload);
         void FetchCloud(const mrt::Function<void()>& done) override;
+        void RefreshCloud() override;
         bool IsCloudAvailable() override { return cloudStore && cloudStore->IsAvailable(); }
         void Log(const mrt::Ref<mrt::String>& text, bool isError);
 
