@@ -22,6 +22,7 @@
 
 namespace Game
 {
+    class GameConfig;
     class IRootServices;
     class KeyValueStore final : public mrt::Object
     {
@@ -352,8 +353,8 @@ namespace Game
         static constexpr const char16_t* kReducedTickText = u"reduced";
 
         mrt::Ref<SaveManager> saveManager;
-        // The game configuration's forced reduced tick rate.
-        bool forcedReducedTickRate = false;
+        // Its switch forces the reduced tick rate.
+        mrt::Ref<GameConfig> config;
         mrt::Ref<TallowinCommonCore::Logger> logger;
 
         bool IsReducedTickRate();

@@ -364,6 +364,27 @@ TEST_F(WindowedServicesTest, TheSavesOnDiskReachTheRatingPromptsValueAndTheRoots
     world.TearDown();
 }
 
+// The game clock's reduced ticker rate: off by default, on when the game
+// configuration forces it or when the player's stored record asks for it.
+TEST_F(WindowedServicesTest, TheClocksReducedTickerRateFollowsTheConfigurationAndTheStoredChoice)
+{
+    GameTest::GameWorld world;
+    auto saves = mrt::New<Game::SaveManager>();
+    world.Substitute<Game::ISaveStore>(saves);
+    world.Build();
+    const auto director = world.Get<Game::GameDirector>();
+    ASSERT_TRUE(director->Options);
+    ASSERT_TRUE(director->GameConfig);
+    EXPECT_FALSE(director->Options->IsReducedTickerRate());
+    director->GameConfig->ReducedTickerRate = true;
+    EXPECT_TRUE(director->Options->IsReducedTickerRate());
+    director->GameConfig->ReducedTickerRate = false;
+    ASSERT_TRUE(saves->persistentData);
+    saves->persistentData->tickModeText = mrt::Str(Game::PersistentSettings::kReducedTickText);
+    EXPECT_TRUE(director->Options->IsReducedTickerRate());
+    world.TearDown();
+}
+
 TEST_F(WindowedServicesTest, ANamedTransferFolderIsTheOnlyWayASaveLeavesTheDataFolder)
 {
     const std::string transfer = folder + "/shared-transfer";
