@@ -230,6 +230,9 @@ namespace Game
                 options->settings = persistent;
                 director->Options = options;
             }
+            // The tutorial follows the hint mode the player stored there.
+            if (tutorial && (!tutorial->tutorialModeStore || mrt::As<MemoryTutorialMode>(tutorial->tutorialModeStore)))
+                tutorial->tutorialModeStore = persistent;
             // The rating prompt's answers keep the "may ask" value in it.
             if (events)
             {

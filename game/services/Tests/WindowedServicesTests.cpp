@@ -14,6 +14,7 @@
 #include "game/flow/AppRootStartup.h"
 #include "game/flow/DirectorSeams.h"
 #include "game/flow/GameDirector.h"
+#include "game/rules/TutorialController.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/SaveManager.h"
@@ -382,6 +383,26 @@ TEST_F(WindowedServicesTest, TheClocksReducedTickerRateFollowsTheConfigurationAn
     ASSERT_TRUE(saves->persistentData);
     saves->persistentData->tickModeText = mrt::Str(Game::PersistentSettings::kReducedTickText);
     EXPECT_TRUE(director->Options->IsReducedTickerRate());
+    world.TearDown();
+}
+
+// The hint mode the settings store in the player's record is the one the
+// tutorial follows: with hints off a hint is not shown.
+TEST_F(WindowedServicesTest, TheTutorialFollowsTheHintModeStoredInThePlayersRecord)
+{
+    GameTest::GameWorld world;
+    auto saves = mrt::New<Game::SaveManager>();
+    world.Substitute<Game::ISaveStore>(saves);
+    world.Build();
+    const auto tutorial = world.Get<Game::TutorialController>();
+    ASSERT_TRUE(tutorial->tutorialModeStore);
+    EXPECT_FALSE(tutorial->tutorialModeStore->IsHintsOff());
+    ASSERT_TRUE(saves->persistentData);
+    saves->persistentData->hintModeText = mrt::Str(Game::PersistentSettings::kOff);
+    EXPECT_TRUE(tutorial->tutorialModeStore->IsHintsOff());
+    EXPECT_FALSE(tutorial->ShouldShow(mrt::Str("hint5")));
+    saves->persistentData->hintModeText = mrt::Str(Game::PersistentSettings::kEveryGame);
+    EXPECT_TRUE(tutorial->tutorialModeStore->IsPerGameMode());
     world.TearDown();
 }
 
