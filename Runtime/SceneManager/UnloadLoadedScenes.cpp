@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/SceneManager.h"
@@ -11,6 +12,8 @@
 
 void UnloadLoadedScenes()
 {
+    // No graphics job of the device may still write into what is destroyed here.
+    EndGfxJobsNow();
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     RuntimeSceneManager* manager = GetSceneManagerPtr();

@@ -202,6 +202,9 @@ namespace Game
         void MoveOffice();
         // Closes the result panel and shows the office again.
         void ReturnToOffice();
+        // The scene's result panel when the panels hold one, else the
+        // injected controller (which runs each action at once).
+        mrt::Ref<IGameResultController> ResultPanel();
 
         // ---- the rescue deals' services ----
         // A repayment notice showing one amount and changing the cash by another.

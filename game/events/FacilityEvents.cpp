@@ -100,7 +100,7 @@ namespace Game
                     if (!Director)
                         mrt::ThrowNullReference();
                     Director->PauseGame(true);
-                    const mrt::Ref<IGameResultController> result = ResultController ? ResultController : mrt::New<NoGameResultController>();
+                    const mrt::Ref<IGameResultController> result = ResultPanel();
                     const mrt::WeakRef<GameDirector> director(Director);
                     result->ShowPanelAndInvoke([this, result, director] {
                         if (ViewRegistry)

@@ -267,8 +267,16 @@ namespace Game
 
     void EventDefinitions::ReturnToOffice()
     {
-        if (ResultController)
-            ResultController->HidePanelAndInvoke({});
+        ResultPanel()->HidePanelAndInvoke({});
         RefreshOffice();
+    }
+
+    mrt::Ref<IGameResultController> EventDefinitions::ResultPanel()
+    {
+        if (Director && Director->Ui)
+            if (const mrt::Ref<IGameResultController> panel =
+                    mrt::As<IGameResultController>(Director->Ui->FindPanel(mrt::TypeOf<IGameResultController>::Get())))
+                return panel;
+        return ResultController ? ResultController : mrt::New<NoGameResultController>();
     }
 }

@@ -219,17 +219,27 @@ namespace Game
             // The player's record that outlives single games is read once at
             // the start, before anything saves into it.
             manager->Initialize();
+            auto persistent = mrt::New<PersistentSettings>();
+            persistent->saveManager = mrt::RefTo(manager);
+            persistent->config = director->GameConfig;
+            // The game clock asks it for the reduced ticker rate (in place of
+            // the full-rate default; options given otherwise stay).
+            if (!director->Options || mrt::As<FullRateOptions>(director->Options))
+            {
+                auto options = mrt::New<PersistentPlayerOptions>();
+                options->settings = persistent;
+                director->Options = options;
+            }
+            // The tutorial follows the hint mode the player stored there.
+            if (tutorial && (!tutorial->tutorialModeStore || mrt::As<MemoryTutorialMode>(tutorial->tutorialModeStore)))
+                tutorial->tutorialModeStore = persistent;
             // The rating prompt's answers keep the "may ask" value in it.
             if (events)
             {
                 if (!events->Rating)
                     events->Rating = mrt::New<RatingPrompt>();
                 if (!events->Rating->Persistent)
-                {
-                    auto persistent = mrt::New<PersistentSettings>();
-                    persistent->saveManager = mrt::RefTo(manager);
                     events->Rating->Persistent = persistent;
-                }
             }
         }
 
@@ -609,5 +619,6 @@ namespace Game
         a.Register<ConfigurationItems>("Game", "ConfigurationItems");
         a.Register<ServiceLinks>("Game", "ServiceLinks");
         a.Register<SaveSlotPanelQuestion>("Game", "SaveSlotPanelQuestion");
+        a.Register<PersistentPlayerOptions>("Game", "PersistentPlayerOptions");
     }
 }

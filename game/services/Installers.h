@@ -13,6 +13,7 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/SoundService.h"
 #include "game/flow/AppRoot.h"
+#include "game/flow/DirectorSeams.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "Platform/ManagedRuntime/List.h"
 
@@ -119,6 +120,17 @@ protected:                                                                      
         void PauseForChoice() override;
         void AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
                            const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal, bool noPause) override;
+    };
+
+    // The director's player options over the record that outlives single
+    // games: the ticker runs at the reduced rate when the game configuration
+    // forces it or the player's stored choice asks for it.
+    class PersistentPlayerOptions final : public IPlayerOptions
+    {
+        MRT_CLASS(PersistentPlayerOptions, IPlayerOptions)
+    public:
+        mrt::Ref<PersistentSettings> settings;
+        bool IsReducedTickerRate() override { return settings && settings->IsReducedTickRate(); }
     };
 
     // The links the services hold weakly, so that neither side keeps the

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Mono/ScriptingCoreOperations.h"
@@ -45,9 +46,9 @@ namespace
         return s_PlayerOptions != nullptr ? *s_PlayerOptions : s_None;
     }
 
-    // "Linear" colour space of the player settings. The fuller player
-    // settings record brings the field; until then the colour space is gamma.
-    bool IsLinearColorSpace() { return false; }
+    // The player settings' colour space is linear (1); before they are
+    // loaded it is neither.
+    bool IsLinearColorSpace() { return GetActiveColorSpace() == 1; }
 
     void TellDeviceSRGBWrite()
     {

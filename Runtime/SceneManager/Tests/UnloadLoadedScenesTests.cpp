@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/SceneManager.h"
@@ -138,4 +144,33 @@ TEST_F(UnloadLoadedScenesTest, TheTimeIsPrintedAlsoWithNoScenesAndNoObjects)
     EXPECT_GE(ms, 0.0f);
     EXPECT_EQ(s_Console[0].back(), '\n');
     EXPECT_EQ(s_DidUnloadCalls, 1);
+}
+
+namespace
+{
+    std::atomic<bool> s_SlowJobDone{false};
+    void SlowGeometryJob(GfxGeometryJobData*, uint32_t)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        s_SlowJobDone = true;
+    }
+}
+
+TEST_F(UnloadLoadedScenesTest, TheDevicesGraphicsJobsAreFinishedFirst)
+{
+    GfxDevice* device = CreateNullGfxDevice();
+    GfxDevice* previous = SetGfxDevice(device);
+    s_SlowJobDone = false;
+    GfxGeometryJobOutput output;
+    GfxGeometryJobData job;
+    job.jobId = GetGeometryJobTable().AllocateJobId(false);
+    job.output = &output;
+    device->ScheduleGeometryJobs(SlowGeometryJob, &job, 1);
+    ASSERT_EQ(device->GetPendingGeometryJobFenceCount(), 1u);
+    UnloadLoadedScenes();
+    EXPECT_TRUE(s_SlowJobDone.load());
+    EXPECT_EQ(device->GetPendingGeometryJobFenceCount(), 0u);
+    device->CompleteAllGeometryJobs();
+    SetGfxDevice(previous);
+    DestroyNullGfxDevice(device);
 }

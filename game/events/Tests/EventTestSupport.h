@@ -216,7 +216,10 @@ namespace EventTest
             catalogue->director = world.director;
             catalogue->tutorial = hints;
             events->MessageCatalogue = catalogue;
-            events->ResultController = result;
+            // As in the game: the container's controller runs at once, the
+            // scene's result panel is found among the panels.
+            events->ResultController = mrt::New<Game::NoGameResultController>();
+            world.panels->panels.push_back(result);
             events->ViewRegistry = views;
             events->OneTimeLog = mrt::New<Game::OneTimeLog>();
             events->OneTimeLog->logger = TallowinCommonCore::Logger::For<Game::EventDefinitions>();

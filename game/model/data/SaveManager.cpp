@@ -1,5 +1,7 @@
 #include "game/model/data/SaveManager.h"
 
+#include "game/foundation/core/GameConfig.h"
+
 #include "game/model/root/RootServices.h"
 
 #include <algorithm>
@@ -811,6 +813,11 @@ namespace Game
             [done](mrt::Ref<mrt::String>) { Invoke(done); });
     }
 
+    void SaveManager::RefreshCloud()
+    {
+        cloudStore->Fetch([] {}, [](mrt::Ref<mrt::String>) {});
+    }
+
     void SaveManager::OnCloudStoreLoaded(const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done)
     {
         try
@@ -1184,7 +1191,7 @@ namespace Game
 
     bool PersistentSettings::IsReducedTickRate()
     {
-        if (forcedReducedTickRate)
+        if (config && config->ReducedTickerRate)
             return true;
         mrt::Ref<PersistentData> d = saveManager ? saveManager->persistentData : nullptr;
         return d && d->tickModeText && d->tickModeText->View() == std::u16string_view(kReducedTickText);

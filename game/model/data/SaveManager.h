@@ -22,6 +22,7 @@
 
 namespace Game
 {
+    class GameConfig;
     class IRootServices;
     class KeyValueStore final : public mrt::Object
     {
@@ -294,6 +295,7 @@ namespace Game
         void FlushWithUpload() override { Flush(nullptr, true); }
         void Flush(const mrt::Function<void()>& done, bool upload);
         void FetchCloud(const mrt::Function<void()>& done) override;
+        void RefreshCloud() override;
         bool IsCloudAvailable() override { return cloudStore && cloudStore->IsAvailable(); }
         void Log(const mrt::Ref<mrt::String>& text, bool isError);
 
@@ -351,8 +353,8 @@ namespace Game
         static constexpr const char16_t* kReducedTickText = u"reduced";
 
         mrt::Ref<SaveManager> saveManager;
-        // The game configuration's forced reduced tick rate.
-        bool forcedReducedTickRate = false;
+        // Its switch forces the reduced tick rate.
+        mrt::Ref<GameConfig> config;
         mrt::Ref<TallowinCommonCore::Logger> logger;
 
         bool IsReducedTickRate();

@@ -65,6 +65,9 @@ namespace Game
             if (done)
                 done();
         }
+        // Only the cloud's list of saved games is asked for again: the cloud
+        // settings stay as they were fetched last.
+        virtual void RefreshCloud() {}
 
         // The full slot forms. Failed gets a message and whether the slot's
         // local file was written (false: nothing of the slot was stored).

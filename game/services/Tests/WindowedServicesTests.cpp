@@ -14,6 +14,7 @@
 #include "game/flow/AppRootStartup.h"
 #include "game/flow/DirectorSeams.h"
 #include "game/flow/GameDirector.h"
+#include "game/rules/TutorialController.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/SaveManager.h"
@@ -361,6 +362,47 @@ TEST_F(WindowedServicesTest, TheSavesOnDiskReachTheRatingPromptsValueAndTheRoots
     EXPECT_EQ(saves->persistentData->promptFlag, 0);
     EXPECT_TRUE(saves->Read(mrt::Str(Game::SaveManager::kPersistentDataKey))) << "saved at once";
     EXPECT_TRUE(saves->appRoot);
+    world.TearDown();
+}
+
+// The game clock's reduced ticker rate: off by default, on when the game
+// configuration forces it or when the player's stored record asks for it.
+TEST_F(WindowedServicesTest, TheClocksReducedTickerRateFollowsTheConfigurationAndTheStoredChoice)
+{
+    GameTest::GameWorld world;
+    auto saves = mrt::New<Game::SaveManager>();
+    world.Substitute<Game::ISaveStore>(saves);
+    world.Build();
+    const auto director = world.Get<Game::GameDirector>();
+    ASSERT_TRUE(director->Options);
+    ASSERT_TRUE(director->GameConfig);
+    EXPECT_FALSE(director->Options->IsReducedTickerRate());
+    director->GameConfig->ReducedTickerRate = true;
+    EXPECT_TRUE(director->Options->IsReducedTickerRate());
+    director->GameConfig->ReducedTickerRate = false;
+    ASSERT_TRUE(saves->persistentData);
+    saves->persistentData->tickModeText = mrt::Str(Game::PersistentSettings::kReducedTickText);
+    EXPECT_TRUE(director->Options->IsReducedTickerRate());
+    world.TearDown();
+}
+
+// The hint mode the settings store in the player's record is the one the
+// tutorial follows: with hints off a hint is not shown.
+TEST_F(WindowedServicesTest, TheTutorialFollowsTheHintModeStoredInThePlayersRecord)
+{
+    GameTest::GameWorld world;
+    auto saves = mrt::New<Game::SaveManager>();
+    world.Substitute<Game::ISaveStore>(saves);
+    world.Build();
+    const auto tutorial = world.Get<Game::TutorialController>();
+    ASSERT_TRUE(tutorial->tutorialModeStore);
+    EXPECT_FALSE(tutorial->tutorialModeStore->IsHintsOff());
+    ASSERT_TRUE(saves->persistentData);
+    saves->persistentData->hintModeText = mrt::Str(Game::PersistentSettings::kOff);
+    EXPECT_TRUE(tutorial->tutorialModeStore->IsHintsOff());
+    EXPECT_FALSE(tutorial->ShouldShow(mrt::Str("hint5")));
+    saves->persistentData->hintModeText = mrt::Str(Game::PersistentSettings::kEveryGame);
+    EXPECT_TRUE(tutorial->tutorialModeStore->IsPerGameMode());
     world.TearDown();
 }
 

@@ -168,6 +168,12 @@ namespace Game
             office->Refresh();
     }
 
+    void ViewRegistry::ShowEventItem()
+    {
+        if (office)
+            office->SetMidLevelPropsVisible(true);
+    }
+
     bool ViewRegistry::HasScene(const char* operation)
     {
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;

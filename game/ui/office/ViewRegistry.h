@@ -100,6 +100,9 @@ namespace Game
         void ShowDesk(Character* character) override;
         void RefreshOfficeViews() override;
         void ResetOfficeView() override;
+        // The office item just bought stands in the office at once, not only
+        // after the next rebuild.
+        void ShowEventItem() override;
         void StartOfficeMove() override;
         void EnsureStaffViews() override;
         void PlaceNewView(Character* character) override;

@@ -398,7 +398,7 @@ namespace Game
     void MainScreenDebugPanel::FetchCloudAndSwitchPanel()
     {
         if (saveManager)
-            saveManager->FetchCloud({});
+            saveManager->RefreshCloud();
         const auto hud = appRoot && appRoot->Panels ? mrt::As<CompanyStatusHud>(appRoot->Panels->FindPanel(mrt::TypeOf<CompanyStatusHud>::Get())) : nullptr;
         // The status HUD reads the settings object it was given: the game's one.
         const mrt::Ref<GameConfig> settings = hud && hud->settings ? hud->settings : assetLookup;

@@ -12,6 +12,7 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
@@ -84,6 +85,23 @@ TEST_F(PlayerStartup, CompleteFolderStartsInOrderWithoutAnArchive)
     EXPECT_EQ(std::string(GetFileSystem()->GetCurrentDirectory().c_str()), folders.complete) << "the data folder";
     EXPECT_TRUE(InitializeEngineGraphics()) << "a second call returns at once";
     EXPECT_EQ(capture.console.find("Initialize engine version: "), capture.console.rfind("Initialize engine version: "));
+}
+
+// The device writes sRGB exactly when the player settings ask for the
+// linear colour space, told again once all managers are in.
+TEST_F(PlayerStartup, TheDeviceWritesSRGBForALinearColourSpace)
+{
+    const PlayerTestFolders& folders = GetPlayerTestFolders();
+    for (const int colorSpace : {0, 1})
+    {
+        PlayerOutputCapture capture;
+        ASSERT_TRUE(StartTestPlayer(folders.complete, false)) << capture.console;
+        GetPlayerSettings().m_ActiveColorSpace = colorSpace;
+        ASSERT_NE(InitGfxDevice(), nullptr);
+        ASSERT_TRUE(PlayerInitEngineGraphics()) << capture.console;
+        EXPECT_EQ(GetGfxDevice().GetSRGBWrite(), colorSpace == 1) << colorSpace;
+        StopTestPlayer();
+    }
 }
 
 TEST_F(PlayerStartup, MissingGlobalManagersStopsBeforeAnyManagerLoads)

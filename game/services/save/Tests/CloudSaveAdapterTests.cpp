@@ -6,6 +6,7 @@
 #include "Platform/NativeServices/SavedGames.h"
 #include "Platform/NativeServices/SocialPlatform.h"
 #include "game/foundation/core/TextCompression.h"
+#include "game/model/data/SaveManager.h"
 #include "game/services/save/CloudSaveAdapter.h"
 #include "game/services/save/Tests/PlatformServiceTestSupport.h"
 
@@ -175,6 +176,21 @@ TEST_F(CloudSaveAdapterTest, AFailedFetchLogsKeepsTheListAndStillCallsDone)
     EXPECT_EQ(MessageLog().back(), std::string(CloudSaveAdapter::kFetchFailedLine) + "error code 3, message: offline");
     const std::string listed = MessageLog()[1];
     EXPECT_EQ(listed, std::string(CloudSaveAdapter::kCountLabel) + "1" + CloudSaveAdapter::kNamesLabel + "settings" + CloudSaveAdapter::kNameSeparator);
+}
+
+// The save manager's refresh asks the device for its list of saved games
+// and nothing more: the cloud settings are neither loaded nor taken.
+TEST_F(CloudSaveAdapterTest, TheSaveManagersRefreshOnlyListsTheSavedGames)
+{
+    games->Put("settings", R"({"writeCount":9,"values":{"k":"cloud"}})");
+    auto saves = mrt::New<Game::SaveManager>();
+    saves->cloudStore = adapter;
+    saves->RefreshCloud();
+    games->Queue().Drain();
+    EXPECT_EQ(games->fetches, 1);
+    EXPECT_TRUE(adapter->IsAvailable());
+    EXPECT_EQ(games->loads, 0);
+    EXPECT_FALSE(saves->cloudCopy);
 }
 
 TEST_F(CloudSaveAdapterTest, ErrorsFormatWithTheirCodeAndMessage)

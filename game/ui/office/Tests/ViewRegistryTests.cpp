@@ -1115,6 +1115,28 @@ namespace ViewRegistryTestsFile
         }
     }
 
+    // The office item an answer buys shows at once and stays through the
+    // next rebuild, which shows it from the company's flag.
+    TEST_F(ViewRegistryTest, TheBoughtOfficeItemShowsAtOnceAndStaysThroughARebuild)
+    {
+        director->Company->officeLevel = 3;
+        office->GetLayout(3)->propAnchor3 = NewGameObject("Anchor 3")->get_transform();
+        office->GetLayout(3)->propAnchor4 = NewGameObject("Anchor 4")->get_transform();
+        office->midLevelPropA = NewGameObject("Item A")->get_transform();
+        office->midLevelPropB = NewGameObject("Item B")->get_transform();
+        const auto shown = [&] {
+            return std::pair(office->midLevelPropA->get_gameObject()->get_activeSelf(), office->midLevelPropB->get_gameObject()->get_activeSelf());
+        };
+        office->Refresh();
+        EXPECT_EQ(std::pair(false, false), shown()) << "not bought yet";
+
+        director->Company->progress->OfficeItemBought = true;
+        reg->ShowEventItem();
+        EXPECT_EQ(std::pair(true, true), shown());
+        reg->ResetOfficeView();
+        EXPECT_EQ(std::pair(true, true), shown());
+    }
+
     TEST_F(ViewRegistryTest, TheSignShowsTheOwnPlatformElseTheLatestShownOneButNeverTheFirstGames)
     {
         Game::Company& company = *director->Company;

@@ -95,6 +95,7 @@ namespace
         MRT_CLASS(FetchCountingStore, Game::ISaveStore)
     public:
         int fetches = 0;
+        int refreshes = 0;
         void LoadSlot(const mrt::Ref<mrt::String>&, LoadDone done) override { done(false, nullptr); }
         void SaveSlot(const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::String>&, SaveDone done) override { done(true); }
         void Flush() override {}
@@ -103,6 +104,7 @@ namespace
         mrt::Ref<Game::TutorialRecord> GetTutorialRecord() override { return mrt::New<Game::TutorialRecord>(); }
         void SavePersistentData() override {}
         void FetchCloud(const mrt::Function<void()>&) override { ++fetches; }
+        void RefreshCloud() override { ++refreshes; }
     };
 
     class PasteBoard final : public Game::IClipboard
@@ -304,7 +306,7 @@ namespace
              }},
             {"Cloud + HUD panel", [&] { panel->FetchCloudAndSwitchPanel(); },
              [&] {
-                 EXPECT_EQ(store->fetches, 1);
+                 EXPECT_EQ(std::pair(store->refreshes, store->fetches), std::pair(1, 0)) << "the list of saved games only, not the settings";
                  EXPECT_TRUE(config->ShowAlternativePanel);
              }},
             {"Game service", [&] { panel->CallGameService(); }, [&] { EXPECT_EQ(service->calls, 1); }},
