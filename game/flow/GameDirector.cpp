@@ -156,13 +156,7 @@ namespace Game
 
     double GameDirector::GetDevelopmentProgress() { return DevelopmentProgress(); }
 
-    bool GameDirector::GetAutoShowPreference(const Notification* notification) const
-    {
-        if (!notification || !notification->header)
-            return false;
-        const auto found = AutoShowPreferences.find(std::u16string(notification->header->View()));
-        return found != AutoShowPreferences.end() && found->second;
-    }
+    bool GameDirector::GetAutoShowPreference(const Notification* notification) const { return IsNotificationKindEnabled(notification); }
 
     float GameDirector::GetTimeScaleFactor() { return RunInfo ? RunInfo->TimeScale : 1.0f; }
 

@@ -82,9 +82,8 @@ namespace Game
         void set_CurrentDevelopmentItem(mrt::Ref<ResearchItem> item);
         const mrt::Ref<Platforms>& get_FilteredPlatforms() const { return FilteredPlatforms; }
         bool IsCreationIdle() const { return CreationStep == 1; }
-        // The player's choice per notification kind (its header) to open such
-        // notifications by themselves; none set: false.
-        std::map<std::u16string, bool> AutoShowPreferences;
+        // The player's stored switch for the notification's category (the
+        // notification settings page): such notifications open by themselves.
         bool GetAutoShowPreference(const Notification* notification) const;
         bool HasCompanyLabel() const;
         // The rules switch the event rules read.
@@ -293,7 +292,7 @@ namespace Game
         void ReturnToTitle();
         void SetStaffBubblesAnimating(bool animate);
         static bool IsCharacterAvailable(const Character* character);
-        bool IsNotificationKindEnabled(Notification* notification);
+        bool IsNotificationKindEnabled(const Notification* notification) const;
         // Behind the overlay, the first office's assets are loaded and a new
         // company is made; `started` runs once it exists.
         void BeginNewGame(std::function<void()> started = {});
