@@ -1,14 +1,12 @@
 // Events 16 and 17: whether the player enjoys the game and, after a yes, the
 // request to rate it.
 
-#include <cstdlib>
-#include <string>
-
 #include "Platform/ManagedRuntime/Box.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/events/EventDefinitions.h"
 #include "game/events/LaterEvents.h"
 #include "game/events/RatingPrompt.h"
+#include "game/flow/AppRoot.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/data/SaveManager.h"
@@ -20,33 +18,7 @@
 
 namespace Game
 {
-    double RatingPrompt::ParseVersion(const mrt::Ref<mrt::String>& text)
-    {
-        if (!text)
-            return 0;
-        std::string ascii;
-        for (char16_t ch : text->View())
-        {
-            if (ch > 127)
-                return 0;
-            ascii += static_cast<char>(ch);
-        }
-        // "10.3.1" reads as 10.3, as the first two parts are what matters.
-        size_t dot = ascii.find('.');
-        if (dot != std::string::npos)
-        {
-            size_t second = ascii.find('.', dot + 1);
-            if (second != std::string::npos)
-                ascii.resize(second);
-        }
-        if (ascii.empty())
-            return 0;
-        char* end = nullptr;
-        const double value = std::strtod(ascii.c_str(), &end);
-        return end && *end == '\0' ? value : 0;
-    }
-
-    double RatingPrompt::GetSystemVersion() { return ParseVersion(VezozEngine::iOS::Device::get_systemVersion()); }
+    double RatingPrompt::GetSystemVersion() { return AppRoot::IosVersion(); }
 
     void RatingPrompt::RequestReview() { RateAppRequest::Request(); }
 

@@ -29,16 +29,13 @@ namespace Game
         // The major version of the running system; the native-services
         // stand-in answers 0 where it cannot tell.
         virtual int32_t GetMajorVersion() { return 0; }
-        // The system version text as a number; 0 when it does not parse.
+        // The system version as a number (the root's reading of it).
         virtual double GetSystemVersion();
         virtual void LogReviewRequest();
         // The system's in-app review prompt, through the native review plug-in.
         virtual void RequestReview();
         virtual void OpenStorePage();
         virtual void SetMayAskForRating(int32_t value);
-
-        // "10.3" → 10.3; anything that is not a number → 0.
-        static double ParseVersion(const mrt::Ref<mrt::String>& text);
 
         static void Bind(mrt::ClassBuilder<RatingPrompt>&) {}
     };

@@ -300,6 +300,10 @@ namespace Game
         static float ScreenDiagonalInches();
         static bool IsNotchedPhone();
         static bool IsLargeScreen();
+        // The system's version as a number, 0 when it is none ("10.3.1"
+        // reads as 10.3: a device reports three parts, the checks ask for two).
+        static double IosVersion();
+        static double ParseSystemVersion(const mrt::Ref<mrt::String>& text);
 
         // ---- game data and the start-up's continuation ----
         // Reads the three data texts of the configuration into the held data

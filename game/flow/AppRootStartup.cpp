@@ -8,7 +8,9 @@
 #include "game/foundation/ui/ScreenComponents.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
+#include <string>
 
 #include "game/foundation/core/DamagedContent.h"
 #include "game/foundation/core/GameConfig.h"
@@ -333,6 +335,34 @@ namespace Game
     bool AppRoot::IsNotchedPhone() { return IsNotchedGeneration(VezozEngine::iOS::Device::get_generation()); }
 
     bool AppRoot::IsLargeScreen() { return IsLargeScreenFor(VezozEngine::iOS::Device::get_generation(), ScreenDiagonalInches()); }
+
+    double AppRoot::IosVersion() { return ParseSystemVersion(VezozEngine::iOS::Device::get_systemVersion()); }
+
+    double AppRoot::ParseSystemVersion(const mrt::Ref<mrt::String>& text)
+    {
+        if (!text)
+            return 0;
+        std::string ascii;
+        for (char16_t ch : text->View())
+        {
+            if (ch > 127)
+                return 0;
+            ascii += static_cast<char>(ch);
+        }
+        // "10.3.1" reads as 10.3, as the first two parts are what matters.
+        size_t dot = ascii.find('.');
+        if (dot != std::string::npos)
+        {
+            size_t second = ascii.find('.', dot + 1);
+            if (second != std::string::npos)
+                ascii.resize(second);
+        }
+        if (ascii.empty())
+            return 0;
+        char* end = nullptr;
+        const double value = std::strtod(ascii.c_str(), &end);
+        return end && *end == '\0' ? value : 0;
+    }
 
     // ---- game data ----
 

@@ -163,6 +163,8 @@ namespace Game
 
     bool GameDirector::GetAutoShowPreference(const Notification* notification) const
     {
+        if (IsNotificationKindEnabled(notification))
+            return true;
         if (!notification || !notification->header)
             return false;
         const auto found = AutoShowPreferences.find(std::u16string(notification->header->View()));

@@ -83,8 +83,9 @@ namespace Game
         const mrt::Ref<Platforms>& get_FilteredPlatforms() const { return FilteredPlatforms; }
         bool IsCreationIdle() const { return CreationStep == 1; }
         // The choice per notification kind (its header) to open such
-        // notifications by themselves; none set: false. The show's result
-        // opens by itself from the start.
+        // notifications by themselves, beside the player's stored switch for
+        // the notification's category (the notification settings page):
+        // either opens it. The show's result opens by itself from the start.
         std::map<std::u16string, bool> AutoShowPreferences;
         bool GetAutoShowPreference(const Notification* notification) const;
         bool HasCompanyLabel() const;
@@ -294,7 +295,7 @@ namespace Game
         void ReturnToTitle();
         void SetStaffBubblesAnimating(bool animate);
         static bool IsCharacterAvailable(const Character* character);
-        bool IsNotificationKindEnabled(Notification* notification);
+        bool IsNotificationKindEnabled(const Notification* notification) const;
         // Behind the overlay, the first office's assets are loaded and a new
         // company is made; `started` runs once it exists.
         void BeginNewGame(std::function<void()> started = {});

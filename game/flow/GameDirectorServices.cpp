@@ -64,9 +64,9 @@ namespace Game
         return !firstJob && Company && Company->progress && Company->progress->extensionAOpen;
     }
 
-    bool GameDirector::IsNotificationKindEnabled(Notification* notification)
+    bool GameDirector::IsNotificationKindEnabled(const Notification* notification) const
     {
-        return notification && Saves->GetNotificationSwitch(notification->GetCategory());
+        return notification && Saves && Saves->GetNotificationSwitch(notification->GetCategory());
     }
 
     void GameDirector::ScheduleReleaseNotice()

@@ -139,6 +139,12 @@ namespace Game
         bool GetBool(const mrt::Ref<mrt::String>& key, bool fallback) override;
         void SetBool(const mrt::Ref<mrt::String>& key, bool value) override;
         mrt::Ref<TutorialRecord> GetTutorialRecord() override;
+        bool GetNotificationSwitch(int32_t category) override
+        {
+            const auto found = notificationSwitches.find(category);
+            return found != notificationSwitches.end() ? found->second : NotificationSwitchDefault(category);
+        }
+        void SetNotificationSwitch(int32_t category, bool value) override { notificationSwitches[category] = value; }
         void SavePersistentData() override { ++persistentSaves; }
         mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key) override;
         void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, bool alsoCloud) override;
@@ -154,6 +160,7 @@ namespace Game
 
         std::map<std::string, std::string> slots;
         std::map<std::string, bool> switches;
+        std::map<int32_t, bool> notificationSwitches;
         int flushes = 0;
         int uploads = 0;
         int cloudFetches = 0;

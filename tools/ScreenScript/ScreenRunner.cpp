@@ -37,6 +37,8 @@
 #include "game/model/DirectorSeams.h"
 #include "game/plugin-helpers/BlurBehind.h"
 #include "game/flow/AppRoot.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/data/SaveStore.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/ScreenCapture/ScreenCapture.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
@@ -87,6 +89,8 @@ namespace screenscript
             // made again gets it again.
             bool debugGui = false;
             const void* debugGuiRoot = nullptr;
+            // The director whose save store got the run's notification switches.
+            const void* heldSwitchesDirector = nullptr;
         };
 
         Run& TheRun()
@@ -572,6 +576,22 @@ namespace screenscript
             }
         }
 
+        // The checks time every tap themselves: a side entry that opened by
+        // itself (the notification switches that are on by default) would
+        // come between them. So the run starts as a player who switched
+        // those off; the bar's own tests cover the opening, and switch 5,
+        // off by default, is left for the settings check to turn.
+        void HoldSideEntriesForTaps()
+        {
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+            if (!director || !director->Saves || director.Get() == TheRun().heldSwitchesDirector)
+                return;
+            for (const int32_t category : {1, 2, 3, 4, 7})
+                director->Saves->SetNotificationSwitch(category, false);
+            TheRun().heldSwitchesDirector = director.Get();
+        }
+
         // Only the frames a step looks at are drawn: a screenshot's (taken at
         // the next present) and a measure's. The game and the UI update on
         // every frame alike; drawing one on the software rasteriser costs far
@@ -604,6 +624,7 @@ namespace screenscript
                 }
                 if (run.debugGui)
                     SwitchDebugGuiOn();
+                HoldSideEntriesForTaps();
                 NoteLoadedRecord();
                 // The back end exists once the shell runs frames.
                 appshell::WindowBackend* backend = appshell::WindowBackend::Current();

@@ -10,6 +10,7 @@
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/events/RatingPrompt.h"
+#include "game/flow/AppRoot.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/events/Tests/EventTestSupport.h"
 #include "game/flow/GameDirector.h"
@@ -262,8 +263,8 @@ TEST_F(LaterEventsTest, TheSystemVersionParsesItsFirstTwoParts)
         double value;
     };
     for (const Case& c : {Case{"10.3", 10.3}, Case{"10.3.1", 10.3}, Case{"12", 12}, Case{"", 0}, Case{"beta", 0}, Case{"6.1.0-18-amd64", 6.1}})
-        EXPECT_DOUBLE_EQ(Game::RatingPrompt::ParseVersion(S(c.text)), c.value) << c.text;
-    EXPECT_DOUBLE_EQ(Game::RatingPrompt::ParseVersion(nullptr), 0);
+        EXPECT_DOUBLE_EQ(Game::AppRoot::ParseSystemVersion(S(c.text)), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(Game::AppRoot::ParseSystemVersion(nullptr), 0);
 }
 
 // ---- staff decisions ----

@@ -582,7 +582,7 @@ namespace Game
     {
     }
 
-    bool PersistentData::GetOptionDefault(int32_t index) { return !(index == 0 || index == 5 || index == 6 || index == 8); }
+    bool PersistentData::GetOptionDefault(int32_t index) { return ISaveStore::NotificationSwitchDefault(index); }
 
     bool PersistentData::GetOption(int32_t index)
     {

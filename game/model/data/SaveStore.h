@@ -55,8 +55,10 @@ namespace Game
         virtual float GetFloat(const mrt::Ref<mrt::String>&, float fallback) { return fallback; }
         virtual void SetInt(const mrt::Ref<mrt::String>&, int32_t) {}
         virtual void SetFloat(const mrt::Ref<mrt::String>&, float) {}
-        // The player's switch for a kind of notification.
-        virtual bool GetNotificationSwitch(int32_t) { return true; }
+        // The player's switch for a category of notification (the settings
+        // page's); never stored: off for 0, 5, 6 and 8, on otherwise.
+        static bool NotificationSwitchDefault(int32_t category) { return !(category == 0 || category == 5 || category == 6 || category == 8); }
+        virtual bool GetNotificationSwitch(int32_t category) { return NotificationSwitchDefault(category); }
         virtual void SetNotificationSwitch(int32_t, bool) {}
         virtual bool IsCloudAvailable() { return false; }
         // Without cloud saved games the callback runs at once.

@@ -239,6 +239,8 @@ namespace Game
         const bool severalAnswers = n->choices && n->choices->Count() > 1;
         if (entry->decisionMarker)
             entry->decisionMarker->SetActive(severalAnswers || n->type == 1);
+        // The player's switch of the notification's category (the settings
+        // page's) makes it open by itself.
         entry->isMandatory = gameDirector && gameDirector->GetAutoShowPreference(n.Get());
         if (entry->tutorialMarker)
             entry->tutorialMarker->SetActive(n->type == 9);

@@ -258,6 +258,8 @@ namespace SideNotificationBarTestsFile
 
     TEST_F(SideNotificationBarTest, AnExpiringNotificationWithThreeAnswersAppliesAnswerTwoAndWarns)
     {
+        // Decisions open by themselves unless the player switched them off.
+        director->Saves->SetNotificationSwitch(7, false);
         const auto n = Note("expiring", 3);
         n->eventId = mrt::Str("ev_side");
         bar->Show(n, true);
@@ -278,7 +280,8 @@ namespace SideNotificationBarTestsFile
     TEST_F(SideNotificationBarTest, AMandatoryEntryRefusedOutsideTheGameIsRetriedEveryFrameAndDoesNotExpire)
     {
         const auto n = Note("kind_auto");
-        director->AutoShowPreferences[u"kind_auto"] = true;
+        n->category = 4;
+        director->Saves->SetNotificationSwitch(4, true);
         bar->Show(n, true);
         ASSERT_TRUE(bar->Visible()[0]->isMandatory);
         // No in-game state: refused, frame after frame, past its lifetime.
@@ -298,6 +301,41 @@ namespace SideNotificationBarTestsFile
         EXPECT_FALSE(bar->get_IsBlocking());
         EXPECT_TRUE(Shown().empty());
         EXPECT_TRUE(journal->answers.empty());
+    }
+
+    // The notification settings page's switch of the category decides
+    // whether an entry opens by itself.
+    TEST_F(SideNotificationBarTest, AnEntryOpensByItselfByItsCategorysStoredSwitch)
+    {
+        struct Case
+        {
+            int32_t type;
+            int32_t category;
+            bool mandatory;
+        } cases[] = {
+            {13, 0, true},  // platform news: category 1, on by default
+            {4, 0, false},  // any other type: category 8, off by default
+            {4, 5, false},  // category 5, off by default
+            {4, 2, false},  // switched off below
+        };
+        director->Saves->SetNotificationSwitch(2, false);
+        for (const Case& c : cases)
+        {
+            const auto n = Note("kind");
+            n->type = c.type;
+            n->category = c.category;
+            EXPECT_EQ(bar->Show(n, true)->isMandatory, c.mandatory) << c.type << " " << c.category;
+        }
+
+        // In the game the mandatory one opens without a tap once its delay has passed.
+        bar->Clear();
+        InGame();
+        const auto platformNews = Note("platform news");
+        platformNews->type = 13;
+        bar->Show(platformNews, true);
+        for (int i = 0; i < 10 && !bar->get_IsBlocking(); ++i)
+            GameFrame(1000);
+        EXPECT_TRUE(bar->get_IsBlocking());
     }
 
     TEST_F(SideNotificationBarTest, ASecondExpansionIsRefusedWithAWarningAndAClearGivesBackThePause)
@@ -352,6 +390,7 @@ namespace SideNotificationBarTestsFile
         bar->effectsApplier = nullptr;
         bar->entryPrefab->get_gameObject()->AddComponent<VE::UI::Button>();
         InGame();
+        director->Saves->SetNotificationSwitch(7, false);
         const auto n = Note("expiring", 3);
         n->eventId = mrt::Str("ev_side");
         bar->Enqueue(n);
