@@ -137,10 +137,19 @@ RendererUpdateContext* RendererTransformUpdateTable::Prepare(const Entry& entry,
 
 void RendererTransformUpdateTable::UpdateAll(const RendererUpdateJobData& jobData)
 {
+    // A type with no changed transform to gather has nothing to prepare or
+    // finish (its passes only handle what the gather hands them), unless its
+    // frame callback queues work of its own (the skinned meshes' pending
+    // renderers): most frames move no renderer at all.
+    const bool anyChanged = m_Dispatch.GetQueuedHierarchyCount() != 0;
+    const uint64_t changedSystems = m_Dispatch.GetChangedSystems();
     RendererUpdateContext* contexts[kRendererTypeCount] = {};
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
-        if (m_Entries[type].registered)
-            contexts[type] = Prepare(m_Entries[type], jobData, type);
+    {
+        const Entry& entry = m_Entries[type];
+        if (entry.registered && (entry.frameCallback != nullptr || (anyChanged && (changedSystems & entry.interestMask) != 0)))
+            contexts[type] = Prepare(entry, jobData, type);
+    }
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
     {
         const Entry& entry = m_Entries[type];
