@@ -116,6 +116,12 @@ void RendererTransformUpdateTable::SetFrameCallback(uint32_t type, RendererUpdat
         m_Entries[type].frameCallback = callback;
 }
 
+void RendererTransformUpdateTable::SetOwnWorkCheck(uint32_t type, RendererUpdateOwnWorkFunction check)
+{
+    if (type < kRendererTypeCount)
+        m_Entries[type].ownWork = check;
+}
+
 void RendererTransformUpdateTable::RunFrameCallbacks(const RendererUpdateJobData& jobData)
 {
     for (const Entry& entry : m_Entries)
@@ -138,18 +144,26 @@ RendererUpdateContext* RendererTransformUpdateTable::Prepare(const Entry& entry,
 void RendererTransformUpdateTable::UpdateAll(const RendererUpdateJobData& jobData)
 {
     // A type with no changed transform to gather has nothing to prepare or
-    // finish (its passes only handle what the gather hands them), unless its
-    // frame callback queues work of its own (the skinned meshes' pending
-    // renderers): most frames move no renderer at all.
+    // finish (its passes only handle what the gather hands them), unless it
+    // has work of its own queued (the skinned meshes' pending renderers):
+    // most frames move no renderer at all.
     const bool anyChanged = m_Dispatch.GetQueuedHierarchyCount() != 0;
     const uint64_t changedSystems = m_Dispatch.GetChangedSystems();
     RendererUpdateContext* contexts[kRendererTypeCount] = {};
+    bool anyPrepared = false;
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
     {
         const Entry& entry = m_Entries[type];
-        if (entry.registered && (entry.frameCallback != nullptr || (anyChanged && (changedSystems & entry.interestMask) != 0)))
+        if (!entry.registered)
+            continue;
+        if ((anyChanged && (changedSystems & entry.interestMask) != 0) || (entry.ownWork != nullptr && entry.ownWork()))
+        {
             contexts[type] = Prepare(entry, jobData, type);
+            anyPrepared |= contexts[type] != nullptr;
+        }
     }
+    if (!anyPrepared)
+        return;
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
     {
         const Entry& entry = m_Entries[type];

@@ -139,12 +139,13 @@ void CountingFinish(RendererUpdateContext* context, int count)
     ++s_Finished;
     DefaultRendererUpdateFinish(context, count);
 }
-void NoFrameWork(const RendererUpdateJobData&, int) {}
+bool s_OwnWork = false;
+bool OwnWork() { return s_OwnWork; }
 }
 
-// A frame that moved none of a type's renderers runs none of its pass; a
-// type with a frame callback of its own has its pass every frame.
-TEST_F(TransformTableTest, AFrameWithoutChangesPreparesOnlyTypesWithFrameWork)
+// A frame that moved none of a type's renderers runs none of its pass,
+// unless the type has work of its own queued.
+TEST_F(TransformTableTest, AFrameWithoutChangesPreparesOnlyTypesWithWorkOfTheirOwn)
 {
     table->RegisterType(5, 0, &RecordUpdates, &CountingPrepare, &DefaultRendererUpdatePrepareSingle, &CountingFinish);
     TestRenderer* r = Add();
@@ -160,11 +161,15 @@ TEST_F(TransformTableTest, AFrameWithoutChangesPreparesOnlyTypesWithFrameWork)
     EXPECT_EQ(s_Prepared, 1);
     EXPECT_EQ(s_Finished, 1);
 
-    table->SetFrameCallback(5, &NoFrameWork);
+    table->SetOwnWorkCheck(5, &OwnWork);
+    table->UpdateAll(jobData);
+    EXPECT_EQ(s_Prepared, 1) << "none queued";
+    s_OwnWork = true;
     table->UpdateAll(jobData);
     EXPECT_TRUE(TakeUpdated().empty());
     EXPECT_EQ(s_Prepared, 2);
     EXPECT_EQ(s_Finished, 2);
+    s_OwnWork = false;
 }
 
 TEST(RendererTransformUpdateTable, CleanUpGivesEverySystemBack)
