@@ -127,8 +127,9 @@ namespace appshell
 
     size_t HostLoop::RunPostedCalls()
     {
-        // Calls posted while these run wait for the next pass.
-        std::deque<std::function<void()>> calls;
+        // Calls posted while these run wait for the next pass. An empty
+        // list is swapped without allocating (most passes post nothing).
+        std::vector<std::function<void()>> calls;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             calls.swap(m_Posted);

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <functional>
 #include <mutex>
 
@@ -127,7 +127,7 @@ namespace appshell
         ApplicationDelegate& m_Delegate;
         FramePacer m_Pacer;
         std::mutex m_Mutex;
-        std::deque<std::function<void()>> m_Posted;
+        std::vector<std::function<void()>> m_Posted;
         HostLoop* m_Previous;
         bool m_Stopped = false;
         bool m_Terminated = false;

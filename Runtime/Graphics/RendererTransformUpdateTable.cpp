@@ -116,6 +116,12 @@ void RendererTransformUpdateTable::SetFrameCallback(uint32_t type, RendererUpdat
         m_Entries[type].frameCallback = callback;
 }
 
+void RendererTransformUpdateTable::SetOwnWorkCheck(uint32_t type, RendererUpdateOwnWorkFunction check)
+{
+    if (type < kRendererTypeCount)
+        m_Entries[type].ownWork = check;
+}
+
 void RendererTransformUpdateTable::RunFrameCallbacks(const RendererUpdateJobData& jobData)
 {
     for (const Entry& entry : m_Entries)
@@ -137,10 +143,27 @@ RendererUpdateContext* RendererTransformUpdateTable::Prepare(const Entry& entry,
 
 void RendererTransformUpdateTable::UpdateAll(const RendererUpdateJobData& jobData)
 {
+    // A type with no changed transform to gather has nothing to prepare or
+    // finish (its passes only handle what the gather hands them), unless it
+    // has work of its own queued (the skinned meshes' pending renderers):
+    // most frames move no renderer at all.
+    const bool anyChanged = m_Dispatch.GetQueuedHierarchyCount() != 0;
+    const uint64_t changedSystems = m_Dispatch.GetChangedSystems();
     RendererUpdateContext* contexts[kRendererTypeCount] = {};
+    bool anyPrepared = false;
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
-        if (m_Entries[type].registered)
-            contexts[type] = Prepare(m_Entries[type], jobData, type);
+    {
+        const Entry& entry = m_Entries[type];
+        if (!entry.registered)
+            continue;
+        if ((anyChanged && (changedSystems & entry.interestMask) != 0) || (entry.ownWork != nullptr && entry.ownWork()))
+        {
+            contexts[type] = Prepare(entry, jobData, type);
+            anyPrepared |= contexts[type] != nullptr;
+        }
+    }
+    if (!anyPrepared)
+        return;
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)
     {
         const Entry& entry = m_Entries[type];

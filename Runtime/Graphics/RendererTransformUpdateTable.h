@@ -40,6 +40,9 @@ typedef void (*RendererUpdateFinishFunction)(RendererUpdateContext* context, int
 typedef void (*RendererUpdateFunction)(RendererUpdateContext* context, void* unused, const TransformAccess* accesses,
                                        const uint64_t* changeBits, int count);
 typedef void (*RendererUpdateFrameFunction)(const RendererUpdateJobData& jobData, int value);
+// Whether a type's prepare or finish has work of its own this frame, beside
+// the changed transforms the gather hands it.
+typedef bool (*RendererUpdateOwnWorkFunction)();
 
 class RendererTransformUpdateTable
 {
@@ -48,6 +51,7 @@ public:
     {
         bool registered = false;
         RendererUpdateFrameFunction frameCallback = nullptr;
+        RendererUpdateOwnWorkFunction ownWork = nullptr;
         TransformChangeSystemHandle system = -1;
         uint64_t interestMask = 0;
         RendererUpdatePrepareFunction prepare = nullptr;
@@ -65,6 +69,7 @@ public:
     void RegisterType(uint32_t type, uint64_t extraMask, RendererUpdateFunction update, RendererUpdatePrepareFunction prepare,
                       RendererUpdatePrepareSingleFunction prepareSingle, RendererUpdateFinishFunction finish);
     void SetFrameCallback(uint32_t type, RendererUpdateFrameFunction callback);
+    void SetOwnWorkCheck(uint32_t type, RendererUpdateOwnWorkFunction check);
     void RunFrameCallbacks(const RendererUpdateJobData& jobData);
     void UpdateAll(const RendererUpdateJobData& jobData);
     void UpdateType(const RendererUpdateJobData& jobData, uint32_t type);

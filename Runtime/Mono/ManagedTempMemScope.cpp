@@ -39,6 +39,23 @@ ManagedTempMemScope::ManagedTempMemScope(bool)
     : m_Allocations(kMemDynamicArray), m_Allocator(nullptr), m_Block(nullptr),
       m_Previous(static_cast<ManagedTempMemScope*>(CurrentKey().Get()))
 {
+    CurrentKey().Set(this);
+}
+
+ManagedTempMemScope::~ManagedTempMemScope()
+{
+    if (m_Block != nullptr)
+    {
+        for (size_t i = m_Allocations.size(); i-- > 0;)
+            m_Allocator->Deallocate(m_Allocations[i]);
+        m_Allocator->ReleaseAll();
+        Pool().Push(&m_Block->node);
+    }
+    CurrentKey().Set(m_Previous);
+}
+
+StackAllocator& ManagedTempMemScope::TakeBlock()
+{
     if (AtomicNode* node = Pool().Pop())
         m_Block = static_cast<Block*>(node->data[0]);
     else
@@ -48,21 +65,12 @@ ManagedTempMemScope::ManagedTempMemScope(bool)
         s_BlockCount.fetch_add(1, std::memory_order_relaxed);
     }
     m_Allocator = &m_Block->allocator;
-    CurrentKey().Set(this);
-}
-
-ManagedTempMemScope::~ManagedTempMemScope()
-{
-    for (size_t i = m_Allocations.size(); i-- > 0;)
-        m_Allocator->Deallocate(m_Allocations[i]);
-    m_Allocator->ReleaseAll();
-    CurrentKey().Set(m_Previous);
-    Pool().Push(&m_Block->node);
+    return *m_Allocator;
 }
 
 void* ManagedTempMemScope::Allocate(size_t size, size_t alignment)
 {
-    void* p = m_Allocator->Allocate(size, alignment);
+    void* p = GetAllocator().Allocate(size, alignment);
     if (p != nullptr)
         m_Allocations.push_back(p);
     return p;

@@ -1,8 +1,9 @@
 #pragma once
 
 // Scratch memory for the managed calls of one pass: each scope takes a 16 KiB
-// stack allocator from a pool shared by all threads, records what it hands
-// out, and gives everything back when it ends. Scopes nest per thread; the
+// stack allocator from a pool shared by all threads when it first hands out
+// memory (most passes ask for none), records what it hands out, and gives
+// everything back when it ends. Scopes nest per thread; the
 // innermost one is current.
 
 #include <cstddef>
@@ -25,7 +26,7 @@ public:
 
     // Memory that lives until the scope ends.
     void* Allocate(size_t size, size_t alignment = 16);
-    StackAllocator& GetAllocator() { return *m_Allocator; }
+    StackAllocator& GetAllocator() { return m_Allocator != nullptr ? *m_Allocator : TakeBlock(); }
     ManagedTempMemScope* GetPrevious() const { return m_Previous; }
 
     // The thread's innermost scope, or null.
@@ -35,6 +36,7 @@ public:
     struct Block;
 
 private:
+    StackAllocator& TakeBlock();
 
     dynamic_array<void*> m_Allocations;
     StackAllocator* m_Allocator;

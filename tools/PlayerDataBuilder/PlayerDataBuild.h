@@ -176,6 +176,9 @@ namespace PlayerDataBuild
     // Values of the managers the game sets.
     void SetPlayerSettings(PlayerSettings& settings);
     void SetBuildSettings(BuildSettings& settings);
+    // True when a registered behaviour class has a method for one of the
+    // pointer's messages (OnMouseDown and the others the player sends).
+    bool AnyBehaviourReceivesPointerMessages();
     void SetResourceManager(ResourceManager& manager, const Build& build);
     void SetMonoManager(MonoManager& manager, const Build& build);
 

@@ -178,7 +178,11 @@ namespace
     {
         if (!s_Playing)
             return;
-        if (FixedBehaviourManager* manager = GetFixedBehaviourManagerPtr())
+        // A manager no behaviour has joined has no pass to run (the fixed
+        // step's, in a game without physics scripts): no scope is opened
+        // for it, several times a frame.
+        FixedBehaviourManager* manager = GetFixedBehaviourManagerPtr();
+        if (manager != nullptr && manager->GetBucketCount() != 0)
         {
             // Each pass's managed calls take their scratch memory from one scope.
             ManagedTempMemScope scratch;

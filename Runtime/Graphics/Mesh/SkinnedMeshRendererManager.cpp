@@ -142,6 +142,10 @@ namespace
             s_SkinnedManager->PreUpdate();
     }
 
+    // The prepare rebuilds the caches asked for and the finish updates the
+    // pending renderers, whether or not a transform changed.
+    bool SkinnedWorkQueued() { return s_SkinnedManager != nullptr && s_SkinnedManager->HasQueuedWork(); }
+
     const SkinnedMeshRenderer* kNoRenderer = nullptr;
     const SkinnedMeshRendererCache* kNoCache = nullptr;
     const int32_t kChainEnd = -1;
@@ -192,6 +196,7 @@ void SkinnedMeshRendererManager::Initialize()
         table->RegisterType(kRendererSkinnedMesh, 0, &UpdateTransformsJob, &PrepareTransformUpdate, &PrepareSingleRendererUpdate,
                             &FinalizeTransformUpdate);
         table->SetFrameCallback(kRendererSkinnedMesh, &PreUpdateCallback);
+        table->SetOwnWorkCheck(kRendererSkinnedMesh, &SkinnedWorkQueued);
     }
     if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
     {
@@ -205,7 +210,10 @@ void SkinnedMeshRendererManager::Initialize()
 void SkinnedMeshRendererManager::Cleanup()
 {
     if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
+    {
         table->SetFrameCallback(kRendererSkinnedMesh, nullptr);
+        table->SetOwnWorkCheck(kRendererSkinnedMesh, nullptr);
+    }
     if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
     {
         if (s_RendererSystem != -1)

@@ -100,6 +100,8 @@ public:
     bool NeedsRebuild(int32_t index) const { return Test(m_NeedsRebuild, index); }
     bool HasValidCache(const SkinnedMeshRenderer& renderer) const;
     int32_t GetActiveCount() const { return m_ActiveCount; }
+    // Caches to rebuild or renderers pending an update.
+    bool HasQueuedWork() const { return m_PendingCount > 0 || m_NeedsRebuildCount > 0; }
     SkinnedMeshRenderer* GetRenderer(int32_t index) const { return m_Renderers[index]; }
 
 private:

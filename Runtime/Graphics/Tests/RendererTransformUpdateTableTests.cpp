@@ -125,6 +125,53 @@ TEST_F(TransformTableTest, UnregisteredTypesAreSkippedAndNamesFollowTheType)
               table->GetEntry(5).interestMask);
 }
 
+namespace
+{
+int s_Prepared = 0;
+int s_Finished = 0;
+RendererUpdateContext* CountingPrepare(const RendererUpdateJobData& jobData, int count, uint32_t type)
+{
+    ++s_Prepared;
+    return DefaultRendererUpdatePrepare(jobData, count, type);
+}
+void CountingFinish(RendererUpdateContext* context, int count)
+{
+    ++s_Finished;
+    DefaultRendererUpdateFinish(context, count);
+}
+bool s_OwnWork = false;
+bool OwnWork() { return s_OwnWork; }
+}
+
+// A frame that moved none of a type's renderers runs none of its pass,
+// unless the type has work of its own queued.
+TEST_F(TransformTableTest, AFrameWithoutChangesPreparesOnlyTypesWithWorkOfTheirOwn)
+{
+    table->RegisterType(5, 0, &RecordUpdates, &CountingPrepare, &DefaultRendererUpdatePrepareSingle, &CountingFinish);
+    TestRenderer* r = Add();
+    table->UpdateAll(jobData);
+    EXPECT_EQ(TakeUpdated(), std::vector<InstanceID>{r->GetInstanceID()});
+    s_Prepared = s_Finished = 0;
+    table->UpdateAll(jobData);
+    EXPECT_EQ(s_Prepared, 0);
+    EXPECT_EQ(s_Finished, 0);
+    r->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, 1));
+    table->UpdateAll(jobData);
+    EXPECT_EQ(TakeUpdated(), std::vector<InstanceID>{r->GetInstanceID()});
+    EXPECT_EQ(s_Prepared, 1);
+    EXPECT_EQ(s_Finished, 1);
+
+    table->SetOwnWorkCheck(5, &OwnWork);
+    table->UpdateAll(jobData);
+    EXPECT_EQ(s_Prepared, 1) << "none queued";
+    s_OwnWork = true;
+    table->UpdateAll(jobData);
+    EXPECT_TRUE(TakeUpdated().empty());
+    EXPECT_EQ(s_Prepared, 2);
+    EXPECT_EQ(s_Finished, 2);
+    s_OwnWork = false;
+}
+
 TEST(RendererTransformUpdateTable, CleanUpGivesEverySystemBack)
 {
     TransformChangeDispatch& dispatch = *GetTransformChangeDispatch();

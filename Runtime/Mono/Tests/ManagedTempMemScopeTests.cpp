@@ -33,6 +33,22 @@ TEST(ManagedTempMemScope, NestedScopesRestoreEachOtherInReverseOrderAndReuseThei
     EXPECT_EQ(GetManagedTempMemPoolBlockCount(), blocks) << "pooled blocks are reused";
 }
 
+// A pass that hands out no scratch memory takes no block: scopes nested
+// deeper than the pool holds blocks make none until one allocates.
+TEST(ManagedTempMemScope, AScopeTakesItsBlockOnlyWhenItHandsOutMemory)
+{
+    const size_t blocks = GetManagedTempMemPoolBlockCount();
+    {
+        ManagedTempMemScope scopes[16];
+        EXPECT_EQ(ManagedTempMemScope::GetCurrent(), &scopes[15]);
+        EXPECT_EQ(GetManagedTempMemPoolBlockCount(), blocks);
+        void* a = scopes[15].Allocate(32);
+        EXPECT_TRUE(scopes[15].GetAllocator().Contains(a));
+    }
+    EXPECT_EQ(ManagedTempMemScope::GetCurrent(), nullptr);
+    EXPECT_LE(GetManagedTempMemPoolBlockCount(), blocks + 1);
+}
+
 TEST(ManagedTempMemScope, EachThreadHasItsOwnCurrentScope)
 {
     ManagedTempMemScope mine;

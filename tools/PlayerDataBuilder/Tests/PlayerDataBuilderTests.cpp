@@ -51,6 +51,7 @@
 #include "game/model/data/RulesSettings.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "managed/common-framework/Localization/Localization.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
 #include "game/flow/AppRoot.h"
@@ -178,6 +179,28 @@ TEST(PlayerDataBuilder, LanguageFragmentsJoinInFileOrderAndAKeyMayAppearOnce)
     StopEngine();
 }
 
+namespace
+{
+    class PointerListener final : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(PointerListener, VezozEngine::MonoBehaviour)
+    public:
+        void OnMouseUpAsButton() {}
+        static void Bind(mrt::ClassBuilder<PointerListener>& c) { c.Method("OnMouseUpAsButton", &PointerListener::OnMouseUpAsButton); }
+    };
+}
+
+// The pointer's rays are cast only for a game whose behaviours hear them:
+// none of the shipped game's does, and one such method turns them on.
+TEST(PlayerDataBuilder, ThePointersMessagesAreSentOnlyWhenABehaviourHearsThem)
+{
+    ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+    EXPECT_FALSE(PlayerDataBuild::AnyBehaviourReceivesPointerMessages());
+    mrt::Registry::Get().AddAssembly("PointerListener.dll").Register<PointerListener>("Tests", "PointerListener");
+    EXPECT_TRUE(PlayerDataBuild::AnyBehaviourReceivesPointerMessages());
+    StopEngine();
+}
+
 class PlayerDataStartup : public ::testing::TestWithParam<std::string PlayerDataTestFolders::*>
 {
 protected:
@@ -206,6 +229,7 @@ TEST_P(PlayerDataStartup, ThePlayerStartsOnTheDataAndFindsEveryValueTheBuilderSe
     ASSERT_EQ(build.m_GraphicsAPIs.size(), 2u);
     EXPECT_EQ(build.m_GraphicsAPIs[0], 11);
     EXPECT_EQ(build.m_GraphicsAPIs[1], 8);
+    EXPECT_FALSE(build.usesOnMouseEvents) << "no behaviour of the game hears the pointer's messages";
 
     EXPECT_EQ(GetInputManager().GetAxes().size(), 18u);
     // Every level draws the flat screens single-sampled and without
