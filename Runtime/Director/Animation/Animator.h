@@ -357,6 +357,9 @@ private:
     dynamic_array<const AnimationClip*> m_BoundClips{kMemAnimation};
     dynamic_array<ClipValueCurves> m_ClipCurves{kMemAnimation};
     dynamic_array<ClipValueBindings> m_ClipBindings{kMemAnimation};
+    // The bound float curves on the animator itself (no path): each drives
+    // the controller parameter its attribute names.
+    dynamic_array<AnimatorParameterCurve> m_ParameterCurves{kMemAnimation};
     AnimationPlayableEvaluationConstant m_EvaluationConstant;
     AnimationPlayableEvaluationInput m_EvaluationInput;
     AnimationPlayableEvaluationOutput* m_EvaluationOutput = nullptr;

@@ -17,6 +17,7 @@
 #include "Runtime/Animation/TransformPathHash.h"
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
+#include "Runtime/Animation/kernels/ClipBuilder.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -262,6 +263,7 @@ void Animator::ClearBindings(bool releaseSources)
     m_BoundClips.clear();
     m_ClipCurves.clear();
     m_ClipBindings.clear();
+    m_ParameterCurves.clear();
     m_EvaluationConstant = AnimationPlayableEvaluationConstant();
     m_EvaluationInput = AnimationPlayableEvaluationInput();
 }
@@ -277,13 +279,30 @@ void Animator::WriteDefaultValues()
     if (!m_Initialized || m_PropertyBinding == nullptr || m_PropertyBinding->valueSet == nullptr ||
         m_PropertyBinding->valueSet->valueArray == nullptr)
         return;
-    const ValueArray& defaults = *m_PropertyBinding->valueSet->valueArray;
+    ValueArray& defaults = *m_PropertyBinding->valueSet->valueArray;
+    // Parameters that clip curves drive keep the value they reached: the
+    // rebuild starts them from there, not from the controller's default.
+    if (GetRuntimeAnimatorController() != nullptr)
+        if (AnimatorControllerPlayable* playable = GetControllerPlayable())
+            playable->CopyCurveParametersInto(defaults);
     // The writes read the bindings: nothing may clear or build them meanwhile.
     m_Status |= kStatusWriteBack;
     WriteFloatValues(m_PropertyBinding->targets, defaults);
     WriteIntValues(m_PropertyBinding->targets, defaults);
     WriteObjectReferenceValues(m_PropertyBinding->targets, defaults);
-    WriteTransformValues(m_PropertyBinding->targets, defaults, m_ApplyRootMotion ? GetRootTransform() : nullptr, 0);
+    const uint64_t extra = AnimatedTransformChangeBits(m_UpdateMode == kAnimatorUpdateAnimatePhysics);
+    // A human's bones go back to the avatar's default pose; the root (node 0)
+    // stays the animator's.
+    const AvatarConstant* avatar = m_AvatarConstant;
+    if (m_SkeletonBinding != nullptr && IsHumanAvatarConstant(avatar) && avatar->m_DefaultPose.Get() != nullptr)
+        WriteSkeletonPoseToTransforms(*m_SkeletonBinding, *avatar->m_DefaultPose, 1, extra);
+    WriteTransformValues(m_PropertyBinding->targets, defaults, m_ApplyRootMotion ? GetRootTransform() : nullptr,
+                         extra);
+    // The writes only marked the transforms: their hierarchy joins the
+    // dispatch's queue, so renderers and the other listeners hear of the
+    // restored places (as after the frame's pass).
+    if (Transform* root = GetRootTransform())
+        root->QueueHierarchyChange();
     m_Status &= ~static_cast<uint32_t>(kStatusWriteBack);
 }
 
@@ -397,6 +416,18 @@ bool Animator::BuildBindings()
     constant.clipBindings = m_ClipBindings.data();
     constant.boundClips = m_BoundClips.data();
     constant.boundClipCount = static_cast<uint32_t>(m_BoundClips.size());
+    // Float values come first in the value layout, one per float binding in
+    // binding order; the animator's own curves (muscles and root motion,
+    // custom type 8) are not among them.
+    for (uint32_t i = 0; i < m_SetBindings->floatBindingCount && i < bound.valueArray->m_FloatValues.size(); ++i)
+    {
+        const GenericBinding& binding = m_SetBindings->floatBindings[i];
+        if (binding.path == 0 && binding.typeID == kAnimatorPersistentTypeID && binding.isPPtrCurve == 0 &&
+            binding.customType != kAnimatorCurveCustomType)
+            m_ParameterCurves.push_back(AnimatorParameterCurve{binding.attribute, static_cast<int32_t>(i)});
+    }
+    constant.parameterCurves = m_ParameterCurves.data();
+    constant.parameterCurveCount = static_cast<uint32_t>(m_ParameterCurves.size());
     constant.root.position = m_PropertyBinding->targets.rootPositionIndex;
     constant.root.rotation = m_PropertyBinding->targets.rootRotationIndex;
     constant.root.scale = m_PropertyBinding->targets.rootScaleIndex;
@@ -576,7 +607,8 @@ struct AnimatorPass
             if (!entry.poseWritePending || !animator.IsInitialized() || animator.GetPropertyBinding() == nullptr)
                 continue;
             entry.poseWritePending = false;
-            const uint64_t extra = 0;
+            const uint64_t extra =
+                AnimatedTransformChangeBits(animator.m_UpdateMode == kAnimatorUpdateAnimatePhysics);
             // A human's skeleton pose first (its root stays the animator's),
             // then the generic transform values.
             if (animator.m_SkeletonBinding != nullptr && animator.m_AvatarLocalPose != nullptr &&

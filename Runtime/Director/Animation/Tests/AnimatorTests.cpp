@@ -10,6 +10,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/TransformPathHash.h"
 #include "Runtime/Animation/humanoid/Tests/AvatarFixture.h"
@@ -721,6 +722,77 @@ TEST_F(AnimatedArmTest, ASwappedControllerPutsBackWhatTheOldOneDrove)
     }
     DestroySingleObject(other);
     DestroySingleObject(elsewhere);
+}
+
+// A float curve on the animator itself drives the controller parameter it
+// names; the parameter is then no script's to set.
+TEST_F(AnimatedArmTest, AClipCurveOnTheAnimatorDrivesTheParameterItNames)
+{
+    const uint32_t driven = StringToHash("Driven");
+    built.valueElements[4].m_ID = driven;
+    AnimationCurve level;
+    level.GetArray().push_back(Keyframe(0, 0.75f));
+    level.GetArray().push_back(Keyframe(1, 0.75f));
+    for (AnimationClip* clip : clips)
+        clip->AddFloatCurve(level, "", Animator::GetTypeStatic(), "Driven");
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "the arm's curve as before";
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    float value = 0;
+    EXPECT_EQ(playable->GetFloat(driven, value), 1);
+    EXPECT_FLOAT_EQ(value, 0.75f) << "the curve's value";
+    EXPECT_EQ(playable->SetFloat(driven, 2), 16);
+    EXPECT_EQ(playable->SetFloat(kSpeed, 2), 1) << "a parameter no curve drives";
+    animator->SetRuntimeAnimatorController(nullptr);
+}
+
+// Writes made in the physics step tell the systems that follow animated
+// transforms (the rigid bodies on them); the normal step's writes do not.
+TEST_F(AnimatedArmTest, AnAnimatorInThePhysicsStepFlagsItsWritesForTheBodiesThatFollowThem)
+{
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    ASSERT_NE(dispatch, nullptr);
+    TransformChangeSystemHandle follower = dispatch->RegisterSystem("AnimatedFollower", kTransformChangeAnimated);
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    for (bool physics : {false, true})
+    {
+        SCOPED_TRACE(physics ? "physics step" : "normal step");
+        GameObject* body = CreateGameObject("Body", true, 0, "Transform", "Animator", nullptr);
+        Animator* own = body->QueryComponent<Animator>();
+        own->m_UpdateMode = physics ? kAnimatorUpdateAnimatePhysics : kAnimatorUpdateNormal;
+        Transform* limb = CreateGameObject("Arm", true, 0, "Transform", nullptr)->QueryComponent<Transform>();
+        limb->SetParent(body->QueryComponent<Transform>());
+        limb->SetLocalPosition(Vector3f(0, 9, 0));
+        const TransformAccess access = limb->GetTransformAccess();
+        dispatch->SetSystemInterested(*access.hierarchy, access.index, follower, true);
+        own->SetRuntimeAnimatorController(controller);
+        changed.clear();
+        dispatch->GetAndClearChangedTransforms(follower, changed);
+        DirectorManager& director = GetDirectorManager();
+        director.ProcessGraphCommands();
+        if (physics)
+            director.FixedSampleTime(0.05f, 0.05f, 1);
+        else
+            director.SampleTime(0.05f, 0.05f, 1);
+        const int first = physics ? 0 : 3;
+        for (int stage : {first, first + 1})
+        {
+            director.PrepareStage(stage);
+            director.ProcessStage(stage);
+        }
+        EXPECT_EQ(limb->GetLocalPosition().y, 0.0f) << "written";
+        changed.clear();
+        EXPECT_EQ(dispatch->GetAndClearChangedTransforms(follower, changed) != 0, physics);
+
+        // Putting the values back flags them alike.
+        own->SetRuntimeAnimatorController(nullptr);
+        EXPECT_EQ(limb->GetLocalPosition().y, 9.0f);
+        changed.clear();
+        EXPECT_EQ(dispatch->GetAndClearChangedTransforms(follower, changed) != 0, physics);
+        DestroyObjectHighLevel(body, true);
+    }
+    dispatch->UnregisterSystem(follower);
 }
 
 // A controller state kept across a deactivation keeps the defaults from
@@ -1702,7 +1774,13 @@ TEST_F(AnimatedArmTest, AHumanoidAvatarPosesTheTransformsOfItsBones)
     EXPECT_EQ(arm->GetLocalPosition().y, 0.0f) << "the generic curve as before";
     EXPECT_EQ(go->QueryComponent<Transform>()->GetLocalPosition(), Vector3f(0, 0, 0)) << "the root is not posed";
 
+    // Taking the controller away puts the bones back in the avatar's
+    // default pose; the root stays the animator's.
+    go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(5, 0, 0));
     animator->SetRuntimeAnimatorController(nullptr);
+    const xform& rest = human->referencePose->xforms[(uint32_t)hips];
+    EXPECT_EQ(bones[(size_t)hips]->GetLocalPosition(), Vector3f(rest.t.x, rest.t.y, rest.t.z));
+    EXPECT_EQ(go->QueryComponent<Transform>()->GetLocalPosition(), Vector3f(5, 0, 0));
     animator->m_Avatar = AvatarPPtr();
     DestroySingleObject(avatar);
 }
