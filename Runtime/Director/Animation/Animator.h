@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
+#include "Runtime/BaseClasses/UsageList.h"
 #include "Runtime/Director/Animation/AnimationPlayableOutput.h"
 #include "Runtime/Director/Animation/AnimatorStreamBindings.h"
 #include "Runtime/Director/Core/DirectorHandles.h"
@@ -168,6 +169,10 @@ public:
     bool IsAvatarBound() const { return m_AvatarBound; }
     // "OnDidModifyAvatar": the root is chosen again and the bindings rebuilt.
     void OnAvatarModified();
+    // A clip it binds changed or goes: its bindings are built again.
+    void OnClipModified();
+    // "OnDidAddComponent" on its object.
+    void OnComponentAdded(Object* component);
 
     // Status bits guarding an animator against re-entry from the scripts its
     // passes call: root-motion, IK, event dispatch and the write-back (while
@@ -317,6 +322,9 @@ private:
     ListNode<Object> m_ControllerLink;
     // In the avatar's user list, for "OnDidModifyAvatar".
     ListNode<Object> m_AvatarLink;
+    // In the user lists of the clips it bound, for "OnDidModifyMotion" and
+    // "OnDidDeleteMotion".
+    UsageList m_ClipUsers;
     const AvatarConstant* m_AvatarConstant = nullptr;
     bool m_AvatarBound = false;
     InstanceID m_AvatarRootID = 0;

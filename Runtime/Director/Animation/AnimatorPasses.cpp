@@ -88,6 +88,16 @@ void Animator::UnbindAvatar()
     m_AvatarBound = false;
 }
 
+void Animator::OnClipModified()
+{
+    // The write-back reads the bindings.
+    if (HasStatus(kStatusWriteBack))
+        return;
+    // The bound values and every clip table were made from the clip.
+    FreeSavedDefaultValues();
+    ClearBindings();
+}
+
 void Animator::OnAvatarModified()
 {
     m_AvatarRootID = 0;
@@ -260,6 +270,7 @@ void Animator::ClearBindings(bool releaseSources)
     m_PropertyBinding = nullptr;
     DestroyAnimationSetBindings(m_SetBindings, m_BindingAllocator);
     m_SetBindings = nullptr;
+    m_ClipUsers.Clear();
     m_BoundClips.clear();
     m_ClipCurves.clear();
     m_ClipBindings.clear();
@@ -334,8 +345,16 @@ bool Animator::BuildBindings()
     if (const AnimationClip* generated = m_StreamBindings.GetGeneratedClip())
         collected.push_back(generated);
     AnimationClipVector clips;
-    for (const AnimationClip* clip : collected)
+    for (size_t i = 0; i < collected.size(); ++i)
+    {
+        const AnimationClip* clip = collected[i];
         clips.push_back(AnimationClipPPtr(clip->GetInstanceID()));
+        // Once per clip; the stream requests' own clip is remade by the
+        // animator itself.
+        if (clip != m_StreamBindings.GetGeneratedClip() &&
+            std::find(collected.begin(), collected.begin() + i, clip) == collected.begin() + i)
+            UsageList::LinkLists(const_cast<AnimationClip*>(clip)->GetUsers(), m_ClipUsers);
+    }
     m_SetBindings = CreateAnimationSetBindings(clips, m_BindingAllocator);
     if (m_SetBindings == nullptr || m_SetBindings->animationSet == nullptr)
         return false;

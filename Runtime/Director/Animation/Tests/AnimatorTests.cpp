@@ -10,6 +10,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
+#include "Runtime/Director/Animation/AnimationClipPlayable.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/TransformPathHash.h"
@@ -795,6 +796,36 @@ TEST_F(AnimatedArmTest, AnAnimatorInThePhysicsStepFlagsItsWritesForTheBodiesThat
     dispatch->UnregisterSystem(follower);
 }
 
+// A clip played through a graph of its own (as a script builds one) is
+// destroyed while the animator plays it: the animator lets go of its
+// bindings and later frames play nothing from it, without touching it.
+TEST_F(AnimatedArmTest, AClipDestroyedWhileAGraphPlaysItLeavesTheAnimator)
+{
+    AnimationClip* lifted = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    lifted->AddPositionCurve(Still(Vector3f(0, 6, 0)), "Arm");
+    PlayableGraph* graph = PlayableGraph::Create("Script");
+    AnimationClipPlayable* playing = CreateAnimationPlayable<AnimationClipPlayable>(graph);
+    playing->SetClip(lifted);
+    AnimationPlayableOutput* output =
+        new (AllocateWithLabel(sizeof(AnimationPlayableOutput), kMemDirector, 16)) AnimationPlayableOutput(0, graph);
+    graph->AddOutput(output);
+    output->SetTarget(animator);
+    output->SetSourcePlayable(playing);
+    dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
+    outputs.push_back(output);
+    Animator::UpdateAnimators(outputs, {.stateMachine = true, .write = true});
+    EXPECT_EQ(arm->GetLocalPosition().y, 6.0f);
+    ASSERT_TRUE(animator->IsInitialized());
+
+    DestroyObjectHighLevel(lifted, true);
+    EXPECT_FALSE(animator->IsInitialized()) << "the bindings went with the clip";
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    Animator::UpdateAnimators(outputs, {.stateMachine = true, .write = true});
+    EXPECT_EQ(playing->GetClip(), nullptr);
+    EXPECT_EQ(arm->GetLocalPosition().y, 9.0f) << "nothing left to play";
+    PlayableGraph::DestroyNow(graph);
+}
+
 // A controller state kept across a deactivation keeps the defaults from
 // before it: the rebuild finds the arm where the animation left it, but the
 // values put back are the ones it had when first bound.
@@ -888,6 +919,13 @@ TEST_F(AnimatedArmTest, CullingModesByVisibility)
     DestroyObjectHighLevel(cape, true);
     EXPECT_TRUE(animator->GetWatchedRenderers().empty());
     EXPECT_FALSE(animator->IsVisible());
+
+    // A renderer added to the animator's own object is watched at once.
+    core::string error;
+    Vezoz::Component* added = AddComponentByName(*go, "MeshRenderer", &error);
+    ASSERT_NE(added, nullptr) << error.c_str();
+    ASSERT_EQ(animator->GetWatchedRenderers().size(), 1u);
+    EXPECT_EQ(animator->GetWatchedRenderers()[0], added->GetInstanceID());
 }
 
 TEST_F(AnimatedArmTest, AnAnimatorCulledCompletelyRunsPassBeginUntilItsFirstEvaluationTookTime)
