@@ -372,6 +372,13 @@ void Animator::UnregisterFromManagers()
 void Animator::Deactivate(int mode)
 {
     Super::Deactivate(mode);
+    // What the clips wrote into the renderers' material properties goes
+    // with the animator.
+    if (s_RendererHooks.clearMaterialProperties != nullptr)
+        for (InstanceID id : m_AnimatedRenderers)
+            if (Object* renderer = PPtrResolve(id))
+                s_RendererHooks.clearMaterialProperties(*renderer);
+    m_AnimatedRenderers.clear();
     Clear();
     UnwatchRenderers();
 }

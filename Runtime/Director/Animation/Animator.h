@@ -33,6 +33,7 @@ struct AnimationClipEventRange;
 class PlayableGraph;
 class Transform;
 struct AnimatorPropertyBindingRecord;
+struct BoundCurve;
 struct SkeletonTransformBinding;
 struct ClipBindingSet;
 
@@ -61,6 +62,10 @@ struct AnimatorRendererHooks
 {
     Object* (*firstRenderer)(GameObject& gameObject) = nullptr;
     bool (*isVisible)(Object& renderer) = nullptr;
+    // Whether a bound curve writes a renderer's material properties, and
+    // the clearing of the properties so written.
+    bool (*isMaterialPropertyTarget)(const BoundCurve& target) = nullptr;
+    void (*clearMaterialProperties)(Object& renderer) = nullptr;
 };
 void SetAnimatorRendererHooks(const AnimatorRendererHooks& hooks);
 // The legacy animation component watches renderers through the same hooks.
@@ -142,6 +147,8 @@ public:
     void SetCullingMode(int32_t mode);
     void SetupCulling();
     const dynamic_array<InstanceID>& GetWatchedRenderers() const { return m_WatchedRenderers; }
+    // The renderers whose material properties the bindings animate.
+    const dynamic_array<InstanceID>& GetAnimatedRenderers() const { return m_AnimatedRenderers; }
     // Visibility from the watched renderers: an animator that becomes
     // visible is brought up to date at once, and with culling mode 2 its
     // sources pause while it is invisible.
@@ -308,6 +315,7 @@ private:
     void Clear();
     int32_t ApplyParameter(int32_t operation, uint32_t id, bool value);
     bool BuildBindings();
+    void CollectAnimatedRenderers();
     // Before a rebuild: every bound property and transform takes the value
     // it had when it was bound (the animator's own transform stays where
     // root motion moves it).
@@ -354,6 +362,7 @@ private:
     bool m_Initialized = false;
     bool m_Visible = true;
     dynamic_array<InstanceID> m_WatchedRenderers{kMemAnimation};
+    dynamic_array<InstanceID> m_AnimatedRenderers{kMemAnimation};
     // Everything the bindings made, in one heap allocator of the animator.
     rivorid::memory::HeapAllocator m_BindingAllocator{kMemAnimation};
     // The bound values' defaults from before a rebuild that kept the

@@ -324,6 +324,23 @@ bool Animator::EnsureInitialized()
     return m_Initialized;
 }
 
+void Animator::CollectAnimatedRenderers()
+{
+    const AnimatorRendererHooks& hooks = GetAnimatorRendererHooks();
+    if (hooks.isMaterialPropertyTarget == nullptr)
+        return;
+    const AnimatorPropertyBinding& targets = m_PropertyBinding->targets;
+    for (uint64_t i = 0; i < targets.floatCount; ++i)
+    {
+        const BoundCurve& target = targets.floatTargets[i];
+        // Kept across rebuilds until the animator is deactivated.
+        if (target.targetObject != nullptr && hooks.isMaterialPropertyTarget(target) &&
+            std::find(m_AnimatedRenderers.begin(), m_AnimatedRenderers.end(), target.targetInstanceID) ==
+                m_AnimatedRenderers.end())
+            m_AnimatedRenderers.push_back(target.targetInstanceID);
+    }
+}
+
 bool Animator::BuildBindings()
 {
     if (HasStatus(kStatusWriteBack))
@@ -364,6 +381,7 @@ bool Animator::BuildBindings()
         return false;
     const BoundValueSet& bound = *m_PropertyBinding->valueSet;
     const ValueArrayConstant& values = *bound.values;
+    CollectAnimatedRenderers();
     const uint32_t valueCount = values.m_ValueArray.size();
 
     // Per clip, where each bound value's curves lie among its samples.

@@ -24,6 +24,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -926,6 +927,31 @@ TEST_F(AnimatedArmTest, CullingModesByVisibility)
     ASSERT_NE(added, nullptr) << error.c_str();
     ASSERT_EQ(animator->GetWatchedRenderers().size(), 1u);
     EXPECT_EQ(animator->GetWatchedRenderers()[0], added->GetInstanceID());
+}
+
+// What the clips wrote into a renderer's material properties goes when the
+// animator's object is deactivated.
+TEST_F(AnimatedArmTest, DeactivationClearsTheMaterialPropertiesTheClipsWrote)
+{
+    GameObject* body = CreateGameObject("Body", true, 0, "Transform", "MeshRenderer", nullptr);
+    body->QueryComponent<Transform>()->SetParent(arm);
+    Renderer* renderer = static_cast<Renderer*>(body->GetComponentAtIndex(1));
+    AnimationCurve red;
+    red.GetArray().push_back(Keyframe(0, 0.25f));
+    red.GetArray().push_back(Keyframe(1, 0.25f));
+    for (AnimationClip* clip : clips)
+        clip->AddFloatCurve(red, "Arm/Body", MeshRenderer::GetTypeStatic(), "material._Color.r");
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    ASSERT_EQ(animator->GetAnimatedRenderers().size(), 1u);
+    EXPECT_EQ(animator->GetAnimatedRenderers()[0], renderer->GetInstanceID());
+    EXPECT_NE(renderer->GetCustomProperties(), nullptr) << "written";
+
+    go->Deactivate(0);
+    EXPECT_TRUE(animator->GetAnimatedRenderers().empty());
+    EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
+    go->Activate();
+    animator->SetRuntimeAnimatorController(nullptr);
 }
 
 TEST_F(AnimatedArmTest, AnAnimatorCulledCompletelyRunsPassBeginUntilItsFirstEvaluationTookTime)
