@@ -154,6 +154,14 @@ struct AnimatorTest : ::testing::Test
     }
 };
 
+AnimationCurve Level(float value)
+{
+    AnimationCurve curve;
+    curve.GetArray().push_back(Keyframe(0, value));
+    curve.GetArray().push_back(Keyframe(1, value));
+    return curve;
+}
+
 AnimationCurveVector3 Still(Vector3f at)
 {
     AnimationCurveVector3 curve;
@@ -732,11 +740,8 @@ TEST_F(AnimatedArmTest, AClipCurveOnTheAnimatorDrivesTheParameterItNames)
 {
     const uint32_t driven = StringToHash("Driven");
     built.valueElements[4].m_ID = driven;
-    AnimationCurve level;
-    level.GetArray().push_back(Keyframe(0, 0.75f));
-    level.GetArray().push_back(Keyframe(1, 0.75f));
     for (AnimationClip* clip : clips)
-        clip->AddFloatCurve(level, "", Animator::GetTypeStatic(), "Driven");
+        clip->AddFloatCurve(Level(0.75f), "", Animator::GetTypeStatic(), "Driven");
     animator->SetRuntimeAnimatorController(controller);
     EXPECT_EQ(Frame(0.05f), 0.0f) << "the arm's curve as before";
     AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
@@ -936,11 +941,8 @@ TEST_F(AnimatedArmTest, DeactivationClearsTheMaterialPropertiesTheClipsWrote)
     GameObject* body = CreateGameObject("Body", true, 0, "Transform", "MeshRenderer", nullptr);
     body->QueryComponent<Transform>()->SetParent(arm);
     Renderer* renderer = static_cast<Renderer*>(body->GetComponentAtIndex(1));
-    AnimationCurve red;
-    red.GetArray().push_back(Keyframe(0, 0.25f));
-    red.GetArray().push_back(Keyframe(1, 0.25f));
     for (AnimationClip* clip : clips)
-        clip->AddFloatCurve(red, "Arm/Body", MeshRenderer::GetTypeStatic(), "material._Color.r");
+        clip->AddFloatCurve(Level(0.25f), "Arm/Body", MeshRenderer::GetTypeStatic(), "material._Color.r");
     animator->SetRuntimeAnimatorController(controller);
     Frame(0.05f);
     ASSERT_EQ(animator->GetAnimatedRenderers().size(), 1u);
