@@ -9,6 +9,7 @@
 #include "Runtime/Animation/humanoid/HumanData.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
 namespace animated_value_writers
@@ -156,6 +157,14 @@ void WriteObjectReferenceValues(const AnimatorPropertyBinding& binding, const Va
             notification.Changed(target.targetObject);
     }
     notification.Flush();
+}
+
+uint64_t AnimatedTransformChangeBits(bool physicsStep)
+{
+    if (!physicsStep)
+        return 0;
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    return dispatch != nullptr ? dispatch->GetSystemMaskForInterests(kTransformChangeAnimated) : 0;
 }
 
 void WriteTransformValues(const AnimatorPropertyBinding& binding, const ValueArray& values, const Transform* skip,

@@ -51,6 +51,11 @@ void WriteIntValues(const AnimatorPropertyBinding& binding, const ValueArray& va
 // From the int values after the int targets' own.
 void WriteObjectReferenceValues(const AnimatorPropertyBinding& binding, const ValueArray& values);
 
+// The extra change bits of writes made in the physics step: the systems
+// interested in animated transforms (the rigid bodies that follow them);
+// 0 otherwise.
+uint64_t AnimatedTransformChangeBits(bool physicsStep);
+
 // The skip transform (the animator's own, when the root writer handles it)
 // is left alone but counts. The NoSync form waits for no job: its caller
 // keeps jobs off the hierarchies it writes.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Animation/HumanCurveNames.h"
 #include "Runtime/Animation/humanoid/ClipMotion.h"
 #include "Runtime/Animation/kernels/ClipBuilder.h"
@@ -39,16 +40,15 @@ GenericBinding TransformBinding(const core::string& path, uint32_t attribute)
 }
 
 // A float curve on the animator naming a humanoid or motion channel binds to
-// that channel; any other curve to its hashed property.
+// that channel; any other curve as the binding cache makes it: through the
+// custom binding of its type that knows the property (material properties,
+// blend shapes, layout values), else to its hashed property.
 GenericBinding CurveBinding(const core::string& path, const RuntimeTypeRecord& type, const ScriptPPtr& script,
                             const core::string& attribute, bool objectCurve)
 {
     GenericBinding binding;
-    binding.path = Hash(path);
-    binding.attribute = Hash(attribute);
-    binding.script = script;
-    binding.typeID = type.GetPersistentTypeID();
-    binding.isPPtrCurve = objectCurve ? 1 : 0;
+    GetGenericBindingCache().CreateBinding(path, &type, PPtr<Object>(script.GetInstanceID()), attribute, objectCurve,
+                                           binding);
     if (!objectCurve && binding.typeID == kAnimatorPersistentTypeID)
     {
         const int32_t channel = FindHumanCurveIndex(binding.attribute);

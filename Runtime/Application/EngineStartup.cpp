@@ -13,6 +13,7 @@
 #include "Runtime/Animation/AnimationCurveBinding.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/GenericBindingCache.h"
 #include "Runtime/Animation/LegacyCurveBinding.h"
 #include "Runtime/Animation/HumanCurveNames.h"
 #include "Runtime/Application/EngineModules.h"
@@ -479,6 +480,12 @@ namespace
     // Animator culling watches renderers, which sit above the animator.
     Object* FirstRendererOf(GameObject& gameObject) { return gameObject.QueryComponent<Renderer>(); }
     bool IsRendererVisible(Object& renderer) { return static_cast<Renderer&>(renderer).IsVisibleInScene(); }
+    bool IsMaterialPropertyTarget(const BoundCurve& target)
+    {
+        return target.customBinding != nullptr &&
+               target.customBinding == GetGenericBindingCache().GetCustomBinding(kRendererMaterialBindingKind);
+    }
+    void ClearMaterialProperties(Object& renderer) { static_cast<Renderer&>(renderer).ClearCustomProperties(); }
     // Legacy states deliver their clips' events to the scripts, which sit
     // above the animation code.
     bool FireLegacyAnimationEvent(AnimationEvent& event, Animation& component, const void* stateSender)
@@ -518,7 +525,8 @@ namespace
         // A rect transform reset on a sprite's game object takes the sprite's size.
         SetRectTransformSpriteQuery(&QuerySpriteForRectTransform);
         SetQualityPreferenceQuery(&QualityPreference);
-        SetAnimatorRendererHooks(AnimatorRendererHooks{&FirstRendererOf, &IsRendererVisible});
+        SetAnimatorRendererHooks(
+            AnimatorRendererHooks{&FirstRendererOf, &IsRendererVisible, &IsMaterialPropertyTarget, &ClearMaterialProperties});
         SetLegacyAnimationHooks(LegacyAnimationHooks{&FireLegacyAnimationEvent});
         SetStateMachineBehaviourHooks(StateMachineBehaviourHooks{
             &BehaviourScriptClassName, &BehaviourIsShared, &CloneBehaviour, &DestroyBehaviour,

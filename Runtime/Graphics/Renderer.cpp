@@ -583,6 +583,13 @@ ShaderPropertySheet* Renderer::GetCustomPropertiesForWrite()
     return m_CustomProperties;
 }
 
+void Renderer::ClearCustomProperties()
+{
+    if (m_CustomProperties != nullptr)
+        m_CustomProperties->Release();
+    m_CustomProperties = nullptr;
+}
+
 void Renderer::SetPerMaterialProperties(int32_t index, ShaderPropertySheet* sheet)
 {
     if (index < 0 || size_t(index) >= m_Materials.size())

@@ -128,6 +128,7 @@ public:
 
     // Custom properties --------------------------------------------------------
     ShaderPropertySheet* GetCustomPropertiesForWrite();
+    void ClearCustomProperties();
     // Per-material sheets; entries may be null. Sizes the array to the
     // material count on first use; the renderer takes a reference.
     void SetPerMaterialProperties(int32_t index, ShaderPropertySheet* sheet);

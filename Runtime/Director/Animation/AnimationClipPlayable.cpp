@@ -204,6 +204,7 @@ void AnimationClipPlayable::SetClip(const AnimationClip* clip)
     if (clip == m_Clip)
         return;
     m_Clip = clip;
+    m_ClipID = clip != nullptr ? clip->GetInstanceID() : 0;
     MarkNeedsRebind(*this);
 }
 
@@ -663,6 +664,14 @@ void AnimationClipPlayable::ReadClipDeltaValues(const AnimationPlayableEvaluatio
 
 void AnimationClipPlayable::CollectAnimationClips(dynamic_array<const AnimationClip*>& clips)
 {
+    // Collected on the main thread before every binding: a clip destroyed
+    // since is let go of here, before anything reads it again.
+    if (m_Clip != nullptr && FindObjectInRegistry(m_ClipID) != m_Clip)
+    {
+        m_Clip = nullptr;
+        m_ClipID = 0;
+        MarkNeedsRebind(*this);
+    }
     if (m_Clip != nullptr)
         clips.push_back(m_Clip);
     AnimationPlayable::CollectAnimationClips(clips);

@@ -11,6 +11,7 @@
 #include "Runtime/Director/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/humanoid/ClipMotion.h"
 #include "Runtime/Animation/kernels/ClipSampling.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 
 struct StateMachineMemory;
 
@@ -114,6 +115,9 @@ private:
     const ClipMuscleConstant* ValidatedMuscleConstant();
 
     const AnimationClip* m_Clip = nullptr;
+    // The clip's id: a clip destroyed while played is noticed by it (the
+    // pointer alone may be reused).
+    InstanceID m_ClipID = 0;
     AnimationClipPlayableMemory m_Memory;
     int32_t m_RootSamples = 0;
 };

@@ -18,7 +18,10 @@ RUNTIME_TYPE_RECORD(Animator, &Behaviour::s_TypeRecord, "Animator", "", 95, kRun
 
 IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
-Animator::Animator(MemLabelId label) : Behaviour(label), m_ControllerLink(this), m_AvatarLink(this) {}
+Animator::Animator(MemLabelId label)
+    : Behaviour(label), m_ControllerLink(this), m_AvatarLink(this), m_ClipUsers(this)
+{
+}
 
 void Animator::LinkToController(RuntimeAnimatorController* controller)
 {
@@ -46,6 +49,17 @@ void OnDidModifyAnimatorController(void* receiver, int, MessageData&)
 void OnDidModifyAnimatorAvatar(void* receiver, int, MessageData&)
 {
     static_cast<Animator*>(static_cast<Object*>(receiver))->OnAvatarModified();
+}
+
+void OnDidModifyAnimatorClip(void* receiver, int, MessageData&)
+{
+    static_cast<Animator*>(static_cast<Object*>(receiver))->OnClipModified();
+}
+
+void OnAnimatorDidAddComponent(void* receiver, int, MessageData& data)
+{
+    static_cast<Animator*>(static_cast<Object*>(receiver))
+        ->OnComponentAdded(static_cast<Object*>(data.value.pointerValue));
 }
 } // namespace
 
@@ -267,6 +281,16 @@ void Animator::SetupCulling()
     m_Visible = AnyWatchedRendererVisible();
 }
 
+void Animator::OnComponentAdded(Object* component)
+{
+    // A renderer on the animator's own object is watched from now on (the
+    // first renderer of an object is the one watched).
+    GameObject* gameObject = GetGameObjectPtr();
+    if (component != nullptr && gameObject != nullptr && s_RendererHooks.firstRenderer != nullptr &&
+        s_RendererHooks.firstRenderer(*gameObject) == component)
+        SetupCulling();
+}
+
 void Animator::OnRendererEvent(void* userData, Object* renderer, int eventCode)
 {
     Animator& animator = *static_cast<Animator*>(userData);
@@ -348,6 +372,13 @@ void Animator::UnregisterFromManagers()
 void Animator::Deactivate(int mode)
 {
     Super::Deactivate(mode);
+    // What the clips wrote into the renderers' material properties goes
+    // with the animator.
+    if (s_RendererHooks.clearMaterialProperties != nullptr)
+        for (InstanceID id : m_AnimatedRenderers)
+            if (Object* renderer = PPtrResolve(id))
+                s_RendererHooks.clearMaterialProperties(*renderer);
+    m_AnimatedRenderers.clear();
     Clear();
     UnwatchRenderers();
 }
@@ -518,6 +549,10 @@ void Animator::RegisterMessages()
                                                 &OnDidModifyAnimatorController, nullptr);
     GetMessageHandler().RegisterMessageCallback(GetTypeStatic(), kMsgOnDidModifyAvatar, &OnDidModifyAnimatorAvatar,
                                                 nullptr);
+    GetMessageHandler().RegisterMessageCallback(GetTypeStatic(), kMsgOnDidAddComponent, &OnAnimatorDidAddComponent,
+                                                nullptr);
+    for (const MessageIdentifier* message : {&kMsgOnDidModifyMotion, &kMsgOnDidDeleteMotion})
+        GetMessageHandler().RegisterMessageCallback(GetTypeStatic(), *message, &OnDidModifyAnimatorClip, nullptr);
     // Behaviours and message methods belong to the managed classes loaded
     // before: once the assemblies (re)load, every animator is built again.
     GetGlobalCallbacks().Get<kGlobalCallbackDidLoadManagedAssemblies>().Register(&Animator::ReinitializeAllAnimators);

@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
+#include "Runtime/BaseClasses/UsageList.h"
 #include "Runtime/Director/Animation/AnimationPlayableOutput.h"
 #include "Runtime/Director/Animation/AnimatorStreamBindings.h"
 #include "Runtime/Director/Core/DirectorHandles.h"
@@ -32,6 +33,7 @@ struct AnimationClipEventRange;
 class PlayableGraph;
 class Transform;
 struct AnimatorPropertyBindingRecord;
+struct BoundCurve;
 struct SkeletonTransformBinding;
 struct ClipBindingSet;
 
@@ -60,6 +62,10 @@ struct AnimatorRendererHooks
 {
     Object* (*firstRenderer)(GameObject& gameObject) = nullptr;
     bool (*isVisible)(Object& renderer) = nullptr;
+    // Whether a bound curve writes a renderer's material properties, and
+    // the clearing of the properties so written.
+    bool (*isMaterialPropertyTarget)(const BoundCurve& target) = nullptr;
+    void (*clearMaterialProperties)(Object& renderer) = nullptr;
 };
 void SetAnimatorRendererHooks(const AnimatorRendererHooks& hooks);
 // The legacy animation component watches renderers through the same hooks.
@@ -141,6 +147,8 @@ public:
     void SetCullingMode(int32_t mode);
     void SetupCulling();
     const dynamic_array<InstanceID>& GetWatchedRenderers() const { return m_WatchedRenderers; }
+    // The renderers whose material properties the bindings animate.
+    const dynamic_array<InstanceID>& GetAnimatedRenderers() const { return m_AnimatedRenderers; }
     // Visibility from the watched renderers: an animator that becomes
     // visible is brought up to date at once, and with culling mode 2 its
     // sources pause while it is invisible.
@@ -168,6 +176,10 @@ public:
     bool IsAvatarBound() const { return m_AvatarBound; }
     // "OnDidModifyAvatar": the root is chosen again and the bindings rebuilt.
     void OnAvatarModified();
+    // A clip it binds changed or goes: its bindings are built again.
+    void OnClipModified();
+    // "OnDidAddComponent" on its object.
+    void OnComponentAdded(Object* component);
 
     // Status bits guarding an animator against re-entry from the scripts its
     // passes call: root-motion, IK, event dispatch and the write-back (while
@@ -303,6 +315,7 @@ private:
     void Clear();
     int32_t ApplyParameter(int32_t operation, uint32_t id, bool value);
     bool BuildBindings();
+    void CollectAnimatedRenderers();
     // Before a rebuild: every bound property and transform takes the value
     // it had when it was bound (the animator's own transform stays where
     // root motion moves it).
@@ -317,6 +330,9 @@ private:
     ListNode<Object> m_ControllerLink;
     // In the avatar's user list, for "OnDidModifyAvatar".
     ListNode<Object> m_AvatarLink;
+    // In the user lists of the clips it bound, for "OnDidModifyMotion" and
+    // "OnDidDeleteMotion".
+    UsageList m_ClipUsers;
     const AvatarConstant* m_AvatarConstant = nullptr;
     bool m_AvatarBound = false;
     InstanceID m_AvatarRootID = 0;
@@ -346,6 +362,7 @@ private:
     bool m_Initialized = false;
     bool m_Visible = true;
     dynamic_array<InstanceID> m_WatchedRenderers{kMemAnimation};
+    dynamic_array<InstanceID> m_AnimatedRenderers{kMemAnimation};
     // Everything the bindings made, in one heap allocator of the animator.
     rivorid::memory::HeapAllocator m_BindingAllocator{kMemAnimation};
     // The bound values' defaults from before a rebuild that kept the
@@ -357,6 +374,9 @@ private:
     dynamic_array<const AnimationClip*> m_BoundClips{kMemAnimation};
     dynamic_array<ClipValueCurves> m_ClipCurves{kMemAnimation};
     dynamic_array<ClipValueBindings> m_ClipBindings{kMemAnimation};
+    // The bound float curves on the animator itself (no path): each drives
+    // the controller parameter its attribute names.
+    dynamic_array<AnimatorParameterCurve> m_ParameterCurves{kMemAnimation};
     AnimationPlayableEvaluationConstant m_EvaluationConstant;
     AnimationPlayableEvaluationInput m_EvaluationInput;
     AnimationPlayableEvaluationOutput* m_EvaluationOutput = nullptr;

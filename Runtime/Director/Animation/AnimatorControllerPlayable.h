@@ -187,6 +187,10 @@ public:
     void DestroyStateMachineBehaviours();
     bool HasStateMachineBehaviours() const { return !m_BehaviourIDs.empty(); }
     const dynamic_array<InstanceID>& GetStateMachineBehaviours() const { return m_BehaviourIDs; }
+    // The current values of the parameters that the animator's bound float
+    // curves drive, into those floats of values (the animator's defaults
+    // before it writes them back).
+    void CopyCurveParametersInto(ValueArray& values) { CopyParameterCurves(values, true); }
 
 private:
     struct MachineRecords

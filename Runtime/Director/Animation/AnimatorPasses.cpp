@@ -17,6 +17,7 @@
 #include "Runtime/Animation/TransformPathHash.h"
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
+#include "Runtime/Animation/kernels/ClipBuilder.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -85,6 +86,16 @@ void Animator::UnbindAvatar()
     m_AvatarLink.RemoveFromList();
     m_AvatarConstant = nullptr;
     m_AvatarBound = false;
+}
+
+void Animator::OnClipModified()
+{
+    // The write-back reads the bindings.
+    if (HasStatus(kStatusWriteBack))
+        return;
+    // The bound values and every clip table were made from the clip.
+    FreeSavedDefaultValues();
+    ClearBindings();
 }
 
 void Animator::OnAvatarModified()
@@ -259,9 +270,11 @@ void Animator::ClearBindings(bool releaseSources)
     m_PropertyBinding = nullptr;
     DestroyAnimationSetBindings(m_SetBindings, m_BindingAllocator);
     m_SetBindings = nullptr;
+    m_ClipUsers.Clear();
     m_BoundClips.clear();
     m_ClipCurves.clear();
     m_ClipBindings.clear();
+    m_ParameterCurves.clear();
     m_EvaluationConstant = AnimationPlayableEvaluationConstant();
     m_EvaluationInput = AnimationPlayableEvaluationInput();
 }
@@ -277,13 +290,30 @@ void Animator::WriteDefaultValues()
     if (!m_Initialized || m_PropertyBinding == nullptr || m_PropertyBinding->valueSet == nullptr ||
         m_PropertyBinding->valueSet->valueArray == nullptr)
         return;
-    const ValueArray& defaults = *m_PropertyBinding->valueSet->valueArray;
+    ValueArray& defaults = *m_PropertyBinding->valueSet->valueArray;
+    // Parameters that clip curves drive keep the value they reached: the
+    // rebuild starts them from there, not from the controller's default.
+    if (GetRuntimeAnimatorController() != nullptr)
+        if (AnimatorControllerPlayable* playable = GetControllerPlayable())
+            playable->CopyCurveParametersInto(defaults);
     // The writes read the bindings: nothing may clear or build them meanwhile.
     m_Status |= kStatusWriteBack;
     WriteFloatValues(m_PropertyBinding->targets, defaults);
     WriteIntValues(m_PropertyBinding->targets, defaults);
     WriteObjectReferenceValues(m_PropertyBinding->targets, defaults);
-    WriteTransformValues(m_PropertyBinding->targets, defaults, m_ApplyRootMotion ? GetRootTransform() : nullptr, 0);
+    const uint64_t extra = AnimatedTransformChangeBits(m_UpdateMode == kAnimatorUpdateAnimatePhysics);
+    // A human's bones go back to the avatar's default pose; the root (node 0)
+    // stays the animator's.
+    const AvatarConstant* avatar = m_AvatarConstant;
+    if (m_SkeletonBinding != nullptr && IsHumanAvatarConstant(avatar) && avatar->m_DefaultPose.Get() != nullptr)
+        WriteSkeletonPoseToTransforms(*m_SkeletonBinding, *avatar->m_DefaultPose, 1, extra);
+    WriteTransformValues(m_PropertyBinding->targets, defaults, m_ApplyRootMotion ? GetRootTransform() : nullptr,
+                         extra);
+    // The writes only marked the transforms: their hierarchy joins the
+    // dispatch's queue, so renderers and the other listeners hear of the
+    // restored places (as after the frame's pass).
+    if (Transform* root = GetRootTransform())
+        root->QueueHierarchyChange();
     m_Status &= ~static_cast<uint32_t>(kStatusWriteBack);
 }
 
@@ -292,6 +322,23 @@ bool Animator::EnsureInitialized()
     if (!m_Initialized && IsActiveInHierarchy())
         BuildBindings();
     return m_Initialized;
+}
+
+void Animator::CollectAnimatedRenderers()
+{
+    const AnimatorRendererHooks& hooks = GetAnimatorRendererHooks();
+    if (hooks.isMaterialPropertyTarget == nullptr)
+        return;
+    const AnimatorPropertyBinding& targets = m_PropertyBinding->targets;
+    for (uint64_t i = 0; i < targets.floatCount; ++i)
+    {
+        const BoundCurve& target = targets.floatTargets[i];
+        // Kept across rebuilds until the animator is deactivated.
+        if (target.targetObject != nullptr && hooks.isMaterialPropertyTarget(target) &&
+            std::find(m_AnimatedRenderers.begin(), m_AnimatedRenderers.end(), target.targetInstanceID) ==
+                m_AnimatedRenderers.end())
+            m_AnimatedRenderers.push_back(target.targetInstanceID);
+    }
 }
 
 bool Animator::BuildBindings()
@@ -315,8 +362,16 @@ bool Animator::BuildBindings()
     if (const AnimationClip* generated = m_StreamBindings.GetGeneratedClip())
         collected.push_back(generated);
     AnimationClipVector clips;
-    for (const AnimationClip* clip : collected)
+    for (size_t i = 0; i < collected.size(); ++i)
+    {
+        const AnimationClip* clip = collected[i];
         clips.push_back(AnimationClipPPtr(clip->GetInstanceID()));
+        // Once per clip; the stream requests' own clip is remade by the
+        // animator itself.
+        if (clip != m_StreamBindings.GetGeneratedClip() &&
+            std::find(collected.begin(), collected.begin() + i, clip) == collected.begin() + i)
+            UsageList::LinkLists(const_cast<AnimationClip*>(clip)->GetUsers(), m_ClipUsers);
+    }
     m_SetBindings = CreateAnimationSetBindings(clips, m_BindingAllocator);
     if (m_SetBindings == nullptr || m_SetBindings->animationSet == nullptr)
         return false;
@@ -326,6 +381,7 @@ bool Animator::BuildBindings()
         return false;
     const BoundValueSet& bound = *m_PropertyBinding->valueSet;
     const ValueArrayConstant& values = *bound.values;
+    CollectAnimatedRenderers();
     const uint32_t valueCount = values.m_ValueArray.size();
 
     // Per clip, where each bound value's curves lie among its samples.
@@ -397,6 +453,18 @@ bool Animator::BuildBindings()
     constant.clipBindings = m_ClipBindings.data();
     constant.boundClips = m_BoundClips.data();
     constant.boundClipCount = static_cast<uint32_t>(m_BoundClips.size());
+    // Float values come first in the value layout, one per float binding in
+    // binding order; the animator's own curves (muscles and root motion,
+    // custom type 8) are not among them.
+    for (uint32_t i = 0; i < m_SetBindings->floatBindingCount && i < bound.valueArray->m_FloatValues.size(); ++i)
+    {
+        const GenericBinding& binding = m_SetBindings->floatBindings[i];
+        if (binding.path == 0 && binding.typeID == kAnimatorPersistentTypeID && binding.isPPtrCurve == 0 &&
+            binding.customType != kAnimatorCurveCustomType)
+            m_ParameterCurves.push_back(AnimatorParameterCurve{binding.attribute, static_cast<int32_t>(i)});
+    }
+    constant.parameterCurves = m_ParameterCurves.data();
+    constant.parameterCurveCount = static_cast<uint32_t>(m_ParameterCurves.size());
     constant.root.position = m_PropertyBinding->targets.rootPositionIndex;
     constant.root.rotation = m_PropertyBinding->targets.rootRotationIndex;
     constant.root.scale = m_PropertyBinding->targets.rootScaleIndex;
@@ -576,7 +644,8 @@ struct AnimatorPass
             if (!entry.poseWritePending || !animator.IsInitialized() || animator.GetPropertyBinding() == nullptr)
                 continue;
             entry.poseWritePending = false;
-            const uint64_t extra = 0;
+            const uint64_t extra =
+                AnimatedTransformChangeBits(animator.m_UpdateMode == kAnimatorUpdateAnimatePhysics);
             // A human's skeleton pose first (its root stays the animator's),
             // then the generic transform values.
             if (animator.m_SkeletonBinding != nullptr && animator.m_AvatarLocalPose != nullptr &&

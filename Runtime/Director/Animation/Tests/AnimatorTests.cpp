@@ -10,6 +10,8 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/AnimatorPropertyBinding.h"
+#include "Runtime/Director/Animation/AnimationClipPlayable.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/TransformPathHash.h"
 #include "Runtime/Animation/humanoid/Tests/AvatarFixture.h"
@@ -22,6 +24,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -150,6 +153,14 @@ struct AnimatorTest : ::testing::Test
         playable->PrepareControllerFrame(deltaTime, playable, false);
     }
 };
+
+AnimationCurve Level(float value)
+{
+    AnimationCurve curve;
+    curve.GetArray().push_back(Keyframe(0, value));
+    curve.GetArray().push_back(Keyframe(1, value));
+    return curve;
+}
 
 AnimationCurveVector3 Still(Vector3f at)
 {
@@ -723,6 +734,104 @@ TEST_F(AnimatedArmTest, ASwappedControllerPutsBackWhatTheOldOneDrove)
     DestroySingleObject(elsewhere);
 }
 
+// A float curve on the animator itself drives the controller parameter it
+// names; the parameter is then no script's to set.
+TEST_F(AnimatedArmTest, AClipCurveOnTheAnimatorDrivesTheParameterItNames)
+{
+    const uint32_t driven = StringToHash("Driven");
+    built.valueElements[4].m_ID = driven;
+    for (AnimationClip* clip : clips)
+        clip->AddFloatCurve(Level(0.75f), "", Animator::GetTypeStatic(), "Driven");
+    animator->SetRuntimeAnimatorController(controller);
+    EXPECT_EQ(Frame(0.05f), 0.0f) << "the arm's curve as before";
+    AnimatorControllerPlayable* playable = animator->GetControllerPlayable();
+    ASSERT_NE(playable, nullptr);
+    float value = 0;
+    EXPECT_EQ(playable->GetFloat(driven, value), 1);
+    EXPECT_FLOAT_EQ(value, 0.75f) << "the curve's value";
+    EXPECT_EQ(playable->SetFloat(driven, 2), 16);
+    EXPECT_EQ(playable->SetFloat(kSpeed, 2), 1) << "a parameter no curve drives";
+    animator->SetRuntimeAnimatorController(nullptr);
+}
+
+// Writes made in the physics step tell the systems that follow animated
+// transforms (the rigid bodies on them); the normal step's writes do not.
+TEST_F(AnimatedArmTest, AnAnimatorInThePhysicsStepFlagsItsWritesForTheBodiesThatFollowThem)
+{
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    ASSERT_NE(dispatch, nullptr);
+    TransformChangeSystemHandle follower = dispatch->RegisterSystem("AnimatedFollower", kTransformChangeAnimated);
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    for (bool physics : {false, true})
+    {
+        SCOPED_TRACE(physics ? "physics step" : "normal step");
+        GameObject* body = CreateGameObject("Body", true, 0, "Transform", "Animator", nullptr);
+        Animator* own = body->QueryComponent<Animator>();
+        own->m_UpdateMode = physics ? kAnimatorUpdateAnimatePhysics : kAnimatorUpdateNormal;
+        Transform* limb = CreateGameObject("Arm", true, 0, "Transform", nullptr)->QueryComponent<Transform>();
+        limb->SetParent(body->QueryComponent<Transform>());
+        limb->SetLocalPosition(Vector3f(0, 9, 0));
+        const TransformAccess access = limb->GetTransformAccess();
+        dispatch->SetSystemInterested(*access.hierarchy, access.index, follower, true);
+        own->SetRuntimeAnimatorController(controller);
+        changed.clear();
+        dispatch->GetAndClearChangedTransforms(follower, changed);
+        DirectorManager& director = GetDirectorManager();
+        director.ProcessGraphCommands();
+        if (physics)
+            director.FixedSampleTime(0.05f, 0.05f, 1);
+        else
+            director.SampleTime(0.05f, 0.05f, 1);
+        const int first = physics ? 0 : 3;
+        for (int stage : {first, first + 1})
+        {
+            director.PrepareStage(stage);
+            director.ProcessStage(stage);
+        }
+        EXPECT_EQ(limb->GetLocalPosition().y, 0.0f) << "written";
+        changed.clear();
+        EXPECT_EQ(dispatch->GetAndClearChangedTransforms(follower, changed) != 0, physics);
+
+        // Putting the values back flags them alike.
+        own->SetRuntimeAnimatorController(nullptr);
+        EXPECT_EQ(limb->GetLocalPosition().y, 9.0f);
+        changed.clear();
+        EXPECT_EQ(dispatch->GetAndClearChangedTransforms(follower, changed) != 0, physics);
+        DestroyObjectHighLevel(body, true);
+    }
+    dispatch->UnregisterSystem(follower);
+}
+
+// A clip played through a graph of its own (as a script builds one) is
+// destroyed while the animator plays it: the animator lets go of its
+// bindings and later frames play nothing from it, without touching it.
+TEST_F(AnimatedArmTest, AClipDestroyedWhileAGraphPlaysItLeavesTheAnimator)
+{
+    AnimationClip* lifted = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    lifted->AddPositionCurve(Still(Vector3f(0, 6, 0)), "Arm");
+    PlayableGraph* graph = PlayableGraph::Create("Script");
+    AnimationClipPlayable* playing = CreateAnimationPlayable<AnimationClipPlayable>(graph);
+    playing->SetClip(lifted);
+    AnimationPlayableOutput* output =
+        new (AllocateWithLabel(sizeof(AnimationPlayableOutput), kMemDirector, 16)) AnimationPlayableOutput(0, graph);
+    graph->AddOutput(output);
+    output->SetTarget(animator);
+    output->SetSourcePlayable(playing);
+    dynamic_array<PlayableOutput*> outputs(kMemTempAlloc);
+    outputs.push_back(output);
+    Animator::UpdateAnimators(outputs, {.stateMachine = true, .write = true});
+    EXPECT_EQ(arm->GetLocalPosition().y, 6.0f);
+    ASSERT_TRUE(animator->IsInitialized());
+
+    DestroyObjectHighLevel(lifted, true);
+    EXPECT_FALSE(animator->IsInitialized()) << "the bindings went with the clip";
+    arm->SetLocalPosition(Vector3f(0, 9, 0));
+    Animator::UpdateAnimators(outputs, {.stateMachine = true, .write = true});
+    EXPECT_EQ(playing->GetClip(), nullptr);
+    EXPECT_EQ(arm->GetLocalPosition().y, 9.0f) << "nothing left to play";
+    PlayableGraph::DestroyNow(graph);
+}
+
 // A controller state kept across a deactivation keeps the defaults from
 // before it: the rebuild finds the arm where the animation left it, but the
 // values put back are the ones it had when first bound.
@@ -816,6 +925,35 @@ TEST_F(AnimatedArmTest, CullingModesByVisibility)
     DestroyObjectHighLevel(cape, true);
     EXPECT_TRUE(animator->GetWatchedRenderers().empty());
     EXPECT_FALSE(animator->IsVisible());
+
+    // A renderer added to the animator's own object is watched at once.
+    core::string error;
+    Vezoz::Component* added = AddComponentByName(*go, "MeshRenderer", &error);
+    ASSERT_NE(added, nullptr) << error.c_str();
+    ASSERT_EQ(animator->GetWatchedRenderers().size(), 1u);
+    EXPECT_EQ(animator->GetWatchedRenderers()[0], added->GetInstanceID());
+}
+
+// What the clips wrote into a renderer's material properties goes when the
+// animator's object is deactivated.
+TEST_F(AnimatedArmTest, DeactivationClearsTheMaterialPropertiesTheClipsWrote)
+{
+    GameObject* body = CreateGameObject("Body", true, 0, "Transform", "MeshRenderer", nullptr);
+    body->QueryComponent<Transform>()->SetParent(arm);
+    Renderer* renderer = static_cast<Renderer*>(body->GetComponentAtIndex(1));
+    for (AnimationClip* clip : clips)
+        clip->AddFloatCurve(Level(0.25f), "Arm/Body", MeshRenderer::GetTypeStatic(), "material._Color.r");
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    ASSERT_EQ(animator->GetAnimatedRenderers().size(), 1u);
+    EXPECT_EQ(animator->GetAnimatedRenderers()[0], renderer->GetInstanceID());
+    EXPECT_NE(renderer->GetCustomProperties(), nullptr) << "written";
+
+    go->Deactivate(0);
+    EXPECT_TRUE(animator->GetAnimatedRenderers().empty());
+    EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
+    go->Activate();
+    animator->SetRuntimeAnimatorController(nullptr);
 }
 
 TEST_F(AnimatedArmTest, AnAnimatorCulledCompletelyRunsPassBeginUntilItsFirstEvaluationTookTime)
@@ -1702,7 +1840,13 @@ TEST_F(AnimatedArmTest, AHumanoidAvatarPosesTheTransformsOfItsBones)
     EXPECT_EQ(arm->GetLocalPosition().y, 0.0f) << "the generic curve as before";
     EXPECT_EQ(go->QueryComponent<Transform>()->GetLocalPosition(), Vector3f(0, 0, 0)) << "the root is not posed";
 
+    // Taking the controller away puts the bones back in the avatar's
+    // default pose; the root stays the animator's.
+    go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(5, 0, 0));
     animator->SetRuntimeAnimatorController(nullptr);
+    const xform& rest = human->referencePose->xforms[(uint32_t)hips];
+    EXPECT_EQ(bones[(size_t)hips]->GetLocalPosition(), Vector3f(rest.t.x, rest.t.y, rest.t.z));
+    EXPECT_EQ(go->QueryComponent<Transform>()->GetLocalPosition(), Vector3f(5, 0, 0));
     animator->m_Avatar = AvatarPPtr();
     DestroySingleObject(avatar);
 }
