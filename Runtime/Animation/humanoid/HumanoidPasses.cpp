@@ -8,6 +8,7 @@
 #include "Runtime/Animation/humanoid/HumanIK.h"
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 #include "Runtime/Animation/humanoid/HumanRetarget.h"
+#include "Runtime/Animation/humanoid/LimbTwist.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/Animation/memory/AvatarMemory.h"
 
@@ -241,6 +242,10 @@ void HumanHintsAndSolve(const AvatarConstant* avatar, HumanPose& pose, SkeletonP
         goal.m_HintWeightT = 0;
     }
     pose.m_LookAtWeight = float4(0, 0, 0, 0);
+    // The limbs share their twist last, over whatever the solve left; the
+    // global pose is only scratch to it and is rebuilt from the local one.
+    if (local.xforms.size() >= skeleton.nodes.size() && global.xforms.size() >= skeleton.nodes.size())
+        DistributeLimbTwists(human, local, global);
 }
 
 void HumanToAvatarSkeleton(const AvatarConstant* avatar, const SkeletonPose& humanLocal, const xform& rootX,

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 #include "Runtime/Animation/humanoid/HumanoidPasses.h"
+#include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
+#include "Runtime/Animation/humanoid/MuscleRotation.h"
 #include "Runtime/Animation/humanoid/Tests/HumanoidTestSupport.h"
 #include "Runtime/Animation/memory/AvatarMemory.h"
 #include "Runtime/serialize/BlobWriteVisitor.h"
@@ -119,6 +122,39 @@ TEST(HumanoidPasses, TheFirstEvaluationNeitherLimitsTheFeetNorShiftsTheBody)
     EXPECT_NEAR(pose.m_RootX.t.x, -0.1f, 1e-6f);
     EXPECT_NEAR(memory.m_Pivot.x, 0.1f, 1e-6f) << "where it was";
     EXPECT_NEAR(out.t.x, -0.1f, 1e-6f) << "composed with the avatar's transform";
+}
+
+// The pass ends by sharing the limbs' twist: with the forearm factor 0 a
+// twisted forearm gives its twist up while the hand keeps its world
+// rotation, whether or not anything was solved.
+TEST(HumanoidPasses, ThePassEndsWithTheLimbTwistsShared)
+{
+    PassAvatar avatar(true);
+    Human& human = *avatar.constant->m_Human;
+    human.forearmTwist = 0;
+    const Skeleton& skeleton = *human.skeleton;
+    const int32_t forearm = human.boneNodes[human::kLeftLowerArm];
+    const int32_t hand = human.boneNodes[human::kLeftHand];
+    ASSERT_GE(forearm, 0);
+    ASSERT_GE(hand, 0);
+    SkeletonPose* local = humanoidtest::CopyOfReference(human, avatar.allocator);
+    SkeletonPose* global = NewSkeletonPose(skeleton, avatar.allocator);
+    SkeletonPose* scratch = NewSkeletonPose(skeleton, avatar.allocator);
+    for (bool hints : {false, true})
+    {
+        SCOPED_TRACE(hints ? "with hints" : "nothing to solve");
+        MusclesToRotation(skeleton, *local, float4(0.4f, 0.1f, 0.2f, 0), forearm);
+        ASSERT_GT(std::fabs(RotationToMuscles(skeleton, *local, forearm).x), 0.1f);
+        HumanPose pose;
+        HumanPoseInit(pose);
+        pose.m_RootX = local->xforms[0];
+        const float4 handWorld = NodeGlobalRotation(skeleton, *local, hand);
+        xform feet[2];
+        HumanHintsAndSolve(avatar.constant, pose, *local, *global, *scratch, hints, feet);
+        // Off but for what keeping the bone's axis puts back (0.4 before).
+        EXPECT_LT(std::fabs(RotationToMuscles(skeleton, *local, forearm).x), 0.01f);
+        EXPECT_TRUE(humanoidtest::QuatNear(NodeGlobalRotation(skeleton, *local, hand), handWorld, 1e-4f));
+    }
 }
 
 TEST(HumanoidPasses, AGenericAvatarIsLeftUntouched)
