@@ -9,6 +9,7 @@
 #include "Runtime/Animation/humanoid/HumanData.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
 namespace animated_value_writers
@@ -107,6 +108,14 @@ const Transform* FirstTransformTarget(const AnimatorPropertyBinding& binding)
     return nullptr;
 }
 } // namespace animated_value_writers
+
+uint64_t AnimatedTransformChangeBits(bool animatePhysics)
+{
+    if (!animatePhysics)
+        return 0;
+    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
+    return dispatch != nullptr ? dispatch->GetSystemMaskForInterests(kTransformChangeAnimated) : 0;
+}
 
 bool SetLocalTRSAndMarkChanged(TransformHierarchy& hierarchy, int32_t index, const Vector3f& position,
                                const Quaternionf& rotation, const Vector3f& scale, uint64_t extraBits)

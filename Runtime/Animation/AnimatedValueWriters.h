@@ -43,6 +43,11 @@ struct AnimatorPropertyBinding
 // for each of the three that changed, the bits its own setter raises (and
 // the extra bits) on the transform and below. False, and nothing raised,
 // when all three were already stored.
+// The extra change bits an animation writer passes: none, or, for a
+// component animating with the physics, the systems that asked to hear of
+// animated transforms (so kinematic bodies follow them).
+uint64_t AnimatedTransformChangeBits(bool animatePhysics);
+
 bool SetLocalTRSAndMarkChanged(TransformHierarchy& hierarchy, int32_t index, const Vector3f& position,
                                const Quaternionf& rotation, const Vector3f& scale, uint64_t extraBits);
 

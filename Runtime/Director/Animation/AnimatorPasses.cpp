@@ -283,7 +283,8 @@ void Animator::WriteDefaultValues()
     WriteFloatValues(m_PropertyBinding->targets, defaults);
     WriteIntValues(m_PropertyBinding->targets, defaults);
     WriteObjectReferenceValues(m_PropertyBinding->targets, defaults);
-    WriteTransformValues(m_PropertyBinding->targets, defaults, m_ApplyRootMotion ? GetRootTransform() : nullptr, 0);
+    WriteTransformValues(m_PropertyBinding->targets, defaults, m_ApplyRootMotion ? GetRootTransform() : nullptr,
+                         AnimatedTransformChangeBits(m_UpdateMode == kAnimatorUpdateAnimatePhysics));
     m_Status &= ~static_cast<uint32_t>(kStatusWriteBack);
 }
 
@@ -576,7 +577,7 @@ struct AnimatorPass
             if (!entry.poseWritePending || !animator.IsInitialized() || animator.GetPropertyBinding() == nullptr)
                 continue;
             entry.poseWritePending = false;
-            const uint64_t extra = 0;
+            const uint64_t extra = AnimatedTransformChangeBits(animator.m_UpdateMode == kAnimatorUpdateAnimatePhysics);
             // A human's skeleton pose first (its root stays the animator's),
             // then the generic transform values.
             if (animator.m_SkeletonBinding != nullptr && animator.m_AvatarLocalPose != nullptr &&
@@ -795,7 +796,8 @@ void Animator::ApplyRootMotion(bool behaviours)
     const TransformAccess access = root->GetTransformAccess();
     if (access.hierarchy != nullptr)
         changed = WriteRootTransformValues(m_PropertyBinding->targets, *m_EvaluationOutput->values, *access.hierarchy,
-                                           access.index, handled || m_ApplyRootMotion, 0) ||
+                                           access.index, handled || m_ApplyRootMotion,
+                                           AnimatedTransformChangeBits(m_UpdateMode == kAnimatorUpdateAnimatePhysics)) ||
                   changed;
     if (changed)
         if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimatedValueWriters.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Animation/LegacyAnimation.h"
 #include "Runtime/Math/EulerConversion.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformChangeDispatch.h"
 
 namespace legacy_animation_sampling
 {
@@ -47,14 +47,6 @@ Quaternionf SampleRotation(int32_t kind, const void* curve, float time)
     if (kind == kBindTransformEuler)
         return EulerDegreesToQuaternion(static_cast<const AnimationCurveVector3*>(curve)->Evaluate(time));
     return static_cast<const AnimationCurveQuaternion*>(curve)->Evaluate(time);
-}
-
-uint64_t ExtraChangeBits(bool animatePhysics)
-{
-    if (!animatePhysics)
-        return 0;
-    TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
-    return dispatch != nullptr ? dispatch->GetSystemMaskForInterests(kTransformChangeAnimated) : 0;
 }
 
 bool WritesObjectField(int32_t kind)
@@ -284,9 +276,9 @@ void Animation::WriteBlended(LegacyBoundCurve& bound, const float* weights, Anim
             return;
         Transform& transform = *static_cast<Transform*>(bound.targetObject);
         if (kind == kBindTransformPosition)
-            transform.SetLocalPosition(sum, ExtraChangeBits(m_AnimatePhysics));
+            transform.SetLocalPosition(sum, AnimatedTransformChangeBits(m_AnimatePhysics));
         else
-            transform.SetLocalScale(sum, ExtraChangeBits(m_AnimatePhysics));
+            transform.SetLocalScale(sum, AnimatedTransformChangeBits(m_AnimatePhysics));
         return;
     }
     if (kind == kBindTransformRotation || kind == kBindTransformEuler)
@@ -306,7 +298,7 @@ void Animation::WriteBlended(LegacyBoundCurve& bound, const float* weights, Anim
         if (!any)
             return;
         static_cast<Transform*>(bound.targetObject)
-            ->SetLocalRotation(NormalizedOrIdentity(sum), ExtraChangeBits(m_AnimatePhysics));
+            ->SetLocalRotation(NormalizedOrIdentity(sum), AnimatedTransformChangeBits(m_AnimatePhysics));
         return;
     }
     float value = 0;
@@ -425,9 +417,9 @@ void Animation::ApplyAdditive()
             if (!any)
                 continue;
             if (kind == kBindTransformPosition)
-                transform.SetLocalPosition(value, ExtraChangeBits(m_AnimatePhysics));
+                transform.SetLocalPosition(value, AnimatedTransformChangeBits(m_AnimatePhysics));
             else
-                transform.SetLocalScale(value, ExtraChangeBits(m_AnimatePhysics));
+                transform.SetLocalScale(value, AnimatedTransformChangeBits(m_AnimatePhysics));
             continue;
         }
         Quaternionf r = transform.GetLocalRotation();
@@ -449,7 +441,7 @@ void Animation::ApplyAdditive()
             any = true;
         }
         if (any)
-            transform.SetLocalRotation(NormalizedOrIdentity(r), ExtraChangeBits(m_AnimatePhysics));
+            transform.SetLocalRotation(NormalizedOrIdentity(r), AnimatedTransformChangeBits(m_AnimatePhysics));
     }
 }
 

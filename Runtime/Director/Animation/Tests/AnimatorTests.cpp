@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Director/Animation/AnimationModule.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
@@ -496,6 +497,40 @@ TEST_F(AnimatedArmTest, ATriggerMovesTheArmThroughItsTransition)
     EXPECT_EQ(Frame(0.06f), 4.0f) << "Run alone";
     EXPECT_EQ(Frame(0.05f), 4.0f);
     EXPECT_FALSE(animator->GetControllerPlayable()->IsInTransition(0));
+}
+
+// Systems that listen for animated transforms (kinematic bodies) hear an
+// animator's writes only when it animates with the physics.
+TEST_F(AnimatedArmTest, AnimatingWithThePhysicsTellsTheSystemsOfAnimatedTransforms)
+{
+    TransformChangeDispatch& dispatch = *GetTransformChangeDispatch();
+    TransformChangeSystemHandle system = dispatch.RegisterSystem("animated", kTransformChangeAnimated);
+    ASSERT_NE(system, -1);
+    const TransformAccess access = arm->GetTransformAccess();
+    dispatch.SetSystemInterested(*access.hierarchy, access.index, system, true);
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    for (int32_t mode : {kAnimatorUpdateNormal, kAnimatorUpdateAnimatePhysics})
+    {
+        SCOPED_TRACE(mode);
+        animator->SetRuntimeAnimatorController(nullptr);
+        animator->m_UpdateMode = mode;
+        animator->SetRuntimeAnimatorController(controller);
+        arm->SetLocalPosition(Vector3f(0, 9, 0));
+        dispatch.GetAndClearChangedTransforms(system, changed);
+        DirectorManager& director = GetDirectorManager();
+        director.ProcessGraphCommands();
+        director.SampleTime(0.05f, 0.05f, 1);
+        for (int32_t stage = 0; stage <= 4; ++stage)
+        {
+            director.PrepareStage(stage);
+            director.ProcessStage(stage);
+        }
+        ASSERT_EQ(arm->GetLocalPosition().y, 0.0f) << "Idle put the arm back";
+        changed.clear();
+        dispatch.GetAndClearChangedTransforms(system, changed);
+        EXPECT_EQ(changed.size(), mode == kAnimatorUpdateAnimatePhysics ? 1u : 0u);
+    }
+    dispatch.UnregisterSystem(system);
 }
 
 namespace animator_tests
