@@ -17,6 +17,7 @@
 #include "Runtime/Animation/TransformPathHash.h"
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
+#include "Runtime/Animation/kernels/BlendTreeWeights.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/CRC32.h"
 
 namespace
 {
@@ -398,15 +400,20 @@ bool Animator::BuildBindings()
     constant.clipBindings = m_ClipBindings.data();
     constant.boundClips = m_BoundClips.data();
     constant.boundClipCount = static_cast<uint32_t>(m_BoundClips.size());
-    constant.root.position = m_PropertyBinding->targets.rootPositionIndex;
-    constant.root.rotation = m_PropertyBinding->targets.rootRotationIndex;
-    constant.root.scale = m_PropertyBinding->targets.rootScaleIndex;
+    // The binding names the root's slots among the values of each kind; the
+    // playables read the root by its place in the value set, floats first.
+    const AnimatorPropertyBinding& targets = m_PropertyBinding->targets;
+    constant.root.position = ValueIndexOfSlot(values, kValuePosition, targets.rootPositionIndex);
+    constant.root.rotation = ValueIndexOfSlot(values, kValueQuaternion, targets.rootRotationIndex);
+    constant.root.scale = ValueIndexOfSlot(values, kValueScale, targets.rootScaleIndex);
     constant.rootBound = constant.root.position >= 0 || constant.root.rotation >= 0 || constant.root.scale >= 0;
     constant.avatar = avatar;
     constant.humanoid = humanoid;
     constant.noSecondPose = true;
     // A human moves its root itself; a generic avatar may name a bone.
     constant.rootMotionNodeIndex = humanoid || avatar == nullptr ? -1 : avatar->m_RootMotionBoneIndex;
+    static const uint32_t kGravityWeightID = Crc32End(Crc32UpdateBytes(Crc32Begin(), "GravityWeight", 13));
+    constant.gravityWeightIndex = FindValueIndex(bound.values, kGravityWeightID);
 
     m_StreamBindings.Resolve(m_SetBindings, m_PropertyBinding->valueSet, avatar, root);
     if ((humanoid || (!m_HasTransformHierarchy && avatar != nullptr && avatar->m_AvatarSkeleton.Get() != nullptr)) &&
@@ -734,6 +741,7 @@ bool Animator::ApplyBuiltinRootMotion(Transform& root)
     RootMotionData data;
     data.deltaPosition = RotateVectorByQuat(rotation, local);
     data.targetRotation = target;
+    data.gravityWeight = motion.m_RootWeight;
     MessageData message;
     message.type = &kMessageParameterRootMotionData;
     message.value.pointerValue = &data;

@@ -653,6 +653,35 @@ TEST_F(WalkingTest, RootMotionMovesTheRootByTheFramesMotion)
     EXPECT_NEAR(body->GetLocalPosition().x - turned, -0.34375f, 1e-4f) << "from 0.5 s to 0.75 s";
 }
 
+// The motion's gravity weight: a generic animator without a motion bone
+// keeps gravity whole, unless the clip carries its own "GravityWeight".
+TEST_F(WalkingTest, AGenericAnimatorsMotionKeepsGravityWhole)
+{
+    animator->m_ApplyRootMotion = true;
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.25f);
+    ASSERT_NE(animator->GetEvaluationOutput(), nullptr);
+    EXPECT_EQ(animator->GetEvaluationOutput()->motion.m_RootWeight, 1.0f);
+}
+
+// The float value sits before the transforms in the value set: the root is
+// still found by its own values, so the walk moves it as without the curve.
+TEST_F(WalkingTest, AClipsGravityWeightCurveIsItsMotionsGravityWeight)
+{
+    AnimationCurve weight;
+    weight.AddKey(Keyframe(0, 0.25f));
+    weight.AddKey(Keyframe(1, 0.25f));
+    clips[0]->AddFloatCurve(weight, "", Animator::GetTypeStatic(), "GravityWeight");
+    animator->m_ApplyRootMotion = true;
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.25f);
+    const float first = body->GetLocalPosition().x;
+    Frame(0.25f);
+    EXPECT_NEAR(body->GetLocalPosition().x - first, 0.34375f, 1e-4f) << "the walk from 0.25 s to 0.5 s";
+    ASSERT_NE(animator->GetEvaluationOutput(), nullptr);
+    EXPECT_NEAR(animator->GetEvaluationOutput()->motion.m_RootWeight, 0.25f, 1e-6f);
+}
+
 TEST_F(AnimatedArmTest, ADisabledAnimatorIsSkippedAndWithoutAHierarchyNothingBinds)
 {
     animator->SetRuntimeAnimatorController(controller);
