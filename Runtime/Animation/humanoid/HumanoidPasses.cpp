@@ -242,10 +242,6 @@ void HumanHintsAndSolve(const AvatarConstant* avatar, HumanPose& pose, SkeletonP
         goal.m_HintWeightT = 0;
     }
     pose.m_LookAtWeight = float4(0, 0, 0, 0);
-    // The limbs share their twist last, over whatever the solve left; the
-    // global pose is only scratch to it and is rebuilt from the local one.
-    if (local.xforms.size() >= skeleton.nodes.size() && global.xforms.size() >= skeleton.nodes.size())
-        DistributeLimbTwists(human, local, global);
 }
 
 void HumanToAvatarSkeleton(const AvatarConstant* avatar, const SkeletonPose& humanLocal, const xform& rootX,
@@ -266,6 +262,10 @@ void HumanToAvatarSkeleton(const AvatarConstant* avatar, const SkeletonPose& hum
         avatarGlobal.xforms.size() < avatarSkeleton->nodes.size())
         return;
     CopyPoseXforms(humanLocal, humanWorking);
+    // The limbs share their twist on the copy, after every solve of the
+    // frame, so the human's own pose never takes it twice; the global pose
+    // is scratch to it until the chain below.
+    DistributeLimbTwists(*avatar->m_Human, humanWorking, humanGlobal);
     if (defaults != nullptr)
         CopyPoseXforms(*defaults, avatarLocal);
     avatarLocal.xforms[0] = rootX;

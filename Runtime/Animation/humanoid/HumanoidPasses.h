@@ -92,14 +92,14 @@ void HumanRetargetPass(const AvatarConstant* avatar, const HumanoidPassSettings&
                        HumanPose& pose, HumanPose* secondPose, const xform& rootX, const xform& newAvatarX,
                        HumanPose& working, SkeletonPose& local, SkeletonPose& global);
 // Limb hints (with hints), IK when a goal or the look-at weighs, the feet
-// goals handed to feetOut, every weight cleared, then the limbs' twist
-// shared by the human's twist factors. scratch is a pose of the human
-// skeleton.
+// goals handed to feetOut, and every weight cleared. scratch is a pose of the
+// human skeleton.
 void HumanHintsAndSolve(const AvatarConstant* avatar, HumanPose& pose, SkeletonPose& local, SkeletonPose& global,
                         SkeletonPose& scratch, bool hints, xform feetOut[2]);
-// The human skeleton's local pose into the avatar skeleton's, from the
-// avatar's default pose with rootX at node 0. humanGlobal and avatarGlobal
-// are scratch poses of the two skeletons.
+// The human skeleton's local pose, its limbs' twist shared by the human's
+// twist factors on the way, into the avatar skeleton's, from the avatar's
+// default pose with rootX at node 0. humanGlobal and avatarGlobal are
+// scratch poses of the two skeletons.
 void HumanToAvatarSkeleton(const AvatarConstant* avatar, const SkeletonPose& humanLocal, const xform& rootX,
                            SkeletonPose& avatarLocal, SkeletonPose& humanWorking, SkeletonPose& humanGlobal,
                            SkeletonPose& avatarGlobal);

@@ -124,10 +124,11 @@ TEST(HumanoidPasses, TheFirstEvaluationNeitherLimitsTheFeetNorShiftsTheBody)
     EXPECT_NEAR(out.t.x, -0.1f, 1e-6f) << "composed with the avatar's transform";
 }
 
-// The pass ends by sharing the limbs' twist: with the forearm factor 0 a
-// twisted forearm gives its twist up while the hand keeps its world
-// rotation, whether or not anything was solved.
-TEST(HumanoidPasses, ThePassEndsWithTheLimbTwistsShared)
+// The avatar's pose gets the limbs' twist shared: with the forearm factor 0
+// a twisted forearm gives its twist up while the hand keeps its world
+// rotation; the human's own pose keeps its twist, so a second IK step of
+// the frame does not share it twice.
+TEST(HumanoidPasses, TheAvatarsPoseHasTheLimbTwistsSharedOnce)
 {
     PassAvatar avatar(true);
     Human& human = *avatar.constant->m_Human;
@@ -138,22 +139,22 @@ TEST(HumanoidPasses, ThePassEndsWithTheLimbTwistsShared)
     ASSERT_GE(forearm, 0);
     ASSERT_GE(hand, 0);
     SkeletonPose* local = humanoidtest::CopyOfReference(human, avatar.allocator);
-    SkeletonPose* global = NewSkeletonPose(skeleton, avatar.allocator);
-    SkeletonPose* scratch = NewSkeletonPose(skeleton, avatar.allocator);
-    for (bool hints : {false, true})
+    MusclesToRotation(skeleton, *local, float4(0.4f, 0.1f, 0.2f, 0), forearm);
+    const float4 forearmBefore = local->xforms[forearm].q;
+    const float4 handWorld = NodeGlobalRotation(skeleton, *local, hand);
+    SkeletonPose* avatarLocal = NewSkeletonPose(skeleton, avatar.allocator);
+    SkeletonPose* working = NewSkeletonPose(skeleton, avatar.allocator);
+    SkeletonPose* humanGlobal = NewSkeletonPose(skeleton, avatar.allocator);
+    SkeletonPose* avatarGlobal = NewSkeletonPose(skeleton, avatar.allocator);
+    for (int step = 0; step < 2; ++step)
     {
-        SCOPED_TRACE(hints ? "with hints" : "nothing to solve");
-        MusclesToRotation(skeleton, *local, float4(0.4f, 0.1f, 0.2f, 0), forearm);
-        ASSERT_GT(std::fabs(RotationToMuscles(skeleton, *local, forearm).x), 0.1f);
-        HumanPose pose;
-        HumanPoseInit(pose);
-        pose.m_RootX = local->xforms[0];
-        const float4 handWorld = NodeGlobalRotation(skeleton, *local, hand);
-        xform feet[2];
-        HumanHintsAndSolve(avatar.constant, pose, *local, *global, *scratch, hints, feet);
+        SCOPED_TRACE(step);
+        HumanToAvatarSkeleton(avatar.constant, *local, local->xforms[0], *avatarLocal, *working, *humanGlobal,
+                              *avatarGlobal);
         // Off but for what keeping the bone's axis puts back (0.4 before).
-        EXPECT_LT(std::fabs(RotationToMuscles(skeleton, *local, forearm).x), 0.01f);
-        EXPECT_TRUE(humanoidtest::QuatNear(NodeGlobalRotation(skeleton, *local, hand), handWorld, 1e-4f));
+        EXPECT_LT(std::fabs(RotationToMuscles(skeleton, *avatarLocal, forearm).x), 0.01f);
+        EXPECT_TRUE(humanoidtest::QuatNear(NodeGlobalRotation(skeleton, *avatarLocal, hand), handWorld, 1e-4f));
+        EXPECT_TRUE(humanoidtest::QuatNear(local->xforms[forearm].q, forearmBefore, 0)) << "the human's pose is kept";
     }
 }
 
