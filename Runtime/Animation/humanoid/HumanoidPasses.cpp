@@ -8,6 +8,7 @@
 #include "Runtime/Animation/humanoid/HumanIK.h"
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 #include "Runtime/Animation/humanoid/HumanRetarget.h"
+#include "Runtime/Animation/humanoid/LimbTwist.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/Animation/memory/AvatarMemory.h"
 
@@ -261,6 +262,10 @@ void HumanToAvatarSkeleton(const AvatarConstant* avatar, const SkeletonPose& hum
         avatarGlobal.xforms.size() < avatarSkeleton->nodes.size())
         return;
     CopyPoseXforms(humanLocal, humanWorking);
+    // The limbs share their twist on the copy, after every solve of the
+    // frame, so the human's own pose never takes it twice; the global pose
+    // is scratch to it until the chain below.
+    DistributeLimbTwists(*avatar->m_Human, humanWorking, humanGlobal);
     if (defaults != nullptr)
         CopyPoseXforms(*defaults, avatarLocal);
     avatarLocal.xforms[0] = rootX;

@@ -96,9 +96,10 @@ void HumanRetargetPass(const AvatarConstant* avatar, const HumanoidPassSettings&
 // human skeleton.
 void HumanHintsAndSolve(const AvatarConstant* avatar, HumanPose& pose, SkeletonPose& local, SkeletonPose& global,
                         SkeletonPose& scratch, bool hints, xform feetOut[2]);
-// The human skeleton's local pose into the avatar skeleton's, from the
-// avatar's default pose with rootX at node 0. humanGlobal and avatarGlobal
-// are scratch poses of the two skeletons.
+// The human skeleton's local pose, its limbs' twist shared by the human's
+// twist factors on the way, into the avatar skeleton's, from the avatar's
+// default pose with rootX at node 0. humanGlobal and avatarGlobal are
+// scratch poses of the two skeletons.
 void HumanToAvatarSkeleton(const AvatarConstant* avatar, const SkeletonPose& humanLocal, const xform& rootX,
                            SkeletonPose& avatarLocal, SkeletonPose& humanWorking, SkeletonPose& humanGlobal,
                            SkeletonPose& avatarGlobal);

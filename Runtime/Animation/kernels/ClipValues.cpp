@@ -125,6 +125,16 @@ int32_t ValueSlotOf(const ValueArrayConstant& constant, int32_t valueIndex)
     return static_cast<int32_t>(constant.m_ValueArray[valueIndex].m_Index);
 }
 
+int32_t ValueIndexOfSlot(const ValueArrayConstant& constant, uint32_t type, int32_t slot)
+{
+    if (slot < 0)
+        return -1;
+    for (uint32_t i = 0; i < constant.m_ValueArray.size(); ++i)
+        if (constant.m_ValueArray[i].m_Type == type && constant.m_ValueArray[i].m_Index == static_cast<uint32_t>(slot))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
 void ClipCurvesToValues(const ValueArrayConstant& constant, const TransformValueIndices& transform,
                         const ValueArray& defaults, const float* floats, const ClipValueBindings& bindings,
                         ValueArray& output, ValueArrayMask& mask, bool defaultMask)

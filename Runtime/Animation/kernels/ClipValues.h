@@ -68,6 +68,8 @@ float4 QuaternionFromCurves(const float* curves);
 
 // The array slot of a value index, -1 when it is outside the constant.
 int32_t ValueSlotOf(const ValueArrayConstant& constant, int32_t valueIndex);
+// The other way: the value of that type stored in that slot; -1 for none.
+int32_t ValueIndexOfSlot(const ValueArrayConstant& constant, uint32_t type, int32_t slot);
 
 // Writes one transform's three slots: a part with curves from the floats
 // (mask set), a part without from the defaults (mask = defaultMask).

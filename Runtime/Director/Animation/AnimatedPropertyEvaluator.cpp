@@ -1,6 +1,5 @@
 #include "Runtime/Director/Animation/AnimatedPropertyEvaluator.h"
 
-#include <cstring>
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -31,16 +30,10 @@ void AnimatedPropertyEvaluator::Evaluate(void* object, float time)
 {
     if (object == nullptr)
         return;
-    char* base = static_cast<char*>(object);
     for (Entry* entry : m_Entries)
     {
         const AnimationCurve& curve = entry->curve;
-        const float value = curve.GetKeyCount() == 1 ? curve.GetKey(0).value : curve.Evaluate(time);
-        char* at = base + entry->field.offset;
-        if (entry->field.typeCode == mrt::TypeCode::R4)
-            std::memcpy(at, &value, sizeof(value));
-        else if (entry->field.typeCode == mrt::TypeCode::Boolean)
-            *at = (value < -0.001f || value > 0.001f) ? 1 : 0;
+        WriteAnimatedFieldValue(entry->field, object, curve.GetKeyCount() == 1 ? curve.GetKey(0).value : curve.Evaluate(time));
     }
 }
 

@@ -26,8 +26,9 @@ public:
     // Binds one curve on the target's class; false (nothing kept) when its
     // path names no boolean, float or double field.
     bool Bind(const FloatCurve& curve, mrt::Object* target);
-    // Floats and booleans are stored; double fields are bound but left as
-    // they are. A null object is left alone.
+    // Each value goes through WriteAnimatedFieldValue: floats and booleans
+    // are stored, double fields are bound but left as they are. A null
+    // object is left alone.
     void Evaluate(void* object, float time) override;
     size_t GetBoundCount() const { return m_Entries.size(); }
 

@@ -180,7 +180,6 @@ void GenericMotion(const ClipMotionX& motion, bool wrapped, RootMotionOutput& ou
                                  motion.hasPosition ? t.z : 0, 0);
     out.m_DeltaRotation = motion.hasRotation ? Normalize(q) : QuatIdentity();
     out.m_RootTransform = motion.atB;
-    out.m_RootWeight = 1;
 }
 } // namespace
 
@@ -334,6 +333,18 @@ const ClipMuscleConstant* AnimationClipPlayable::ValidatedMuscleConstant()
     return nullptr;
 }
 
+float AnimationClipPlayable::GravityWeight(const AnimationPlayableEvaluationConstant& constant,
+                                           const ClipMuscleConstant& muscle) const
+{
+    const ClipValueCurves* curves =
+        m_Memory.bindings != nullptr ? m_Memory.bindings->Find(constant.gravityWeightIndex) : nullptr;
+    if (curves != nullptr && curves->scalar >= 0 && m_Memory.currentSample != nullptr)
+        return m_Memory.currentSample[curves->scalar];
+    if (!constant.humanoid && constant.rootMotionNodeIndex < 0)
+        return 1.0f;
+    return muscle.m_LoopBlendPositionY ? 1.0f : 0.0f;
+}
+
 void AnimationClipPlayable::RootSample(const AnimationPlayableEvaluationConstant& constant,
                                        const AnimationPlayableEvaluationInput& input,
                                        AnimationPlayableEvaluationOutput& out)
@@ -426,7 +437,7 @@ void AnimationClipPlayable::RootSample(const AnimationPlayableEvaluationConstant
         if (input.rootMotion)
         {
             out.motion.m_RootTransform = m_Memory.rootTransforms.m_X[1];
-            out.motion.m_RootWeight = muscle->m_LoopBlendPositionY ? 1.0f : 0.0f;
+            out.motion.m_RootWeight = GravityWeight(constant, *muscle);
             if (input.additive)
                 RootMotionOutputInit(out.motion);
         }
@@ -439,6 +450,7 @@ void AnimationClipPlayable::RootSample(const AnimationPlayableEvaluationConstant
             ReadClipMotionX(*constant.values, constant.root, *muscle, m_Memory.rootSample, m_Memory.currentSample,
                             *m_Memory.bindings, motion);
         GenericMotion(motion, cycles != previousCycles, out.motion);
+        out.motion.m_RootWeight = GravityWeight(constant, *muscle);
         if (input.additive)
             RootMotionOutputInit(out.motion);
     }

@@ -103,6 +103,10 @@ public:
     bool m_RootCurvesBound = false;
 
 private:
+    // The gravity weight of this clip's motion: its "GravityWeight" curve
+    // where it has one, else by its height setting (always 1 for a generic
+    // avatar that names no motion bone).
+    float GravityWeight(const AnimationPlayableEvaluationConstant& constant, const ClipMuscleConstant& muscle) const;
     void RootSample(const AnimationPlayableEvaluationConstant& constant, const AnimationPlayableEvaluationInput& input,
                     AnimationPlayableEvaluationOutput& output);
     // The request's target at its time, relative to the root now, into the

@@ -47,8 +47,9 @@ struct AnimationPlayableEvaluationConstant
     uint32_t boundClipCount = 0;
     // Value indices of the root transform (-1 where not bound).
     TransformValueIndices root;
-    // The float the root-motion pass evaluates with the root; -1 for none.
-    int32_t rootPassFloatIndex = -1;
+    // The "GravityWeight" float among the values; -1 for none. A clip with
+    // a curve for it gives its motion that gravity weight.
+    int32_t gravityWeightIndex = -1;
     bool rootBound = false;
     bool humanoid = false;
     bool noSecondPose = false;

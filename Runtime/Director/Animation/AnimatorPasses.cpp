@@ -18,6 +18,7 @@
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/Animation/kernels/ClipBuilder.h"
+#include "Runtime/Animation/kernels/BlendTreeWeights.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/CRC32.h"
 
 namespace
 {
@@ -465,15 +467,20 @@ bool Animator::BuildBindings()
     }
     constant.parameterCurves = m_ParameterCurves.data();
     constant.parameterCurveCount = static_cast<uint32_t>(m_ParameterCurves.size());
-    constant.root.position = m_PropertyBinding->targets.rootPositionIndex;
-    constant.root.rotation = m_PropertyBinding->targets.rootRotationIndex;
-    constant.root.scale = m_PropertyBinding->targets.rootScaleIndex;
+    // The binding names the root's slots among the values of each kind; the
+    // playables read the root by its place in the value set, floats first.
+    const AnimatorPropertyBinding& targets = m_PropertyBinding->targets;
+    constant.root.position = ValueIndexOfSlot(values, kValuePosition, targets.rootPositionIndex);
+    constant.root.rotation = ValueIndexOfSlot(values, kValueQuaternion, targets.rootRotationIndex);
+    constant.root.scale = ValueIndexOfSlot(values, kValueScale, targets.rootScaleIndex);
     constant.rootBound = constant.root.position >= 0 || constant.root.rotation >= 0 || constant.root.scale >= 0;
     constant.avatar = avatar;
     constant.humanoid = humanoid;
     constant.noSecondPose = true;
     // A human moves its root itself; a generic avatar may name a bone.
     constant.rootMotionNodeIndex = humanoid || avatar == nullptr ? -1 : avatar->m_RootMotionBoneIndex;
+    static const uint32_t kGravityWeightID = Crc32End(Crc32UpdateBytes(Crc32Begin(), "GravityWeight", 13));
+    constant.gravityWeightIndex = FindValueIndex(bound.values, kGravityWeightID);
 
     m_StreamBindings.Resolve(m_SetBindings, m_PropertyBinding->valueSet, avatar, root);
     if ((humanoid || (!m_HasTransformHierarchy && avatar != nullptr && avatar->m_AvatarSkeleton.Get() != nullptr)) &&
@@ -644,8 +651,7 @@ struct AnimatorPass
             if (!entry.poseWritePending || !animator.IsInitialized() || animator.GetPropertyBinding() == nullptr)
                 continue;
             entry.poseWritePending = false;
-            const uint64_t extra =
-                AnimatedTransformChangeBits(animator.m_UpdateMode == kAnimatorUpdateAnimatePhysics);
+            const uint64_t extra = AnimatedTransformChangeBits(animator.m_UpdateMode == kAnimatorUpdateAnimatePhysics);
             // A human's skeleton pose first (its root stays the animator's),
             // then the generic transform values.
             if (animator.m_SkeletonBinding != nullptr && animator.m_AvatarLocalPose != nullptr &&
@@ -802,6 +808,7 @@ bool Animator::ApplyBuiltinRootMotion(Transform& root)
     RootMotionData data;
     data.deltaPosition = RotateVectorByQuat(rotation, local);
     data.targetRotation = target;
+    data.gravityWeight = motion.m_RootWeight;
     MessageData message;
     message.type = &kMessageParameterRootMotionData;
     message.value.pointerValue = &data;
@@ -864,7 +871,8 @@ void Animator::ApplyRootMotion(bool behaviours)
     const TransformAccess access = root->GetTransformAccess();
     if (access.hierarchy != nullptr)
         changed = WriteRootTransformValues(m_PropertyBinding->targets, *m_EvaluationOutput->values, *access.hierarchy,
-                                           access.index, handled || m_ApplyRootMotion, 0) ||
+                                           access.index, handled || m_ApplyRootMotion,
+                                           AnimatedTransformChangeBits(m_UpdateMode == kAnimatorUpdateAnimatePhysics)) ||
                   changed;
     if (changed)
         if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())

@@ -64,12 +64,6 @@ void WriteAnimatedFieldValue(const ScriptFieldBinding& binding, void* data, floa
         case mrt::TypeCode::R4:
             std::memcpy(at, &value, sizeof(value));
             break;
-        case mrt::TypeCode::R8:
-        {
-            const double wide = value;
-            std::memcpy(at, &wide, sizeof(wide));
-            break;
-        }
         case mrt::TypeCode::Boolean:
             *at = (value < -0.001f || value > 0.001f) ? 1 : 0;
             break;

@@ -32,6 +32,6 @@ struct ScriptFieldBinding
 // field, a path through a reference-type field, or a final field that is not
 // a boolean or a float (the binding still holds its code and offset).
 bool ResolveScriptFieldPath(StringRef path, mrt::Object* object, ScriptFieldBinding& binding);
-// Booleans become 1 outside [-0.001, 0.001]; a 64-bit float field gets the
-// value widened. Other codes are left alone.
+// Floats are stored; booleans become 1 outside [-0.001, 0.001]. Every other
+// code, the 64-bit float that a path may bind included, is left alone.
 void WriteAnimatedFieldValue(const ScriptFieldBinding& binding, void* data, float value);

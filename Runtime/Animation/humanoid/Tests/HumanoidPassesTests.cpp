@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 #include "Runtime/Animation/humanoid/HumanoidPasses.h"
+#include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
+#include "Runtime/Animation/humanoid/MuscleRotation.h"
 #include "Runtime/Animation/humanoid/Tests/HumanoidTestSupport.h"
 #include "Runtime/Animation/memory/AvatarMemory.h"
 #include "Runtime/serialize/BlobWriteVisitor.h"
@@ -119,6 +122,40 @@ TEST(HumanoidPasses, TheFirstEvaluationNeitherLimitsTheFeetNorShiftsTheBody)
     EXPECT_NEAR(pose.m_RootX.t.x, -0.1f, 1e-6f);
     EXPECT_NEAR(memory.m_Pivot.x, 0.1f, 1e-6f) << "where it was";
     EXPECT_NEAR(out.t.x, -0.1f, 1e-6f) << "composed with the avatar's transform";
+}
+
+// The avatar's pose gets the limbs' twist shared: with the forearm factor 0
+// a twisted forearm gives its twist up while the hand keeps its world
+// rotation; the human's own pose keeps its twist, so a second IK step of
+// the frame does not share it twice.
+TEST(HumanoidPasses, TheAvatarsPoseHasTheLimbTwistsSharedOnce)
+{
+    PassAvatar avatar(true);
+    Human& human = *avatar.constant->m_Human;
+    human.forearmTwist = 0;
+    const Skeleton& skeleton = *human.skeleton;
+    const int32_t forearm = human.boneNodes[human::kLeftLowerArm];
+    const int32_t hand = human.boneNodes[human::kLeftHand];
+    ASSERT_GE(forearm, 0);
+    ASSERT_GE(hand, 0);
+    SkeletonPose* local = humanoidtest::CopyOfReference(human, avatar.allocator);
+    MusclesToRotation(skeleton, *local, float4(0.4f, 0.1f, 0.2f, 0), forearm);
+    const float4 forearmBefore = local->xforms[forearm].q;
+    const float4 handWorld = NodeGlobalRotation(skeleton, *local, hand);
+    SkeletonPose* avatarLocal = NewSkeletonPose(skeleton, avatar.allocator);
+    SkeletonPose* working = NewSkeletonPose(skeleton, avatar.allocator);
+    SkeletonPose* humanGlobal = NewSkeletonPose(skeleton, avatar.allocator);
+    SkeletonPose* avatarGlobal = NewSkeletonPose(skeleton, avatar.allocator);
+    for (int step = 0; step < 2; ++step)
+    {
+        SCOPED_TRACE(step);
+        HumanToAvatarSkeleton(avatar.constant, *local, local->xforms[0], *avatarLocal, *working, *humanGlobal,
+                              *avatarGlobal);
+        // Off but for what keeping the bone's axis puts back (0.4 before).
+        EXPECT_LT(std::fabs(RotationToMuscles(skeleton, *avatarLocal, forearm).x), 0.01f);
+        EXPECT_TRUE(humanoidtest::QuatNear(NodeGlobalRotation(skeleton, *avatarLocal, hand), handWorld, 1e-4f));
+        EXPECT_TRUE(humanoidtest::QuatNear(local->xforms[forearm].q, forearmBefore, 0)) << "the human's pose is kept";
+    }
 }
 
 TEST(HumanoidPasses, AGenericAvatarIsLeftUntouched)

@@ -28,6 +28,7 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Director/Animation/AnimationModule.h"
 #include "Runtime/Director/Animation/Animator.h"
 #include "Runtime/Director/Animation/AnimatorControllerPlayable.h"
@@ -509,6 +510,40 @@ TEST_F(AnimatedArmTest, ATriggerMovesTheArmThroughItsTransition)
     EXPECT_FALSE(animator->GetControllerPlayable()->IsInTransition(0));
 }
 
+// Systems that listen for animated transforms (kinematic bodies) hear an
+// animator's writes only when it animates with the physics.
+TEST_F(AnimatedArmTest, AnimatingWithThePhysicsTellsTheSystemsOfAnimatedTransforms)
+{
+    TransformChangeDispatch& dispatch = *GetTransformChangeDispatch();
+    TransformChangeSystemHandle system = dispatch.RegisterSystem("animated", kTransformChangeAnimated);
+    ASSERT_NE(system, -1);
+    const TransformAccess access = arm->GetTransformAccess();
+    dispatch.SetSystemInterested(*access.hierarchy, access.index, system, true);
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    for (int32_t mode : {kAnimatorUpdateNormal, kAnimatorUpdateAnimatePhysics})
+    {
+        SCOPED_TRACE(mode);
+        animator->SetRuntimeAnimatorController(nullptr);
+        animator->m_UpdateMode = mode;
+        animator->SetRuntimeAnimatorController(controller);
+        arm->SetLocalPosition(Vector3f(0, 9, 0));
+        dispatch.GetAndClearChangedTransforms(system, changed);
+        DirectorManager& director = GetDirectorManager();
+        director.ProcessGraphCommands();
+        director.SampleTime(0.05f, 0.05f, 1);
+        for (int32_t stage = 0; stage <= 4; ++stage)
+        {
+            director.PrepareStage(stage);
+            director.ProcessStage(stage);
+        }
+        ASSERT_EQ(arm->GetLocalPosition().y, 0.0f) << "Idle put the arm back";
+        changed.clear();
+        dispatch.GetAndClearChangedTransforms(system, changed);
+        EXPECT_EQ(changed.size(), mode == kAnimatorUpdateAnimatePhysics ? 1u : 0u);
+    }
+    dispatch.UnregisterSystem(system);
+}
+
 namespace animator_tests
 {
 // The clip events the animator delivers, as its dispatcher sees them.
@@ -627,6 +662,35 @@ TEST_F(WalkingTest, RootMotionMovesTheRootByTheFramesMotion)
     const float turned = body->GetLocalPosition().x;
     Frame(0.25f);
     EXPECT_NEAR(body->GetLocalPosition().x - turned, -0.34375f, 1e-4f) << "from 0.5 s to 0.75 s";
+}
+
+// The motion's gravity weight: a generic animator without a motion bone
+// keeps gravity whole, unless the clip carries its own "GravityWeight".
+TEST_F(WalkingTest, AGenericAnimatorsMotionKeepsGravityWhole)
+{
+    animator->m_ApplyRootMotion = true;
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.25f);
+    ASSERT_NE(animator->GetEvaluationOutput(), nullptr);
+    EXPECT_EQ(animator->GetEvaluationOutput()->motion.m_RootWeight, 1.0f);
+}
+
+// The float value sits before the transforms in the value set: the root is
+// still found by its own values, so the walk moves it as without the curve.
+TEST_F(WalkingTest, AClipsGravityWeightCurveIsItsMotionsGravityWeight)
+{
+    AnimationCurve weight;
+    weight.AddKey(Keyframe(0, 0.25f));
+    weight.AddKey(Keyframe(1, 0.25f));
+    clips[0]->AddFloatCurve(weight, "", Animator::GetTypeStatic(), "GravityWeight");
+    animator->m_ApplyRootMotion = true;
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.25f);
+    const float first = body->GetLocalPosition().x;
+    Frame(0.25f);
+    EXPECT_NEAR(body->GetLocalPosition().x - first, 0.34375f, 1e-4f) << "the walk from 0.25 s to 0.5 s";
+    ASSERT_NE(animator->GetEvaluationOutput(), nullptr);
+    EXPECT_NEAR(animator->GetEvaluationOutput()->motion.m_RootWeight, 0.25f, 1e-6f);
 }
 
 TEST_F(AnimatedArmTest, ADisabledAnimatorIsSkippedAndWithoutAHierarchyNothingBinds)

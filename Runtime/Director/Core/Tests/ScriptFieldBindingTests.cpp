@@ -129,8 +129,9 @@ TEST_F(ScriptFieldBindingTest, WritesFollowTheTypeCode)
     write("offset.y", -3.5f);
     EXPECT_EQ(behaviour->offset.y, -3.5f);
     EXPECT_EQ(behaviour->offset.x, 0.0f);
+    behaviour->precise = 7.0;
     write("precise", 1.5f);
-    EXPECT_EQ(behaviour->precise, 1.5);
+    EXPECT_EQ(behaviour->precise, 7.0) << "a double field binds but is never written";
     write("count", 7.0f);
     EXPECT_EQ(behaviour->count, 0) << "an integer field is never written";
 
