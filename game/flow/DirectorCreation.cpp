@@ -134,7 +134,7 @@ namespace Game
             else
                 services.Tutorial->ShowHintNumber(5);
             // The development-unlock item opens the hint on choosing areas.
-            if (services.Company->HasResearchedItemA())
+            if (services.Company->HasResearchedAdvancedDevelopment())
                 services.Tutorial->ShowHintNumber(6);
             mrt::Ref<GameProject> project = services.Company->CreateGameProject();
             if (contracts.ActiveContract)

@@ -56,7 +56,7 @@ namespace Game
     mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> WeeklyProcessor::GetDevelopmentItems(Company* company)
     {
         auto items = mrt::New<Items>();
-        if (!company->HasResearchedItemA())
+        if (!company->HasResearchedAdvancedDevelopment())
             return items;
         for (const mrt::Ref<ResearchItem>& item : *Registry->AlwaysOfferedItems)
             items->Add(item);
@@ -72,7 +72,7 @@ namespace Game
 
     mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> WeeklyProcessor::GetUnresearchedDevelopmentItems(Company* company)
     {
-        if (!company->HasResearchedItemA())
+        if (!company->HasResearchedAdvancedDevelopment())
             return mrt::New<Items>();
         return Registry->AlwaysOfferedItems;
     }

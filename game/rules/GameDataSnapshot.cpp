@@ -15,14 +15,14 @@ namespace Game
             return;
         registry->researchItems = researchItems ? researchItems : mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
         registry->topics = topics ? topics : mrt::New<mrt::List<mrt::Ref<Topic>>>();
-        registry->D2 = D2;
-        registry->D72 = D72;
-        registry->D73 = D73;
-        registry->D74 = D74;
-        registry->D78 = D78;
-        registry->D80 = D80;
-        registry->F8 = F8;
-        registry->F9 = F9;
+        registry->AdvancedDevelopmentItem = AdvancedDevelopmentItem;
+        registry->TeamLeadsItem = TeamLeadsItem;
+        registry->MarketingDepartmentItem = MarketingDepartmentItem;
+        registry->ExpoPavilionItem = ExpoPavilionItem;
+        registry->ServiceGamesItem = ServiceGamesItem;
+        registry->CloudSavesItem = CloudSavesItem;
+        registry->EngineLicencesItem = EngineLicencesItem;
+        registry->LargeProjectsItem = LargeProjectsItem;
         registry->GenreUnlockItem = GenreUnlockItem;
         registry->TopicResearchItem = TopicResearchItem;
         // The registry's lists are never null: the code walks them unguarded.
@@ -43,14 +43,14 @@ namespace Game
     {
         c.Field("researchItems", &GameDataSnapshot::researchItems);
         c.Field("topics", &GameDataSnapshot::topics);
-        c.Field("D2", &GameDataSnapshot::D2);
-        c.Field("D72", &GameDataSnapshot::D72);
-        c.Field("D73", &GameDataSnapshot::D73);
-        c.Field("D74", &GameDataSnapshot::D74);
-        c.Field("D78", &GameDataSnapshot::D78);
-        c.Field("D80", &GameDataSnapshot::D80);
-        c.Field("F8", &GameDataSnapshot::F8);
-        c.Field("F9", &GameDataSnapshot::F9);
+        c.Field("D2", &GameDataSnapshot::AdvancedDevelopmentItem);
+        c.Field("D72", &GameDataSnapshot::TeamLeadsItem);
+        c.Field("D73", &GameDataSnapshot::MarketingDepartmentItem);
+        c.Field("D74", &GameDataSnapshot::ExpoPavilionItem);
+        c.Field("D78", &GameDataSnapshot::ServiceGamesItem);
+        c.Field("D80", &GameDataSnapshot::CloudSavesItem);
+        c.Field("F8", &GameDataSnapshot::EngineLicencesItem);
+        c.Field("F9", &GameDataSnapshot::LargeProjectsItem);
         c.Field("GenreUnlockItem", &GameDataSnapshot::GenreUnlockItem);
         c.Field("TopicResearchItem", &GameDataSnapshot::TopicResearchItem);
         c.Field("AlwaysOfferedItems", &GameDataSnapshot::AlwaysOfferedItems);

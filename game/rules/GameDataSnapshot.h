@@ -31,14 +31,14 @@ namespace Game
 
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> researchItems;
         mrt::Ref<mrt::List<mrt::Ref<Topic>>> topics;
-        mrt::Ref<ResearchItem> D2;
-        mrt::Ref<ResearchItem> D72;
-        mrt::Ref<ResearchItem> D73;
-        mrt::Ref<ResearchItem> D74;
-        mrt::Ref<ResearchItem> D78;
-        mrt::Ref<ResearchItem> D80;
-        mrt::Ref<ResearchItem> F8;
-        mrt::Ref<ResearchItem> F9;
+        mrt::Ref<ResearchItem> AdvancedDevelopmentItem;
+        mrt::Ref<ResearchItem> TeamLeadsItem;
+        mrt::Ref<ResearchItem> MarketingDepartmentItem;
+        mrt::Ref<ResearchItem> ExpoPavilionItem;
+        mrt::Ref<ResearchItem> ServiceGamesItem;
+        mrt::Ref<ResearchItem> CloudSavesItem;
+        mrt::Ref<ResearchItem> EngineLicencesItem;
+        mrt::Ref<ResearchItem> LargeProjectsItem;
         mrt::Ref<ResearchItem> GenreUnlockItem;
         mrt::Ref<ResearchItem> TopicResearchItem;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> AlwaysOfferedItems;

@@ -91,7 +91,7 @@ namespace Game
         }
         else if (r3 <= 0.95)
         {
-            if (!company->HasResearchedItemB())
+            if (!company->HasResearchedExpoPavilion())
                 return;
             const std::vector<const char16_t*> groups(std::begin(kTargetGroups), std::end(kTargetGroups));
             next = mrt::New<MarketTrendRecord>();

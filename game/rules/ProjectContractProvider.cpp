@@ -201,7 +201,7 @@ namespace Game
         {
             auto sizes = mrt::New<Texts>();
             sizes->Add(mrt::Str(ProjectContractProvider::kSizeSmall));
-            if (company->HasResearchedItemC())
+            if (company->HasResearchedTeamLeads())
                 for (int i = 0; i < 3; ++i)
                     sizes->Add(mrt::Str(ProjectContractProvider::kSizeLarge));
             return sizes;
@@ -292,7 +292,7 @@ namespace Game
             if (random.NextDouble() <= 0.7)
                 platform = PickFrom(random, candidatePlatforms);
             mrt::Ref<mrt::String> audience;
-            if (company->HasResearchedItemB() && random.NextDouble() <= 0.2)
+            if (company->HasResearchedExpoPavilion() && random.NextDouble() <= 0.2)
                 audience = PickFrom(random, audiences);
             const double q = random.NextDouble();
             mrt::Ref<mrt::String> size = PickFrom(random, sizes);

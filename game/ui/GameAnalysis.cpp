@@ -335,7 +335,7 @@ namespace Game
             }
 
         // 4. Audience facts, once the audience insight is researched.
-        if (company->HasResearchedItemB())
+        if (company->HasResearchedExpoPavilion())
             AddAudienceFacts(*this, company, game, topicName, *results);
 
         // 5. Team and audience remarks.

@@ -180,7 +180,7 @@ TEST_F(ContentCareerTest, AResearchingCompanyFindsNewResearchInEveryFiveYears)
         for (const auto& item : *company->researched)
             item->ExperiencePoints += 120;
         if (week == 2 * kWeeksPerYear)
-            company->researched->Add(registry->d(2));  // the development unlock, bought in year 3
+            company->researched->Add(registry->d(Game::Designated::AdvancedDevelopment));  // the development unlock, bought in year 3
         company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
         const int32_t before = company->availableResearch->Count();
         registry->UnlockNewResearchItems(company.Get());

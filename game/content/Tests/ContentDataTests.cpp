@@ -219,8 +219,10 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
         EXPECT_FALSE(byId.count(mrt::String::New(id)->ToUtf8())) << "the registry makes the level records itself";
 
     // The snapshot's designated records are the list's records, field for field.
-    std::vector<mrt::Ref<Game::ResearchItem>> named = {data->D2, data->D72, data->D73, data->D74, data->D78, data->D80, data->F8,
-                                                       data->F9, data->GenreUnlockItem, data->FirstReleaseItemA, data->FirstReleaseItemB};
+    std::vector<mrt::Ref<Game::ResearchItem>> named = {data->AdvancedDevelopmentItem, data->TeamLeadsItem,     data->MarketingDepartmentItem,
+                                                       data->ExpoPavilionItem,        data->ServiceGamesItem,  data->CloudSavesItem,
+                                                       data->EngineLicencesItem,      data->LargeProjectsItem, data->GenreUnlockItem,
+                                                       data->FirstReleaseItemA,       data->FirstReleaseItemB};
     for (auto* list : {&data->AlwaysOfferedItems, &data->ExcludedItems, &data->FeatureItems})
     {
         ASSERT_TRUE(*list);
@@ -232,7 +234,7 @@ TEST_F(ContentDataTest, TheResearchRecordsFillEverySlotAndEveryGroupHoldsItsCate
         ASSERT_TRUE(item && byId.count(Text(item->Id))) << Text(item ? item->Id : nullptr);
         EXPECT_EQ(serializer.Serialize(item), asRead[Text(item->Id)]);
     }
-    EXPECT_EQ(Text(data->D2->Id), slots.at("D2").get<std::string>());
+    EXPECT_EQ(Text(data->AdvancedDevelopmentItem->Id), slots.at("D2").get<std::string>());
 
     // A design's options: development items of the design pages' four
     // categories, none of them among the items offered to every company,

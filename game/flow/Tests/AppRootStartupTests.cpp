@@ -218,10 +218,11 @@ TEST_F(AppRootStartupTest, AfterCompleteStartupTheDataIsLoadedAndTheStartupConti
     EXPECT_EQ((*heldCatalogue->PlatformsA)[0]->ReleaseDate->week, 4);
     EXPECT_EQ(root->SecondaryData->stage1Items->Count(), 1);
     // The registry text's ids fill the rules' designated slots.
-    ASSERT_TRUE(research->d(2));
-    EXPECT_TRUE(mrt::String::Equals(research->d(2)->Id, mrt::Str("engine_2d")));
-    EXPECT_EQ(research->d(2), heldRegistry->FindResearchItem(mrt::Str("engine_2d"))) << "the slot holds the registry's own item";
-    EXPECT_TRUE(mrt::String::Equals(research->f(11)->Id, mrt::Str("item_F11")));
+    ASSERT_TRUE(research->d(Game::Designated::AdvancedDevelopment));
+    EXPECT_TRUE(mrt::String::Equals(research->d(Game::Designated::AdvancedDevelopment)->Id, mrt::Str("engine_2d")));
+    EXPECT_EQ(research->d(Game::Designated::AdvancedDevelopment), heldRegistry->FindResearchItem(mrt::Str("engine_2d")))
+        << "the slot holds the registry's own item";
+    EXPECT_TRUE(mrt::String::Equals(research->f(Game::Feature::CasualPolishPlus)->Id, mrt::Str("item_F11")));
 }
 
 TEST_F(AppRootStartupTest, OnceTheDataIsLoadedTheStaffActionsAreWiredToTheDirector)
@@ -423,15 +424,15 @@ TEST_F(AppRootStartupTest, TheLoadedRegistryLeavesTheWeeklyProcessingsDevelopmen
     ASSERT_GE(data->researchItems->Count(), 5);
     for (int32_t i = 2; i < 5; ++i)
         data->AlwaysOfferedItems->Add((*data->researchItems)[i]);
-    data->D2 = data->FindResearchItem(mrt::Str("engine_2d"));
-    ASSERT_TRUE(data->D2);
+    data->AdvancedDevelopmentItem = data->FindResearchItem(mrt::Str("engine_2d"));
+    ASSERT_TRUE(data->AdvancedDevelopmentItem);
 
     auto company = mrt::New<Game::Company>();
     company->gameData = data;
     company->researched = mrt::New<Game::GameDataRegistry::Items>();
     const mrt::Ref<Game::GameDataRegistry::Items> before = data->handledResearchItems(company.Get());
     EXPECT_EQ(before ? before->Count() : -1, 0) << "nothing before the development unlock";
-    company->researched->Add(data->D2);
+    company->researched->Add(data->AdvancedDevelopmentItem);
     const mrt::Ref<Game::GameDataRegistry::Items> handled = data->handledResearchItems(company.Get());
     ASSERT_TRUE(handled);
     ASSERT_GE(handled->Count(), 3);

@@ -72,7 +72,7 @@ TEST_F(GameDataLoaderTest, TheTextsFillTheHeldObjectsThenTheyAreWiredInOrder)
     EXPECT_EQ(steps, (std::vector<std::string>{"registry", "second", "third"}));
     ASSERT_EQ(heldBefore->researchItems->Count(), 2) << "a holder from before sees the loaded content";
     EXPECT_TRUE(heldBefore->FindResearchItem(mrt::Str("b")));
-    ASSERT_TRUE(heldBefore->D2);
+    ASSERT_TRUE(heldBefore->AdvancedDevelopmentItem);
     for (const auto& data : {second, third})
     {
         ASSERT_TRUE(data->start);
@@ -105,12 +105,12 @@ TEST_F(GameDataLoaderTest, ADamagedTextStopsWithItsNameAndChangesNothing)
 
 TEST_F(GameDataLoaderTest, ANullDesignatedItemLeavesItsRegistrySlotNull)
 {
-    registry->D2 = mrt::New<Game::ResearchItem>();
+    registry->AdvancedDevelopmentItem = mrt::New<Game::ResearchItem>();
     auto snapshot = mrt::New<Game::GameDataSnapshot>();
-    snapshot->D72 = mrt::New<Game::ResearchItem>();
+    snapshot->TeamLeadsItem = mrt::New<Game::ResearchItem>();
     snapshot->CopyInto(registry.Get());
-    EXPECT_FALSE(registry->D2);
-    EXPECT_EQ(registry->D72.Get(), snapshot->D72.Get());
+    EXPECT_FALSE(registry->AdvancedDevelopmentItem);
+    EXPECT_EQ(registry->TeamLeadsItem.Get(), snapshot->TeamLeadsItem.Get());
     ASSERT_TRUE(registry->researchItems) << "lists stay walkable";
     EXPECT_EQ(registry->researchItems->Count(), 0);
 }

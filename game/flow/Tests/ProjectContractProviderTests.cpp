@@ -137,8 +137,8 @@ TEST_F(ProjectContractProviderTest, OffersHoldTheirRangesAndLargeSizesNeedTheRes
     EXPECT_EQ(sizes, (std::set<std::string>{"casual"}));
     EXPECT_GT(openTitles, 0);
 
-    world->model.data->D72 = RulesWorld::Item("large-games", u"research");
-    world->company->researched->Add(world->model.data->D72);
+    world->model.data->TeamLeadsItem = RulesWorld::Item("large-games", u"research");
+    world->company->researched->Add(world->model.data->TeamLeadsItem);
     sizes.clear();
     for (int32_t seed = 0; seed < 60; ++seed)
         for (const auto held = provider->GenerateOffers(world->company.Get(), Board(seed).Get(), 5); const auto& o : *held)

@@ -262,7 +262,7 @@ namespace Game
         return false;
     }
 
-    bool Company::HasResearchedItemA() const { return gameData && HasResearched(gameData->D2); }
+    bool Company::HasResearchedAdvancedDevelopment() const { return gameData && HasResearched(gameData->AdvancedDevelopmentItem); }
     bool Company::HasResearchedId(const char16_t* itemId) const
     {
         if (researched)
@@ -272,13 +272,13 @@ namespace Game
         return false;
     }
 
-    bool Company::HasResearchedItemB() const { return gameData && HasResearched(gameData->D74); }
-    bool Company::HasResearchedItemC() const { return gameData && HasResearched(gameData->D72); }
-    bool Company::HasResearchedItemD() const { return gameData && HasResearched(gameData->D73); }
-    bool Company::HasResearchedItemE() const { return gameData && HasResearched(gameData->F9); }
-    bool Company::HasResearchedItemF() const { return gameData && HasResearched(gameData->D78); }
-    bool Company::HasResearchedItemG() const { return gameData && HasResearched(gameData->D80); }
-    bool Company::HasResearchedItemH() const { return gameData && HasResearched(gameData->F8); }
+    bool Company::HasResearchedExpoPavilion() const { return gameData && HasResearched(gameData->ExpoPavilionItem); }
+    bool Company::HasResearchedTeamLeads() const { return gameData && HasResearched(gameData->TeamLeadsItem); }
+    bool Company::HasResearchedMarketingDepartment() const { return gameData && HasResearched(gameData->MarketingDepartmentItem); }
+    bool Company::HasResearchedLargeProjects() const { return gameData && HasResearched(gameData->LargeProjectsItem); }
+    bool Company::HasResearchedServiceGames() const { return gameData && HasResearched(gameData->ServiceGamesItem); }
+    bool Company::HasResearchedCloudSaves() const { return gameData && HasResearched(gameData->CloudSavesItem); }
+    bool Company::HasResearchedEngineLicences() const { return gameData && HasResearched(gameData->EngineLicencesItem); }
 
     mrt::Ref<GameProject> Company::FindGameById(const mrt::Ref<mrt::String>& gameId) const
     {

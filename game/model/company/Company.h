@@ -215,14 +215,14 @@ namespace Game
         bool HasKnownItem(const mrt::Ref<mrt::String>& itemId) const;
         // The first member of the staff list; none for an empty list.
         mrt::Ref<Character> GetFirstStaff() const;
-        bool HasResearchedItemA() const;
-        bool HasResearchedItemB() const;
-        bool HasResearchedItemC() const;
-        bool HasResearchedItemD() const;
-        bool HasResearchedItemE() const;
-        bool HasResearchedItemF() const;
-        bool HasResearchedItemG() const;
-        bool HasResearchedItemH() const;
+        bool HasResearchedAdvancedDevelopment() const;
+        bool HasResearchedExpoPavilion() const;
+        bool HasResearchedTeamLeads() const;
+        bool HasResearchedMarketingDepartment() const;
+        bool HasResearchedLargeProjects() const;
+        bool HasResearchedServiceGames() const;
+        bool HasResearchedCloudSaves() const;
+        bool HasResearchedEngineLicences() const;
         // The game creation panel's choices, each opened by a research item
         // of the game data (the audience choice is item B).
         static constexpr const char16_t* kSizeChoiceItemId = u"advanced_development";
@@ -239,7 +239,7 @@ namespace Game
         bool IsSizeChoiceUnlocked() const { return HasResearchedId(kSizeChoiceItemId); }
         // The creation panel's audience row; without it every game is for
         // everyone. The players who choose without the panel ask here too.
-        bool IsAudienceChoiceUnlocked() const { return HasResearchedItemB(); }
+        bool IsAudienceChoiceUnlocked() const { return HasResearchedExpoPavilion(); }
         bool IsThirdSizeUnlocked() const { return HasResearchedId(kThirdSizeItemId); }
         bool IsFourthSizeUnlocked() const { return HasResearchedId(kFourthSizeItemId); }
         bool IsSecondGenreUnlocked() const { return HasResearchedId(kSecondGenreItemId); }

@@ -252,7 +252,7 @@ namespace Game
             d->milestoneRecord->flag = true;
             return milestones->Check(2, c.Get(), this);
         }
-        if (c->HasResearchedItemB() && !d->fitNoticeShown && weeks > 2 && platformCatalog->GetAudienceFit(platforms, audienceText) < 0.8)
+        if (c->HasResearchedExpoPavilion() && !d->fitNoticeShown && weeks > 2 && platformCatalog->GetAudienceFit(platforms, audienceText) < 0.8)
         {
             d->fitNoticeShown = true;
             fitNotifier->RaiseLowFitNotice(c.Get(), this);

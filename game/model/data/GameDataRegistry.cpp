@@ -203,27 +203,37 @@ namespace Game
 
     mrt::Ref<Items> GameDataRegistry::GetCategoryItems(ResearchCategory c) const
     {
-        std::vector<int32_t> numbers;
-        auto range = [&](int32_t from, int32_t to) {
-            for (int32_t n = from; n <= to; ++n)
-                numbers.push_back(n);
+        std::vector<Designated> records;
+        auto range = [&](Designated from, Designated to) {
+            for (int32_t n = Slot(from); n <= Slot(to); ++n)
+                records.push_back(static_cast<Designated>(n));
         };
         switch (c)
         {
-        case ResearchCategory::None: numbers = {1, 2}; break;
-        case ResearchCategory::EngineTech: range(3, 16); break;
-        case ResearchCategory::PlatformSupport: range(17, 22); break;
-        case ResearchCategory::Graphics: numbers = {24, 25, 26}; break;
-        case ResearchCategory::StoryTelling: numbers = {27, 28, 30, 29, 31, 32, 33}; break;
-        case ResearchCategory::GameDesign: numbers = {34, 35, 36, 37, 39, 40, 42, 41, 38, 43, 44}; break;
-        case ResearchCategory::MarketReach: numbers = {45, 47, 46}; range(48, 53); break;
-        case ResearchCategory::Sound: range(54, 60); break;
-        case ResearchCategory::HardwareLab: range(61, 66); break;
-        case ResearchCategory::ArtificialIntelligence: range(67, 71); break;
+        case ResearchCategory::None: records = {Designated::GameAnalysis, Designated::AdvancedDevelopment}; break;
+        case ResearchCategory::EngineTech: range(Designated::BaseCodeLibrary, Designated::EngineLicensing); break;
+        case ResearchCategory::PlatformSupport: range(Designated::SinglePlatformSupport, Designated::GameStreaming); break;
+        case ResearchCategory::Graphics: records = {Designated::Polygon3D, Designated::ShaderEffects, Designated::LifelikeLighting}; break;
+        case ResearchCategory::StoryTelling: records = {
+            Designated::BranchingDialogue, Designated::VoiceActing, Designated::CinematicScenes, Designated::OpenWorlds,
+            Designated::EmergentPlots, Designated::LivingWorlds, Designated::SharedUniverse
+        }; break;
+        case ResearchCategory::GameDesign: records = {
+            Designated::GuidedTutorials, Designated::SkillTrees, Designated::StrategicLayers, Designated::ProceduralLevels,
+            Designated::OnlineMultiplayer, Designated::SeasonalContent, Designated::CommunityTools,
+            Designated::AccessibilityOptions, Designated::PlayerEconomies, Designated::ModdingSupport,
+            Designated::ExperimentalPlay
+        }; break;
+        case ResearchCategory::MarketReach: records = {
+            Designated::PressKits, Designated::Trailers, Designated::FanClub
+        }; range(Designated::PlayableDemos, Designated::WorldwideLaunch); break;
+        case ResearchCategory::Sound: range(Designated::StereoMixing, Designated::LiveRecordings); break;
+        case ResearchCategory::HardwareLab: range(Designated::HardwarePrototyping, Designated::ConsoleDesign); break;
+        case ResearchCategory::ArtificialIntelligence: range(Designated::Pathfinding, Designated::AICompanions); break;
         default: return nullptr;
         }
         auto list = mrt::New<Items>();
-        for (int32_t n : numbers)
+        for (Designated n : records)
             list->Add(d(n));
         return list;
     }
@@ -231,7 +241,11 @@ namespace Game
     mrt::Ref<Items> GameDataRegistry::GetUncategorizedItems() const
     {
         auto list = mrt::New<Items>();
-        for (int32_t n : {74, 72, 73, 75, 76, 77, 78, 79, 80})
+        for (Designated n : {
+            Designated::ExpoPavilion, Designated::TeamLeads, Designated::MarketingDepartment, Designated::OnlineStorefront,
+            Designated::PressRelations, Designated::PublisherNetwork, Designated::ServiceGames, Designated::ExpansionPacks,
+            Designated::CloudSaves
+        })
             list->Add(d(n));
         return list;
     }
@@ -239,7 +253,7 @@ namespace Game
     mrt::Ref<Items> GameDataRegistry::GetStartItems() const
     {
         auto list = mrt::New<Items>();
-        for (int32_t n : {3, 4, 17})
+        for (Designated n : {Designated::BaseCodeLibrary, Designated::DesignFocus1, Designated::SinglePlatformSupport})
             list->Add(d(n));
         return list;
     }
@@ -452,36 +466,41 @@ namespace Game
 
         auto never = [](Company*) { return false; };
         auto researched = [this](Company* c, const mrt::Ref<ResearchItem>& item) { return Researched(c, item.Get()); };
-        auto hasD2 = [this, researched](Company* c) { return m_PassLevels && m_PassLevels->company == c ? m_PassLevels->d2 : researched(c, d(2)); };
+        auto hasAdvancedDevelopment = [this, researched](Company* c) {
+            return m_PassLevels && m_PassLevels->company == c ? m_PassLevels->advancedDevelopment : researched(c, d(Designated::AdvancedDevelopment));
+        };
         auto categoryAbove = [this](ResearchCategory cat, double level) {
             return [this, cat, level](Company*) { return CategoryLevel(cat) > level; };
         };
-        auto d2AndCategoryAbove = [this, hasD2](ResearchCategory cat, double level) {
-            return [this, hasD2, cat, level](Company* c) { return hasD2(c) && CategoryLevel(cat) > level; };
+        auto developmentAndCategoryAbove = [this, hasAdvancedDevelopment](ResearchCategory cat, double level) {
+            return [this, hasAdvancedDevelopment, cat, level](Company* c) { return hasAdvancedDevelopment(c) && CategoryLevel(cat) > level; };
         };
         auto researchAbove2 = [this](int32_t k) {
             return [this, k](Company* c) { return ResearchLevel(c, k - 1) > 2; };
         };
         auto dateAfter = [](int32_t y, int32_t m, int32_t w) { return [y, m, w](Company* c) { return c->HasReached(y, m, w); }; };
-        auto set = [this](int32_t n, mrt::Function<bool(Company*)> requirement) { d(n)->Requirement = std::move(requirement); };
+        auto set = [this](auto n, mrt::Function<bool(Company*)> requirement) { d(n)->Requirement = std::move(requirement); };
 
-        for (int32_t n : {4, 5, 14, 15, 34, 45})
+        for (Designated n : {
+            Designated::DesignFocus1, Designated::DesignFocus2, Designated::TechFocus6, Designated::TechFocus7,
+            Designated::GuidedTutorials, Designated::PressKits
+        })
             set(n, never);
         // The development unlock opens every levelled record, so without it
         // research ends with the few unlevelled ones. Nothing else offers
         // it: it is offered once the company has released a game, which also
         // reaches companies saved past their first release.
-        set(2, [](Company* c) { return c->releasedGames && c->releasedGames->Count() > 0; });
-        set(6, researchAbove2(1));
-        set(7, researchAbove2(2));
-        set(8, researchAbove2(3));
-        set(9, researchAbove2(1));
-        set(10, researchAbove2(4));
-        set(11, researchAbove2(5));
-        set(12, researchAbove2(6));
-        set(13, researchAbove2(7));
-        set(16, categoryAbove(ResearchCategory::EngineTech, 6));
-        d(16)->ProjectFilter = [](GameProject* p) {
+        set(Designated::AdvancedDevelopment, [](Company* c) { return c->releasedGames && c->releasedGames->Count() > 0; });
+        set(Designated::DesignFocus3, researchAbove2(1));
+        set(Designated::DesignFocus4, researchAbove2(2));
+        set(Designated::DesignFocus5, researchAbove2(3));
+        set(Designated::TechFocus1, researchAbove2(1));
+        set(Designated::TechFocus2, researchAbove2(4));
+        set(Designated::TechFocus3, researchAbove2(5));
+        set(Designated::TechFocus4, researchAbove2(6));
+        set(Designated::TechFocus5, researchAbove2(7));
+        set(Designated::EngineLicensing, categoryAbove(ResearchCategory::EngineTech, 6));
+        d(Designated::EngineLicensing)->ProjectFilter = [](GameProject* p) {
             if (!p || !p->valuedResearch)
                 return false;
             for (const auto& r : *p->valuedResearch)
@@ -490,65 +509,71 @@ namespace Game
                         return true;
             return false;
         };
-        set(18, d2AndCategoryAbove(ResearchCategory::PlatformSupport, 1));
-        set(19, categoryAbove(ResearchCategory::PlatformSupport, 3));
-        set(21, categoryAbove(ResearchCategory::PlatformSupport, 5));
-        set(22, categoryAbove(ResearchCategory::PlatformSupport, 6));
-        set(23, d2AndCategoryAbove(ResearchCategory::Graphics, 1));
-        set(24, d2AndCategoryAbove(ResearchCategory::Graphics, 3));
-        set(25, categoryAbove(ResearchCategory::Graphics, 4));
-        set(26, categoryAbove(ResearchCategory::Graphics, 8));
-        set(27, d2AndCategoryAbove(ResearchCategory::StoryTelling, 1));
-        set(28, d2AndCategoryAbove(ResearchCategory::StoryTelling, 2));
-        set(29, d2AndCategoryAbove(ResearchCategory::StoryTelling, 3));
-        set(30, [this](Company* c) { return CategoryLevel(ResearchCategory::StoryTelling) > 5 && c->HasReached(13, 1, 1); });
-        set(31, categoryAbove(ResearchCategory::StoryTelling, 6));
-        set(32, categoryAbove(ResearchCategory::StoryTelling, 7));
-        set(33, [](Company* c) { return Progress(c).D33Open; });
-        const std::pair<int32_t, double> design[] = {{35, 3}, {36, 4}, {37, 5}, {38, 5}, {39, 6}, {40, 8}};
+        set(Designated::MultiPlatformSupport, developmentAndCategoryAbove(ResearchCategory::PlatformSupport, 1));
+        set(Designated::OnlineServices, categoryAbove(ResearchCategory::PlatformSupport, 3));
+        set(Designated::TouchControls, categoryAbove(ResearchCategory::PlatformSupport, 5));
+        set(Designated::GameStreaming, categoryAbove(ResearchCategory::PlatformSupport, 6));
+        set(Designated::SpritePipeline, developmentAndCategoryAbove(ResearchCategory::Graphics, 1));
+        set(Designated::Polygon3D, developmentAndCategoryAbove(ResearchCategory::Graphics, 3));
+        set(Designated::ShaderEffects, categoryAbove(ResearchCategory::Graphics, 4));
+        set(Designated::LifelikeLighting, categoryAbove(ResearchCategory::Graphics, 8));
+        set(Designated::BranchingDialogue, developmentAndCategoryAbove(ResearchCategory::StoryTelling, 1));
+        set(Designated::VoiceActing, developmentAndCategoryAbove(ResearchCategory::StoryTelling, 2));
+        set(Designated::OpenWorlds, developmentAndCategoryAbove(ResearchCategory::StoryTelling, 3));
+        set(Designated::CinematicScenes, [this](Company* c) { return CategoryLevel(ResearchCategory::StoryTelling) > 5 && c->HasReached(13, 1, 1); });
+        set(Designated::EmergentPlots, categoryAbove(ResearchCategory::StoryTelling, 6));
+        set(Designated::LivingWorlds, categoryAbove(ResearchCategory::StoryTelling, 7));
+        set(Designated::SharedUniverse, [](Company* c) { return Progress(c).D33Open; });
+        const std::pair<Designated, double> design[] = {{Designated::SkillTrees, 3},        {Designated::StrategicLayers, 4},
+                                                        {Designated::ProceduralLevels, 5},  {Designated::PlayerEconomies, 5},
+                                                        {Designated::OnlineMultiplayer, 6}, {Designated::SeasonalContent, 8}};
         for (auto [n, level] : design)
-            set(n, d2AndCategoryAbove(ResearchCategory::GameDesign, level));
-        set(41, [this](Company* c) { return CategoryLevel(ResearchCategory::GameDesign) > 5 && c->HasReached(13, 1, 1); });
-        set(42, [this, researched](Company* c) { return researched(c, f(8)); });
-        set(43, [this, researched](Company* c) { return researched(c, f(6)); });
-        set(44, [](Company* c) { return Progress(c).D44Open; });
-        for (int32_t n : {42, 43, 44})
+            set(n, developmentAndCategoryAbove(ResearchCategory::GameDesign, level));
+        set(Designated::AccessibilityOptions,
+            [this](Company* c) { return CategoryLevel(ResearchCategory::GameDesign) > 5 && c->HasReached(13, 1, 1); });
+        set(Designated::CommunityTools, [this, researched](Company* c) { return researched(c, f(Feature::EngineLicences)); });
+        set(Designated::ModdingSupport, [this, researched](Company* c) { return researched(c, f(Feature::ResearchBundles)); });
+        set(Designated::ExperimentalPlay, [](Company* c) { return Progress(c).D44Open; });
+        for (Designated n : {Designated::CommunityTools, Designated::ModdingSupport, Designated::ExperimentalPlay})
             d(n)->ProjectFilter = [](GameProject*) { return false; };
         const double market[] = {2, 3, 4, 5, 6, 6, 7, 8};
         for (int32_t i = 0; i < 8; ++i)
-            set(46 + i, categoryAbove(ResearchCategory::MarketReach, market[i]));
+            set(Slot(Designated::FanClub) + i, categoryAbove(ResearchCategory::MarketReach, market[i]));
         const double sound[] = {2, 3, 5, 5, 6, 7, 8};
         for (int32_t i = 0; i < 7; ++i)
-            set(54 + i, categoryAbove(ResearchCategory::Sound, sound[i]));
+            set(Slot(Designated::StereoMixing) + i, categoryAbove(ResearchCategory::Sound, sound[i]));
         const double hardware[] = {2, 3, 4, 5, 6, 7};
         for (int32_t i = 0; i < 6; ++i)
-            set(61 + i, categoryAbove(ResearchCategory::HardwareLab, hardware[i]));
+            set(Slot(Designated::HardwarePrototyping) + i, categoryAbove(ResearchCategory::HardwareLab, hardware[i]));
         const double ai[] = {2, 4, 5, 6, 7};
         for (int32_t i = 0; i < 5; ++i)
-            set(67 + i, categoryAbove(ResearchCategory::ArtificialIntelligence, ai[i]));
-        set(72, [](Company* c) { return c->staff && c->staff->Count() > 1; });
-        set(73, [](Company* c) { return c->audience >= 140001 && c->staff && c->staff->Count() > 4; });
-        set(74, [](Company* c) { return HasText(c->firedTimelineIds, kTimelineT1); });
-        set(75, dateAfter(8, 6, 1));
-        set(76, dateAfter(3, 10, 1));
-        set(77, [](Company* c) { return HasText(c->firedTimelineIds, kTimelineT2); });
-        d(77)->OnCompleted = [this](Company*) {
+            set(Slot(Designated::Pathfinding) + i, categoryAbove(ResearchCategory::ArtificialIntelligence, ai[i]));
+        set(Designated::TeamLeads, [](Company* c) { return c->staff && c->staff->Count() > 1; });
+        set(Designated::MarketingDepartment, [](Company* c) { return c->audience >= 140001 && c->staff && c->staff->Count() > 4; });
+        set(Designated::ExpoPavilion, [](Company* c) { return HasText(c->firedTimelineIds, kTimelineT1); });
+        set(Designated::OnlineStorefront, dateAfter(8, 6, 1));
+        set(Designated::PressRelations, dateAfter(3, 10, 1));
+        set(Designated::PublisherNetwork, [](Company* c) { return HasText(c->firedTimelineIds, kTimelineT2); });
+        d(Designated::PublisherNetwork)->OnCompleted = [this](Company*) {
             if (showDesignatedHint)
                 showDesignatedHint();
         };
-        set(78, dateAfter(12, 8, 1));
-        set(79, [this, researched](Company* c) { return researched(c, f(8)) && c->HasSellingRelease(); });
-        set(80, dateAfter(17, 2, 1));
+        set(Designated::ServiceGames, dateAfter(12, 8, 1));
+        set(Designated::ExpansionPacks,
+            [this, researched](Company* c) { return researched(c, f(Feature::EngineLicences)) && c->HasSellingRelease(); });
+        set(Designated::CloudSaves, dateAfter(17, 2, 1));
 
         // Features.
-        f(1)->Requirement = [this, researched](Company* c) { return !researched(c, f(1)); };
-        f(1)->OnCompleted = [this](Company* c) {
-            Research(c, f(1));
+        f(Feature::OwnEngine)->Requirement = [this, researched](Company* c) { return !researched(c, f(Feature::OwnEngine)); };
+        f(Feature::OwnEngine)->OnCompleted = [this](Company* c) {
+            Research(c, f(Feature::OwnEngine));
             NoticeN(c, FeatureText("1"));
         };
-        f(2)->Requirement = [this, researched](Company* c) { return !Progress(c).get_S91Done() && researched(c, f(1)) && !researched(c, f(2)); };
-        f(2)->OnCompleted = [this](Company* c) {
-            Research(c, f(2));
+        f(Feature::HardwareLab)->Requirement = [this, researched](Company* c) {
+            return !Progress(c).get_S91Done() && researched(c, f(Feature::OwnEngine)) && !researched(c, f(Feature::HardwareLab));
+        };
+        f(Feature::HardwareLab)->OnCompleted = [this](Company* c) {
+            Research(c, f(Feature::HardwareLab));
             // The lab's updates reach a platform of the company's own making.
             bool custom = false;
             if (c->ownPlatforms)
@@ -558,30 +583,34 @@ namespace Game
             Progress(c).set_S91Done(true);
             NoticeM(c, text, NotificationType::EventResult);
         };
-        f(3)->Requirement = [](Company* c) { return (c->audience >= 1000000 && !Progress(c).F3Granted) || c->HasReached(23, 1, 1); };
-        f(3)->OnCompleted = [](Company* c) {
+        f(Feature::FanFollowing)->Requirement = [](Company* c) {
+            return (c->audience >= 1000000 && !Progress(c).F3Granted) || c->HasReached(23, 1, 1);
+        };
+        f(Feature::FanFollowing)->OnCompleted = [](Company* c) {
             Progress(c).F3Granted = true;
             NoticeM(c, FeatureText("3"), NotificationType::General);
         };
         // These two read the unguarded level: an id the data lacks throws.
-        f(4)->Requirement = [this](Company* c) {
+        f(Feature::EngineMasteryI)->Requirement = [this](Company* c) {
             return !Progress(c).get_S93Done() && experience->GetResearchLevel(c, mrt::String::New(kConditionIds[7])) > 3;
         };
-        f(4)->OnCompleted = [this](Company* c) {
+        f(Feature::EngineMasteryI)->OnCompleted = [this](Company* c) {
             Progress(c).set_S93Done(true);
-            Research(c, d(14));
+            Research(c, d(Designated::TechFocus6));
         };
-        f(5)->Requirement = [this](Company* c) {
+        f(Feature::EngineMasteryII)->Requirement = [this](Company* c) {
             return !Progress(c).get_S94Done() && experience->GetResearchLevel(c, mrt::String::New(kConditionIds[8])) > 3;
         };
-        f(5)->OnCompleted = [this](Company* c) {
+        f(Feature::EngineMasteryII)->OnCompleted = [this](Company* c) {
             Progress(c).set_S94Done(true);
-            Research(c, d(15));
+            Research(c, d(Designated::TechFocus7));
         };
-        f(6)->Requirement = [this, researched](Company* c) { return c->researchBundles && c->researchBundles->Count() >= 10 && !researched(c, f(6)); };
-        f(6)->OnCompleted = [this](Company* c) { Research(c, f(6)); };
-        f(7)->Requirement = [](Company* c) { return !Progress(c).F7Granted; };
-        f(7)->OnCompleted = [](Company* c) {
+        f(Feature::ResearchBundles)->Requirement = [this, researched](Company* c) {
+            return c->researchBundles && c->researchBundles->Count() >= 10 && !researched(c, f(Feature::ResearchBundles));
+        };
+        f(Feature::ResearchBundles)->OnCompleted = [this](Company* c) { Research(c, f(Feature::ResearchBundles)); };
+        f(Feature::Sequels)->Requirement = [](Company* c) { return !Progress(c).F7Granted; };
+        f(Feature::Sequels)->OnCompleted = [](Company* c) {
             Progress(c).F7Granted = true;
             // The second sentence only while nobody on the staff has just walked in.
             bool arrived = false;
@@ -590,32 +619,35 @@ namespace Game
                     arrived = arrived || (member && member->arrivalMarker > 0);
             NoticeN(c, arrived ? FeatureText("7a") : FeatureText("7a") + Fixed(kSeparator) + FeatureText("7b"));
         };
-        f(8)->Requirement = [this, researched](Company* c) { return !researched(c, f(8)) && researched(c, f(1)); };
-        f(8)->OnCompleted = [this](Company* c) {
-            Research(c, f(8));
+        f(Feature::EngineLicences)->Requirement = [this, researched](Company* c) {
+            return !researched(c, f(Feature::EngineLicences)) && researched(c, f(Feature::OwnEngine));
+        };
+        f(Feature::EngineLicences)->OnCompleted = [this](Company* c) {
+            Research(c, f(Feature::EngineLicences));
             NoticeN(c, FeatureText("8"));
         };
-        f(9)->Requirement = [this, researched](Company* c) {
-            if (researched(c, f(9)) || !c->releasedGames)
+        f(Feature::LargeProjects)->Requirement = [this, researched](Company* c) {
+            if (researched(c, f(Feature::LargeProjects)) || !c->releasedGames)
                 return false;
             for (const auto& g : *c->releasedGames)
                 if (g && g->score == 10 && g->categoryText && g->categoryText->View() == kSecondSizeText)
                     return true;
             return false;
         };
-        f(9)->OnCompleted = [this](Company* c) {
-            Research(c, f(9));
+        f(Feature::LargeProjects)->OnCompleted = [this](Company* c) {
+            Research(c, f(Feature::LargeProjects));
             LocalText text = FeatureText("9a");
             if (Progress(c).get_ExtraTextFlag())
                 text = text + Fixed(u"\n") + FeatureText("9b");
             NoticeN(c, text);
         };
-        f(10)->Requirement = [](Company* c) { return CurrentCategoryIs(c, kCategoryT4) && !DetailsMarker(c, u"specialMarkerA"); };
-        f(10)->OnCompleted = f(10)->OnClosed = [](Company* c) { SetDetailsMarker(c, u"specialMarkerA"); };
-        f(11)->Requirement = [](Company* c) {
+        f(Feature::CasualPolish)->Requirement = [](Company* c) { return CurrentCategoryIs(c, kCategoryT4) && !DetailsMarker(c, u"specialMarkerA"); };
+        f(Feature::CasualPolish)->OnCompleted = f(Feature::CasualPolish)->OnClosed = [](Company* c) { SetDetailsMarker(c, u"specialMarkerA"); };
+        f(Feature::CasualPolishPlus)->Requirement = [](Company* c) {
             return Progress(c).UpgradeAPurchased && CurrentCategoryIs(c, kCategoryT4) && !DetailsMarker(c, u"specialMarkerB");
         };
-        f(11)->OnCompleted = f(11)->OnClosed = [](Company* c) { SetDetailsMarker(c, u"specialMarkerB"); };
+        f(Feature::CasualPolishPlus)->OnCompleted =
+            f(Feature::CasualPolishPlus)->OnClosed = [](Company* c) { SetDetailsMarker(c, u"specialMarkerB"); };
     }
 
     void GameDataRegistry::Initialize()
@@ -641,7 +673,9 @@ namespace Game
         for (const auto& item : L)
             LevelItems->Add(item);
         FeatureItems = mrt::New<Items>();
-        for (int32_t n : {10, 11, 3, 1, 2, 4, 5, 6, 7, 8, 9})
+        for (Feature n : {Feature::CasualPolish, Feature::CasualPolishPlus, Feature::FanFollowing, Feature::OwnEngine, Feature::HardwareLab,
+                          Feature::EngineMasteryI, Feature::EngineMasteryII, Feature::ResearchBundles, Feature::Sequels, Feature::EngineLicences,
+                          Feature::LargeProjects})
             FeatureItems->Add(f(n));
         AllResearchItems = mrt::New<Items>();
         // Each group list is held while it is walked.
@@ -654,7 +688,7 @@ namespace Game
         const mrt::Ref<Items> uncategorized = GetUncategorizedItems();
         for (const auto& item : *uncategorized)
             AllResearchItems->Add(item);
-        AllResearchItems->Add(d(81));
+        AllResearchItems->Add(d(Designated::MiddlewareCatalogue));
         for (const auto& item : *LevelItems)
             AllResearchItems->Add(item);
         m_Initialized = true;
@@ -667,14 +701,14 @@ namespace Game
         // The data file writes each designated field as a copy of its record;
         // the company's tests and the lists compare records by identity, so
         // every field must hold the one record the rules and the research use.
-        D2 = d(2);
-        D72 = d(72);
-        D73 = d(73);
-        D74 = d(74);
-        D78 = d(78);
-        D80 = d(80);
-        F8 = f(8);
-        F9 = f(9);
+        AdvancedDevelopmentItem = d(Designated::AdvancedDevelopment);
+        TeamLeadsItem = d(Designated::TeamLeads);
+        MarketingDepartmentItem = d(Designated::MarketingDepartment);
+        ExpoPavilionItem = d(Designated::ExpoPavilion);
+        ServiceGamesItem = d(Designated::ServiceGames);
+        CloudSavesItem = d(Designated::CloudSaves);
+        EngineLicencesItem = f(Feature::EngineLicences);
+        LargeProjectsItem = f(Feature::LargeProjects);
         const auto shared = [this](mrt::Ref<ResearchItem>& field) {
             if (field)
                 if (mrt::Ref<ResearchItem> record = FindResearchItem(field->Id))
@@ -696,11 +730,11 @@ namespace Game
     {
         auto name = [](const char16_t* key, int32_t n) { return mrt::Format(StaticHelpers::LocaGet(mrt::String::New(key)), n); };
         for (int32_t n = 1; n <= 5; ++n)
-            if (d(3 + n))
-                d(3 + n)->Name = name(kPatternA, n);
+            if (d(Slot(Designated::DesignFocus1) + n - 1))
+                d(Slot(Designated::DesignFocus1) + n - 1)->Name = name(kPatternA, n);
         for (int32_t n = 1; n <= 7; ++n)
-            if (d(8 + n))
-                d(8 + n)->Name = name(kPatternB, n);
+            if (d(Slot(Designated::TechFocus1) + n - 1))
+                d(Slot(Designated::TechFocus1) + n - 1)->Name = name(kPatternB, n);
         for (int32_t n = 1; n <= 6; ++n)
             if (l(n))
                 l(n)->Name = name(kLevelNameKey, n);
@@ -733,7 +767,7 @@ namespace Game
         // pass, and so is each record met, so that a record listed twice
         // counts at its first place only.
         const uint64_t pass = ++m_UnlockPasses;
-        for (int32_t n : {3, 4, 17})
+        for (Designated n : {Designated::BaseCodeLibrary, Designated::DesignFocus1, Designated::SinglePlatformSupport})
             if (ResearchItem* item = d(n).Get())
                 item->unlockSkipPass = pass;
         for (const mrt::Ref<Items>& list : {company->researched, company->availableResearch, handled})
@@ -761,19 +795,19 @@ namespace Game
         }
         const size_t count = static_cast<size_t>(out - first);
         std::vector<mrt::Ref<ResearchItem>> found;
-        const bool d2 = Contains(company->researched, d(2).Get());
+        const bool advancedDevelopment = Contains(company->researched, d(Designated::AdvancedDevelopment).Get());
         {
             // The levels the requirements read hold for the whole pass.
             struct PassScope
             {
                 PassLevels*& current;
                 PassLevels* const outer;
-                PassScope(PassLevels*& c, PassLevels& levels, Company* company, bool d2, uint64_t pass) : current(c), outer(c)
+                PassScope(PassLevels*& c, PassLevels& levels, Company* company, bool advancedDevelopment, uint64_t pass) : current(c), outer(c)
                 {
                     levels.categoryRead.fill(false);
                     levels.researchRead.fill(false);
                     levels.company = company;
-                    levels.d2 = d2;
+                    levels.advancedDevelopment = advancedDevelopment;
                     levels.pass = pass;
                     current = &levels;
                 }
@@ -781,7 +815,7 @@ namespace Game
             };
             // A pass inside a requirement keeps its levels apart from the outer pass's.
             std::optional<PassLevels> own;
-            const PassScope scope(m_PassLevels, m_PassLevels ? own.emplace() : m_Levels, company, d2, pass);
+            const PassScope scope(m_PassLevels, m_PassLevels ? own.emplace() : m_Levels, company, advancedDevelopment, pass);
             // The configuration the category levels come from holds still for the pass too.
             const DevelopmentConfig::SteadyReads steady(experience ? experience->configuration : nullptr);
             // The requirements are called in one guarded run, as `Holds`
@@ -797,7 +831,7 @@ namespace Game
                         ResearchItem* record = first[next];
                         if (!record->Requirement || !record->Requirement(company))
                             continue;
-                        if (record->Level.HasValue() && !d2)
+                        if (record->Level.HasValue() && !advancedDevelopment)
                             continue;
                         if (std::find_if(found.begin(), found.end(), [record](const mrt::Ref<ResearchItem>& f) { return f.Get() == record; }) == found.end())
                             found.push_back(mrt::Ref<ResearchItem>(record));
@@ -855,7 +889,7 @@ namespace Game
     {
         if (!company)
             return;
-        for (const mrt::Ref<ResearchItem>& item : {F9})
+        for (const mrt::Ref<ResearchItem>& item : {LargeProjectsItem})
             if (item && item->OnCompleted && Holds(*item, company))
                 item->OnCompleted(company);
     }
@@ -864,14 +898,14 @@ namespace Game
     {
         c.Field("researchItems", &GameDataRegistry::researchItems);
         c.Field("topics", &GameDataRegistry::topics);
-        c.Field("D2", &GameDataRegistry::D2);
-        c.Field("D72", &GameDataRegistry::D72);
-        c.Field("D73", &GameDataRegistry::D73);
-        c.Field("D74", &GameDataRegistry::D74);
-        c.Field("D78", &GameDataRegistry::D78);
-        c.Field("D80", &GameDataRegistry::D80);
-        c.Field("F8", &GameDataRegistry::F8);
-        c.Field("F9", &GameDataRegistry::F9);
+        c.Field("D2", &GameDataRegistry::AdvancedDevelopmentItem);
+        c.Field("D72", &GameDataRegistry::TeamLeadsItem);
+        c.Field("D73", &GameDataRegistry::MarketingDepartmentItem);
+        c.Field("D74", &GameDataRegistry::ExpoPavilionItem);
+        c.Field("D78", &GameDataRegistry::ServiceGamesItem);
+        c.Field("D80", &GameDataRegistry::CloudSavesItem);
+        c.Field("F8", &GameDataRegistry::EngineLicencesItem);
+        c.Field("F9", &GameDataRegistry::LargeProjectsItem);
         c.Field("GenreUnlockItem", &GameDataRegistry::GenreUnlockItem);
         c.Field("TopicResearchItem", &GameDataRegistry::TopicResearchItem);
         c.Field("AlwaysOfferedItems", &GameDataRegistry::AlwaysOfferedItems);

@@ -26,6 +26,113 @@ namespace Game
     class Company;
     class ExperienceLevels;
 
+    // The research records the rules name, by what the shipped data makes of
+    // them; the number is the record's slot, "D<n>" in the data's
+    // designatedIds (the rules read the record of the slot, whatever item the
+    // data puts there).
+    enum class Designated : int32_t
+    {
+        GameAnalysis = 1,
+        AdvancedDevelopment = 2,
+        BaseCodeLibrary = 3,
+        DesignFocus1 = 4,
+        DesignFocus2 = 5,
+        DesignFocus3 = 6,
+        DesignFocus4 = 7,
+        DesignFocus5 = 8,
+        TechFocus1 = 9,
+        TechFocus2 = 10,
+        TechFocus3 = 11,
+        TechFocus4 = 12,
+        TechFocus5 = 13,
+        TechFocus6 = 14,
+        TechFocus7 = 15,
+        EngineLicensing = 16,
+        SinglePlatformSupport = 17,
+        MultiPlatformSupport = 18,
+        OnlineServices = 19,
+        GamepadSupport = 20,
+        TouchControls = 21,
+        GameStreaming = 22,
+        SpritePipeline = 23,
+        Polygon3D = 24,
+        ShaderEffects = 25,
+        LifelikeLighting = 26,
+        BranchingDialogue = 27,
+        VoiceActing = 28,
+        OpenWorlds = 29,
+        CinematicScenes = 30,
+        EmergentPlots = 31,
+        LivingWorlds = 32,
+        SharedUniverse = 33,
+        GuidedTutorials = 34,
+        SkillTrees = 35,
+        StrategicLayers = 36,
+        ProceduralLevels = 37,
+        PlayerEconomies = 38,
+        OnlineMultiplayer = 39,
+        SeasonalContent = 40,
+        AccessibilityOptions = 41,
+        CommunityTools = 42,
+        ModdingSupport = 43,
+        ExperimentalPlay = 44,
+        PressKits = 45,
+        FanClub = 46,
+        Trailers = 47,
+        PlayableDemos = 48,
+        StreamerOutreach = 49,
+        Localisation = 50,
+        RetailPartners = 51,
+        LiveShowcases = 52,
+        WorldwideLaunch = 53,
+        StereoMixing = 54,
+        OrchestralScores = 55,
+        SurroundSound = 56,
+        AdaptiveMusic = 57,
+        FoleyStudio = 58,
+        SpatialAudio = 59,
+        LiveRecordings = 60,
+        HardwarePrototyping = 61,
+        ControllerDesign = 62,
+        CustomChipsets = 63,
+        CoolingSystems = 64,
+        DisplayTechnology = 65,
+        ConsoleDesign = 66,
+        Pathfinding = 67,
+        BehaviourTrees = 68,
+        SquadTactics = 69,
+        LearningOpponents = 70,
+        AICompanions = 71,
+        TeamLeads = 72,
+        MarketingDepartment = 73,
+        ExpoPavilion = 74,
+        OnlineStorefront = 75,
+        PressRelations = 76,
+        PublisherNetwork = 77,
+        ServiceGames = 78,
+        ExpansionPacks = 79,
+        CloudSaves = 80,
+        MiddlewareCatalogue = 81,
+    };
+    // The feature records the rules name; the number is the slot, "F<n>" in
+    // the data's designatedIds.
+    enum class Feature : int32_t
+    {
+        OwnEngine = 1,
+        HardwareLab = 2,
+        FanFollowing = 3,
+        EngineMasteryI = 4,
+        EngineMasteryII = 5,
+        ResearchBundles = 6,
+        Sequels = 7,
+        EngineLicences = 8,
+        LargeProjects = 9,
+        CasualPolish = 10,
+        CasualPolishPlus = 11,
+    };
+    constexpr int32_t Slot(Designated n) { return static_cast<int32_t>(n); }
+    constexpr int32_t Slot(Feature n) { return static_cast<int32_t>(n); }
+
     class GameDataRegistry final : public VezozEngine::ScriptableObject
     {
         MRT_CLASS(GameDataRegistry, VezozEngine::ScriptableObject)
@@ -63,14 +170,14 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<Topic>>> topics;
         // Designated items the company's tests read; `Initialize` makes each
         // the record of its slot.
-        mrt::Ref<ResearchItem> D2;
-        mrt::Ref<ResearchItem> D72;
-        mrt::Ref<ResearchItem> D73;
-        mrt::Ref<ResearchItem> D74;
-        mrt::Ref<ResearchItem> D78;
-        mrt::Ref<ResearchItem> D80;
-        mrt::Ref<ResearchItem> F8;
-        mrt::Ref<ResearchItem> F9;
+        mrt::Ref<ResearchItem> AdvancedDevelopmentItem;
+        mrt::Ref<ResearchItem> TeamLeadsItem;
+        mrt::Ref<ResearchItem> MarketingDepartmentItem;
+        mrt::Ref<ResearchItem> ExpoPavilionItem;
+        mrt::Ref<ResearchItem> ServiceGamesItem;
+        mrt::Ref<ResearchItem> CloudSavesItem;
+        mrt::Ref<ResearchItem> EngineLicencesItem;
+        mrt::Ref<ResearchItem> LargeProjectsItem;
         // Designated for the availability lists: the item that opens the
         // locked genre, the three development items always offered first,
         // the three never offered and the templates of the lab projects.
@@ -107,14 +214,16 @@ namespace Game
         mrt::Ref<ExperienceLevels> experience;
         // The records the weekly processing handles itself.
         mrt::Function<mrt::Ref<Items>(Company*)> handledResearchItems;
-        // Hint of D77's action.
+        // Hint of the publisher network's action.
         mrt::Function<void()> showDesignatedHint;
-        // The research whose completion shows the engine hint: D2, which
-        // opens engine building.
-        const mrt::Ref<ResearchItem>& GetEngineHintItem() const { return D2; }
+        // The research whose completion shows the engine hint: the advanced
+        // development, which opens engine building.
+        const mrt::Ref<ResearchItem>& GetEngineHintItem() const { return AdvancedDevelopmentItem; }
 
         const mrt::Ref<ResearchItem>& d(int32_t n) const { return D.at(static_cast<size_t>(n - 1)); }
+        const mrt::Ref<ResearchItem>& d(Designated n) const { return d(Slot(n)); }
         const mrt::Ref<ResearchItem>& f(int32_t n) const { return F.at(static_cast<size_t>(n - 1)); }
+        const mrt::Ref<ResearchItem>& f(Feature n) const { return f(Slot(n)); }
         const mrt::Ref<ResearchItem>& l(int32_t n) const { return L.at(static_cast<size_t>(n - 1)); }
 
         void Initialize();
@@ -179,9 +288,9 @@ namespace Game
             std::array<bool, 12> categoryRead{};
             std::array<double, kFixedIdSlots> research{};
             std::array<bool, kFixedIdSlots> researchRead{};
-            // Whether the pass's company has researched D2, found once as the pass begins.
+            // Whether the pass's company has researched the advanced development, found once as the pass begins.
             Company* company = nullptr;
-            bool d2 = false;
+            bool advancedDevelopment = false;
             // The pass's number, which marks the records the pass leaves out.
             uint64_t pass = 0;
         };

@@ -366,7 +366,7 @@ namespace Game
 
     mrt::Ref<mrt::Array<mrt::Ref<mrt::String>>> KnowledgeService::GetPlatformAudienceTexts(Company* company, Platform* platform) const
     {
-        if (!company || !company->HasResearchedItemB())
+        if (!company || !company->HasResearchedExpoPavilion())
             return nullptr;
         return AudienceTexts(GetKnownPlatformAudienceFits(company, platform));
     }

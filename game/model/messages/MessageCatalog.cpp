@@ -127,7 +127,7 @@ namespace Game
         {
             const double fans = kFansThresholds[i];
             TriggeredMessage& m = add(i, [i, fans](Company* c) {
-                return (i == 0 ? c->HasResearchedItemC() : c->HasResearchedItemD()) && static_cast<double>(c->audience) > fans;
+                return (i == 0 ? c->HasResearchedTeamLeads() : c->HasResearchedMarketingDepartment()) && static_cast<double>(c->audience) > fans;
             });
             const mrt::Ref<Notification>& n = prepare(m, kFansHeaderKey, kFansTextKeys[i], {TextFormat::TrimDecimal(fans)});
             n->highlight = true;
@@ -173,7 +173,7 @@ namespace Game
         };
 
         // 7: the first team leads.
-        add(6, [](Company* c) { return c->HasResearchedItemC(); }).builder = [](Company* c) {
+        add(6, [](Company* c) { return c->HasResearchedTeamLeads(); }).builder = [](Company* c) {
             auto n = mrt::New<Notification>(Noted(kTeamLeadsHeaderKey),
                                              LocalText::Format(Noted(kTeamLeadsTextKey), {FirstStaffNameText(*c), c->name}));
             n->type = NotificationType::RuleNotice;
@@ -184,7 +184,7 @@ namespace Game
 
         // 8: cloud saves and more than one game out on several platforms.
         add(7, [](Company* c) {
-            if (!c->HasResearchedItemG() || !c->releasedGames)
+            if (!c->HasResearchedCloudSaves() || !c->releasedGames)
                 return false;
             int32_t games = 0;
             for (const mrt::Ref<GameProject>& g : *c->releasedGames)

@@ -47,7 +47,7 @@ TEST_F(AvailabilityListsTest, NoDevelopmentItemIsOfferedBeforeTheUnlockItemIsRes
     auto researched = Developable("researched");
     auto notYet = Developable("not-yet");
     auto noLevel = RulesWorld::Item("no-level", u"research");
-    w.model.data->D2 = unlock;
+    w.model.data->AdvancedDevelopmentItem = unlock;
     for (const auto& a : always)
         w.model.data->AlwaysOfferedItems->Add(a);
     w.model.data->ExcludedItems->Add(excluded);

@@ -364,13 +364,13 @@ TEST_F(GameReleaseTest, EachReleaseAsksForTheFeaturesItEarns)
 {
     // The last released game and its review score when the feature is asked for.
     std::vector<std::pair<Game::GameProject*, double>> seen;
-    registry->F9 = Item("large_projects");
-    registry->F9->Requirement = [&seen](Game::Company* c) {
+    registry->LargeProjectsItem = Item("large_projects");
+    registry->LargeProjectsItem->Requirement = [&seen](Game::Company* c) {
         const auto& last = (*c->releasedGames)[c->releasedGames->Count() - 1];
         seen.emplace_back(last.Get(), last->score);
         return false;
     };
-    registry->F9->OnCompleted = [](Game::Company*) { ADD_FAILURE() << "granted without its requirement"; };
+    registry->LargeProjectsItem->OnCompleted = [](Game::Company*) { ADD_FAILURE() << "granted without its requirement"; };
     const auto first = company->currentProject;
     weekly->ReleaseGame(company.Get());
     company->week = 20;

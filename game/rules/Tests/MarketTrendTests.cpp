@@ -73,7 +73,7 @@ namespace
             company->random = mrt::New<Game::MersenneTwister>(seed);
             company->officeLevel = officeLevel;
             company->gameData = mrt::New<Game::GameDataRegistry>();
-            company->gameData->D74 = mrt::New<Game::ResearchItem>();
+            company->gameData->ExpoPavilionItem = mrt::New<Game::ResearchItem>();
             director->company = company;
             trend = mrt::New<MarketTrend>();
             trend->Director = director;
@@ -170,7 +170,7 @@ TEST_F(MarketTrendTest, EachKindStartsWithItsNoticeButTheTargetGroupTrendStartsS
         {
             NewCompany(seed, 3);
             if (researchedB)
-                company->researched->Add(company->gameData->D74);
+                company->researched->Add(company->gameData->ExpoPavilionItem);
             const auto state = trend->GetTrendState(company.Get());
             const auto& current = state->Current;
             const int notices = company->scheduledNotifications->Count();

@@ -477,10 +477,10 @@ TEST_F(InstallersTest, TheResearchRulesReadTheExperienceLevelsOfTheContainer)
     registry->Initialize();
 
     auto company = mrt::New<Game::Company>();
-    EXPECT_TRUE(registry->d(19)->Requirement(company.Get())) << "platform level 5 is above 3";
-    EXPECT_FALSE(registry->d(22)->Requirement(company.Get())) << "and not above 6";
-    EXPECT_TRUE(registry->d(6)->Requirement(company.Get())) << "the research item's level 3 is above 2";
-    EXPECT_FALSE(registry->d(7)->Requirement(company.Get())) << "an id the data lacks counts as level 0";
+    EXPECT_TRUE(registry->d(Game::Designated::OnlineServices)->Requirement(company.Get())) << "platform level 5 is above 3";
+    EXPECT_FALSE(registry->d(Game::Designated::GameStreaming)->Requirement(company.Get())) << "and not above 6";
+    EXPECT_TRUE(registry->d(Game::Designated::DesignFocus3)->Requirement(company.Get())) << "the research item's level 3 is above 2";
+    EXPECT_FALSE(registry->d(Game::Designated::DesignFocus4)->Requirement(company.Get())) << "an id the data lacks counts as level 0";
     TallowinCommonCore::Logger::Sink = nullptr;
     for (const std::string& e : errors)
         EXPECT_EQ(e.find("no experience levels"), std::string::npos) << e;

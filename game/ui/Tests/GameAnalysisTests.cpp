@@ -216,9 +216,9 @@ TEST_F(GameAnalysisTest, APlatformGenreFactIsLearnedByItsWeightAndTheReleasedGam
 TEST_F(GameAnalysisTest, OnePlatformAudienceLineEndsThePlatformLoop)
 {
     auto registry = mrt::New<Game::GameDataRegistry>();
-    registry->D74 = mrt::New<Game::ResearchItem>();
+    registry->ExpoPavilionItem = mrt::New<Game::ResearchItem>();
     company()->gameData = registry;
-    company()->researched->Add(registry->D74);
+    company()->researched->Add(registry->ExpoPavilionItem);
     const auto a = MakePlatform("a", 1.0);
     const auto b = MakePlatform("b", 1.0);
     const auto g = Released("g", genres->genre0, {a, b});

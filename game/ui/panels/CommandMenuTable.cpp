@@ -56,23 +56,27 @@ namespace Game
         constexpr CommandRow<MainCommand> kMainRows[] = {
             {MainCommand::Project, u"command_project", u"command_icon_project", States::ProjectBoost,
              [](const Facts& f) {
-                 return Offered(f.companyCommands && f.company->IsProjectPending() && f.data && Holds(f.company->researched, f.data->d(1)));
+                 return Offered(f.companyCommands && f.company->IsProjectPending() && f.data &&
+                                Holds(f.company->researched, f.data->d(Designated::GameAnalysis)));
              },
              nullptr, &Actions::OnProjectCommand},
             {MainCommand::NewGame, u"command_new_game", u"command_icon_new_game", States::GameCreation,
              [](const Facts& f) { return Offered(FreeForWork(f)); }, nullptr, &Actions::OnNewGameCommand},
             {MainCommand::Sequel, u"command_sequel", u"command_icon_sequel", States::GamePicker,
              [](const Facts& f) {
-                 return Offered(FreeForWork(f) && f.data && Holds(f.company->researched, f.data->f(7)) && f.company->GetUnfollowedGames()->Count() > 0);
+                 return Offered(FreeForWork(f) && f.data && Holds(f.company->researched, f.data->f(Feature::Sequels)) &&
+                                f.company->GetUnfollowedGames()->Count() > 0);
              },
              nullptr, &Actions::OnSequelCommand},
             {MainCommand::Expansion, u"command_expansion", u"command_icon_expansion", States::GamePicker,
              [](const Facts& f) {
-                 return Offered(FreeForWork(f) && f.data && Holds(f.company->researched, f.data->d(79)) && f.company->GetGamesOnSale()->Count() > 0);
+                 return Offered(FreeForWork(f) && f.data && Holds(f.company->researched, f.data->d(Designated::ExpansionPacks)) &&
+                                f.company->GetGamesOnSale()->Count() > 0);
              },
              nullptr, &Actions::OnExpansionCommand},
             {MainCommand::Item, u"command_item", u"command_icon_item", States::DesignBudget,
-             [](const Facts& f) { return Offered(FreeForWork(f) && f.company->HasResearchedItemA()); }, nullptr, &Actions::OnItemCommand},
+             [](const Facts& f) { return Offered(FreeForWork(f) && f.company->HasResearchedAdvancedDevelopment()); }, nullptr,
+             &Actions::OnItemCommand},
             {MainCommand::ChoiceA, u"command_choice_a", u"command_icon_choice_a", States::ResearchChoice,
              [](const Facts& f) { return Offered(FreeForWork(f) && f.progress && f.progress->extraCommandOn); }, nullptr, &Actions::OnChoiceCommandA},
             {MainCommand::ChoiceB, u"command_choice_b", u"command_icon_choice_b", States::PresetPicker,
@@ -107,7 +111,8 @@ namespace Game
             // Engines are built between games, once the development research
             // has made their parts buildable.
             {MainCommand::BuildEngine, u"command_build_engine", u"command_icon_build_engine", States::FeatureBuild,
-             [](const Facts& f) { return Offered(FreeForWork(f) && f.company->HasResearchedItemA()); }, nullptr, &Actions::OnBuildEngineCommand},
+             [](const Facts& f) { return Offered(FreeForWork(f) && f.company->HasResearchedAdvancedDevelopment()); }, nullptr,
+             &Actions::OnBuildEngineCommand},
         };
 
         // A running job can only be cancelled; the offers wait until it ends.

@@ -155,7 +155,7 @@ namespace Game
         SetText(platformsText, mrt::Str(platforms));
         if (badge)
         {
-            const bool shown = company && company->HasResearchedItemB();
+            const bool shown = company && company->HasResearchedExpoPavilion();
             badge->get_gameObject()->SetActive(shown);
             if (shown)
             {

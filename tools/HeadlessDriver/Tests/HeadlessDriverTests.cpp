@@ -722,15 +722,15 @@ TEST_F(HeadlessDriverTest, ThePlayersChooseAnAudienceOnlyWhileTheCreationPanelOf
         for (const auto& topic : *company.gameData->topics)
             topic->AudienceWeights = mrt::New<Game::AudienceWeights>(1.0, 0.5, 0.2);
         // The fixture's data names no audience research: the world's own item.
-        if (!company.gameData->D74)
+        if (!company.gameData->ExpoPavilionItem)
         {
-            company.gameData->D74 = mrt::New<Game::ResearchItem>();
-            company.gameData->D74->Id = mrt::Str("office_expo_pavilion");
+            company.gameData->ExpoPavilionItem = mrt::New<Game::ResearchItem>();
+            company.gameData->ExpoPavilionItem->Id = mrt::Str("office_expo_pavilion");
         }
         if (!company.researched)
             company.researched = mrt::New<Game::Company::ResearchItems>();
         if (c.rowShown)
-            company.researched->Add(company.gameData->D74);
+            company.researched->Add(company.gameData->ExpoPavilionItem);
         ASSERT_EQ(company.IsAudienceChoiceUnlocked(), c.rowShown);
         // A dozen weeks, so that the seeded players' picks among their best
         // few vary.
@@ -1370,7 +1370,7 @@ TEST_F(HeadlessDriverTest, AShippedCareerWithHintsOnShowsEachHintAtItsMoment)
             ++moments;
             EXPECT_TRUE(seen(company, "hint14")) << "engine building opens";
         }
-        if (!specialResearched && researched(company, d.DataRegistry->d(77)))
+        if (!specialResearched && researched(company, d.DataRegistry->d(Game::Designated::PublisherNetwork)))
         {
             specialResearched = true;
             EXPECT_TRUE(seen(company, "hint19")) << "the special research";

@@ -246,10 +246,13 @@ TEST_F(CompanyTest, EachResearchTestReadsItsDesignatedItem)
 {
     mrt::Ref<Company> c = world.NewCompany();
     mrt::Ref<Game::GameDataRegistry>& d = world.data;
-    mrt::Ref<Game::ResearchItem>* slots[8] = {&d->D2, &d->D74, &d->D72, &d->D73, &d->F9, &d->D78, &d->D80, &d->F8};
-    bool (Company::*tests[8])() const = {&Company::HasResearchedItemA, &Company::HasResearchedItemB, &Company::HasResearchedItemC,
-                                         &Company::HasResearchedItemD, &Company::HasResearchedItemE, &Company::HasResearchedItemF,
-                                         &Company::HasResearchedItemG, &Company::HasResearchedItemH};
+    mrt::Ref<Game::ResearchItem>* slots[8] = {&d->AdvancedDevelopmentItem, &d->ExpoPavilionItem, &d->TeamLeadsItem,
+                                              &d->MarketingDepartmentItem, &d->LargeProjectsItem, &d->ServiceGamesItem,
+                                              &d->CloudSavesItem,          &d->EngineLicencesItem};
+    bool (Company::*tests[8])() const = {&Company::HasResearchedAdvancedDevelopment, &Company::HasResearchedExpoPavilion,
+                                         &Company::HasResearchedTeamLeads,           &Company::HasResearchedMarketingDepartment,
+                                         &Company::HasResearchedLargeProjects,       &Company::HasResearchedServiceGames,
+                                         &Company::HasResearchedCloudSaves,          &Company::HasResearchedEngineLicences};
     for (auto* slot : slots)
         *slot = mrt::New<Game::ResearchItem>();
     for (int i = 0; i < 8; ++i)

@@ -129,19 +129,19 @@ TEST_F(ResearchRegistryTest, TheNumberedNamesFollowALanguageChange)
     resources.Add("Localization/german", german.TableText());
     resources.LoadEnglish(english);
     registry->RefreshItemNames();
-    ASSERT_EQ(registry->d(4)->Name->ToUtf8(), "Design Focus 1");
+    ASSERT_EQ(registry->d(Game::Designated::DesignFocus1)->Name->ToUtf8(), "Design Focus 1");
 
     resources.SwitchTo(VezozEngine::SystemLanguage::German);
     Game::AppRoot::Get()->RaiseLanguageChanged();
-    EXPECT_EQ(registry->d(4)->Name->ToUtf8(), "Designfokus 1");
-    EXPECT_EQ(registry->d(8)->Name->ToUtf8(), "Designfokus 5");
-    EXPECT_EQ(registry->d(15)->Name->ToUtf8(), "Technikfokus 7");
+    EXPECT_EQ(registry->d(Game::Designated::DesignFocus1)->Name->ToUtf8(), "Designfokus 1");
+    EXPECT_EQ(registry->d(Game::Designated::DesignFocus5)->Name->ToUtf8(), "Designfokus 5");
+    EXPECT_EQ(registry->d(Game::Designated::TechFocus7)->Name->ToUtf8(), "Technikfokus 7");
     EXPECT_EQ(registry->l(6)->Name->ToUtf8(), "Stufe 6");
-    EXPECT_EQ(registry->d(3)->Name->ToUtf8(), "name_d3") << "a record named by the data keeps its name";
+    EXPECT_EQ(registry->d(Game::Designated::BaseCodeLibrary)->Name->ToUtf8(), "name_d3") << "a record named by the data keeps its name";
 
     resources.SwitchTo(VezozEngine::SystemLanguage::English);
     Game::AppRoot::Get()->RaiseLanguageChanged();
-    EXPECT_EQ(registry->d(4)->Name->ToUtf8(), "Design Focus 1");
+    EXPECT_EQ(registry->d(Game::Designated::DesignFocus1)->Name->ToUtf8(), "Design Focus 1");
     EXPECT_EQ(registry->l(1)->Name->ToUtf8(), "Level 1");
 }
 
@@ -162,9 +162,9 @@ TEST_F(ResearchRegistryTest, ListsAndCategoriesFollowTheRegistryOrder)
 
     // 80 designated records (D23 is in no group) and the six level records.
     EXPECT_EQ(registry->AllResearchItems->Count(), 86);
-    EXPECT_EQ((*registry->AllResearchItems)[0].Get(), registry->d(1).Get());
-    EXPECT_EQ((*registry->FeatureItems)[0].Get(), registry->f(10).Get());
-    EXPECT_EQ((*registry->FeatureItems)[2].Get(), registry->f(3).Get());
+    EXPECT_EQ((*registry->AllResearchItems)[0].Get(), registry->d(Game::Designated::GameAnalysis).Get());
+    EXPECT_EQ((*registry->FeatureItems)[0].Get(), registry->f(Game::Feature::CasualPolish).Get());
+    EXPECT_EQ((*registry->FeatureItems)[2].Get(), registry->f(Game::Feature::FanFollowing).Get());
 
     errors.clear();
     EXPECT_EQ(registry->ParseCategory(mrt::Str("")), ResearchCategory::None);
@@ -215,18 +215,18 @@ TEST(ResearchExperienceKeys, EachCategoryHasItsOwnKeyAndOtherValuesNone)
 TEST_F(ResearchRegistryTest, ALevelledCandidateWaitsForD2AndOnePassReportsAllFoundOnce)
 {
     KeepOnly({72, 75});
-    registry->d(75)->Level = 4;
+    registry->d(Game::Designated::OnlineStorefront)->Level = 4;
     company->staff->Add(mrt::New<Game::Character>());
     company->staff->Add(mrt::New<Game::Character>());
     SetDate(9, 1, 1);
     Pass();
-    EXPECT_TRUE(Available(registry->d(72)));
-    EXPECT_FALSE(Available(registry->d(75))) << "levelled: locked while D2 is not researched";
+    EXPECT_TRUE(Available(registry->d(Game::Designated::TeamLeads)));
+    EXPECT_FALSE(Available(registry->d(Game::Designated::OnlineStorefront))) << "levelled: locked while D2 is not researched";
     ASSERT_EQ(Notices(), 1);
     EXPECT_EQ((*company->scheduledNotifications)[0]->type, Game::NotificationType::Unlocked);
 
     company->availableResearch->Clear();
-    company->researched->Add(registry->d(2));
+    company->researched->Add(registry->d(Game::Designated::AdvancedDevelopment));
     Pass();
     ASSERT_EQ(Notices(), 1) << "one notification for both";
     EXPECT_EQ(LastNoticeText(), "research_unlocked_intro\nname_d72\nname_d75");
@@ -236,9 +236,9 @@ TEST_F(ResearchRegistryTest, ALevelledCandidateWaitsForD2AndOnePassReportsAllFou
 
     // A record listed twice, and an empty entry, still give each record once, in list order.
     company->availableResearch->Clear();
-    registry->AllResearchItems->Insert(0, registry->d(75));
+    registry->AllResearchItems->Insert(0, registry->d(Game::Designated::OnlineStorefront));
     registry->AllResearchItems->Insert(0, nullptr);
-    registry->AllResearchItems->Add(registry->d(72));
+    registry->AllResearchItems->Add(registry->d(Game::Designated::TeamLeads));
     Pass();
     ASSERT_EQ(Notices(), 1);
     EXPECT_EQ(LastNoticeText(), "research_unlocked_intro\nname_d75\nname_d72");
@@ -249,13 +249,13 @@ TEST_F(ResearchRegistryTest, ALevelledCandidateWaitsForD2AndOnePassReportsAllFou
 
     // Researched, handled and start records are never candidates.
     company->availableResearch->Clear();
-    company->researched->Add(registry->d(72));
+    company->researched->Add(registry->d(Game::Designated::TeamLeads));
     registry->handledResearchItems = [this](Game::Company*) {
         auto l = mrt::New<ResearchRegistry::Items>();
-        l->Add(registry->d(75));
+        l->Add(registry->d(Game::Designated::OnlineStorefront));
         return l;
     };
-    registry->d(3)->Requirement = [](Game::Company*) { return true; };
+    registry->d(Game::Designated::BaseCodeLibrary)->Requirement = [](Game::Company*) { return true; };
     Pass();
     EXPECT_EQ(Notices(), 0);
 }
@@ -265,19 +265,19 @@ TEST_F(ResearchRegistryTest, ALevelledCandidateWaitsForD2AndOnePassReportsAllFou
 TEST_F(ResearchRegistryTest, TheDevelopmentUnlockIsOfferedOnceAGameIsOut)
 {
     KeepOnly({2, 75});
-    registry->d(75)->Level = 4;
+    registry->d(Game::Designated::OnlineStorefront)->Level = 4;
     SetDate(9, 1, 1);
     Pass();
-    EXPECT_FALSE(Available(registry->d(2))) << "nothing released yet";
+    EXPECT_FALSE(Available(registry->d(Game::Designated::AdvancedDevelopment))) << "nothing released yet";
     company->releasedGames->Add(mrt::New<Game::GameProject>());
     Pass();
-    EXPECT_TRUE(Available(registry->d(2)));
-    EXPECT_FALSE(Available(registry->d(75)));
+    EXPECT_TRUE(Available(registry->d(Game::Designated::AdvancedDevelopment)));
+    EXPECT_FALSE(Available(registry->d(Game::Designated::OnlineStorefront)));
     company->availableResearch->Clear();
-    company->researched->Add(registry->d(2));
+    company->researched->Add(registry->d(Game::Designated::AdvancedDevelopment));
     Pass();
-    EXPECT_FALSE(Available(registry->d(2))) << "researched: not offered again";
-    EXPECT_TRUE(Available(registry->d(75)));
+    EXPECT_FALSE(Available(registry->d(Game::Designated::AdvancedDevelopment))) << "researched: not offered again";
+    EXPECT_TRUE(Available(registry->d(Game::Designated::OnlineStorefront)));
 }
 
 // D42 opens once F8 is researched. The pass sets aside the records the
@@ -286,7 +286,7 @@ TEST_F(ResearchRegistryTest, TheDevelopmentUnlockIsOfferedOnceAGameIsOut)
 TEST_F(ResearchRegistryTest, ARecordOpensByAResearchedRecordNotByOneMerelyOffered)
 {
     KeepOnly({42});
-    const mrt::Ref<Game::ResearchItem> f8 = registry->f(8);
+    const mrt::Ref<Game::ResearchItem> f8 = registry->f(Game::Feature::EngineLicences);
     const struct
     {
         const char* where;
@@ -296,9 +296,9 @@ TEST_F(ResearchRegistryTest, ARecordOpensByAResearchedRecordNotByOneMerelyOffere
         {"in no list", {}, {}, false},
         {"offered only", {}, {f8}, false},
         {"researched", {f8}, {}, true},
-        {"researched after others", {registry->d(1), registry->d(3), f8}, {}, true},
+        {"researched after others", {registry->d(Game::Designated::GameAnalysis), registry->d(Game::Designated::BaseCodeLibrary), f8}, {}, true},
         {"researched and offered", {f8}, {f8}, true},
-        {"others researched, it offered", {registry->d(1)}, {f8}, false},
+        {"others researched, it offered", {registry->d(Game::Designated::GameAnalysis)}, {f8}, false},
     };
     for (const auto& c : cases)
     {
@@ -312,7 +312,7 @@ TEST_F(ResearchRegistryTest, ARecordOpensByAResearchedRecordNotByOneMerelyOffere
         for (int pass = 0; pass < 2; ++pass)
         {
             Pass();
-            EXPECT_EQ(Available(registry->d(42)), c.opens) << c.where << ", pass " << pass;
+            EXPECT_EQ(Available(registry->d(Game::Designated::CommunityTools)), c.opens) << c.where << ", pass " << pass;
         }
     }
 }
@@ -320,35 +320,35 @@ TEST_F(ResearchRegistryTest, ARecordOpensByAResearchedRecordNotByOneMerelyOffere
 TEST_F(ResearchRegistryTest, StoryRecordsOpenByLevelDateAndD2)
 {
     KeepOnly({27, 30, 31});
-    company->researched->Add(registry->d(2));
+    company->researched->Add(registry->d(Game::Designated::AdvancedDevelopment));
     SetCategoryLevel(ResearchCategory::StoryTelling, 6);
     SetDate(12, 12, 4);
     Pass();
-    EXPECT_TRUE(Available(registry->d(27)));
-    EXPECT_FALSE(Available(registry->d(30))) << "before 13/1/1";
-    EXPECT_FALSE(Available(registry->d(31))) << "needs a level above 6";
+    EXPECT_TRUE(Available(registry->d(Game::Designated::BranchingDialogue)));
+    EXPECT_FALSE(Available(registry->d(Game::Designated::CinematicScenes))) << "before 13/1/1";
+    EXPECT_FALSE(Available(registry->d(Game::Designated::EmergentPlots))) << "needs a level above 6";
     SetDate(13, 1, 1);
     Pass();
-    EXPECT_TRUE(Available(registry->d(30)));
-    EXPECT_FALSE(Available(registry->d(31)));
+    EXPECT_TRUE(Available(registry->d(Game::Designated::CinematicScenes)));
+    EXPECT_FALSE(Available(registry->d(Game::Designated::EmergentPlots)));
 
     // Without D2 the level alone does not open D27.
     const mrt::Ref<Game::Company> first = company;
     company = mrt::New<Game::Company>();
     SetCategoryLevel(ResearchCategory::StoryTelling, 5);
     Pass();
-    EXPECT_FALSE(Available(registry->d(27)));
+    EXPECT_FALSE(Available(registry->d(Game::Designated::BranchingDialogue)));
 
     // Read outside a pass, the requirement follows the researched list as it
     // is, whatever the last pass found for either company.
-    EXPECT_TRUE(registry->d(27)->Requirement(first.Get()));
-    EXPECT_FALSE(registry->d(27)->Requirement(company.Get()));
-    company->researched->Add(registry->d(2));
-    EXPECT_TRUE(registry->d(27)->Requirement(company.Get()));
+    EXPECT_TRUE(registry->d(Game::Designated::BranchingDialogue)->Requirement(first.Get()));
+    EXPECT_FALSE(registry->d(Game::Designated::BranchingDialogue)->Requirement(company.Get()));
+    company->researched->Add(registry->d(Game::Designated::AdvancedDevelopment));
+    EXPECT_TRUE(registry->d(Game::Designated::BranchingDialogue)->Requirement(company.Get()));
     Pass();
-    EXPECT_TRUE(Available(registry->d(27)));
+    EXPECT_TRUE(Available(registry->d(Game::Designated::BranchingDialogue)));
     company->researched->Clear();
-    EXPECT_FALSE(registry->d(27)->Requirement(company.Get()));
+    EXPECT_FALSE(registry->d(Game::Designated::BranchingDialogue)->Requirement(company.Get()));
 }
 
 // The second feature's notice tells of the lab's updates for the company's
@@ -374,7 +374,7 @@ TEST_F(ResearchRegistryTest, TheSecondFeaturesNoticeNamesTheOwnPlatformOnlyForAC
         platform->isAvailable = c.available;
         platform->IsCustom = c.custom;
         company->ownPlatforms->Add(platform);
-        registry->f(2)->OnCompleted(company.Get());
+        registry->f(Game::Feature::HardwareLab)->OnCompleted(company.Get());
         ASSERT_EQ(Notices(), 1) << c.what;
         EXPECT_NE(LastNoticeText().find(text(c.expected)), std::string::npos) << c.what << ": " << LastNoticeText();
         EXPECT_EQ(LastNoticeText().find(text(c.custom ? "feature_text_2c" : "feature_text_2b")), std::string::npos) << c.what;
@@ -408,12 +408,12 @@ TEST_F(ResearchRegistryTest, TheSequelNoticeAddsItsSecondSentenceOnlyWithoutANew
             member->arrivalMarker = marker;
             company->staff->Add(member);
         }
-        ASSERT_TRUE(registry->f(7)->Requirement(company.Get())) << c.what;
-        registry->f(7)->OnCompleted(company.Get());
+        ASSERT_TRUE(registry->f(Game::Feature::Sequels)->Requirement(company.Get())) << c.what;
+        registry->f(Game::Feature::Sequels)->OnCompleted(company.Get());
         ASSERT_EQ(Notices(), 1) << c.what;
         EXPECT_NE(LastNoticeText().find(text("feature_text_7a")), std::string::npos) << c.what;
         EXPECT_EQ(LastNoticeText().find(text("feature_text_7b")) != std::string::npos, c.second) << c.what << ": " << LastNoticeText();
-        EXPECT_FALSE(registry->f(7)->Requirement(company.Get())) << c.what;
+        EXPECT_FALSE(registry->f(Game::Feature::Sequels)->Requirement(company.Get())) << c.what;
     }
 }
 
@@ -444,12 +444,12 @@ TEST_F(ResearchRegistryTest, LargeProjectsOpenForATenOnAMediumGame)
         company->releasedGames->Add(mrt::New<Game::GameProject>());
         company->releasedGames->Add(game);
         const std::string what = std::string(c.size ? c.size : "no size") + " scoring " + std::to_string(c.score);
-        EXPECT_EQ(registry->f(9)->Requirement(company.Get()), c.opens) << what;
+        EXPECT_EQ(registry->f(Game::Feature::LargeProjects)->Requirement(company.Get()), c.opens) << what;
         if (!c.opens)
             continue;
-        registry->f(9)->OnCompleted(company.Get());
-        EXPECT_TRUE(company->researched->Contains(registry->f(9))) << what;
-        EXPECT_FALSE(registry->f(9)->Requirement(company.Get())) << "researched: not granted again";
+        registry->f(Game::Feature::LargeProjects)->OnCompleted(company.Get());
+        EXPECT_TRUE(company->researched->Contains(registry->f(Game::Feature::LargeProjects))) << what;
+        EXPECT_FALSE(registry->f(Game::Feature::LargeProjects)->Requirement(company.Get())) << "researched: not granted again";
     }
 }
 
@@ -479,7 +479,7 @@ TEST_F(ResearchRegistryTest, AReleaseEarningTheLargeProjectsGrantsThemOnce)
         game->categoryText = mrt::Str(c.size);
         company->releasedGames->Add(game);
         registry->GrantReleaseFeatures(company.Get());
-        EXPECT_EQ(company->HasResearchedItemE(), c.granted) << c.what;
+        EXPECT_EQ(company->HasResearchedLargeProjects(), c.granted) << c.what;
         ASSERT_EQ(Notices(), c.granted ? 1 : 0) << c.what;
         if (c.granted)
         {
@@ -496,22 +496,22 @@ TEST_F(ResearchRegistryTest, AReleaseEarningTheLargeProjectsGrantsThemOnce)
         company->releasedGames->Add(next);
         registry->GrantReleaseFeatures(company.Get());
         registry->GrantReleaseFeatures(company.Get());
-        EXPECT_TRUE(company->HasResearchedItemE()) << c.what;
+        EXPECT_TRUE(company->HasResearchedLargeProjects()) << c.what;
         EXPECT_EQ(Notices(), 1) << c.what << ": granted once";
         int times = 0;
         for (const auto& item : *company->researched)
-            times += item.Get() == registry->f(9).Get();
+            times += item.Get() == registry->f(Game::Feature::LargeProjects).Get();
         EXPECT_EQ(times, 1) << c.what;
     }
 }
 
 TEST_F(ResearchRegistryTest, FeaturesAreAnnouncedOnlyAfterTheUpgradeAndOnce)
 {
-    auto f3 = registry->f(3)->Requirement;
-    auto f6 = registry->f(6)->Requirement;
+    auto f3 = registry->f(Game::Feature::FanFollowing)->Requirement;
+    auto f6 = registry->f(Game::Feature::ResearchBundles)->Requirement;
     KeepOnly({});
-    registry->f(3)->Requirement = f3;
-    registry->f(6)->Requirement = f6;
+    registry->f(Game::Feature::FanFollowing)->Requirement = f3;
+    registry->f(Game::Feature::ResearchBundles)->Requirement = f6;
 
     SetDate(23, 1, 1);
     for (int i = 0; i < 9; ++i)
@@ -541,15 +541,15 @@ TEST_F(ResearchRegistryTest, AFailingRequirementIsLoggedAndCountsAsNotMet)
     for (int32_t n : {6, 7})
         registry->d(n)->Requirement = [](Game::Company*) -> bool { mrt::Throw<mrt::InvalidOperationException>("broken rule"); };
     // F4 reads the unguarded level of an id the data lacks.
-    registry->f(4)->Requirement = [this](Game::Company* c) {
+    registry->f(Game::Feature::EngineMasteryI)->Requirement = [this](Game::Company* c) {
         return levels->GetResearchLevel(c, mrt::Str("k8")) > 3;
     };
-    registry->f(8)->Requirement = [](Game::Company*) { return true; };
+    registry->f(Game::Feature::EngineLicences)->Requirement = [](Game::Company*) { return true; };
     company->progress->UpgradeBPurchased = true;
     Pass();
-    EXPECT_TRUE(Available(registry->d(72))) << "the pass goes on after the failure";
-    EXPECT_FALSE(Available(registry->d(6)));
-    EXPECT_FALSE(Available(registry->d(7)));
+    EXPECT_TRUE(Available(registry->d(Game::Designated::TeamLeads))) << "the pass goes on after the failure";
+    EXPECT_FALSE(Available(registry->d(Game::Designated::DesignFocus3)));
+    EXPECT_FALSE(Available(registry->d(Game::Designated::DesignFocus4)));
     ASSERT_EQ(Notices(), 2);
     EXPECT_EQ(LastNoticeText(), "research_unlocked_intro \n\nname_f8");
     for (const char* id : {"'d6'", "'d7'"})
@@ -577,10 +577,10 @@ TEST_F(ResearchRegistryTest, LevelsAreReadAnewEachPassAndAFailedReadIsReportedBy
         SetCategoryLevel(ResearchCategory::MarketReach, level);
         errors.clear();
         Pass();
-        EXPECT_TRUE(Available(registry->d(46))) << level;
-        EXPECT_EQ(Available(registry->d(47)), level == 4) << "the level changed since the last pass";
+        EXPECT_TRUE(Available(registry->d(Game::Designated::FanClub))) << level;
+        EXPECT_EQ(Available(registry->d(Game::Designated::Trailers)), level == 4) << "the level changed since the last pass";
         EXPECT_EQ(failedReads(), 2u) << "each requirement reports the failed read, " << level;
-        EXPECT_FALSE(Available(registry->d(6)));
+        EXPECT_FALSE(Available(registry->d(Game::Designated::DesignFocus3)));
     }
 }
 
@@ -640,10 +640,10 @@ TEST_F(ResearchRegistryTest, AResearchLevelFollowsTheRecordListFromPassToPass)
         c.before();
         Pass();
         Pass();
-        ASSERT_FALSE(Available(registry->d(6))) << c.change;
+        ASSERT_FALSE(Available(registry->d(Game::Designated::DesignFocus3))) << c.change;
         c.between();
         Pass();
-        EXPECT_TRUE(Available(registry->d(6))) << c.change;
+        EXPECT_TRUE(Available(registry->d(Game::Designated::DesignFocus3))) << c.change;
     }
     // The levels and the registry hold each other only for this test.
     levels->registry = nullptr;

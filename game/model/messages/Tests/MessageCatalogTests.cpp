@@ -351,13 +351,13 @@ TEST_F(MessageCatalogTest, EachTriggeredMessageComesExactlyWhenItsConditionHolds
     using R = Game::GameDataRegistry;
     const TriggerCase cases[] = {
         {"fans 100000 with team leads", MessageCatalog::kTriggerIds[0],
-         [](C& c, R& r) { c.researched->Add(r.D72); c.audience = 100000; }, [](C& c, R&) { c.audience = 100001; },
+         [](C& c, R& r) { c.researched->Add(r.TeamLeadsItem); c.audience = 100000; }, [](C& c, R&) { c.audience = 100001; },
          MessageCatalog::kFansHeaderKey, MessageCatalog::kFansTextKeys[0], NotificationType::EventResult, 4, true, false, u"", 0, ""},
         {"fans 100000 without team leads", MessageCatalog::kTriggerIds[0],
-         [](C& c, R&) { c.audience = 500000; }, [](C& c, R& r) { c.researched->Add(r.D72); },
+         [](C& c, R&) { c.audience = 500000; }, [](C& c, R& r) { c.researched->Add(r.TeamLeadsItem); },
          MessageCatalog::kFansHeaderKey, MessageCatalog::kFansTextKeys[0], NotificationType::EventResult, 4, true, false, u"", 0, ""},
         {"fans 250000 with marketing", MessageCatalog::kTriggerIds[1],
-         [](C& c, R& r) { c.researched->Add(r.D73); c.audience = 250000; }, [](C& c, R&) { c.audience = 250001; },
+         [](C& c, R& r) { c.researched->Add(r.MarketingDepartmentItem); c.audience = 250000; }, [](C& c, R&) { c.audience = 250001; },
          MessageCatalog::kFansHeaderKey, MessageCatalog::kFansTextKeys[1], NotificationType::EventResult, 4, true, false, u"", 0, ""},
         {"recognised by date", MessageCatalog::kTriggerIds[2],
          [](C& c, R&) { c.officeLevel = 2; c.week = WeekOf(8, 1, 4); }, [](C& c, R&) { c.week = WeekOf(8, 2, 1); },
@@ -389,12 +389,12 @@ TEST_F(MessageCatalogTest, EachTriggeredMessageComesExactlyWhenItsConditionHolds
          [](C& c, R&) { c.week = WeekOf(1, 12, 2); }, [](C& c, R&) { c.week = WeekOf(1, 12, 3); },
          MessageCatalog::kFounderHeaderKey, MessageCatalog::kFounderTextKey, NotificationType::Outcome, 0, false, false, u"", 1, "audience:"},
         {"team leads", MessageCatalog::kTriggerIds[6],
-         [](C& c, R& r) { c.researched->Add(r.D73); }, [](C& c, R& r) { c.researched->Add(r.D72); },
+         [](C& c, R& r) { c.researched->Add(r.MarketingDepartmentItem); }, [](C& c, R& r) { c.researched->Add(r.TeamLeadsItem); },
          MessageCatalog::kTeamLeadsHeaderKey, MessageCatalog::kTeamLeadsTextKey, NotificationType::RuleNotice, 0, true, false, u"", 0,
          "flag:company_flag_9"},
         {"cloud ports by feature", MessageCatalog::kTriggerIds[7],
          [](C& c, R& r) {
-             c.researched->Add(r.D80);
+             c.researched->Add(r.CloudSavesItem);
              ReleasedOnPlatforms(c, 2, true);
              ReleasedOnPlatforms(c, 1, true);
              ReleasedOnPlatforms(c, 3, false);
@@ -404,7 +404,7 @@ TEST_F(MessageCatalogTest, EachTriggeredMessageComesExactlyWhenItsConditionHolds
          MessageCatalog::kCloudHeaderKey, MessageCatalog::kCloudTextKey, NotificationType::EventResult, 0, true, false, u"", 2, "flag:d44_open"},
         {"cloud ports by date", MessageCatalog::kTriggerIds[7],
          [](C& c, R& r) {
-             c.researched->Add(r.D80);
+             c.researched->Add(r.CloudSavesItem);
              ReleasedOnPlatforms(c, 2, false);
              ReleasedOnPlatforms(c, 2, false);
              c.week = WeekOf(24, 1, 4);
@@ -416,7 +416,7 @@ TEST_F(MessageCatalogTest, EachTriggeredMessageComesExactlyWhenItsConditionHolds
              ReleasedOnPlatforms(c, 2, true);
              ReleasedOnPlatforms(c, 2, true);
          },
-         [](C& c, R& r) { c.researched->Add(r.D80); },
+         [](C& c, R& r) { c.researched->Add(r.CloudSavesItem); },
          MessageCatalog::kCloudHeaderKey, MessageCatalog::kCloudTextKey, NotificationType::EventResult, 0, true, false, u"", 2, "flag:d44_open"},
     };
 
@@ -433,9 +433,9 @@ TEST_F(MessageCatalogTest, EachTriggeredMessageComesExactlyWhenItsConditionHolds
         store->texts.clear();
         NewGame();
         auto data = mrt::New<Game::GameDataRegistry>();
-        data->D72 = mrt::New<Game::ResearchItem>();
-        data->D73 = mrt::New<Game::ResearchItem>();
-        data->D80 = mrt::New<Game::ResearchItem>();
+        data->TeamLeadsItem = mrt::New<Game::ResearchItem>();
+        data->MarketingDepartmentItem = mrt::New<Game::ResearchItem>();
+        data->CloudSavesItem = mrt::New<Game::ResearchItem>();
         company->gameData = data;
         company->name = mrt::Str("Acme");
         auto founder = mrt::New<Game::Character>();

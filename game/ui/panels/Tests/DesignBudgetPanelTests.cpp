@@ -33,8 +33,8 @@ namespace DesignBudgetPanelTestsFile
             DevelopmentPanelFixture::SetUp();
             registry = world->weekly->Registry;
             company->gameData = registry;
-            registry->D2 = TechItem("unlock", "graphics", 0);
-            company->researched->Add(registry->D2);
+            registry->AdvancedDevelopmentItem = TechItem("unlock", "graphics", 0);
+            company->researched->Add(registry->AdvancedDevelopmentItem);
             audio = TechItem("audio_design", "Game Design", 4000);
             engineItem = TechItem("engine_design", "Engine Tech", 6000);
             for (const auto& item : {audio, engineItem})

@@ -310,8 +310,8 @@ namespace DevelopmentStagePanelTestsFile
     {
         const mrt::Ref<Game::GameDataRegistry> registry = world->weekly->Registry;
         company->gameData = registry;
-        registry->D2 = TechItem("unlock", "graphics", 0);
-        company->researched->Add(registry->D2);
+        registry->AdvancedDevelopmentItem = TechItem("unlock", "graphics", 0);
+        company->researched->Add(registry->AdvancedDevelopmentItem);
         const mrt::Ref<ResearchItem> sound = TechItem("sound_chip", "graphics", 10000);
         sound->Category = mrt::Str("Sound");
         const mrt::Ref<ResearchItem> tool = TechItem("design_tool", "graphics", 5000);
@@ -350,8 +350,8 @@ namespace DevelopmentStagePanelTestsFile
         ASSERT_EQ(director->CurrentStage(), 1);
         EXPECT_TRUE(panel->OfferedFeatures()->Contains(fixed)) << "offered without research";
         company->gameData = registry;
-        registry->D2 = TechItem("unlock", "graphics", 0);
-        company->researched->Add(registry->D2);
+        registry->AdvancedDevelopmentItem = TechItem("unlock", "graphics", 0);
+        company->researched->Add(registry->AdvancedDevelopmentItem);
         registry->AlwaysOfferedItems->Add(fixed);
         int32_t count = 0;
         const auto offered = panel->OfferedFeatures();

@@ -24,8 +24,8 @@ namespace FeatureBuildPanelTestsFile
             registry = world->weekly->Registry;
             ASSERT_TRUE(registry);
             company->gameData = registry;
-            registry->D2 = TechItem("unlock", "graphics", 0);
-            company->researched->Add(registry->D2);
+            registry->AdvancedDevelopmentItem = TechItem("unlock", "graphics", 0);
+            company->researched->Add(registry->AdvancedDevelopmentItem);
             graphics = TechItem("shader", "graphics", 30000);
             tool = TechItem("level_editor", "graphics", 20000);
             tool->Kind = mrt::Str(FeatureBuildPanel::kDesignKind);

@@ -176,7 +176,7 @@ namespace
                 registry->researchItems->Add(Item(id));
             registry->ExcludedItems->Add((*registry->researchItems)[1]);
             registry->FeatureItems->Add(Item("feature_x"));
-            registry->D2 = Item("advanced_development");
+            registry->AdvancedDevelopmentItem = Item("advanced_development");
             panel->viewRegistry = views;
             panel->tutorial = hints;
             panel->gameService = service;

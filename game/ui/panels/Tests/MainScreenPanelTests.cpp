@@ -189,12 +189,12 @@ namespace MainScreenPanelTestsFile
     {
         MakePanel();
         company->gameData = mrt::New<Game::GameDataRegistry>();
-        company->gameData->D2 = mrt::New<Game::ResearchItem>();
+        company->gameData->AdvancedDevelopmentItem = mrt::New<Game::ResearchItem>();
         panel->OpenCommandMenu(640.0f, 360.0f);
         EXPECT_FALSE(Shown(15)) << "nothing to build an engine of yet";
         panel->CloseCommandMenuIfOpen();
         director->ResumeGame(true);
-        company->researched->Add(company->gameData->D2);
+        company->researched->Add(company->gameData->AdvancedDevelopmentItem);
         panel->OpenCommandMenu(640.0f, 360.0f);
         EXPECT_TRUE(Shown(15));
         Tap(15);

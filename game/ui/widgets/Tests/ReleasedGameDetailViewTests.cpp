@@ -274,14 +274,14 @@ namespace ReleasedGameDetailViewTestsFile
         view->badge->graphic = badgeObject->AddComponent<VUI::Image>();
         const mrt::Ref<Game::Company>& company = director->company;
         company->gameData = mrt::New<Game::GameDataRegistry>();
-        company->gameData->D74 = mrt::New<Game::ResearchItem>();
+        company->gameData->ExpoPavilionItem = mrt::New<Game::ResearchItem>();
         const mrt::Ref<Game::GameProject> project = Project(100, 50);
 
         project->audienceText = mrt::Str("mature");
         view->Show(project, 0);
         EXPECT_FALSE(badgeObject->get_activeSelf());
 
-        company->researched->Add(company->gameData->D74);
+        company->researched->Add(company->gameData->ExpoPavilionItem);
         struct Case
         {
             const char16_t* audience;
