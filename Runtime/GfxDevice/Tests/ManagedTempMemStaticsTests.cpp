@@ -37,8 +37,12 @@ namespace
         EXPECT_EXIT(
             {
                 LazyStatic& holder = GetManagedTempMemPoolHolder();
-                // Without a start-up pass neither clean-up function runs.
+                // Without a start-up pass neither clean-up function runs. A
+                // scope takes its block (and makes the pool) when it first
+                // hands out memory.
                 ManagedTempMemScope* early = new ManagedTempMemScope();
+                if (early->Allocate(8) == nullptr)
+                    std::_Exit(6);
                 RunCleanupCallbacks();
                 if (ManagedTempMemScope::GetCurrent() != early || holder.Get() == nullptr)
                     std::_Exit(1);
