@@ -5,6 +5,7 @@
 #include "game/foundation/core/AchievementIdTable.h"
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/YearlyEventBookingPanel.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "game/ui/lists/SimpleRows.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -99,11 +100,17 @@ namespace Game
 
     bool AchievementToastPanel::IsPlaceTaken()
     {
-        // The final score is a state panel, not one of the registered ones:
-        // found in the scene, and only while a toast waits or shows.
+        // The final score and the yearly show's booking are state panels, not
+        // registered ones: found in the scene, and only while a toast waits
+        // or shows. The booking's card stands higher than the toast rests.
         if (!finalScore || !VE::Object::op_Implicit(finalScore))
             finalScore = VE::Object::FindObjectOfType<FinalScorePanel>();
-        return finalScore && VE::Object::op_Implicit(finalScore) && finalScore->get_gameObject()->get_activeInHierarchy();
+        if (!booking || !VE::Object::op_Implicit(booking))
+            booking = VE::Object::FindObjectOfType<YearlyEventBookingPanel>();
+        const auto showing = [](const auto& panel) {
+            return panel && VE::Object::op_Implicit(panel) && panel->get_gameObject()->get_activeInHierarchy();
+        };
+        return showing(finalScore) || showing(booking);
     }
 
     void AchievementToastPanel::Update()

@@ -23,6 +23,7 @@ namespace Game
     class AchievementEntry;
     class AchievementView;
     class FinalScorePanel;
+    class YearlyEventBookingPanel;
 
     class AchievementToastPanel final : public PanelBase
     {
@@ -50,6 +51,8 @@ namespace Game
         // when its place is taken before it ends.
         mrt::Ref<AchievementEntry> shown;
         mrt::Ref<FinalScorePanel> finalScore;
+        // The yearly show's booking: its card reaches up past the bar's foot.
+        mrt::Ref<YearlyEventBookingPanel> booking;
         // How far below the top edge the clip ends while the status bar
         // shows: the panel's rect as built.
         float barFoot = 0;

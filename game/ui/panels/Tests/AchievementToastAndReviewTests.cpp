@@ -17,6 +17,8 @@
 #include "game/model/messages/Notification.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "game/ui/panels/AchievementToastPanel.h"
+#include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/YearlyEventBookingPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "managed/engine/Application/Time.h"
@@ -90,6 +92,41 @@ namespace
         }
         EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "0"}));
         EXPECT_EQ(std::count(sound->played.begin(), sound->played.end(), "achievement_toast"), 4);
+    }
+
+    // While the final score or the yearly show's booking shows, a toast
+    // waits (one on its way goes back to the queue's front) and comes once
+    // the panel has gone.
+    TEST_F(ToastTest, AToastWaitsWhileTheFinalScoreOrTheShowsBookingShows)
+    {
+        for (const bool finalScore : {true, false})
+        {
+            SCOPED_TRACE(finalScore ? "final score" : "booking");
+            auto panel = MakeToast();
+            const mrt::Ref<VE::GameObject> place = UiObject(finalScore ? "Final Score" : "Yearly Event Booking");
+            if (finalScore)
+                place->AddComponent<Game::FinalScorePanel>();
+            else
+                place->AddComponent<Game::YearlyEventBookingPanel>();
+            place->SetActive(false);
+            panel->Enqueue(Entry("first"));
+            Seconds(0, panel);
+            ASSERT_TRUE(panel->isShowing);
+            place->SetActive(true);
+            Seconds(1, panel);
+            EXPECT_FALSE(panel->isShowing);
+            EXPECT_FALSE(panel->toast->get_gameObject()->get_activeSelf());
+            ASSERT_EQ(panel->queue->Count(), 1);
+            Seconds(10, panel);
+            EXPECT_FALSE(panel->isShowing) << "it waits as long as the panel shows";
+            place->SetActive(false);
+            Seconds(0, panel);
+            EXPECT_TRUE(panel->isShowing);
+            EXPECT_EQ(panel->queue->Count(), 0);
+            VE::Object::Destroy(place);
+            VE::Object::Destroy(panel->get_gameObject());
+            Seconds(0, panel);
+        }
     }
 
     TEST_F(ToastTest, ThePausedGameDoesNotHoldTheSlide)
