@@ -271,7 +271,7 @@ namespace Game
             CompleteTraining(character, run);
             return;
         }
-        const auto announce = [&](const mrt::Ref<mrt::String>& text, int32_t type)
+        const auto announce = [&](const mrt::Ref<mrt::String>& text, int32_t type, const mrt::Ref<mrt::String>& icon = nullptr)
         {
             if (services.Company->officeLevel >= 2)
             {
@@ -290,6 +290,7 @@ namespace Game
                 LocalText::Lookup(mrt::Str(ResearchState::kResearchFinishedHeader), mrt::Str(kResearchNote)),
                 LocalText::Format(LocalText::Lookup(mrt::Str(ResearchState::kResearchFinishedText)), {text}));
             notice->type = type;
+            notice->icon = icon;
             notice->sound = mrt::Str(ResearchState::kResearchSound);
             notice->soundVolume = 0.3;
             if (!services.Company->scheduledNotifications)
@@ -312,7 +313,8 @@ namespace Game
             }
             else
             {
-                announce(topic->get_DisplayName(), NotificationType::TopicResearched);
+                // The notice shows the found topic's picture.
+                announce(topic->get_DisplayName(), NotificationType::TopicResearched, GameConfig::TopicIconName(topic->id));
                 mrt::Ref<KnownItem> known = mrt::New<KnownItem>();
                 known->id = topic->id;
                 if (!services.Company->knownItems)

@@ -267,7 +267,7 @@ TEST_F(GameResearchTest, TheResearchSoundPlaysOnceAtItsVolumeInTheMainOfficeOfAL
     }
 }
 
-TEST_F(GameResearchTest, AFoundTopicIsAnnouncedAsTypeTwelveAndKnown)
+TEST_F(GameResearchTest, AFoundTopicIsAnnouncedAsTypeTwelveWithItsPictureAndKnown)
 {
     company->scheduledNotifications->Clear();
     company->officeLevel = 1;
@@ -279,9 +279,14 @@ TEST_F(GameResearchTest, AFoundTopicIsAnnouncedAsTypeTwelveAndKnown)
     const int32_t known = company->knownItems ? company->knownItems->Count() : 0;
     director->StartTopicResearch(mrt::Str("pirates"));
     director->CompleteResearch(c.Get());
-    EXPECT_EQ(Scheduled(12), 1);
+    ASSERT_EQ(Scheduled(12), 1);
     ASSERT_EQ(company->knownItems->Count(), known + 1);
     EXPECT_TRUE(company->HasKnownItem(mrt::Str("pirates")));
+    for (const mrt::Ref<Game::Notification>& notice : *company->scheduledNotifications)
+        if (notice->type == 12)
+        {
+            EXPECT_EQ(mrt::ToUtf8(notice->icon), "topic_icon_pirates") << "the notice shows the topic's picture";
+        }
 }
 
 TEST_F(GameResearchTest, ProgressIsClampedAndCompletesAtOnceOnlyWhileOtherWorkRuns)

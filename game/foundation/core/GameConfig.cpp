@@ -231,7 +231,9 @@ namespace Game
 
     mrt::Ref<VezozEngine::Sprite> GameConfig::FindSpriteFor(const mrt::Ref<mrt::String>& id) { return FindSprite(Join(kRecordSpritePrefix, Lower(id))); }
 
-    mrt::Ref<VezozEngine::Sprite> GameConfig::FindSpriteAlt(const mrt::Ref<mrt::String>& id) { return FindSprite(Join(kAltSpritePrefix, Lower(id))); }
+    mrt::Ref<mrt::String> GameConfig::TopicIconName(const mrt::Ref<mrt::String>& topicId) { return Join(kAltSpritePrefix, Lower(topicId)); }
+
+    mrt::Ref<VezozEngine::Sprite> GameConfig::FindSpriteAlt(const mrt::Ref<mrt::String>& id) { return FindSprite(TopicIconName(id)); }
 
     mrt::Ref<VezozEngine::Sprite> GameConfig::FindIconFor(const mrt::Ref<mrt::String>& id) { return FindIcon(Join(kRecordSpritePrefix, Lower(id))); }
 

@@ -290,6 +290,8 @@ namespace Game
         int32_t GetTextInputLimit(int32_t kind) const;
         // The sprite name a file path is looked up under.
         static mrt::Ref<mrt::String> FileSpriteKey(const mrt::Ref<mrt::String>& path);
+        // The name of a topic's picture, for the look-ups by name and by file name alike.
+        static mrt::Ref<mrt::String> TopicIconName(const mrt::Ref<mrt::String>& topicId);
 
         // The languages the language page offers (the languages of the
         // shipped tables); its start-up removes those the root does not support.

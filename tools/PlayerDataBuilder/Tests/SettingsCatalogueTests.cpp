@@ -68,7 +68,7 @@ namespace SettingsCatalogueTestsFile
 
     // Every picture the game asks the settings for by its file name, the
     // content's (the news and the founder's letters name theirs) and the
-    // screens' fixed ones (the notices', the office bubbles' symbols), is in the settings' file sprites under that
+    // screens' fixed ones (the notices', the office bubbles' symbols, a topic's), is in the settings' file sprites under that
     // name: a missing one left its side entry with the type's icon.
     TEST_F(SettingsCatalogue, EveryFileNameTheContentAndTheScreensAskForIsInTheFileSprites)
     {
@@ -78,6 +78,8 @@ namespace SettingsCatalogueTestsFile
                                        "platform_alt_pc"};
         for (int32_t symbol = 1; symbol <= Game::SpeechBubbleWidget::kSymbolCount; ++symbol)
             names.insert(mrt::ToUtf8(Game::SpeechBubbleWidget::SymbolGraphicName(symbol)));
+        // A found topic's notice names its topic's picture.
+        names.insert(mrt::ToUtf8(GameConfig::TopicIconName(mrt::Str("topic_pirates"))));
         std::ifstream file(std::string(VZ_SOURCE_DIR) + "/data/game/tables/MessageCatalog.json");
         ASSERT_TRUE(file.good());
         std::stringstream text;
