@@ -442,8 +442,7 @@ void JsonReadVisitor::ReadGradient(Gradient& gradient)
             // Old data stores each key as four bytes; an absent key keeps its colour.
             ColorRGBA32 bytes(0, 0, 0, 0);
             if (Transfer(bytes, kKeyNames[i], kFieldMetaRecorded))
-                gradient.m_Keys[i] = ColorRGBAf((float)(bytes.r / 255.0), (float)(bytes.g / 255.0),
-                                                (float)(bytes.b / 255.0), (float)(bytes.a / 255.0));
+                gradient.m_Keys[i] = ColorFromBytes(bytes);
         }
         else
             Transfer(gradient.m_Keys[i], kKeyNames[i], kFieldMetaRecorded);

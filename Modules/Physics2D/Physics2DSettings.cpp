@@ -118,7 +118,7 @@ void Physics2DSettings::Transfer(TransferFunction& transfer)
 void Physics2DSettings::Reset()
 {
     Super::Reset();
-    m_DefaultMaterial = PPtr<Object>();
+    m_DefaultMaterial = PhysicsMaterial2DPPtr();
     m_Gravity = Vector2f(0.0f, -9.81f);
     m_VelocityIterations = 8;
     m_PositionIterations = 3;

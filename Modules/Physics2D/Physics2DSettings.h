@@ -44,6 +44,13 @@ struct PhysicsJobOptions2D
     void Transfer(TransferFunction& transfer);
 };
 
+// The default 2D material, stored under the material's own type name. The
+// material class is not part of this build, so the reference never resolves.
+struct PhysicsMaterial2DPPtr : public PPtr<Object>
+{
+    static const char* GetTypeString() { return "PPtr<PhysicsMaterial2D>"; }
+};
+
 class Physics2DSettings : public GlobalGameManager
 {
     DECLARE_RUNTIME_TYPE(Physics2DSettings, GlobalGameManager)
@@ -69,7 +76,7 @@ public:
     // Every live world takes them.
     void PublishSolverTuning() const;
 
-    PPtr<Object> m_DefaultMaterial;
+    PhysicsMaterial2DPPtr m_DefaultMaterial;
     Vector2f m_Gravity;
     int32_t m_VelocityIterations;
     int32_t m_PositionIterations;

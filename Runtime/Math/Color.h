@@ -34,3 +34,9 @@ struct ColorRGBA32
 
     friend bool operator==(const ColorRGBA32& x, const ColorRGBA32& y) { return x.GetUInt32() == y.GetUInt32(); }
 };
+
+// Older data kept colours as bytes: each channel byte divided by 255.
+inline ColorRGBAf ColorFromBytes(const ColorRGBA32& c)
+{
+    return ColorRGBAf((float)(c.r / 255.0), (float)(c.g / 255.0), (float)(c.b / 255.0), (float)(c.a / 255.0));
+}

@@ -93,8 +93,21 @@ void Gradient::Transfer(TransferFunction& transfer)
     static const char* const kColorTimeNames[kMaxKeys] = {"ctime0", "ctime1", "ctime2", "ctime3", "ctime4", "ctime5", "ctime6", "ctime7"};
     static const char* const kAlphaTimeNames[kMaxKeys] = {"atime0", "atime1", "atime2", "atime3", "atime4", "atime5", "atime6", "atime7"};
     transfer.SetVersion(2);
-    for (int i = 0; i < kMaxKeys; ++i)
-        transfer.Transfer(m_Keys[i], kKeyNames[i]);
+    if (transfer.IsReading() && transfer.IsVersionAtMost(1))
+    {
+        // Older data packs each key into bytes; a key it lacks keeps its colour.
+        for (int i = 0; i < kMaxKeys; ++i)
+        {
+            ColorRGBA32 packed;
+            if (transfer.Transfer(packed, kKeyNames[i]))
+                m_Keys[i] = ColorFromBytes(packed);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < kMaxKeys; ++i)
+            transfer.Transfer(m_Keys[i], kKeyNames[i]);
+    }
     for (int i = 0; i < kMaxKeys; ++i)
         transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i]);
     for (int i = 0; i < kMaxKeys; ++i)

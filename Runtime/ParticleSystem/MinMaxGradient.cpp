@@ -25,11 +25,6 @@ std::uint8_t BlendColorByte(std::uint8_t a, std::uint8_t b, std::int32_t w)
 {
     return std::uint8_t(std::int32_t(a) + (((std::int32_t(b) - std::int32_t(a)) * w + 128) >> 8));
 }
-
-ColorRGBAf ColorFromByteColor(ColorRGBA32 c)
-{
-    return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-}
 }
 
 MinMaxGradient::MinMaxGradient(MemLabelId label)
@@ -188,8 +183,8 @@ void MinMaxGradient::Transfer(TransferFunction& transfer)
         ColorRGBA32 oldMax(0xFFFFFFFFu);
         transfer.Transfer(oldMin, "minColor");
         transfer.Transfer(oldMax, "maxColor");
-        minColor = ColorFromByteColor(oldMin);
-        maxColor = ColorFromByteColor(oldMax);
+        minColor = ColorFromBytes(oldMin);
+        maxColor = ColorFromBytes(oldMax);
     }
     else
     {

@@ -223,7 +223,7 @@ public:
     {
         Super::Transfer(transfer);
         transfer.Transfer(m_SpriteTilingProperty, "m_SpriteTilingProperty", kFieldMetaNotBindable | kFieldMetaRecordedSize | kFieldMetaRecorded);
-        transfer.Transfer(m_AutoTiling, "m_AutoTiling", kFieldMetaTruthValue | kFieldMetaNotBindable);
+        transfer.Transfer(m_AutoTiling, "m_AutoTiling", kFieldMetaNotBindable);
         transfer.Align();
         transfer.Transfer(m_Points, "m_Points");
     }

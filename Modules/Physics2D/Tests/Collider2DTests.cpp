@@ -11,6 +11,7 @@
 #include "Modules/Physics2D/solver/b2Body.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/TypeTree.h"
 
 namespace
 {
@@ -257,6 +258,27 @@ TEST_F(Collider2DTest, StoredFormsRoundTripAndOldCentresLoadAsOffsets)
         write("polygon_tiled_tree", 5, *polygon);
     }
     DestroySingleObject(outline);
+}
+
+TEST_F(Collider2DTest, PolygonTreeStoresTheTilingSettingsBeforeThePaths)
+{
+    PolygonCollider2D* polygon = Add<PolygonCollider2D>(MakeObject("tree"));
+    TypeTree tree;
+    GenerateTypeTree(*polygon, tree);
+    const TypeTreeIterator tiling = FindTypeTreeNodeByPath(tree.Root(), "m_SpriteTilingProperty");
+    const TypeTreeIterator autoTiling = FindTypeTreeNodeByPath(tree.Root(), "m_AutoTiling");
+    const TypeTreeIterator paths = FindTypeTreeNodeByPath(tree.Root(), "m_Points.m_Paths");
+    ASSERT_FALSE(tiling.IsNull());
+    ASSERT_FALSE(autoTiling.IsNull());
+    ASSERT_FALSE(paths.IsNull());
+    EXPECT_STREQ(tiling.Type(), "SpriteTilingProperty");
+    EXPECT_EQ(tiling.GetNode().m_MetaFlag & ~(uint32_t)kFieldMetaAnyChildAligned, 0x800011u);
+    EXPECT_STREQ(autoTiling.Type(), "bool");
+    EXPECT_EQ(autoTiling.GetNode().m_ByteSize, 1);
+    // Not bindable, and no more than that: the field is no animatable switch.
+    EXPECT_EQ(autoTiling.GetNode().m_MetaFlag & ~(uint32_t)kFieldMetaAlignBytes, 0x800000u);
+    EXPECT_NE(autoTiling.GetNode().m_MetaFlag & kFieldMetaAlignBytes, 0u);
+    EXPECT_LT(autoTiling.GetIndex(), paths.GetIndex());
 }
 
 TEST_F(Collider2DTest, AutoTilingBuildsTheTiledOutlineAndFollowsTheRenderersState)

@@ -229,6 +229,9 @@ TEST_F(Physics2DSettingsTest, TheCurrentFormRoundTripsAndItsTreeMarksGravityAndJ
     EXPECT_NE(gravity.GetNode().m_MetaFlag & 0x200000u, 0u);
     EXPECT_NE(jobs.GetNode().m_MetaFlag & 0x800000u, 0u);
     EXPECT_EQ(jobs.GetNode().m_Version, 2);
+    const TypeTreeIterator material = FindTypeTreeNodeByPath(tree.Root(), "m_DefaultMaterial");
+    ASSERT_FALSE(material.IsNull());
+    EXPECT_STREQ(material.Type(), "PPtr<PhysicsMaterial2D>");
 }
 
 TEST_F(Physics2DSettingsTest, OlderDataLoadsUnderTheFormerNamesAndWithAutomaticSync)

@@ -238,12 +238,14 @@ struct RecordingTransfer
     std::vector<std::string> names;
     bool reading = false;
     bool IsReading() const { return reading; }
+    bool IsVersionAtMost(int) const { return false; }
     void SetVersion(int v) { names.push_back("version " + std::to_string(v)); }
     void Align() { names.push_back("align"); }
     template<class T>
-    void Transfer(T&, const char* name)
+    bool Transfer(T&, const char* name)
     {
         names.push_back(name);
+        return true;
     }
 };
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/serialize/BitField.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/StreamingInfo.h"
@@ -117,6 +118,57 @@ TEST(ValueTypes, CurveKeysWithoutWeightsReadDefaultWeights)
     WriteObjectToVector(old, data);
     ASSERT_TRUE(ReadValueWithTypeTree(curve, "AnimationCurve", tree, data));
     EXPECT_EQ(curve.GetKeyCount(), 0);
+}
+
+// The stored form of a gradient before its keys became floats.
+struct ByteKeyGradient
+{
+    ColorRGBA32 keys[Gradient::kMaxKeys] = {};
+    uint16_t colorTimes[Gradient::kMaxKeys] = {};
+    uint16_t alphaTimes[Gradient::kMaxKeys] = {};
+    int32_t mode = 0;
+    uint8_t colorKeys = 2, alphaKeys = 2;
+    int storedKeys = Gradient::kMaxKeys;
+    static const char* GetTypeString() { return "Gradient"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kKeys[] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimes[] = {"ctime0", "ctime1", "ctime2", "ctime3", "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimes[] = {"atime0", "atime1", "atime2", "atime3", "atime4", "atime5", "atime6", "atime7"};
+        transfer.SetVersion(1);
+        for (int i = 0; i < storedKeys; ++i)
+            transfer.Transfer(keys[i], kKeys[i]);
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+            transfer.Transfer(colorTimes[i], kColorTimes[i]);
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+            transfer.Transfer(alphaTimes[i], kAlphaTimes[i]);
+        transfer.Transfer(mode, "m_Mode");
+        transfer.Transfer(colorKeys, "m_NumColorKeys");
+        transfer.Transfer(alphaKeys, "m_NumAlphaKeys");
+        transfer.Align();
+    }
+};
+
+TEST(ValueTypes, VersionOneGradientKeysAreBytes)
+{
+    ByteKeyGradient stored;
+    stored.keys[0] = ColorRGBA32(255, 128, 0, 255);
+    stored.keys[1] = ColorRGBA32(0, 51, 255, 0);
+    stored.colorTimes[1] = stored.alphaTimes[1] = 65535;
+    stored.storedKeys = 7; // the last key is not in the data
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    BuildTypeTreeForValue(stored, "Gradient", tree);
+    WriteObjectToVector(stored, data);
+    Gradient back;
+    back.m_Keys[7] = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
+    ASSERT_TRUE(ReadValueWithTypeTree(back, "Gradient", tree, data));
+    EXPECT_EQ(back.m_Keys[0], ColorRGBAf(1.0f, (float)(128 / 255.0), 0.0f, 1.0f));
+    EXPECT_EQ(back.m_Keys[1], ColorRGBAf(0.0f, 0.2f, 1.0f, 0.0f));
+    EXPECT_EQ(back.m_Keys[7], ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    EXPECT_EQ(back.m_ColorTimes[1], 65535);
+    EXPECT_EQ(back.m_NumColorKeys, 2);
 }
 
 TEST(ValueTypes, GradientWithOneColourKeyReadsTwo)
