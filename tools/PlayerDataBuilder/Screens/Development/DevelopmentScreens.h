@@ -15,7 +15,8 @@
 // | "Staff Search       | "Card": "Title", "Options" ("Option 1".."Option 3", the kinds of       |
 // |  Booking"           | search), "BudgetSlider" (0 to 100), "CostText", "ConfirmButton"        |
 // | "Hire Candidate"    | "Card": "Title", "List" (the candidates' rows), "ConfirmButton"        |
-// | "Job Offers"        | "Card": "Title", "List" (the jobs' rows), "ConfirmButton"              |
+// | "Job Offers"        | "Card": "Title", "List" (scrolling, the jobs' rows in                  |
+// |                     | "Viewport/Content"), "ConfirmButton"                                   |
 // | "Project Boost"     | "Card": "Title" (the game's name), "List" (the offers), "ConfirmButton"|
 // | "Preset Picker"     | "Card": "FirstList" or "SecondList" (the two layouts' headings),       |
 // |                     | "List", "EmptyMarker", "StartButton"                                   |
