@@ -574,18 +574,6 @@ namespace driver
         return 5.0;
     }
 
-    namespace
-    {
-        bool OwnsPlatform(const Game::Company& company, const mrt::Ref<mrt::String>& id)
-        {
-            if (company.ownPlatforms)
-                for (const mrt::Ref<Game::Platform>& p : *company.ownPlatforms)
-                    if (p && mrt::String::Equals(p->id, id))
-                        return true;
-            return false;
-        }
-    }
-
     ContractChoice DriverStrategy::ContractPick() const
     {
         Game::GameDirector& d = *m_Director;
@@ -612,12 +600,6 @@ namespace driver
         for (const mrt::Ref<Game::Contract>& offer : *offers)
         {
             if (!offer || !mrt::String::Equals(offer->Category, project) || !offer->ProjectTextB)
-                continue;
-            // The job list's row refuses a client's game whose topic the
-            // company does not know or whose platform it does not own.
-            if (!mrt::String::IsNullOrEmpty(offer->TopicId) && !company.HasKnownItem(offer->TopicId))
-                continue;
-            if (!mrt::String::IsNullOrEmpty(offer->PlatformId) && !OwnsPlatform(company, offer->PlatformId))
                 continue;
             const bool isLarge = mrt::String::Equals(offer->ProjectTextB, large);
             if (isLarge && (released < 6 || staffCount < 2))

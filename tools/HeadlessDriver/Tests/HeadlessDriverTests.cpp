@@ -31,7 +31,6 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/ui/panels/ReleaseAwards.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
-#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace HeadlessDriverTestsFile
@@ -51,15 +50,6 @@ namespace
 
     class HeadlessDriverTest : public EngineTest::EngineFixture
     {
-    };
-
-    // The clients' games given to it, as a provider's offers.
-    class GivenClientGames final : public Game::ContractProvider
-    {
-        MRT_CLASS(GivenClientGames, Game::ContractProvider)
-    public:
-        mrt::Ref<Game::ContractList> offers = mrt::New<Game::ContractList>();
-        mrt::Ref<Game::ContractList> GetOffers(Game::Company*, int32_t) override { return offers; }
     };
 
     DriverOptions Career(uint32_t seed, int32_t years, Strategy strategy = Strategy::Default)
@@ -540,47 +530,6 @@ static void ResearchSizes(Game::Company& company, int32_t count)
     const char16_t* const ids[3] = {Game::Company::kSizeChoiceItemId, Game::Company::kThirdSizeItemId, Game::Company::kFourthSizeItemId};
     for (int32_t i = 0; i < count && i < 3; ++i)
         Research(company, ids[i]);
-}
-
-// Short of cash, the players take a client's game only as the job list lets
-// them: its row refuses one whose topic the company does not know or whose
-// platform it does not own, so the best-paid of those is passed over.
-TEST_F(HeadlessDriverTest, ThePlayersTakeOnlyClientGamesTheJobListLetsThemPick)
-{
-    TestClasses::Register("HeadlessDriverTests.dll", [](mrt::Assembly& a) { a.Register<GivenClientGames>("HeadlessDriverTests", "GivenClientGames"); });
-    driver::SeedRandomSources(5);
-    DriverTest::CareerWorld world;
-    driver::HeadlessDriver drive(Career(5, 1));
-    drive.Attach(world.director);
-    world.director->BeginNewGame();
-    Game::Company& company = *world.director->Company;
-    company.cash = 1;
-    const auto game = [](const char* title, double payment, const char* topic, const char* platform) {
-        auto c = mrt::New<Game::Contract>();
-        c->Category = mrt::Str(Game::WeeklyProcessor::kProjectContractCategory);
-        c->Title = mrt::Str(title);
-        c->Payment = payment;
-        c->MinimumScore = 4;
-        c->ProjectTextB = mrt::Str(Game::WeeklyProcessor::kSize1);
-        c->TopicId = topic ? mrt::Str(topic) : nullptr;
-        c->PlatformId = platform ? mrt::Str(platform) : nullptr;
-        return c;
-    };
-    auto provider = mrt::New<GivenClientGames>();
-    provider->Id = mrt::Str("given");
-    provider->Category = mrt::Str(Game::WeeklyProcessor::kProjectContractCategory);
-    provider->offers->Add(game("unknown topic", 90000, "no_such_topic", nullptr));
-    provider->offers->Add(game("platform not owned", 80000, nullptr, "no_such_platform"));
-    provider->offers->Add(game("open", 60000, nullptr, nullptr));
-    const auto board = world.director->GetContractProviders();
-    const mrt::Ref<Game::ContractProvider> saved = board->ProjectProvider;
-    board->ProjectProvider = provider;
-    const driver::ContractChoice choice = drive.Strategy().ContractPick();
-    ASSERT_TRUE(choice.contract);
-    EXPECT_TRUE(choice.project);
-    EXPECT_EQ(choice.contract->Title->ToUtf8(), "open");
-    board->ProjectProvider = saved;
-    drive.Detach();
 }
 
 TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)

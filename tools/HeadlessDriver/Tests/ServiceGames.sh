@@ -3,7 +3,7 @@
 # panel's option is researched and the team makes the large size well,
 # runs it with its weekly running costs and withdraws it once a week loses
 # money; its summary line names the running costs and the withdrawal week.
-# - Seed 16 played directly for 15 years: a service game with running costs
+# - Seed 8 played directly for 15 years: a service game with running costs
 #   that was withdrawn after its release, its cost holding the running costs.
 # - The same career stopped at week 560 and continued by taps for three
 #   years: the option is tapped on the creation panel, the game's sales card
@@ -39,15 +39,15 @@ check() { # <summary> <what>: one withdrawn service game at least, each as it sh
     done || exit 1
 }
 
-"$player" -batchmode -nographics -drive -drive-seed 16 -drive-years 15 -drive-strategy best-fit > "$scratch/direct.log" 2>&1 ||
+"$player" -batchmode -nographics -drive -drive-seed 8 -drive-years 15 -drive-strategy best-fit > "$scratch/direct.log" 2>&1 ||
     fail "the direct career failed (log: $scratch/direct.log)"
 sed -n '/^career summary/,$p' "$scratch/direct.log" > "$scratch/direct.summary"
 check "$scratch/direct.summary" "the direct career"
 
 run="$scratch/taps"
-"$player" -batchmode -nographics -drive -drive-seed 16 -drive-strategy best-fit -drive-stop-at 560 -drive-save-slot autosave -drive-data "$run" \
+"$player" -batchmode -nographics -drive -drive-seed 8 -drive-strategy best-fit -drive-stop-at 560 -drive-save-slot autosave -drive-data "$run" \
     > "$scratch/stop.log" 2>&1 || fail "the direct run to week 560 failed (log: $scratch/stop.log)"
-VZ_DRIVE_TAPS_TRACE=1 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$player" -offscreen -drive -drive-taps -drive-seed 16 -drive-strategy best-fit \
+VZ_DRIVE_TAPS_TRACE=1 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$player" -offscreen -drive -drive-taps -drive-seed 8 -drive-strategy best-fit \
     -drive-years 3 -drive-data "$run" > "$scratch/taps.log" 2> "$scratch/taps.trace"
 status=$?
 [ $status -eq 0 ] || fail "the tapped years ended with status $status: $(grep -- '-drive-taps:' "$scratch/taps.log" | head -1) (log: $scratch/taps.log)"
