@@ -5174,7 +5174,8 @@ namespace PlayerScreensTestsFile
     // offer panel with the mode's offers and the game standing; confirm
     // without a pick only shakes, a tap on an offer enables it and a second
     // offer's tap replaces the pick; confirming takes that job and returns
-    // to the running game. The list, each job by its name, is
+    // to the running game. The list, each job in its row (its name and
+    // weeks, its amounts of work, pay and penalty) and every row fitting, is
     // game/ui/Tests/data/job-offers.png. The side job opens it too.
     TEST(PlayerScreens, TheJobListCommandTakesTheTappedOfferOnTheJobOfferPanel)
     {
@@ -5199,6 +5200,7 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"JobOffer\"\n"
                                    "wait frames 5\n"
                                    "screenshot job-offers.png 256x144\n"
+                                   "layout \"Development Canvas/Job Offers\"\n"
                                    "check paused == 1\n"
                                    "check \"interactable(Development Canvas/Job Offers/Card/ConfirmButton)\" == 0\n"
                                    "tap \"Development Canvas/Job Offers/Card/ConfirmButton\"\n"
