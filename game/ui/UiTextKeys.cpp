@@ -103,7 +103,6 @@ namespace Game
             list.Add(k);
         for (const char16_t* k : {u"booking_confirm", u"hire_confirm", u"job_confirm", u"search_option_design", u"search_option_technology", u"search_option_talent"})
             list.Add(k);
-        list.Add(u"job_offer_detail", 2);
         list.Add(u"hire_candidate_detail", 2);
         // The offer rows' amounts.
         for (const char16_t* k : {u"offer_row_amount_a", u"offer_row_payment", u"offer_row_amount_b"})
@@ -118,7 +117,7 @@ namespace Game
 
 
         // Amounts, copies and fans in their short form.
-        for (const char16_t* k : {u"job_offer_detail", u"boost_offer_detail", u"preset_sum", u"booking_cost", u"creation_cost", u"stage_cost",
+        for (const char16_t* k : {u"boost_offer_detail", u"preset_sum", u"booking_cost", u"creation_cost", u"stage_cost",
                                   u"engine_cost", u"design_price", u"research_order_price", u"offer_row_amount_a", u"offer_row_payment",
                                   u"offer_row_amount_b", u"slots_audience_pattern", u"analysis_audience_missed", u"final_score_line_19",
                                   u"final_score_line_20"})

@@ -20,6 +20,7 @@
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/ui/panels/DesignBudgetPanel.h"
 #include "game/ui/panels/GameCreationPanel.h"
+#include "game/ui/lists/OfferEntryView.h"
 #include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/widgets/DraggableFace.h"
 #include "game/model/staff/Character.h"
@@ -207,12 +208,16 @@ namespace screenscript
             // director works on a copy of the offer: its title and payment).
             {"row-is-active-job", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::JobOfferRow> row = ScriptAt<Game::JobOfferRow>(path, why);
+                 const mrt::Ref<Game::OfferEntryView> row = ScriptAt<Game::OfferEntryView>(path, why);
                  const mrt::Ref<Game::GameDirector> director = row ? RunningDirector(why) : nullptr;
                  if (!director)
                      return std::nullopt;
+                 // The list's panel above the row, hidden once the job is taken.
+                 mrt::Ref<Game::JobOfferPanel> panel;
+                 for (mrt::Ref<VezozEngine::Transform> t = row->get_transform(); t && !panel; t = t->get_parent())
+                     panel = t->get_gameObject()->GetComponent<Game::JobOfferPanel>();
                  const mrt::Ref<Game::Contract> job = director->GetActiveContract();
-                 const mrt::Ref<Game::Contract> shown = row->get_Data();
+                 const mrt::Ref<Game::Contract> shown = panel ? panel->JobOf(row->get_Data()) : nullptr;
                  return NumberValue(job && shown && mrt::String::Equals(job->Title, shown->Title) && job->Payment == shown->Payment ? 1 : 0);
              }},
         };

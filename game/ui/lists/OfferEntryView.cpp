@@ -17,6 +17,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/ListTexts.h"
 #include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/RunningGame.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -78,8 +79,21 @@ namespace Game
         }
     }
 
+    void OfferEntryView::TakeRunningGame()
+    {
+        RunningGame::Fill(director, RunningGame::Director());
+        RunningGame::Fill(weekly, RunningGame::Rules());
+        RunningGame::Fill(catalog, RunningGame::Platforms());
+        RunningGame::Fill(assets, RunningGame::Sprites());
+        if (weekly)
+            RunningGame::Fill(gameData, weekly->Topics);
+        if (!purchase)
+            purchase = DialogPlatformPurchase::OfRunningGame();
+    }
+
     void OfferEntryView::SetModel(const mrt::Ref<Offer>& offer)
     {
+        TakeRunningGame();
         set_Data(offer);
         SetSelected(false);
         topicOk = platformOwned = platformAffordable = true;
@@ -172,7 +186,8 @@ namespace Game
         }
         SetText(descriptionText, StaticHelpers::LocaGet(offer.descriptionKey));
 
-        mrt::Ref<mrt::String> details = Fill(ListTexts::kOfferDetailsKey, StaticHelpers::FormatNumber(offer.threshold));
+        // The threshold in its own text form: a minimum score of 6 reads "6", not "6.00".
+        mrt::Ref<mrt::String> details = Fill(ListTexts::kOfferDetailsKey, StaticHelpers::NumberText(offer.threshold));
         const auto extend = [&details](const char* captionKey, const mrt::Ref<mrt::String>& word) {
             details = details + mrt::Str(ListTexts::kOfferDetailsSeparator) + Loca(captionKey) + mrt::Str(ListTexts::kOfferCaptionSeparator) + word;
         };

@@ -84,6 +84,8 @@ namespace Game
         void ShakeTopicLine();
         void ShakePlatformLine();
         mrt::Ref<mrt::String> DebugName();
+        // The running game's services for the ones the row was not given.
+        void TakeRunningGame();
 
         static void Bind(mrt::ClassBuilder<OfferEntryView>& c);
 

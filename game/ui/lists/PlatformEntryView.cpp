@@ -142,12 +142,17 @@ namespace Game
                 RunningGame::Fill(genreChips->genres, fitHints->genres);
         }
         if (!purchase)
-            if (const mrt::Ref<GameUiController> ui = RunningGame::Ui())
-            {
-                const auto dialog = mrt::New<DialogPlatformPurchase>();
-                dialog->ui = ui;
-                purchase = dialog;
-            }
+            purchase = DialogPlatformPurchase::OfRunningGame();
+    }
+
+    mrt::Ref<IPlatformPurchase> DialogPlatformPurchase::OfRunningGame()
+    {
+        const mrt::Ref<GameUiController> ui = RunningGame::Ui();
+        if (!ui)
+            return nullptr;
+        const auto dialog = mrt::New<DialogPlatformPurchase>();
+        dialog->ui = ui;
+        return dialog;
     }
 
     void PlatformEntryView::Buy(const mrt::Ref<Platform>& platform)

@@ -52,6 +52,8 @@ namespace Game
     public:
         mrt::Ref<GameUiController> ui;
         void Ask(const mrt::Ref<mrt::String>& platformName, mrt::Function<void(bool)> answer) override;
+        // The dialog of the running game's screens, none without a running game.
+        static mrt::Ref<IPlatformPurchase> OfRunningGame();
     };
 
     // Three grade texts, or hidden when there are none.

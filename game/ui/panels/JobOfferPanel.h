@@ -15,23 +15,14 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/rules/Contracts.h"
 #include "game/ui/panels/PanelBase.h"
-#include "game/ui/panels/PickRow.h"
+#include "game/foundation/ui/ItemListBuilder.h"
+#include "game/model/data/SmallModelRecords.h"
 
 namespace Game
 {
     class GameDirector;
     class NoticeArgs;
-
-    // A job of the list: its name, and what it pays in how many weeks.
-    class JobOfferRow final : public PickRow<Contract>
-    {
-        MRT_CLASS(JobOfferRow, PickRow<Contract>)
-    public:
-        static constexpr const char16_t* kDetailKey = u"job_offer_detail";
-
-    protected:
-        void OnBind(const mrt::Ref<Contract>& offer, const mrt::Ref<mrt::Object>& context) override;
-    };
+    class OfferEntryView;
 
     class JobOfferPanel final : public PanelBase
     {
@@ -44,14 +35,24 @@ namespace Game
         mrt::Ref<GameDirector> gameDirector;
         mrt::Ref<ButtonWidget> confirmButton;
         mrt::Ref<VezozEngine::Transform> listParent;
-        mrt::Ref<JobOfferRow> itemPrefab;
-        mrt::Ref<ItemListBuilder<JobOfferRow, Contract>> filler;
+        // The row of a work contract (the simple form) and of a client's
+        // game (the detailed form, with its topic and platform).
+        mrt::Ref<OfferEntryView> itemPrefab;
+        mrt::Ref<OfferEntryView> detailedItemPrefab;
+        mrt::Ref<ItemListBuilder<OfferEntryView, Offer>> filler;
         int32_t mode = kDefaultMode;
-        // What the list shows.
+        // What the list shows, and the row's record of each job, in its order.
         mrt::Ref<ContractList> offers;
+        mrt::Ref<mrt::List<mrt::Ref<Offer>>> rowOffers;
         mrt::Ref<Contract> selectedOffer;
         // The notification the list was opened from, or none.
         mrt::Ref<NoticeArgs> request;
+
+        // The job as its row shows it: a client's game in the detailed form
+        // with what it requires, any other job in the simple form.
+        static mrt::Ref<Offer> OfferOf(const Contract& job);
+        // The job a row of the list shows, none for a row of no job here.
+        mrt::Ref<Contract> JobOf(const mrt::Ref<Offer>& shown) const;
 
         void OnOfferClicked(const mrt::Ref<Contract>& offer);
         void UpdateConfirmButton();
@@ -65,5 +66,8 @@ namespace Game
         void Update() override;
 
         static void Bind(mrt::ClassBuilder<JobOfferPanel>& c);
+
+    private:
+        void FillRows();
     };
 }

@@ -9,6 +9,7 @@
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
 #include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/lists/OfferEntryView.h"
 #include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
@@ -38,7 +39,7 @@ namespace Game
         assembly.Register<ActivityBookingPanel>("Game", "ActivityBookingPanel");
         RegisterPickRowClass<CandidateRow>(assembly, "CandidateRow");
         assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
-        RegisterPickRowClass<JobOfferRow>(assembly, "JobOfferRow");
+        RegisterItemListBuilder<OfferEntryView, Offer>(assembly);
         assembly.Register<JobOfferPanel>("Game", "JobOfferPanel");
         RegisterPickRowClass<PresetRow>(assembly, "PresetRow");
         assembly.Register<PresetPickerPanel>("Game", "PresetPickerPanel");

@@ -14,6 +14,7 @@
 #include "game/ui/panels/DesignBudgetPanel.h"
 #include "game/ui/panels/FeatureBuildPanel.h"
 #include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/lists/OfferEntryView.h"
 #include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/panels/PresetPickerPanel.h"
 #include "game/ui/panels/ProjectBoostPanel.h"
@@ -136,7 +137,10 @@ namespace DevelopmentScreensTestsFile
             {"Job Offers", Game::UiStateNames::JobOffer,
              [](GameObject* o) {
                  const auto p = ScriptOn<Game::JobOfferPanel>(o);
-                 return p && p->confirmButton && p->listParent && p->itemPrefab && p->itemPrefab->nameText && p->itemPrefab->detailText;
+                 // A work contract's row and a client's game's row with its platform.
+                 return p && p->confirmButton && p->listParent && p->itemPrefab && p->itemPrefab->figure1Text && p->detailedItemPrefab &&
+                        p->detailedItemPrefab->platformBlock && p->detailedItemPrefab->buyButton &&
+                        mrt::As<Game::OfferEntryViewVariant1>(p->itemPrefab) && mrt::As<Game::OfferEntryViewVariant2>(p->detailedItemPrefab);
              }},
             {"Project Boost", Game::UiStateNames::ProjectBoost,
              [](GameObject* o) {

@@ -106,16 +106,23 @@ namespace RowPrefabsTestsFile
     {
         ASSERT_TRUE(StartPlayerOn(VZ_WIDGET_CHECK_DATA_DIR));
 
-        for (const char* path : {R::kOfferRowPath, R::kDetailedOfferRowPath})
+        // The simple form's parts, and the detailed form's with its platform block and buy button.
         {
-            SCOPED_TRACE(path);
-            const mrt::Ref<Game::OfferEntryView> offer = ScriptOn<Game::OfferEntryView>(LoadPrefab(path));
+            const mrt::Ref<Game::OfferEntryView> offer = ScriptOn<Game::OfferEntryView>(LoadPrefab(R::kOfferRowPath));
             ASSERT_TRUE(offer);
-            for (const auto& text : {offer->nameText, offer->descriptionText, offer->amountAText, offer->amountBText, offer->figure1Text,
-                                     offer->figure2Text, offer->countText, offer->topicLineText, offer->detailsText, offer->percentText,
-                                     offer->platformLineText})
+            for (const auto& text : {offer->nameText, offer->amountAText, offer->amountBText, offer->figure1Text, offer->figure2Text, offer->countText})
+                EXPECT_TRUE(text);
+            EXPECT_TRUE(offer->button);
+            EXPECT_FALSE(offer->platformBlock || offer->buyButton) << "the simple form has no platform";
+        }
+        {
+            const mrt::Ref<Game::OfferEntryView> offer = ScriptOn<Game::OfferEntryView>(LoadPrefab(R::kDetailedOfferRowPath));
+            ASSERT_TRUE(offer);
+            for (const auto& text : {offer->nameText, offer->descriptionText, offer->amountAText, offer->amountBText, offer->topicLineText,
+                                     offer->detailsText, offer->percentText, offer->platformLineText})
                 EXPECT_TRUE(text);
             EXPECT_TRUE(offer->button && offer->platformBlock && offer->platformIcon);
+            EXPECT_FALSE(offer->platformBlock->get_activeSelf()) << "the detailed form turns it on";
             ASSERT_TRUE(offer->buyButton);
             EXPECT_EQ(mrt::ToUtf8(offer->buyButton->get_name()), "BuyButton");
         }

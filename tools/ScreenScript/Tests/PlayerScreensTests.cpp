@@ -5128,13 +5128,54 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(german.status, 0) << german.output;
     }
 
+    // The side job's list of the seed-1 career's week 6: its work contracts
+    // in the simple row, then a client's game in the detailed one, with its
+    // terms and platform; every row fits in both languages. The list,
+    // scrolled to the client's game, is game/ui/Tests/data/client-jobs.png.
+    TEST(PlayerScreens, TheClientGamesOfTheJobListFitTheirRowsInBothLanguages)
+    {
+        const std::string saved = DrivenSave(6);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["progress"]["workMode"] = 0;
+            company["progress"]["extensionAOpen"] = true;
+        });
+        const std::string opened = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 90\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command02\"\n"
+                                   "wait active \"Development Canvas/Job Offers/Card/List/Viewport/Content/ListItem0\" 30\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"JobOffer\"\n"
+                                   // Up to the client's game after the work contracts.
+                                   "drag @640,230 @640,470 0.4\n"
+                                   "wait frames 60\n"
+                                   "check \"active(Development Canvas/Job Offers/Card/List/Viewport/Content/ListItem3/Platform Block)\" == 1\n";
+        const Played played = Play("client-jobs", opened + "screenshot client-jobs.png 256x144\nlayout \"Development Canvas/Job Offers\"\n", "-offscreen",
+                                   VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/client-jobs.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/client-jobs.png");
+
+        InGerman(saved);
+        const Played german = Play("client-jobs-de", opened + "layout \"Development Canvas/Job Offers\"\n", "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        // Before the scroll, the work contracts' rows in German too.
+        const Played top = Play("job-rows-de", opened.substr(0, opened.find("drag")) + "layout \"Development Canvas/Job Offers\"\n", "-offscreen",
+                                VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(top.status, 0) << top.output;
+        EXPECT_EQ(german.status, 0) << german.output;
+    }
+
     // The job list on the running screen: the seed-1 career's week 6 in the
     // contract work mode with the side work open; the office's mode menu
     // offers the job list and the side job, the job list opens the job
     // offer panel with the mode's offers and the game standing; confirm
     // without a pick only shakes, a tap on an offer enables it and a second
     // offer's tap replaces the pick; confirming takes that job and returns
-    // to the running game. The list, each job by its name, is
+    // to the running game. The list, each job in its row (its name and
+    // weeks, its amounts of work, pay and penalty) and every row fitting, is
     // game/ui/Tests/data/job-offers.png. The side job opens it too.
     TEST(PlayerScreens, TheJobListCommandTakesTheTappedOfferOnTheJobOfferPanel)
     {
@@ -5159,18 +5200,19 @@ namespace PlayerScreensTestsFile
                                    "check screen-state == \"JobOffer\"\n"
                                    "wait frames 5\n"
                                    "screenshot job-offers.png 256x144\n"
+                                   "layout \"Development Canvas/Job Offers\"\n"
                                    "check paused == 1\n"
                                    "check \"interactable(Development Canvas/Job Offers/Card/ConfirmButton)\" == 0\n"
                                    "tap \"Development Canvas/Job Offers/Card/ConfirmButton\"\n"
                                    "check screen-state == \"JobOffer\"\n"
-                                   "tap \"Development Canvas/Job Offers/Card/List/ListItem1\"\n"
+                                   "tap \"Development Canvas/Job Offers/Card/List/Viewport/Content/ListItem1/RowButton\"\n"
                                    "check \"interactable(Development Canvas/Job Offers/Card/ConfirmButton)\" == 1\n"
-                                   "tap \"Development Canvas/Job Offers/Card/List/ListItem2\"\n"
+                                   "tap \"Development Canvas/Job Offers/Card/List/Viewport/Content/ListItem2/RowButton\"\n"
                                    "check active-job == \"\"\n"
                                    "tap \"Development Canvas/Job Offers/Card/ConfirmButton\"\n"
                                    "check active-job != \"\"\n"
-                                   "check \"row-is-active-job(Development Canvas/Job Offers/Card/List/ListItem2)\" == 1\n"
-                                   "check \"row-is-active-job(Development Canvas/Job Offers/Card/List/ListItem1)\" == 0\n"
+                                   "check \"row-is-active-job(Development Canvas/Job Offers/Card/List/Viewport/Content/ListItem2)\" == 1\n"
+                                   "check \"row-is-active-job(Development Canvas/Job Offers/Card/List/Viewport/Content/ListItem1)\" == 0\n"
                                    "wait frames 5\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check paused == 0\n",
@@ -5190,7 +5232,7 @@ namespace PlayerScreensTestsFile
                                         "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command02\" 30\n"
                                         "wait frames 20\n"
                                         "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command02\"\n"
-                                        "wait active \"Development Canvas/Job Offers/Card/List/ListItem1\" 30\n"
+                                        "wait active \"Development Canvas/Job Offers/Card/List/Viewport/Content/ListItem1\" 30\n"
                                         "check screen-state == \"JobOffer\"\n"
                                         "check \"queued(kind_model_notice)\" == 1\n"
                                         "back\n"

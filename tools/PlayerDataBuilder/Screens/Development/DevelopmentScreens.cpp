@@ -11,6 +11,7 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Charts/ChartPrefabs.h"
+#include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
@@ -113,11 +114,22 @@ namespace PlayerDataBuild::Development
             return prefab.ok() ? row : nullptr;
         }
 
+        // A job offer's row in its form, sized for its list.
+        MonoBehaviour* PlanJobRow(Build& build, const char* path, const char* name, bool detailed, std::string& error)
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
+            const float height = detailed ? Rows::kDetailedOfferRowHeight : Rows::kOfferRowHeight;
+            MonoBehaviour* row = Rows::OfferRowView(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(Rows::kOfferRowWidth, height)),
+                                                    detailed, name);
+            return prefab.ok() ? row : nullptr;
+        }
+
         // The pick lists' row prefabs' scripts.
         struct PickRows
         {
             MonoBehaviour* candidate = nullptr;
             MonoBehaviour* job = nullptr;
+            MonoBehaviour* clientJob = nullptr;
             MonoBehaviour* boost = nullptr;
             MonoBehaviour* sponsored = nullptr;
             MonoBehaviour* plan = nullptr;
@@ -595,13 +607,27 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* title = nullptr;
         };
 
+        // The card of a short pick list; a list of rows that may not all fit
+        // scrolls ("List/Viewport/Content" holds its rows).
+        struct PickListLook
+        {
+            Vector2f size = Vector2f(880.0f, 560.0f);
+            bool scrolling = false;
+        };
+
         PickListParts PickListCard(SceneAuthoring& scene, GameObject* canvas, const char* name, const char* titleText, const char* confirmName,
-                                   const char* confirmText)
+                                   const char* confirmText, const PickListLook& look)
         {
             PickListParts parts;
-            parts.card = PanelCard(scene, canvas, name, Vector2f(880.0f, 560.0f), titleText, &parts.object, &parts.title);
-            parts.list = scene.UIObject("List", parts.card, RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f));
-            RowColumn(scene, *parts.list, 10.0f);
+            parts.card = PanelCard(scene, canvas, name, look.size, titleText, &parts.object, &parts.title);
+            const RectLayout listArea = RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f);
+            if (look.scrolling)
+                parts.list = ScrollingColumn(scene, parts.card, listArea, 10.0);
+            else
+            {
+                parts.list = scene.UIObject("List", parts.card, listArea);
+                RowColumn(scene, *parts.list, 10.0f);
+            }
             parts.confirm = Widgets::Button(scene, parts.card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(300.0f, 68.0f)),
                                             confirmName, confirmText);
             return parts;
@@ -619,9 +645,9 @@ namespace PlayerDataBuild::Development
         // confirm button, list parent and row prefab under its fields.
         PickListParts PickListPanel(SceneAuthoring& scene, GameObject* canvas, const char* name, const char* titleText, const char* confirmName,
                                     const char* confirmText, const char* className, const PickListFields& names, MonoBehaviour* row,
-                                    MonoBehaviour** panelOut = nullptr)
+                                    MonoBehaviour** panelOut = nullptr, const PickListLook& look = {})
         {
-            const PickListParts parts = PickListCard(scene, canvas, name, titleText, confirmName, confirmText);
+            const PickListParts parts = PickListCard(scene, canvas, name, titleText, confirmName, confirmText, look);
             MonoBehaviour* panel = Panel(scene, *parts.object, className);
             scene.fields.SetObject(panel, names.confirm, ButtonWidgetOf(scene, parts.confirm));
             scene.fields.SetObject(panel, names.list, parts.list->QueryComponent<Transform>());
@@ -643,8 +669,10 @@ namespace PlayerDataBuild::Development
         // The jobs of a work mode, one to take.
         void PlanJobOfferPanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
         {
-            const PickListParts parts =
-                PickListPanel(scene, canvas, "Job Offers", "Jobs on offer", "ConfirmButton", "Take the job", "JobOfferPanel", PickListFields(), rows.job);
+            MonoBehaviour* panel = nullptr;
+            const PickListParts parts = PickListPanel(scene, canvas, "Job Offers", "Jobs on offer", "ConfirmButton", "Take the job", "JobOfferPanel",
+                                                      PickListFields(), rows.job, &panel, {Vector2f(880.0f, kListCardHeight), true});
+            scene.fields.SetObject(panel, "detailedItemPrefab", rows.clientJob);
             LocalizedCaption(scene, parts.title, "caption_job_offers_title");
         }
 
@@ -690,8 +718,9 @@ namespace PlayerDataBuild::Development
             return false;
         PickRows rows;
         rows.candidate = PlanPickRow(build, kCandidateRowPath, "Candidate Row", "CandidateRow", error, true);
-        rows.job = rows.candidate ? PlanPickRow(build, kJobRowPath, "Job Row", "JobOfferRow", error) : nullptr;
-        rows.boost = rows.job ? PlanPickRow(build, kBoostRowPath, "Boost Row", "BoostOfferRow", error) : nullptr;
+        rows.job = rows.candidate ? PlanJobRow(build, kJobRowPath, "Job Row", false, error) : nullptr;
+        rows.clientJob = rows.job ? PlanJobRow(build, kClientJobRowPath, "Client Job Row", true, error) : nullptr;
+        rows.boost = rows.clientJob ? PlanPickRow(build, kBoostRowPath, "Boost Row", "BoostOfferRow", error) : nullptr;
         rows.sponsored = rows.boost ? PlanPickRow(build, kSponsoredRowPath, "Sponsored Row", "PresetRow", error) : nullptr;
         rows.plan = rows.sponsored ? PlanPickRow(build, kPlanRowPath, "Plan Row", "PresetRow", error) : nullptr;
         if (!rows.plan)

@@ -15,7 +15,8 @@
 // | "Staff Search       | "Card": "Title", "Options" ("Option 1".."Option 3", the kinds of       |
 // |  Booking"           | search), "BudgetSlider" (0 to 100), "CostText", "ConfirmButton"        |
 // | "Hire Candidate"    | "Card": "Title", "List" (the candidates' rows), "ConfirmButton"        |
-// | "Job Offers"        | "Card": "Title", "List" (the jobs' rows), "ConfirmButton"              |
+// | "Job Offers"        | "Card": "Title", "List" (scrolling, the jobs' rows in                  |
+// |                     | "Viewport/Content"), "ConfirmButton"                                   |
 // | "Project Boost"     | "Card": "Title" (the game's name), "List" (the offers), "ConfirmButton"|
 // | "Preset Picker"     | "Card": "FirstList" or "SecondList" (the two layouts' headings),       |
 // |                     | "List", "EmptyMarker", "StartButton"                                   |
@@ -29,7 +30,9 @@
 // frames of the scene never draw it. A section's entries are copies of the
 // prefab "Rows/Tick Entry" (a button with the entry's name); the pick lists'
 // rows (a name, a detail line, the pick's mark) of "Rows/Candidate Row",
-// "Rows/Job Row", "Rows/Boost Row", "Rows/Sponsored Row" and "Rows/Plan Row".
+// "Rows/Boost Row", "Rows/Sponsored Row" and "Rows/Plan Row". The jobs' rows
+// are offer rows: "Rows/Job Row" for a work contract, "Rows/Client Job Row"
+// for a client's game (with its topic, platform and buy button).
 
 #include <string>
 
@@ -40,6 +43,7 @@ namespace PlayerDataBuild::Development
     inline constexpr const char* kTickEntryPath = "Rows/Tick Entry";
     inline constexpr const char* kCandidateRowPath = "Rows/Candidate Row";
     inline constexpr const char* kJobRowPath = "Rows/Job Row";
+    inline constexpr const char* kClientJobRowPath = "Rows/Client Job Row";
     inline constexpr const char* kBoostRowPath = "Rows/Boost Row";
     inline constexpr const char* kSponsoredRowPath = "Rows/Sponsored Row";
     inline constexpr const char* kPlanRowPath = "Rows/Plan Row";

@@ -28,6 +28,10 @@ namespace PlayerDataBuild::Rows
         // A button inside a row stands out from the row's own face.
         const VezozEngine::Color kBuyFace(0.15f, 0.40f, 0.72f, 1.0f);
         const VezozEngine::Color kChipMarker(0.45f, 0.85f, 0.55f, 1.0f);
+        // The smallest text of an offer row: 12 px on the screen in the lists' scale.
+        constexpr float kOfferSmallestText = 18.0f;
+        // A requirement the company lacks.
+        const VezozEngine::Color kMissingText(1.0f, 0.45f, 0.40f, 1.0f);
 
         // A row's text takes no taps: a tap on it goes to the row's button
         // under it, not to the text (which would keep it from the button).
@@ -304,30 +308,80 @@ namespace PlayerDataBuild::Rows
     namespace
     {
         // The offer row's tree; the two variants differ in their look only.
-        GameObject* OfferRowOf(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* view, bool detailed)
+        // A text that shrinks to its box where the other language's is longer.
+        MonoBehaviour* Fitted(SceneAuthoring& scene, MonoBehaviour* text, float smallest, float size)
         {
-            GameObject* root = nullptr;
-            MonoBehaviour* row = RowRoot(scene, parent, layout, name, view, root);
+            scene.fields.SetBool(text, "autoFit", true);
+            scene.fields.SetNumber(text, "autoFitMin", smallest);
+            scene.fields.SetNumber(text, "autoFitMax", size);
+            return text;
+        }
+
+        // The simple form (a work contract): the name and its weeks, the two
+        // amounts of work under their captions, and what it pays and costs.
+        MonoBehaviour* SimpleOfferParts(SceneAuthoring& scene, GameObject* root, MonoBehaviour* row)
+        {
             const auto text = [&](const char* field, const char* object, const RectLayout& at, const char* sample, float size, VezozEngine::Color colour) {
-                scene.fields.SetObject(row, field, RowText(scene, root, object, at, sample, size, colour));
+                MonoBehaviour* mesh = Fitted(scene, RowText(scene, root, object, at, sample, size, colour), kOfferSmallestText, size);
+                scene.fields.SetObject(row, field, mesh);
+                return mesh;
             };
-            text("nameText", "Name", Top(12.0f, 6.0f, 300.0f, 30.0f), detailed ? "Space racer for Orbit Games" : "Port a driving game", 22.0f, kRowText);
-            text("descriptionText", "Description", Top(12.0f, 36.0f, 300.0f, 24.0f), "A client needs a game by spring.", 16.0f, kRowMuted);
-            text("amountAText", "Amount A", Top(330.0f, 6.0f, 130.0f, 26.0f), "Pays 20K", 18.0f, kRowGlyph);
-            text("amountBText", "Amount B", Top(330.0f, 32.0f, 130.0f, 26.0f), "Penalty: 5K", 16.0f, kRowMuted);
-            text("figure1Text", "Figure 1", Top(470.0f, 6.0f, 60.0f, 26.0f), "12", 18.0f, kRowText);
-            text("figure2Text", "Figure 2", Top(470.0f, 32.0f, 60.0f, 26.0f), "4", 18.0f, kRowText);
-            text("countText", "Count", Top(540.0f, 6.0f, 70.0f, 26.0f), "8 weeks", 16.0f, kRowMuted);
-            text("topicLineText", "Topic Line", Top(12.0f, 64.0f, 300.0f, 24.0f), "", 16.0f, kRowText);
-            text("detailsText", "Details", Top(12.0f, 88.0f, 300.0f, 40.0f), "Minimum score: 7", 16.0f, kRowMuted);
-            text("percentText", "Percent", Top(540.0f, 32.0f, 70.0f, 26.0f), "12%", 16.0f, kRowMuted);
-            GameObject* block = scene.UIObject("Platform Block", root, Top(330.0f, 64.0f, 280.0f, 60.0f));
+            text("nameText", "Name", Top(16.0f, 6.0f, 282.0f, 36.0f), "Port a driving game", 24.0f, kRowText);
+            text("countText", "Count", Top(16.0f, 44.0f, 282.0f, 32.0f), "5 weeks", 20.0f, kRowMuted);
+            const char* const captions[] = {"requirement_design", "requirement_tech"};
+            const char* const samples[] = {"Design", "Technology"};
+            const char* const fields[] = {"figure1Text", "figure2Text"};
+            const char* const names[] = {"Figure 1", "Figure 2"};
+            for (int i = 0; i < 2; ++i)
+            {
+                const float x = 304.0f + 110.0f * i;
+                Screens::LocalizedCaption(scene, RowText(scene, root, "Figure Caption", Top(x, 6.0f, 108.0f, 30.0f), samples[i], kOfferSmallestText, kRowMuted),
+                                          captions[i]);
+                text(fields[i], names[i], Top(x, 40.0f, 108.0f, 36.0f), "12", 24.0f, kRowText);
+            }
+            // Wide enough for the longer language's penalty ("Vertragsstrafe: 15 Tsd.").
+            text("amountAText", "Amount A", Top(526.0f, 6.0f, 226.0f, 36.0f), "Pays 20K", 22.0f, kRowGlyph);
+            text("amountBText", "Amount B", Top(526.0f, 44.0f, 226.0f, 32.0f), "Penalty: 5K", kOfferSmallestText, kRowMuted);
+            return row;
+        }
+
+        // The detailed form (a client's game): on the left the title, the
+        // client's request, the topic it lacks and the platform with its buy
+        // button; on the right the terms.
+        MonoBehaviour* DetailedOfferParts(SceneAuthoring& scene, GameObject* root, MonoBehaviour* row)
+        {
+            const auto text = [&](GameObject* under, const char* field, const char* object, const RectLayout& at, const char* sample, float size,
+                                  VezozEngine::Color colour) {
+                MonoBehaviour* mesh = Fitted(scene, RowText(scene, under, object, at, sample, size, colour), kOfferSmallestText, size);
+                scene.fields.SetObject(row, field, mesh);
+                return mesh;
+            };
+            text(root, "nameText", "Name", Top(16.0f, 6.0f, 436.0f, 36.0f), "Pirates / Strategy", 24.0f, kRowText);
+            MonoBehaviour* description = text(root, "descriptionText", "Description", Top(16.0f, 44.0f, 436.0f, 76.0f),
+                                              "A client needs a game by spring, and pays for it well.", kOfferSmallestText, kRowMuted);
+            scene.fields.SetBool(description, "wrap", true);
+            text(root, "topicLineText", "Topic Line", Top(16.0f, 122.0f, 436.0f, 30.0f), "", kOfferSmallestText, kMissingText);
+            text(root, "detailsText", "Details", Top(464.0f, 6.0f, 288.0f, 86.0f), "Minimum score: 7\nSize: small\nAudience: everyone", kOfferSmallestText,
+                 kRowMuted);
+            text(root, "percentText", "Percent", Top(464.0f, 94.0f, 288.0f, 30.0f), "Client's share: 12%", kOfferSmallestText, kRowMuted);
+            text(root, "amountAText", "Amount A", Top(464.0f, 126.0f, 288.0f, 34.0f), "Payment: 120K", 22.0f, kRowGlyph);
+            text(root, "amountBText", "Amount B", Top(464.0f, 162.0f, 288.0f, 30.0f), "Penalty: 150K", kOfferSmallestText, kRowMuted);
+            // The form turns the block on; a row of the other form never shows it.
+            GameObject* block = scene.UIObject("Platform Block", root, Top(16.0f, 154.0f, 436.0f, 40.0f));
+            scene.build().storedInactive.push_back(block);
             scene.fields.SetObject(row, "platformBlock", block);
-            GameObject* icon = scene.UIObject("Platform Icon", block, Left(0.0f, 48.0f, 48.0f));
+            GameObject* icon = scene.UIObject("Platform Icon", block, Left(0.0f, 36.0f, 36.0f));
             scene.fields.SetObject(row, "platformIcon", Sprite(scene, *icon, "platform_alt_pc", kRowGlyph));
-            scene.fields.SetObject(row, "platformLineText", RowText(scene, block, "Platform Line", Top(56.0f, 0.0f, 120.0f, 28.0f), "Desktop", 18.0f, kRowText));
-            scene.fields.SetObject(row, "buyButton", ButtonObject(scene, block, "BuyButton", Top(180.0f, 4.0f, 96.0f, 40.0f), nullptr, "Buy", &kBuyFace));
-            return root;
+            text(block, "platformLineText", "Platform Line", Top(44.0f, 2.0f, 270.0f, 36.0f), "Desktop (not owned)", 20.0f, kRowText);
+            scene.fields.SetObject(row, "buyButton", ButtonObject(scene, block, "BuyButton", Top(322.0f, 0.0f, 114.0f, 40.0f), nullptr, "Buy", &kBuyFace));
+            return row;
+        }
+
+        MonoBehaviour* OfferRowOf(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* view, bool detailed,
+                                  GameObject*& root)
+        {
+            MonoBehaviour* row = RowRoot(scene, parent, layout, name, view, root);
+            return detailed ? DetailedOfferParts(scene, root, row) : SimpleOfferParts(scene, root, row);
         }
 
         // The four requirement lines of a staff action, by key.
@@ -350,14 +404,24 @@ namespace PlayerDataBuild::Rows
         }
     }
 
+    MonoBehaviour* OfferRowView(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, bool detailed, const char* name)
+    {
+        GameObject* root = nullptr;
+        return OfferRowOf(scene, parent, layout, name, detailed ? "OfferEntryViewVariant2" : "OfferEntryViewVariant1", detailed, root);
+    }
+
     GameObject* OfferRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        return OfferRowOf(scene, parent, layout, name, "OfferEntryViewVariant1", false);
+        GameObject* root = nullptr;
+        OfferRowOf(scene, parent, layout, name, "OfferEntryViewVariant1", false, root);
+        return root;
     }
 
     GameObject* DetailedOfferRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        return OfferRowOf(scene, parent, layout, name, "OfferEntryViewVariant2", true);
+        GameObject* root = nullptr;
+        OfferRowOf(scene, parent, layout, name, "OfferEntryViewVariant2", true, root);
+        return root;
     }
 
     GameObject* ResearchRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
@@ -515,8 +579,8 @@ namespace PlayerDataBuild::Rows
             {kTextRowPath, &TextRow, "Text Row", Vector2f(360.0f, 48.0f)},
             {kLabelRowPath, &LabelRow, "Label Row", Vector2f(360.0f, 48.0f)},
             {kAchievementViewPath, &AchievementView, "Achievement View", Vector2f(400.0f, 72.0f)},
-            {kOfferRowPath, &OfferRow, "Offer Row", Vector2f(620.0f, 132.0f)},
-            {kDetailedOfferRowPath, &DetailedOfferRow, "Detailed Offer Row", Vector2f(620.0f, 132.0f)},
+            {kOfferRowPath, &OfferRow, "Offer Row", Vector2f(kOfferRowWidth, kOfferRowHeight)},
+            {kDetailedOfferRowPath, &DetailedOfferRow, "Detailed Offer Row", Vector2f(kOfferRowWidth, kDetailedOfferRowHeight)},
             {kResearchRowPath, &ResearchRow, "Research Row", Vector2f(440.0f, 64.0f)},
             {kResearchLevelRowPath, &ResearchLevelRow, "Research Level Row", Vector2f(440.0f, 64.0f)},
             {kProjectFeatureRowPath, &ProjectFeatureRow, "Project Feature Row", Vector2f(440.0f, 64.0f)},

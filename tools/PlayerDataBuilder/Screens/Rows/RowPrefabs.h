@@ -61,6 +61,11 @@ namespace PlayerDataBuild::Rows
     MonoBehaviour* AchievementViewWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Achievement View");
 
     // The offer row's two variants: the simple and the detailed look, one behaviour.
+    inline constexpr float kOfferRowWidth = 760.0f;
+    inline constexpr float kOfferRowHeight = 82.0f;
+    inline constexpr float kDetailedOfferRowHeight = 200.0f;
+    // The row's view, for a list that holds the row as its item prefab.
+    MonoBehaviour* OfferRowView(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, bool detailed, const char* name);
     GameObject* OfferRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Offer Row");
     GameObject* DetailedOfferRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Detailed Offer Row");
     // The research rows: name, category glyph, price tag and marker; the
