@@ -43,9 +43,8 @@ set(VZ_UNCALLED_INSTALLERS_REVIEWED
   "Runtime/ParticleSystem/ParticleSystem.h|SetParticleModuleCallHook|test seam: unset, the module calls of an update are not observed"
   "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h|SetScriptablePipelineAssetAccess|test seam: the start-up installs the access with the pipeline's default-material hooks"
   "Runtime/Misc/ColorGamut.h|SetWideColorSurfacesQuery|test seam: unset, the player renders to no wide-colour surface (none on this platform)"
-  # Not installed by the player yet.
-  "Runtime/Application/Player/PlayerLoop.h|SetBatchModeRenderFunction|not installed: the batch-mode render pass draws nothing in a batch-mode player"
-  "Runtime/Graphics/GPUFencePool.h|SetGPUFenceDeviceHooks|not installed: unset, a fence of the pool counts as passed at once"
+  "Runtime/Graphics/GPUFencePool.h|SetGPUFenceDeviceHooks|test seam: unset, a fence of the pool counts as passed at once, as every graphics device of this system answers"
+  "Runtime/Application/Player/PlayerLoop.h|SetBatchModeRenderFunction|test seam: unset, a batch-mode frame draws nothing (a batch-mode player has no window and the loop's row gives the pass no other work)"
 )
 
 macro(vz_installers_read path var)
