@@ -13,6 +13,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
 #include "game/ui/widgets/PanelHeader.h"
+#include "game/ui/widgets/ReviewWidgets.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
@@ -30,6 +31,11 @@ namespace Game
         for (const auto& text : {sourceText, scoreText, bodyText})
             if (text)
                 RtlTextSetter::SetCanvasText(text, mrt::Str(""));
+        if (VE::Object::op_Implicit(card))
+        {
+            card->Stop();
+            card->Reset();
+        }
     }
 
     void ReviewRevealEntry::Show(const mrt::Ref<GameReview>& review)
@@ -37,6 +43,16 @@ namespace Game
         shown = review;
         if (!review)
             return;
+        if (VE::Object::op_Implicit(card))
+        {
+            // The panel's speed-up reaches a presentation already running.
+            const mrt::WeakRef<ReviewRevealEntry> self(mrt::RefTo(this));
+            card->Show(review, ReviewCard::Speed::FromCallable([self] {
+                           const mrt::Ref<ReviewRevealEntry> entry = self.Lock();
+                           return entry ? entry->animatorSpeed : 1.0f;
+                       }));
+            return;
+        }
         if (sourceText)
             RtlTextSetter::SetCanvasText(sourceText, review->source ? review->source : mrt::Str(""));
         if (scoreText)
@@ -50,6 +66,7 @@ namespace Game
         c.Field("sourceText", &ReviewRevealEntry::sourceText);
         c.Field("scoreText", &ReviewRevealEntry::scoreText);
         c.Field("bodyText", &ReviewRevealEntry::bodyText);
+        c.Field("card", &ReviewRevealEntry::card);
     }
 
     ReviewRevealPanel::ReviewRevealPanel() : reviewViews(mrt::New<mrt::List<mrt::Ref<ReviewRevealEntry>>>()) {}

@@ -31,6 +31,7 @@ namespace Game
     class GameDirector;
     class GameProject;
     class GameReview;
+    class ReviewCard;
 
     // One review of the reveal in plain texts; the review cards take its
     // place where they exist. No animator exists in this player, so the
@@ -44,6 +45,9 @@ namespace Game
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> bodyText;
         float animatorSpeed = 1.0f;
         mrt::Ref<GameReview> shown;
+        // Where it is set, the card presents the review (the rolling score,
+        // then its stars) at the panel's speed.
+        mrt::Ref<ReviewCard> card;
 
         void Reset();
         void Show(const mrt::Ref<GameReview>& review);

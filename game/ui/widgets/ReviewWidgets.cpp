@@ -256,8 +256,12 @@ namespace Game
 
     corokit::CoroutineHandle ReviewCard::Show(const mrt::Ref<GameReview>& review, const mrt::Ref<Speed>& speed)
     {
-        return corokit::CoroutineScheduler::Run(ShowRoutine(review, speed), "review_card_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        return corokit::CoroutineScheduler::Run(ShowRoutine(review, speed), RoutineTag());
     }
+
+    std::string ReviewCard::RoutineTag() const { return "review_card_" + std::to_string(reinterpret_cast<uintptr_t>(this)); }
+
+    void ReviewCard::Stop() { corokit::CoroutineScheduler::StopByTag(RoutineTag()); }
 
     void ReviewCard::Reset()
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The review card of the review reveal: the reviewer's name and comment, the
 // score rolling through random numbers that close in on the real one, then
 // up to five stars lighting one by one with a sound (two score points a
@@ -91,12 +93,17 @@ namespace Game
         // speed is the presentation's factor (infinity skips).
         corokit::CoroutineHandle Show(const mrt::Ref<GameReview>& review, const mrt::Ref<Speed>& speed);
         std::shared_ptr<corokit::ICoroutine> ShowRoutine(const mrt::Ref<GameReview>& review, const mrt::Ref<Speed>& speed);
+        // Ends a presentation still running, where it stands.
+        void Stop();
         void Reset();
         void CheckStars();
         void PlayStarSound();
         void PlayRollSound();
 
         static void Bind(mrt::ClassBuilder<ReviewCard>& c);
+
+    private:
+        std::string RoutineTag() const;
     };
 
     void RegisterReviewWidgetClasses(mrt::Assembly& assembly);

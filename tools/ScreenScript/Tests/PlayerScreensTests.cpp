@@ -2008,6 +2008,8 @@ namespace PlayerScreensTestsFile
                                    // Taps beside the cards speed the reveal up.
                                    "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
                                    "wait active " + reviews + "ContinueButton\" 900\n"
+                                   // The last card has rolled its score and lit its stars.
+                                   "wait active " + reviews + "Review3/Done\" 900\n"
                                    "wait frames 15\n"
                                    "layout\n"
                                    "screenshot reviews.png 256x144\n"
@@ -2032,7 +2034,7 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         // The stats slid aside, the bars named by the areas' texts, the buttons shown.
         ExpectShotMatchesReference(played.documents + "/release-report.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/release-report.png");
-        // Every review with its score, source and quote under the game's name.
+        // Every review with its score, stars, source and quote under the game's name.
         ExpectShotMatchesReference(played.documents + "/reviews.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/reviews.png");
     }
 

@@ -21,8 +21,10 @@
 #include "game/ui/panels/YearlyEventBookingPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/widgets/ReviewWidgets.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/components/CanvasText.h"
 
 namespace
 {
@@ -242,6 +244,68 @@ namespace
         EXPECT_EQ(Shown(), 1);
         panel->StepReveal(0.34f);
         EXPECT_EQ(Shown(), 2);
+    }
+
+    // A view that carries a review card hands it the review: the score rolls
+    // to the review's own and its stars light; showing the panel again
+    // stops a presentation still running and empties the stars.
+    TEST_F(ReviewTest, AViewWithACardRollsTheScoreAndLightsItsStars)
+    {
+        const mrt::Ref<Game::ReviewRevealEntry> view = (*panel->reviewViews)[0];
+        const mrt::Ref<VE::GameObject> go = view->get_gameObject();
+        const mrt::Ref<Game::ReviewCard> card = go->AddComponent<Game::ReviewCard>();
+        card->sound = sound;
+        card->scoreText = UiObject("Score", go)->AddComponent<VE::TextMesh::MTX_CanvasText>();
+        card->nameText = UiObject("Name", go)->AddComponent<VE::TextMesh::MTX_CanvasText>();
+        card->commentText = UiObject("Comment", go)->AddComponent<VE::TextMesh::MTX_CanvasText>();
+        card->doneMarker = UiObject("Done", go);
+        for (int i = 0; i < Game::ReviewCard::kStarCount; ++i)
+        {
+            const mrt::Ref<VE::GameObject> star = UiObject("Star", go);
+            star->SetActive(false);
+            UiObject("Star_Half", star);
+            UiObject("Star_Full", star);
+            card->stars->Add(star->AddComponent<Game::StarIcon>());
+            star->SetActive(true);
+        }
+        // As the prefab has it: the entry's texts are the card's.
+        view->sourceText = card->nameText;
+        view->scoreText = card->scoreText;
+        view->bodyText = card->commentText;
+        view->card = card;
+        const auto states = [&] {
+            std::vector<int> out;
+            for (const auto& s : *card->stars)
+                out.push_back(s->get_gameObject()->get_activeSelf() ? s->GetState() : -1);
+            return out;
+        };
+
+        panel->OnShown(mrt::New<Game::NoticeArgs>());
+        panel->StepReveal(1.0f);
+        ASSERT_EQ(Shown(), 1);
+        // A few frames in, the score still rolls.
+        for (int frame = 0; frame < 5; ++frame)
+            TimedFrame(0.016);
+        EXPECT_FALSE(card->doneMarker->get_activeSelf());
+        for (int frame = 0; frame < 400 && !card->doneMarker->get_activeSelf(); ++frame)
+            TimedFrame(0.016);
+        EXPECT_TRUE(card->doneMarker->get_activeSelf());
+        EXPECT_EQ(mrt::ToUtf8(card->scoreText->get_Text()), "8");
+        EXPECT_EQ(mrt::ToUtf8(card->nameText->get_Text()), "Paper 0");
+        EXPECT_EQ(states(), (std::vector<int>{2, 2, 2, 2, 0}));
+
+        // Shown again mid-roll: the old presentation ends where it stands,
+        // so nothing rolls or lights before the reveal's first second.
+        panel->OnShown(mrt::New<Game::NoticeArgs>());
+        panel->StepReveal(1.0f);
+        for (int frame = 0; frame < 5; ++frame)
+            TimedFrame(0.016);
+        panel->OnShown(mrt::New<Game::NoticeArgs>());
+        for (int frame = 0; frame < 50; ++frame)
+            TimedFrame(0.016);
+        EXPECT_EQ(mrt::ToUtf8(card->scoreText->get_Text()), "");
+        EXPECT_FALSE(card->doneMarker->get_activeSelf());
+        EXPECT_EQ(states(), (std::vector<int>{-1, -1, -1, -1, -1}));
     }
 
     TEST_F(ReviewTest, MoreReviewsThanViewsStillEndWithTheButton)

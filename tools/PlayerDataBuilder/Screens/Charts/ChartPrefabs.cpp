@@ -288,12 +288,17 @@ namespace PlayerDataBuild::Charts
         GameObject* done = scene.UIObject("Done", root, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-24.0f, 26.0f), Vector2f(24.0f, 24.0f)));
         Sprite(scene, *done, "Circle", kGreen);
         f.SetObject(card, "doneMarker", done);
-        GameObject* row = scene.UIObject("Stars", root, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(110.0f, 26.0f), Vector2f(204.0f, 40.0f)));
+        f.SetObjects(card, "stars", ReviewStars(scene, root, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(110.0f, 26.0f), Vector2f(204.0f, 40.0f))));
+        return root;
+    }
+
+    std::vector<Object*> ReviewStars(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout)
+    {
+        GameObject* row = scene.UIObject("Stars", parent, layout);
         std::vector<Object*> stars;
         for (int i = 0; i < 5; ++i)
             stars.push_back(Star(scene, row, i));
-        f.SetObjects(card, "stars", stars);
-        return root;
+        return stars;
     }
 
     GameObject* CashLogRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)

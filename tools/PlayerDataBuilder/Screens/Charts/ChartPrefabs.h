@@ -9,6 +9,7 @@
 // ("Half" and "Full" children each) and the cash log row.
 
 #include <string>
+#include <vector>
 
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 
@@ -38,6 +39,9 @@ namespace PlayerDataBuild::Charts
     GameObject* FocusSliders(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Focus Sliders");
     GameObject* ReviewCard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Review Card");
     GameObject* CashLogRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Cash Log Row");
+    // A review card's row of five stars ("Stars"), laid out under the
+    // parent; their star components, first to last.
+    std::vector<Object*> ReviewStars(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout);
 
     // The five prefabs, each at its path.
     bool PlanChartPrefabs(Build& build, std::string& error);

@@ -10,6 +10,7 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Charts/ChartPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
@@ -22,6 +23,9 @@ namespace PlayerDataBuild::Release
     {
         const VezozEngine::Color kTrack(0.25f, 0.29f, 0.36f, 1.0f);
         const VezozEngine::Color kFill(0.30f, 0.70f, 0.45f, 1.0f);
+        // A review's top-score badge and its reveal's end marker.
+        const VezozEngine::Color kReviewGold(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+        const VezozEngine::Color kReviewDone(86.0f / 255.0f, 216.0f / 255.0f, 86.0f / 255.0f, 1.0f);
         constexpr int64_t kFillHorizontal = 0;
         // The stats column slides this far left to make room for the bars.
         constexpr float kSlide = -290.0f;
@@ -207,13 +211,30 @@ namespace PlayerDataBuild::Release
                 Label(scene, view, "Score", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -20.0f), Vector2f(200.0f, 80.0f)), "", 64.0f, kHeading, &score);
                 MonoBehaviour* source = nullptr;
                 Label(scene, view, "Source", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -104.0f), Vector2f(220.0f, 36.0f)), "", 22.0f, kMuted, &source);
+                // The stars under the source, the quote below them.
+                const std::vector<Object*> stars =
+                    Charts::ReviewStars(scene, view, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -150.0f), Vector2f(204.0f, 40.0f)));
                 MonoBehaviour* body = nullptr;
-                Label(scene, view, "Text", RectLayout::Stretch(14.0f, 16.0f, 14.0f, 152.0f), "", 20.0f, kBody, &body);
+                Label(scene, view, "Text", RectLayout::Stretch(14.0f, 16.0f, 14.0f, 180.0f), "", 20.0f, kBody, &body);
                 scene.fields.SetBool(body, "wrap", true);
+                GameObject* top = scene.UIObject("Top Score", view, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-28.0f, -28.0f), Vector2f(24.0f, 24.0f)));
+                Widgets::Sprite(scene, *top, "Circle", kReviewGold);
+                GameObject* done = scene.UIObject("Done", view, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-18.0f, 18.0f), Vector2f(16.0f, 16.0f)));
+                Widgets::Sprite(scene, *done, "Circle", kReviewDone);
+                // The card rolls the score and lights the stars; the entry
+                // hands it each review.
+                MonoBehaviour* reveal = scene.Script(*view, GameScript("ReviewCard"));
+                scene.fields.SetObject(reveal, "nameText", source);
+                scene.fields.SetObject(reveal, "commentText", body);
+                scene.fields.SetObject(reveal, "scoreText", score);
+                scene.fields.SetObject(reveal, "topScore", top);
+                scene.fields.SetObject(reveal, "doneMarker", done);
+                scene.fields.SetObjects(reveal, "stars", stars);
                 MonoBehaviour* entry = scene.Script(*view, GameScript("ReviewRevealEntry"));
                 scene.fields.SetObject(entry, "sourceText", source);
                 scene.fields.SetObject(entry, "scoreText", score);
                 scene.fields.SetObject(entry, "bodyText", body);
+                scene.fields.SetObject(entry, "card", reveal);
                 views.push_back(entry);
             }
             GameObject* next = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 48.0f), Vector2f(280.0f, 64.0f)), "ContinueButton",
