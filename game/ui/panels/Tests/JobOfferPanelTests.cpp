@@ -328,7 +328,8 @@ namespace JobOfferPanelTestsFile
         {
             state->Seed = seed;
             state->ExpiresAtMs = 1e12;
-            for (const mrt::Ref<Contract>& c : *provider->GetOffers(company.Get()))
+            const auto offers = provider->GetOffers(company.Get());
+            for (const mrt::Ref<Contract>& c : *offers)
                 if (mrt::String::Equals(c->PlatformId, handheld->id) && mrt::String::IsNullOrEmpty(c->TopicId))
                     wanted = mrt::ToUtf8(c->Title) + "|" + std::to_string(c->Payment);
         }
@@ -339,7 +340,8 @@ namespace JobOfferPanelTestsFile
         panel->listParent = UiObject("List", panel->get_gameObject())->get_transform();
         Open(Game::UiStateNames::JobOffer, mrt::BoxValue<int32_t>(1));
         mrt::Ref<Game::OfferEntryView> row;
-        for (const auto& item : *panel->filler->ItemsUnder(panel->listParent))
+        const auto items = panel->filler->ItemsUnder(panel->listParent);
+        for (const auto& item : *items)
         {
             const mrt::Ref<Contract> shown = panel->JobOf(mrt::As<Game::OfferEntryView>(item)->get_Data());
             if (shown && mrt::String::Equals(shown->PlatformId, handheld->id) && mrt::ToUtf8(shown->Title) + "|" + std::to_string(shown->Payment) == wanted)
