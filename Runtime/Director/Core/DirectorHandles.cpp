@@ -144,6 +144,14 @@ DirectorPools::DirectorPools()
         list = CreateAtomicStack();
     m_Commands = CreateAtomicStack();
     m_Connections.Init(1.0f);
+    // Nodes are created in bursts while scenes load; a stock of playable
+    // handle records spares those frames the allocations.
+    for (int i = 0; i < kPrefilledPlayableHandles; ++i)
+    {
+        void* memory = AllocateWithLabel(sizeof(DirectorHandleNode), kMemDirector, 8);
+        DirectorHandleNode* node = new (memory) DirectorHandleNode{{}, kPrefilledHandleVersion, nullptr};
+        m_HandleLists[kPlayableHandles]->Push(&node->link);
+    }
 }
 
 DirectorPools::~DirectorPools()

@@ -25,6 +25,10 @@ struct DirectorHandleNode
     void* target;
 };
 
+// The playable handle records stocked when the pools are made.
+inline constexpr int kPrefilledPlayableHandles = 128;
+inline constexpr uint32_t kPrefilledHandleVersion = 2;
+
 // A record released at a version this high is retired with an odd version
 // instead of recycled: no handle's version with bit 0 cleared ever equals it,
 // so versions never wrap and a handle from an early round cannot come back to

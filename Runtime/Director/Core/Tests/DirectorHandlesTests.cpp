@@ -46,6 +46,22 @@ TEST(DirectorHandles, AStaleHandleStaysInvalidAfterTheRecordServesAnotherObject)
     pools.ReleaseHandleNode(second.handleNode, DirectorPools::kPlayableHandles);
 }
 
+TEST(DirectorHandles, NewPoolsHandOutTheStockedPlayableRecordsBeforeAllocating)
+{
+    DirectorPools pools;
+    std::vector<Target> targets(kPrefilledPlayableHandles + 1);
+    for (int i = 0; i < kPrefilledPlayableHandles; ++i)
+        EXPECT_EQ(HandleOf(pools, targets[i]).version, kPrefilledHandleVersion) << "record " << i;
+    EXPECT_EQ(HandleOf(pools, targets.back()).version, 0u) << "a record made once the stock is spent";
+
+    Target graph;
+    EXPECT_EQ(pools.AcquireHandleNode(graph.handleNode, &graph, DirectorPools::kGraphHandles)->version, 0u)
+        << "only playables are stocked";
+    for (Target& t : targets)
+        pools.ReleaseHandleNode(t.handleNode, DirectorPools::kPlayableHandles);
+    pools.ReleaseHandleNode(graph.handleNode, DirectorPools::kGraphHandles);
+}
+
 TEST(DirectorHandles, ARecordNearTheTopOfItsVersionsRetiresInsteadOfWrapping)
 {
     // 2^31 rounds through one record bring its version to the top; a handle
