@@ -5,16 +5,13 @@
 // or its deletion can be told to each of them, and the callbacks of runtime
 // holders of its derived data. Never created by itself.
 
+#include "Runtime/Animation/ObjectCallbackList.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/UsageList.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
-
-// Called with 1 when the motion is cleaned up before destruction, with 0
-// when its compiled data is released.
-typedef void (*MotionDestructionCallback)(void* userData, int reason);
 
 class Motion : public NamedObject
 {
@@ -32,10 +29,12 @@ public:
     // itself while it runs without another being skipped or told twice.
     void NotifyUsers(const MessageIdentifier& message);
 
-    void AddDestructionCallback(MotionDestructionCallback callback, void* userData);
-    // Calls every callback with the code and keeps them (0: the derived data
-    // a holder may keep went away).
-    void InvokeDependants(int code);
+    // Dependants register here; they hear 1 when the motion is cleaned up
+    // before destruction (and are detached), 0 when its compiled data is
+    // released.
+    ObjectCallbackList& GetDestructionCallbacks() { return m_DestructionCallbacks; }
+    // Tells every registration the code and keeps them.
+    void InvokeDependants(int code) { m_DestructionCallbacks.NotifyAll(code); }
 
     // What a player asks of any motion; a clip answers from its compiled
     // form. A motion with nothing compiled answers zeros and false.
@@ -52,12 +51,7 @@ public:
     virtual bool IsLegacy() { return false; }
 
 private:
-    struct Callback
-    {
-        MotionDestructionCallback callback;
-        void* userData;
-    };
-    dynamic_array<Callback> m_DestructionCallbacks;
+    ObjectCallbackList m_DestructionCallbacks;
     UsageList m_Users;
 };
 

@@ -22,13 +22,13 @@ void SetMotionUserListAccess(MotionUserListAccess access)
 }
 
 RuntimeAnimatorController::RuntimeAnimatorController(MemLabelId label)
-    : NamedObject(label), m_ClipDependencies(label), m_ChangeCallbacks(label)
+    : NamedObject(label), m_ClipDependencies(label)
 {
 }
 
 RuntimeAnimatorController::~RuntimeAnimatorController()
 {
-    m_ChangeCallbacks.clear_dealloc();
+    m_ChangeCallbacks.Destroy();
     UnlinkClipDependencies();
     m_ClipDependencies.clear_dealloc();
     while (ListNode<Object>* node = m_Users.first())
@@ -88,27 +88,13 @@ void RuntimeAnimatorController::RebuildClipDependencies()
     }
 }
 
-void RuntimeAnimatorController::AddChangeCallback(ControllerChangeCallback callback, void* userData)
-{
-    m_ChangeCallbacks.push_back(ChangeCallback{callback, userData});
-}
-
-void RuntimeAnimatorController::InvokeChangeCallbacks(int reason)
-{
-    // A callback may register another: call a copy.
-    dynamic_array<ChangeCallback> callbacks(m_ChangeCallbacks);
-    for (const ChangeCallback& c : callbacks)
-        c.callback(c.userData, reason);
-}
-
 void RuntimeAnimatorController::CleanupBeforeDestroy()
 {
     NotifyUsers(kMsgOnDidModifyAnimatorController);
     UnlinkClipDependencies();
     while (ListNode<Object>* node = m_Users.first())
         node->RemoveFromList();
-    InvokeChangeCallbacks(1);
-    m_ChangeCallbacks.clear();
+    m_ChangeCallbacks.NotifyAndDetachAll();
     Super::CleanupBeforeDestroy();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/ObjectCallbackList.h"
 #include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -83,10 +84,6 @@ struct StateMachineBehaviourVectorDescription
     }
 };
 
-// Called with 0 when the controller's data goes away, with 1 when the
-// controller itself is cleaned up.
-typedef void (*ControllerChangeCallback)(void* userData, int reason);
-
 class RuntimeAnimatorController : public NamedObject
 {
     DECLARE_RUNTIME_TYPE(RuntimeAnimatorController, NamedObject)
@@ -119,8 +116,11 @@ public:
     void NotifyUsers(const MessageIdentifier& message);
     size_t GetClipDependencyCount() const { return m_ClipDependencies.size(); }
 
-    void AddChangeCallback(ControllerChangeCallback callback, void* userData);
-    void InvokeChangeCallbacks(int reason);
+    // Runtime holders of the controller's derived data register here; they
+    // hear 0 when that data goes away, 1 when the controller itself is
+    // cleaned up (and are detached).
+    ObjectCallbackList& GetChangeCallbacks() { return m_ChangeCallbacks; }
+    void InvokeChangeCallbacks(int reason) { m_ChangeCallbacks.NotifyAll(reason); }
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
@@ -129,17 +129,11 @@ protected:
     void UnlinkClipDependencies();
 
 private:
-    struct ChangeCallback
-    {
-        ControllerChangeCallback callback;
-        void* userData;
-    };
-
     List<Object> m_Users;
     // One node per clip this controller listens to, linked into that clip's
     // user list.
     dynamic_array<ListNode<Object>*> m_ClipDependencies;
-    dynamic_array<ChangeCallback> m_ChangeCallbacks;
+    ObjectCallbackList m_ChangeCallbacks;
 };
 
 // The user list of a motion (the clip classes answer it once registered);

@@ -355,7 +355,11 @@ TEST(AnimationClip, ClearingTheCompiledFormTellsItsHoldersAndFreesIt)
     ClipOwner clip;
     AnimationClipAccess::Compile(*clip.clip, 0, 1, false);
     s_Dependants[0] = s_Dependants[1] = 0;
-    clip->AddDestructionCallback(&CountDependant, nullptr);
+    ObjectCallbackRegistration holder, gone;
+    clip->GetDestructionCallbacks().Register(holder, nullptr, &CountDependant);
+    // A holder that went before the change hears nothing of it.
+    clip->GetDestructionCallbacks().Register(gone, nullptr, &CountDependant);
+    gone.Release();
     ClipUserProbe* user = CreateObjectOfType<ClipUserProbe>();
     clip->GetUsers().AddLink(user->link);
 
@@ -369,6 +373,7 @@ TEST(AnimationClip, ClearingTheCompiledFormTellsItsHoldersAndFreesIt)
     DestroySingleObject(clip.clip);
     clip.clip = nullptr;
     EXPECT_EQ(s_Dependants[1], 1);
+    EXPECT_EQ(holder.owner, nullptr);
     DestroySingleObject(user);
 }
 } // namespace animation_clip_tests

@@ -850,9 +850,11 @@ TEST(AnimatorController, ChangeCallbacksHearTheDataGoAndThenTheController)
     std::vector<int> heard;
     ControllerOwner controller;
     auto record = [](void* user, int reason) { static_cast<std::vector<int>*>(user)->push_back(reason); };
-    controller->AddChangeCallback(record, &heard);
+    ObjectCallbackRegistration holder;
+    controller->GetChangeCallbacks().Register(holder, &heard, record);
     controller->CleanupBeforeDestroy();
     EXPECT_EQ(heard, (std::vector<int>{0, 1}));
+    EXPECT_EQ(holder.owner, nullptr);
     controller->CleanupBeforeDestroy();
     EXPECT_EQ(heard.size(), 2u) << "the list was emptied by the first clean-up";
 }

@@ -87,11 +87,15 @@ TEST(Motion, UsersLeavingDuringTheMessageNeitherSkipNorRepeatOthers)
     EXPECT_EQ(users[0]->modified, 2);
     EXPECT_EQ(users[1]->modified, 1);
 
-    // The clean-up detaches every user and calls the callbacks with 1.
+    // The clean-up detaches every user, tells every registration 1 and
+    // leaves it unregistered, so releasing it afterwards touches nothing.
     s_DestructionCalls = 0;
-    motion->AddDestructionCallback(&CountDestruction, nullptr);
+    ObjectCallbackRegistration dependant;
+    motion->GetDestructionCallbacks().Register(dependant, nullptr, &CountDestruction);
     DestroySingleObject(motion);
     EXPECT_EQ(s_DestructionCalls, 1);
+    EXPECT_EQ(dependant.owner, nullptr);
+    dependant.Release();
     for (MotionUserProbe* u : users)
     {
         EXPECT_EQ(u->link.GetIndex(), -1);
