@@ -366,6 +366,14 @@ void SoundChannelInstance::UpdatePauseState()
     VZ_CHANNEL_CALL(442, m_FMODChannel->setPaused(paused));
 }
 
+bool SoundChannelInstance::IsLinkedToSound() const
+{
+    if (m_Owner == nullptr)
+        return false;
+    const std::vector<SoundChannelInstance*>& list = m_Owner->m_ChannelList;
+    return std::find(list.begin(), list.end(), this) != list.end();
+}
+
 audiokit::Result SoundChannelInstance::Stop()
 {
     VZ_AUDIO_MAIN_THREAD("void SoundChannelInstance::Stop()", audiokit::kErrInvalidParam);
