@@ -10,7 +10,7 @@
 
 namespace
 {
-    const char* const kSoundChannelFile = "./Modules/Audio/sound/SoundChannel";
+    const char* const kSoundChannelFile = "./Modules/Audio/Public/sound/SoundChannel";
 
 }
 
