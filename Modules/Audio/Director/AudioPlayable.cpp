@@ -6,7 +6,7 @@
 
 namespace
 {
-    const char* const kPlayableFile = "./Modules/Audio/Director/AudioPlayable";
+    const char* const kPlayableFile = "./Modules/Audio/Public/Director/AudioPlayable";
     constexpr int kLineRelease = 60;
 
     void Walk(Playable* node, int32_t arrivedPort, audiokit::System* system, bool kitRuns)

@@ -320,8 +320,9 @@ bool AudioSource::IsPlaying() const
     bool playing = false;
     if (channel->isPlaying(&playing) == audiokit::kOk && playing)
         return true;
-    // A channel still waiting for its sound counts as playing.
-    return channel->GetFMODChannel() == nullptr;
+    // A channel waiting for its sound, or whose end the kit has not yet
+    // reported, is still held by the sound's channel list.
+    return channel->IsLinkedToSound();
 }
 
 double AudioSource::GetTime() const
@@ -417,6 +418,8 @@ void AudioSource::RerouteExtraChannels()
     }
     ApplyFilters();
     ApplyParameters();
+    UpdateSpatializerData();
+    UpdateAmbisonicData();
 }
 
 void AudioSource::MuteExtraChannels()

@@ -26,15 +26,15 @@ struct Recorder
 TEST(AudioKitErrors, ToleratedFailuresLogTheirCallSiteAndTheKitsText)
 {
     Recorder log;
-    EXPECT_TRUE(CheckAudioKitCall(audiokit::kOk, "./Modules/Audio/sound/SoundChannel", 256, "m_FMODChannel->setMute(mute)"));
+    EXPECT_TRUE(CheckAudioKitCall(audiokit::kOk, "./Modules/Audio/Public/sound/SoundChannel", 256, "m_FMODChannel->setMute(mute)"));
     EXPECT_TRUE(log.entries.empty());
-    EXPECT_FALSE(CheckAudioKitCall(audiokit::kErrInvalidHandle, "./Modules/Audio/sound/SoundChannel", 256, "m_FMODChannel->setMute(mute)"));
+    EXPECT_FALSE(CheckAudioKitCall(audiokit::kErrInvalidHandle, "./Modules/Audio/Public/sound/SoundChannel", 256, "m_FMODChannel->setMute(mute)"));
     EXPECT_FALSE(CheckAudioKitCall(120, "./Modules/Audio/Public/AudioManager", 7, "m_FMODSystem->update()"));
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries[0].first,
-              "./Modules/Audio/sound/SoundChannel(256) : Error executing m_FMODChannel->setMute(mute) (An invalid object handle was used.)");
+              "./Modules/Audio/Public/sound/SoundChannel(256) : Error executing m_FMODChannel->setMute(mute) (An invalid object handle was used.)");
     EXPECT_EQ(log.entries[0].second, kLogTypeError);
-    EXPECT_EQ(log.sites[0], "./Modules/Audio/sound/SoundChannel:256") << "the entry names the call site";
+    EXPECT_EQ(log.sites[0], "./Modules/Audio/Public/sound/SoundChannel:256") << "the entry names the call site";
     EXPECT_EQ(log.entries[1].first, "./Modules/Audio/Public/AudioManager(7) : Error executing m_FMODSystem->update() (Unknown error.)");
 
     audiokit::System* system = nullptr;

@@ -117,6 +117,26 @@ TEST_F(AudioSourcePlayback, AOneShotResumesAPausedMainChannelAndStopEndsBoth)
     EXPECT_FALSE(source->IsPlaying());
 }
 
+TEST_F(AudioSourcePlayback, AChannelPlaysOnUntilTheKitReportsItsEnd)
+{
+    AudioSource* source = Source(Clip());
+    source->SetSpatialBlend(0.0f);
+    source->Play();
+    manager->Update();
+    // Mixed past the clip's one second; the end is reported by the kit's
+    // next update, and until then the sound still lists the channel.
+    Mix(48000 + 2048);
+    SoundChannelInstance* main = source->GetMainChannel().Get();
+    ASSERT_NE(main, nullptr);
+    bool kitPlaying = true;
+    ASSERT_EQ(main->isPlaying(&kitPlaying), audiokit::kOk);
+    EXPECT_FALSE(kitPlaying);
+    EXPECT_TRUE(source->IsPlaying());
+    manager->Update();
+    EXPECT_FALSE(source->GetMainChannel().IsValid());
+    EXPECT_FALSE(source->IsPlaying());
+}
+
 TEST_F(AudioSourcePlayback, ANewClipStopsTheMainChannelAndLetsOneShotsFinish)
 {
     AudioClip* clip = Clip();

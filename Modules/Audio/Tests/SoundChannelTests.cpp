@@ -151,7 +151,7 @@ TEST_F(SoundChannels, APositionTheKitIsNotReadyForIsRetriedEachUpdate)
     audiokit::testing::RefuseCall(kit, "setPosition", audiokit::kErrInvalidParam, 300);
     EXPECT_EQ(channel->SetPositionPCM(300), audiokit::kErrInvalidParam);
     ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_EQ(log.errors[0], "./Modules/Audio/sound/SoundChannel(356) : Error executing result (An invalid parameter was passed to this function.)");
+    EXPECT_EQ(log.errors[0], "./Modules/Audio/Public/sound/SoundChannel(356) : Error executing result (An invalid parameter was passed to this function.)");
     channel->Stop();
 }
 
@@ -215,7 +215,7 @@ TEST_F(SoundChannels, LiveSettersClampWhatTheKitGetsAndFailuresLogTheirCall)
     EXPECT_EQ(channel->setPriority(3), audiokit::kErrInvalidHandle);
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_EQ(log.errors[0],
-              "./Modules/Audio/sound/SoundChannel(274) : Error executing m_FMODChannel->setPriority(priority) (An invalid object handle was used.)")
+              "./Modules/Audio/Public/sound/SoundChannel(274) : Error executing m_FMODChannel->setPriority(priority) (An invalid object handle was used.)")
         << log.errors[0];
     EXPECT_EQ(channel->GetBuffer().priority, 3) << "the instance keeps its value";
     EXPECT_EQ(channel->AttachAmbisonicDecoder(kAudioEffectIsAmbisonicDecoder, nullptr), nullptr) << "no decoder plugin here";

@@ -13,7 +13,7 @@
 
 namespace
 {
-const char* const kRuntimeFile = "./Modules/Audio/mixer/audiomixerruntime";
+const char* const kRuntimeFile = "./Modules/Audio/Public/mixer/audiomixerruntime";
 
 audiokit::Result MixerCall(audiokit::Result result, int line)
 {

@@ -10,7 +10,7 @@
 
 namespace
 {
-    const char* const kSoundChannelFile = "./Modules/Audio/sound/SoundChannel";
+    const char* const kSoundChannelFile = "./Modules/Audio/Public/sound/SoundChannel";
 
 }
 
@@ -364,6 +364,14 @@ void SoundChannelInstance::UpdatePauseState()
         return;
     const bool paused = m_Paused;
     VZ_CHANNEL_CALL(442, m_FMODChannel->setPaused(paused));
+}
+
+bool SoundChannelInstance::IsLinkedToSound() const
+{
+    if (m_Owner == nullptr)
+        return false;
+    const std::vector<SoundChannelInstance*>& list = m_Owner->m_ChannelList;
+    return std::find(list.begin(), list.end(), this) != list.end();
 }
 
 audiokit::Result SoundChannelInstance::Stop()

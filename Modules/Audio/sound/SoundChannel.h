@@ -122,6 +122,9 @@ public:
     const ParameterBuffer& GetBuffer() const { return m_Buffer; }
     SoundWeakBlock<SoundChannelInstance>* GetBlock() const { return m_Block; }
     bool IsPaused() const { return m_Paused; }
+    // Linked into a channel list of the sound it plays: from its creation
+    // until its end is reported (or the sound lets it go).
+    bool IsLinkedToSound() const;
 
     float m_SourceVolume = 1.0f;
     float m_OneShotVolumeScale = 1.0f;

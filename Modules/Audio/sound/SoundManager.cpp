@@ -20,7 +20,7 @@ const char* const kSoundChannelUserDataText = "static const char *SoundUserDataG
 
 namespace
 {
-    const char* const kSoundManagerFile = "./Modules/Audio/sound/SoundManager";
+    const char* const kSoundManagerFile = "./Modules/Audio/Public/sound/SoundManager";
     double s_OpenWaitLimit = 2.0;
 #ifdef NDEBUG
     bool s_TrapOffMainThread = false;
