@@ -2,60 +2,24 @@
 // the ratings and the autosave, and the slot lists.
 
 #include "game/flow/DirectorSaving.h"
-#include "game/flow/DirectorSavingParts.h"
-#include "game/flow/DirectorClock.h"
-#include "game/flow/DirectorContracts.h"
-#include "game/flow/DirectorResearch.h"
-#include "game/flow/DirectorCreation.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "game/flow/DirectorSavingParts.h"
+#include "game/flow/DirectorClock.h"
 #include "Platform/JsonSerializer/JsonSerializer.h"
-#include "Platform/Injection/Container.h"
-#include "Platform/ManagedRuntime/Enumerator.h"
-#include "Platform/ManagedRuntime/Exception.h"
-#include "Platform/ManagedRuntime/Function.h"
-#include "game/rules/CompanyAnnouncements.h"
-#include "game/rules/Contracts.h"
 #include "game/flow/DirectorRecord.h"
-#include "game/foundation/core/GameConfig.h"
-#include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/model/data/SaveManager.h"
-#include "game/flow/UiFacade.h"
-#include "game/rules/WeeklyProcessor.h"
-#include "game/foundation/core/GameDate.h"
-#include "game/model/data/SaveConversion.h"
-#include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
-#include "game/model/company/CompanySave.h"
-#include "game/model/company/GameProject.h"
-#include "game/model/data/DevelopmentConfig.h"
-#include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/KnowledgeService.h"
-#include "game/model/data/MersenneTwister.h"
-#include "game/model/data/ModelRecords.h"
-#include "game/model/data/ResearchItem.h"
-#include "game/model/data/ResearchRegistry.h"
-#include "game/model/data/Topic.h"
-#include "game/model/messages/Notification.h"
-#include "game/model/messages/SideNotificationState.h"
-#include "game/model/staff/Character.h"
-#include "game/model/staff/StaffState.h"
-#include "game/rules/PlatformCatalog.h"
-#include "game/rules/ResourceAssetLoader.h"
-#include "game/model/DirectorSeams.h"
-#include "game/model/data/EngineRandom.h"
-#include "game/flow/AppRoot.h"
-#include "game/model/staff/StaffViews.h"
-#include "managed/common-framework/Localization/LanguageCodes.h"
-#include "managed/engine/Application/Application.h"
-#include "managed/engine/Device/SystemInfo.h"
 
 namespace Game
 {
