@@ -126,7 +126,7 @@ set(VZ_JUMBO_SKIP
   tools/HeadlessDriver/TapRows.cpp                         # the same, and takes the shared names in with using
   tools/PlayerDataBuilder/BuiltinSprites.cpp               # another file's file-local names hide the ones it uses
   tools/PlayerDataBuilder/BuiltinShaders.cpp               # takes the shader description namespace in with using, which would reach the files after it
-  game/flow/DirectorSaving.cpp                             # file-local HasHeader, as in another file
+  game/flow/DirectorSavingOffice.cpp                       # file-local HasHeader, as in another file
   game/model/messages/StoryMessages.cpp                    # file-local Noted, as in another file
   game/model/staff/CharacterView.cpp                       # file-local Is, as in another file
   game/ui/GameAnalysis.cpp                                 # file-local Loc and kLineBreak, as in another file
