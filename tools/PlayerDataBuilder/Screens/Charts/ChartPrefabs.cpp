@@ -311,8 +311,26 @@ namespace PlayerDataBuild::Charts
         GameObject* slide = scene.UIObject("Slide", root, RectLayout::Stretch());
         Sprite(scene, *slide, "RoundedRect", kPanel, Widgets::kImageSliced);
         f.SetObject(row, "slideRect", slide->QueryComponent<UI::RectTransform>());
-        f.SetObject(row, "amountText", TextObject(scene, slide, "Amount", Left(12.0f, 120.0f, 32.0f), "-1.2K", 22.0f, kGold, Widgets::kAlignRightMiddle));
-        f.SetObject(row, "labelText", TextObject(scene, slide, "Entry Label", Left(144.0f, 300.0f, 32.0f), "Rent", 20.0f, kMuted));
+        // The amount in a column of its own at the left, the label over the
+        // rest of the row, whatever its width (the status HUD's rows are
+        // narrower than the prefab); both shrink before they would be cut
+        // ("-12,3 Mio.", "Umzug in die Firmenzentrale"), the label onto two lines.
+        RectLayout amountColumn = Left(10.0f, 104.0f, 0.0f);
+        amountColumn.anchorMin = Vector2f(0.0f, 0.0f);
+        amountColumn.anchorMax = Vector2f(0.0f, 1.0f);
+        amountColumn.sizeDelta = Vector2f(104.0f, -4.0f);
+        MonoBehaviour* amount = TextObject(scene, slide, "Amount", amountColumn, "-1.2K", 20.0f, kGold, Widgets::kAlignRightMiddle);
+        MonoBehaviour* label = TextObject(scene, slide, "Entry Label", RectLayout::Stretch(124.0f, 2.0f, 10.0f, 2.0f), "Rent", 18.0f, kMuted);
+        for (MonoBehaviour* text : {amount, label})
+        {
+            f.SetBool(text, "autoFit", true);
+            f.SetNumber(text, "autoFitMin", 14.0);
+        }
+        f.SetNumber(amount, "autoFitMax", 20.0);
+        f.SetNumber(label, "autoFitMax", 18.0);
+        f.SetBool(label, "wrap", true);
+        f.SetObject(row, "amountText", amount);
+        f.SetObject(row, "labelText", label);
         f.SetNumber(row, "fullHeight", 40);
         f.SetNumber(row, "slideFactor", 1);
         f.SetColor(row, "positiveColour", kGreen);
