@@ -313,21 +313,17 @@ namespace PlayerDataBuild::Charts
         f.SetObject(row, "slideRect", slide->QueryComponent<UI::RectTransform>());
         // The amount in a column of its own at the left, the label over the
         // rest of the row, whatever its width (the status HUD's rows are
-        // narrower than the prefab); both shrink before they would be cut
-        // ("-12,3 Mio.", "Umzug in die Firmenzentrale"), the label onto two lines.
+        // narrower than the prefab). A long amount ("-12,3 Mio.") shrinks a
+        // little; a long label ("Umzug in die Firmenzentrale") takes a second line.
         RectLayout amountColumn = Left(10.0f, 104.0f, 0.0f);
         amountColumn.anchorMin = Vector2f(0.0f, 0.0f);
         amountColumn.anchorMax = Vector2f(0.0f, 1.0f);
         amountColumn.sizeDelta = Vector2f(104.0f, -4.0f);
         MonoBehaviour* amount = TextObject(scene, slide, "Amount", amountColumn, "-1.2K", 20.0f, kGold, Widgets::kAlignRightMiddle);
-        MonoBehaviour* label = TextObject(scene, slide, "Entry Label", RectLayout::Stretch(124.0f, 2.0f, 10.0f, 2.0f), "Rent", 18.0f, kMuted);
-        for (MonoBehaviour* text : {amount, label})
-        {
-            f.SetBool(text, "autoFit", true);
-            f.SetNumber(text, "autoFitMin", 14.0);
-        }
+        f.SetBool(amount, "autoFit", true);
+        f.SetNumber(amount, "autoFitMin", 18.0);
         f.SetNumber(amount, "autoFitMax", 20.0);
-        f.SetNumber(label, "autoFitMax", 18.0);
+        MonoBehaviour* label = TextObject(scene, slide, "Entry Label", RectLayout::Stretch(124.0f, 2.0f, 10.0f, 2.0f), "Rent", 18.0f, kMuted);
         f.SetBool(label, "wrap", true);
         f.SetObject(row, "amountText", amount);
         f.SetObject(row, "labelText", label);
