@@ -309,7 +309,8 @@ namespace PlayerDataBuild::Charts
         f.SetObject(row, "layoutSize", scene.Script(*root, UIScript("LayoutElement")));
         f.SetObject(row, "canvasGroup", scene.Native<UI::CanvasGroup>(*root));
         GameObject* slide = scene.UIObject("Slide", root, RectLayout::Stretch());
-        Sprite(scene, *slide, "RoundedRect", kPanel, Widgets::kImageSliced);
+        // The row only tells: a tap on the office under it reaches the office.
+        f.SetBool(Sprite(scene, *slide, "RoundedRect", kPanel, Widgets::kImageSliced), "m_RaycastTarget", false);
         f.SetObject(row, "slideRect", slide->QueryComponent<UI::RectTransform>());
         // The amount in a column of its own at the left, the label over the
         // rest of the row, whatever its width (the status HUD's rows are
