@@ -110,6 +110,9 @@ namespace screenscript
             Box rect, ink, clip;
             bool clipped = false;
             Rgba tint;
+            // Under 1 while a canvas group above it fades it (a cash row
+            // sliding in): its contrast is the fade's, not the layout's.
+            float groupAlpha = 1;
             // The glyphs' colours (texts).
             std::vector<Rgba> glyphColours;
             // The smallest glyph, in the text's own units.
@@ -411,6 +414,7 @@ namespace screenscript
                 d.checked = IsUnder(transform, rootTransform);
 
                 const float groupAlpha = UI::GetGroupAlpha(transform, rootCanvas.GetGameObjectPtr()->QueryTransform(), 1.0f);
+                d.groupAlpha = groupAlpha;
                 const ColorRGBAf& tint = renderer->GetColor();
                 const VezozEngine::Color colour = graphic->get_color();
                 d.tint = {colour.r * tint.r, colour.g * tint.g, colour.b * tint.b, colour.a * tint.a * groupAlpha};
@@ -815,7 +819,7 @@ namespace screenscript
                 CheckMaskCut(d, faults);
                 CheckSize(g, d, faults);
                 // The scene's pixels hold the scene's own text: its board is what it reads against.
-                if (!d.inScene)
+                if (!d.inScene && d.groupAlpha >= 1.0f)
                     CheckContrast(g, i, faults);
                 CheckValue(d, faults);
             }

@@ -36,7 +36,8 @@
 //             (the generated art is white shapes tinted), over the scene as
 //             the cameras drew it there (the office behind a text over it),
 //             or over the main camera's background colour where no drawing
-//             of the scene is given; the glyph at its own alpha
+//             of the scene is given; the glyph at its own alpha (a text
+//             that a canvas group fades, part way in or out, is left out)
 //   sprite    an image shows a sprite (a raw image a texture) of its own:
 //             one without draws the default white square, which passes only
 //             as a plain colour panel, by one rule: its tint is not white

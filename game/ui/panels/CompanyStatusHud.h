@@ -19,6 +19,7 @@
 #include "Platform/ManagedRuntime/String.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/ui/panels/CashRow.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/widgets/HeadlineStripView.h"
 #include "managed/engine/Math/Vector.h"
@@ -48,17 +49,6 @@ namespace Game
     class GameUiController;
     class ITutorialHints;
     class OfficeView;
-
-    // What the HUD asks of a cash row (the row prefab's component): the
-    // entry's amount and label, its height and its slide-in share, each 0..1.
-    class ICashRow
-    {
-    public:
-        virtual ~ICashRow() = default;
-        virtual void SetEntry(const mrt::Ref<CashLogEntry>& entry) = 0;
-        virtual void SetHeightFactor(float factor) = 0;
-        virtual void SetReveal(float share) = 0;
-    };
 
     // One summary of a cash log, as the bars show it.
     struct CashSummary

@@ -7,6 +7,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/core/TextFormat.h"
+#include "game/ui/panels/CashRow.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Math/Color.h"
 
@@ -26,9 +27,7 @@ namespace VezozEngine::UI
 
 namespace Game
 {
-    class CashLogEntry;
-
-    class CashLogRow : public TallowinCommonCore::CommonBehaviour
+    class CashLogRow : public TallowinCommonCore::CommonBehaviour, public ICashRow
     {
         MRT_CLASS(CashLogRow, TallowinCommonCore::CommonBehaviour)
     public:
@@ -49,6 +48,11 @@ namespace Game
         void SetSlide(float x);
         // The layout height, fullHeight x clamp01(x).
         void SetGrowth(float x);
+
+        // The status HUD drives the row through these.
+        void SetEntry(const mrt::Ref<CashLogEntry>& entry) override { Fill(entry); }
+        void SetHeightFactor(float factor) override { SetGrowth(factor); }
+        void SetReveal(float share) override { SetSlide(share); }
 
         static void Bind(mrt::ClassBuilder<CashLogRow>& c);
     };

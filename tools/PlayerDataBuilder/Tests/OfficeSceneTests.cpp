@@ -24,12 +24,14 @@
 #include "game/ui/office/RoomPanel.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/CompanyStatusHud.h"
+#include "game/ui/widgets/CashLogRow.h"
 #include "managed/engine/Animation/AnimationModule.h"
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Graphics/Renderer.h"
 #include "managed/text-mesh/components/MeshText.h"
+#include "managed/ui/Core/Image.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
@@ -205,6 +207,19 @@ namespace OfficeSceneTestsFile
         EXPECT_EQ(statusHud->markerPrefab.Get(), marker.Get());
         ASSERT_TRUE(statusHud->markerParent);
         EXPECT_EQ(statusHud->markerParent.Get(), marker->get_transform()->get_parent().Get());
+        // Its cash rows are the game's row, waiting hidden in their column,
+        // each with room for a label's second line; a row takes no tap off the office.
+        const auto cashRow = mrt::As<Game::CashLogRow>(statusHud->rowPrefab);
+        ASSERT_TRUE(cashRow);
+        ASSERT_TRUE(statusHud->rowParent);
+        EXPECT_EQ(statusHud->rowParent->get_name()->ToUtf8(), "Cash Rows");
+        EXPECT_EQ(cashRow->get_transform()->get_parent().Get(), statusHud->rowParent.Get());
+        EXPECT_FALSE(cashRow->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(cashRow->fullHeight, 48.0f);
+        ASSERT_TRUE(cashRow->slideRect);
+        const auto panel = cashRow->slideRect->get_gameObject()->GetComponent<VezozEngine::UI::Image>();
+        ASSERT_TRUE(panel);
+        EXPECT_FALSE(panel->get_raycastTarget());
 
         // This run is no windowed player: the office sleeps and the headless office serves.
         EXPECT_FALSE(sceneObject->IsActive());

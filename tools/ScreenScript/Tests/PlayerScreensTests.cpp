@@ -4673,12 +4673,15 @@ namespace PlayerScreensTestsFile
     // The cash summary over the office shows the continued company's
     // figures from the frame the office shows (its first summary of the
     // log comes only when the week's costs are booked), in both languages,
-    // each row's caption beside its figure.
+    // each row's caption beside its figure. When the costs are booked their
+    // row slides in under the card and stands there whole, its amount beside
+    // its label.
     TEST(PlayerScreens, TheCashSummaryShowsTheCompanysFiguresFromTheOfficesFirstFrame)
     {
         const std::string saved = DrivenSave(28);
         ASSERT_FALSE(saved.empty());
         const std::string summary = "HUD Canvas/Company HUD/Cash Summary";
+        const std::string row = "HUD Canvas/Company HUD/Cash Rows/Cash Log Row(Clone)";
         const std::string script = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                    "wait active \"" + summary + "\" 300\n"
@@ -4686,7 +4689,14 @@ namespace PlayerScreensTestsFile
                                    "check \"text(" + summary + "/Income/Text)\" != \"\"\n"
                                    "check \"text(" + summary + "/Expenses/Text)\" != \"\"\n"
                                    "check \"text(" + summary + "/Net)\" != \"\"\n"
-                                   "layout \"" + summary + "\"\n";
+                                   "layout \"" + summary + "\"\n"
+                                   "wait active \"" + row + "\" 900\n"
+                                   // Past the row's slide in, within its hold.
+                                   "wait frames 12\n"
+                                   "check \"text(" + row + "/Slide/Amount)\" != \"\"\n"
+                                   "check \"text(" + row + "/Slide/Entry Label)\" != \"\"\n"
+                                   "check \"gap-by(" + row + "|" + summary + ")\" >= 0\n"
+                                   "layout \"HUD Canvas/Company HUD\"\n";
         const Played english = Play("hud-figures", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(english.status, 0) << english.output;
         InGerman(saved);

@@ -18,7 +18,10 @@
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/widgets/CashLogRow.h"
 #include "game/ui/widgets/HeadlineStripView.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/ui/Layout/LayoutElement.h"
 #include "managed/ui/Core/Image.h"
 
 namespace CompanyStatusHudTestsFile
@@ -519,6 +522,68 @@ namespace CompanyStatusHudWorldTestsFile
         company->LogCashChange(-300, mrt::Str("Monthly costs"));
         hud->Refresh(company.Get());
         EXPECT_EQ(RecordingRow::lastLabel, "Monthly costs");
+    }
+
+    // The game's own row as the template: the cash changes the company logs
+    // show under the summary, the newest on top, each with its floored
+    // amount in its sign's colour and its label; they slide in, stay at full
+    // height and, once their time is up, fade out and collapse.
+    TEST_F(CompanyStatusHudWorldTest, LoggedCashChangesShowAsColouredRowsThatSlideInAndCollapse)
+    {
+        const mrt::Ref<VE::GameObject> go = UiObject("Cash Log Row");
+        const mrt::Ref<Game::CashLogRow> prefab = go->AddComponent<Game::CashLogRow>();
+        prefab->layoutSize = go->AddComponent<VUI::LayoutElement>();
+        prefab->canvasGroup = go->AddComponent<VE::CanvasGroup>();
+        const mrt::Ref<VE::GameObject> slide = UiObject("Slide", go);
+        prefab->slideRect = mrt::Cast<VE::RectTransform>(slide->get_transform());
+        prefab->slideRect->set_sizeDelta(VE::Vector2(300, 40));
+        prefab->amountText = UiObject("Amount", slide)->AddComponent<MTX_CanvasText>();
+        prefab->labelText = UiObject("Label", slide)->AddComponent<MTX_CanvasText>();
+        prefab->fullHeight = 40;
+        prefab->positiveColour = VE::Color(0, 1, 0, 1);
+        prefab->negativeColour = VE::Color(1, 0, 0, 1);
+        go->SetActive(false);
+        hud->rowPrefab = prefab;
+
+        company->LogCashChange(-1500.5, mrt::Str("Monthly costs"));
+        company->LogCashChange(2500, mrt::Str("Revenue share"));
+        hud->Refresh(company.Get());
+        const mrt::Ref<VE::Transform> rows = hud->rowParent;
+        ASSERT_EQ(rows->get_childCount(), 2);
+        struct Shown
+        {
+            double floored;
+            const char* label;
+            bool negative;
+        };
+        const Shown expected[] = {{2500, "Revenue share", false}, {-1501, "Monthly costs", true}};
+        std::vector<mrt::Ref<Game::CashLogRow>> shown;
+        for (int i = 0; i < 2; ++i)
+        {
+            const mrt::Ref<Game::CashLogRow> row = rows->GetChild(i)->get_gameObject()->GetComponent<Game::CashLogRow>();
+            ASSERT_TRUE(row) << i;
+            EXPECT_TRUE(row->get_gameObject()->get_activeSelf());
+            EXPECT_EQ(mrt::ToUtf8(row->amountText->get_Text()), mrt::ToUtf8(Game::TextFormat::ShortNumber(expected[i].floored))) << i;
+            EXPECT_EQ(mrt::ToUtf8(row->labelText->get_Text()), expected[i].label);
+            EXPECT_EQ(row->amountText->get_Color(), expected[i].negative ? prefab->negativeColour : prefab->positiveColour) << i;
+            EXPECT_FLOAT_EQ(row->layoutSize->get_preferredHeight(), 40.0f);
+            EXPECT_LT(row->canvasGroup->get_alpha(), 1.0f) << "fading in";
+            shown.push_back(row);
+        }
+        Frames(3, 0.1);
+        for (const mrt::Ref<Game::CashLogRow>& row : shown)
+        {
+            EXPECT_FLOAT_EQ(row->canvasGroup->get_alpha(), 1.0f);
+            EXPECT_FLOAT_EQ(row->slideRect->get_anchoredPosition().x, 0.0f) << "in place";
+            EXPECT_FLOAT_EQ(row->layoutSize->get_preferredHeight(), 40.0f);
+        }
+        Frames(10, 0.1);
+        EXPECT_EQ(hud->get_RowsInUse(), 0);
+        for (const mrt::Ref<Game::CashLogRow>& row : shown)
+        {
+            EXPECT_FLOAT_EQ(row->canvasGroup->get_alpha(), 0.0f);
+            EXPECT_FLOAT_EQ(row->layoutSize->get_preferredHeight(), 0.0f) << "collapsed";
+        }
     }
 
     TEST_F(CompanyStatusHudWorldTest, ItemsAreMadeActiveUnderTheirParentAndMarkersArePooled)

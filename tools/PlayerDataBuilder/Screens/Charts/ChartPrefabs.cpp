@@ -309,10 +309,25 @@ namespace PlayerDataBuild::Charts
         f.SetObject(row, "layoutSize", scene.Script(*root, UIScript("LayoutElement")));
         f.SetObject(row, "canvasGroup", scene.Native<UI::CanvasGroup>(*root));
         GameObject* slide = scene.UIObject("Slide", root, RectLayout::Stretch());
-        Sprite(scene, *slide, "RoundedRect", kPanel, Widgets::kImageSliced);
+        // The row only tells: a tap on the office under it reaches the office.
+        f.SetBool(Sprite(scene, *slide, "RoundedRect", kPanel, Widgets::kImageSliced), "m_RaycastTarget", false);
         f.SetObject(row, "slideRect", slide->QueryComponent<UI::RectTransform>());
-        f.SetObject(row, "amountText", TextObject(scene, slide, "Amount", Left(12.0f, 120.0f, 32.0f), "-1.2K", 22.0f, kGold, Widgets::kAlignRightMiddle));
-        f.SetObject(row, "labelText", TextObject(scene, slide, "Entry Label", Left(144.0f, 300.0f, 32.0f), "Rent", 20.0f, kMuted));
+        // The amount in a column of its own at the left, the label over the
+        // rest of the row, whatever its width (the status HUD's rows are
+        // narrower than the prefab). A long amount ("-12,3 Mio.") shrinks a
+        // little; a long label ("Umzug in die Firmenzentrale") takes a second line.
+        RectLayout amountColumn = Left(10.0f, 104.0f, 0.0f);
+        amountColumn.anchorMin = Vector2f(0.0f, 0.0f);
+        amountColumn.anchorMax = Vector2f(0.0f, 1.0f);
+        amountColumn.sizeDelta = Vector2f(104.0f, -4.0f);
+        MonoBehaviour* amount = TextObject(scene, slide, "Amount", amountColumn, "-1.2K", 20.0f, kGold, Widgets::kAlignRightMiddle);
+        f.SetBool(amount, "autoFit", true);
+        f.SetNumber(amount, "autoFitMin", 18.0);
+        f.SetNumber(amount, "autoFitMax", 20.0);
+        MonoBehaviour* label = TextObject(scene, slide, "Entry Label", RectLayout::Stretch(124.0f, 2.0f, 10.0f, 2.0f), "Rent", 18.0f, kMuted);
+        f.SetBool(label, "wrap", true);
+        f.SetObject(row, "amountText", amount);
+        f.SetObject(row, "labelText", label);
         f.SetNumber(row, "fullHeight", 40);
         f.SetNumber(row, "slideFactor", 1);
         f.SetColor(row, "positiveColour", kGreen);

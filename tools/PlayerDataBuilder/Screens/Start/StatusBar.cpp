@@ -8,6 +8,7 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/SceneFields.h"
+#include "tools/PlayerDataBuilder/Screens/Charts/ChartPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Start/StartScreen.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
@@ -169,6 +170,22 @@ namespace PlayerDataBuild::Start
         moneyBar(expense, kExpenseFill);
         MonoBehaviour* net = nullptr;
         Label(scene, summary, "Net", RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-14.0f, 18.0f), Vector2f(150.0f, 30.0f)), "", 24.0f, kHeading, &net);
+        // The cash log's rows stack under the summary, the newest on top,
+        // in line with the card's left edge and wider than it, so that a
+        // game's name or a move reads on one line or two; they start below
+        // the value counter's plate, which shows at the card's foot while a
+        // game gains value.
+        GameObject* cashRows = scene.UIObject("Cash Rows", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -340.0f), Vector2f(380.0f, 208.0f)));
+        MonoBehaviour* column = scene.Script(*cashRows, UIScript("VerticalLayoutGroup"));
+        scene.fields.SetNumber(column, "m_Spacing", 4);
+        // Each row's height is its own, grown and collapsed by the row.
+        scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+        scene.fields.SetBool(column, "m_ChildControlHeight", true);
+        scene.fields.SetBool(column, "m_ChildControlWidth", true);
+        GameObject* rowTemplate = Charts::CashLogRow(scene, cashRows, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(380.0f, 48.0f)));
+        // Room for a label's second line.
+        scene.fields.SetNumber(ScriptOn(scene, rowTemplate, "CashLogRow"), "fullHeight", 48);
+        scene.build().storedInactive.push_back(rowTemplate);
         MonoBehaviour* log = nullptr;
         Label(scene, object, "Message Log", RectLayout::Stretch(40.0f, 40.0f, 640.0f, 200.0f), "", 18.0f, kBody, &log, Widgets::kAlignLeftMiddle);
         scene.fields.SetBool(log, "wrap", true);
@@ -215,7 +232,8 @@ namespace PlayerDataBuild::Start
         scene.fields.SetObject(hud, "hireButton", ButtonWidgetOf(scene, hire));
         scene.fields.SetObject(hud, "recruitingBar", recruitingBar);
         scene.fields.SetObject(hud, "itemParent", items->QueryComponent<Transform>());
-        scene.fields.SetObject(hud, "rowParent", summary->QueryComponent<Transform>());
+        scene.fields.SetObject(hud, "rowParent", cashRows->QueryComponent<Transform>());
+        scene.fields.SetObject(hud, "rowPrefab", ScriptOn(scene, rowTemplate, "CashLogRow"));
         scene.fields.SetObject(hud, "incomeBar", ScriptOn(scene, income, "FillBar"));
         scene.fields.SetObject(hud, "expenseBar", ScriptOn(scene, expense, "FillBar"));
         scene.fields.SetObject(hud, "netText", net);
