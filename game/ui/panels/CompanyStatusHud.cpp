@@ -217,7 +217,8 @@ namespace Game
                 entry->RebuildLabel();
                 shown.push_back(entry);
             }
-        if (IsLive(rowPrefab))
+        // With no screen the rows would be made and slid in for nobody.
+        if (IsLive(rowPrefab) && !AppRoot::ScreensUnseen)
             for (const mrt::Ref<CashLogEntry>& entry : shown)
             {
                 const mrt::Ref<CommonBehaviour> row = TakeRow();

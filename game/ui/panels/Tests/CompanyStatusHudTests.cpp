@@ -544,11 +544,18 @@ namespace CompanyStatusHudWorldTestsFile
         prefab->negativeColour = VE::Color(1, 0, 0, 1);
         go->SetActive(false);
         hud->rowPrefab = prefab;
+        const mrt::Ref<VE::Transform> rows = hud->rowParent;
+
+        // With no screen (the headless player) no row is made.
+        Game::AppRoot::ScreensUnseen = true;
+        company->LogCashChange(-10, mrt::Str("Unseen"));
+        hud->Refresh(company.Get());
+        Game::AppRoot::ScreensUnseen = false;
+        ASSERT_EQ(rows->get_childCount(), 0);
 
         company->LogCashChange(-1500.5, mrt::Str("Monthly costs"));
         company->LogCashChange(2500, mrt::Str("Revenue share"));
         hud->Refresh(company.Get());
-        const mrt::Ref<VE::Transform> rows = hud->rowParent;
         ASSERT_EQ(rows->get_childCount(), 2);
         struct Shown
         {
