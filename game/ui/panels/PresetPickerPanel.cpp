@@ -8,16 +8,12 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/VezozExtensions.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game
 {
     namespace VE = VezozEngine;
-
-    namespace
-    {
-        bool Live(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
-    }
 
     void PresetRow::OnBind(const mrt::Ref<PresetEntry>& entry, const mrt::Ref<mrt::Object>&)
     {
@@ -45,7 +41,7 @@ namespace Game
 
     void PresetPickerPanel::UpdateStartState()
     {
-        if (Live(startButton))
+        if (IsLive(startButton))
             startButton->SetInteractable(selected && !selected->locked);
     }
 
@@ -55,7 +51,7 @@ namespace Game
             sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
         if (!selected || selected->locked)
         {
-            if (Live(startButton))
+            if (IsLive(startButton))
                 startButton->Shake();
             return;
         }
@@ -83,7 +79,7 @@ namespace Game
     {
         PanelBase::OnElementAwake();
         const mrt::WeakRef<PresetPickerPanel> self(mrt::RefTo(this));
-        if (Live(startButton))
+        if (IsLive(startButton))
             startButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const mrt::Ref<PresetPickerPanel> panel = self.Lock())
                     panel->OnStartClicked();
@@ -108,7 +104,7 @@ namespace Game
         SetShownIfChanged(firstList, first);
         SetShownIfChanged(secondList, !first);
         // The other layout's rows go first.
-        if (mrt::Ref<ItemListBuilder<PresetRow, PresetEntry>>& other = first ? secondFiller : firstFiller; other && Live(listContent))
+        if (mrt::Ref<ItemListBuilder<PresetRow, PresetEntry>>& other = first ? secondFiller : firstFiller; other && IsLive(listContent))
             other->Clear(listContent);
         const mrt::WeakRef<PresetPickerPanel> self(mrt::RefTo(this));
         FillPickList<PresetRow>(
@@ -120,7 +116,7 @@ namespace Game
             fillInterval, get_logger(), gameDirector ? gameDirector->Container : nullptr);
         const bool any = entries->Count() > 0;
         SetShownIfChanged(emptyMarker, !any);
-        if (Live(startButton))
+        if (IsLive(startButton))
             SetShownIfChanged(startButton->get_gameObject(), any);
         selected = nullptr;
         UpdateStartState();
@@ -143,7 +139,7 @@ namespace Game
     void PresetPickerPanel::OnLanguageChanged()
     {
         PanelBase::OnLanguageChanged();
-        if (Live(startButton))
+        if (IsLive(startButton))
             startButton->SetText(StaticHelpers::LocaGet(mrt::Str(kStartKey)));
     }
 
