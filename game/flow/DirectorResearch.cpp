@@ -166,6 +166,15 @@ namespace Game
                 services.Log->ErrorCategory8(Concat(ResearchState::kNoResearcherError, run ? run->Id : nullptr));
             return;
         }
+        // A member works one run at a time: a run that loses its member to a
+        // new one ends with it, or a staff action left behind would hold the
+        // development's next step for good.
+        if (const mrt::Ref<ResearchItem> previous = FindRunOf(c.Get()); previous && previous.Get() != run.Get())
+        {
+            if (services.Log)
+                services.Log->ErrorCategory8(Concat(ResearchState::kReplacedRunError, previous->Id));
+            EndRun(previous);
+        }
         c->SetWorking();
         c->state = StaffState::Researching;
         run->Assignee = c->id;

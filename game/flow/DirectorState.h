@@ -345,6 +345,7 @@ namespace Game
         static constexpr const char16_t* kResearchSound = u"research_finished";
         static constexpr const char* kNoResearcherError = "GameDirector: no selected staff member for the research ";
         static constexpr const char* kNoRunError = "GameDirector: no research run for the staff member ";
+        static constexpr const char* kReplacedRunError = "GameDirector: a new run replaces the staff member's research ";
         static constexpr const char* kUnknownResearchError = "GameDirector: the research is not available: ";
         static constexpr const char16_t* kEngineStartedEvent = u"Engine development started";
         static constexpr const char16_t* kEngineFinishedEvent = u"Engine development finished";

@@ -332,4 +332,34 @@ TEST_F(StaffActionCatalogTest, RunningStaffActionsCountTheCataloguesRunsUntilThe
     EXPECT_EQ(d.RunningStaffActions, 0);
 }
 
+// A member works one run: a run given to a member who still holds one ends
+// the old run, so a staff action replaced by a research (the company's
+// research command for a member still training) leaves no count behind that
+// would hold the next game's development for good.
+TEST_F(StaffActionCatalogTest, ANewRunForAMemberWhoHoldsOneEndsTheOldRun)
+{
+    Game::GameDirector& d = *world->director;
+    d.StaffActions = catalog;
+    if (!d.UiState)
+        d.UiState = mrt::New<Game::UiState>();
+    d.RunningStaffActions = 0;
+    auto c = mrt::New<Character>();
+    c->id = mrt::Str("trainee");
+    world->company->staff->Add(c);
+    d.UiState->SelectedCharacterId = c->id;
+    d.StartResearchCopy(catalog->Slot(2), mrt::Str("staff action"));
+    ASSERT_EQ(d.RunningStaffActions, 1);
+    auto research = mrt::New<ResearchItem>();
+    research->Id = mrt::Str("plain_research");
+    research->DurationOverride = 1000.0;
+    d.StartResearchCopy(research, mrt::Str("research"));
+    EXPECT_EQ(d.RunningStaffActions, 0) << "the replaced action runs no more";
+    ASSERT_EQ(d.ActiveResearch->Count(), 1) << "no run is left without its member";
+    EXPECT_TRUE(mrt::String::Equals((*d.ActiveResearch)[0]->Id, research->Id));
+    EXPECT_EQ(c->assignedItem.Get(), (*d.ActiveResearch)[0].Get());
+    d.CompleteResearch(c.Get());
+    EXPECT_EQ(d.ActiveResearch->Count(), 0);
+    EXPECT_EQ(d.RunningStaffActions, 0);
+}
+
 }  // namespace StaffActionCatalogTestsFile

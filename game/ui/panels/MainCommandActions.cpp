@@ -112,6 +112,33 @@ namespace Game
         director.UiState->SelectedCharacterId = panel.selectedCharacter ? panel.selectedCharacter->id : nullptr;
     }
 
+    // The company's research command is offered while a member is free, and
+    // the run it starts goes to the selected member: the one last tapped may
+    // be at work by now, so a free member is chosen (the tapped one first).
+    void MainCommandActions::SelectFreeMember(MainScreenPanel& panel)
+    {
+        GameDirector& director = Director(panel);
+        if (!director.UiState)
+            director.UiState = mrt::New<UiState>();
+        const Company& company = *director.Company;
+        const auto isFree = [](const Character* member) { return member && member->state == StaffState::Idle; };
+        const mrt::Ref<mrt::String>& selectedId = director.UiState->SelectedCharacterId;
+        if (selectedId && isFree(company.FindCharacterById(selectedId).Get()))
+            return;
+        if (isFree(panel.selectedCharacter.Get()))
+        {
+            director.UiState->SelectedCharacterId = panel.selectedCharacter->id;
+            return;
+        }
+        if (company.staff)
+            for (const mrt::Ref<Character>& member : *company.staff)
+                if (isFree(member.Get()))
+                {
+                    director.UiState->SelectedCharacterId = member->id;
+                    return;
+                }
+    }
+
     void MainCommandActions::ResumeAndClose(MainScreenPanel& panel)
     {
         Director(panel).ResumeGame(kDialogPause);
@@ -236,6 +263,7 @@ namespace Game
     {
         Click(panel);
         Hint(panel, kChoiceHintA);
+        SelectFreeMember(panel);
         Director(panel).Pending->kind = mrt::Str(kChoiceKindA);
         ScheduleHeaderOnly(panel, kChoiceKey);
     }

@@ -117,6 +117,7 @@ namespace Game
         static void ScheduleAndShow(MainScreenPanel& panel, const mrt::Ref<class Notification>& notification);
         static void ScheduleHeaderOnly(MainScreenPanel& panel, const char16_t* key);
         static void SelectMember(MainScreenPanel& panel);
+        static void SelectFreeMember(MainScreenPanel& panel);
         // Resumes the dialog pause and closes the menu when it is open.
         static void ResumeAndClose(MainScreenPanel& panel);
     };

@@ -257,6 +257,43 @@ namespace MainCommandActionsTestsFile
         EXPECT_EQ(world->ui->presentations, 2) << "each is shown at once";
     }
 
+    // The company's research command hands its run to a free member: the one
+    // last tapped while he is free, else the first free one (a member still
+    // training would lose his training to it).
+    TEST_F(MainCommandActionsTest, TheResearchCommandChoosesAFreeMemberForItsRun)
+    {
+        const auto hire = [&](const char* id, int32_t state) {
+            const mrt::Ref<Game::Character> member = mrt::New<Game::Character>();
+            member->id = mrt::Str(id);
+            member->state = state;
+            company->staff->Add(member);
+            return member;
+        };
+        hire("busy", Game::StaffState::Researching);
+        hire("resting", Game::StaffState::Vacation);
+        hire("free", Game::StaffState::Idle);
+        const mrt::Ref<Game::Character> other = hire("free2", Game::StaffState::Idle);
+        if (!director->UiState)
+            director->UiState = mrt::New<Game::UiState>();
+        const struct
+        {
+            const char* selected;
+            const char* chosen;
+        } cases[] = {{"busy", "free"}, {"resting", "free"}, {nullptr, "free"}, {"free2", "free2"}, {"gone", "free"}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.selected ? c.selected : "(none)");
+            director->UiState->SelectedCharacterId = c.selected ? mrt::Str(c.selected) : nullptr;
+            actions->RunMainCommand(panel, 5);
+            EXPECT_EQ(mrt::ToUtf8(director->UiState->SelectedCharacterId), c.chosen);
+        }
+        other->state = Game::StaffState::Researching;
+        director->UiState->SelectedCharacterId = nullptr;
+        panel->selectedCharacter = other;
+        actions->RunMainCommand(panel, 5);
+        EXPECT_EQ(mrt::ToUtf8(director->UiState->SelectedCharacterId), "free") << "the shown member is at work";
+    }
+
     TEST_F(MainCommandActionsTest, AnAcceptedOfferIsGoneSoItCannotBeAcceptedTwice)
     {
         const mrt::Ref<Game::Character> member = mrt::New<Game::Character>();
