@@ -337,7 +337,11 @@ ClipBindingSet* CreateAnimationSetBindings(const AnimationClipVector& clips, Run
                     case kValueScale: record.scales[i] = at; break;
                     case kValueQuaternion:
                         if (binding.attribute == kEuler)
+                        {
+                            // The compiled Euler binding carries its curve's rotation order.
                             record.eulers[i] = at;
+                            record.rotationOrders[i] = binding.customType;
+                        }
                         else
                             record.rotations[i] = at;
                         break;

@@ -16,6 +16,7 @@
 #include "Runtime/Animation/TransformPathHash.h"
 #include "Runtime/Animation/humanoid/Tests/AvatarFixture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/EulerConversion.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/EngineMessages.h"
@@ -508,6 +509,38 @@ TEST_F(AnimatedArmTest, ATriggerMovesTheArmThroughItsTransition)
     EXPECT_EQ(Frame(0.06f), 4.0f) << "Run alone";
     EXPECT_EQ(Frame(0.05f), 4.0f);
     EXPECT_FALSE(animator->GetControllerPlayable()->IsInTransition(0));
+}
+
+// An Euler curve turns its transform in the curve's own rotation order: the
+// same angles in two orders are two different rotations.
+TEST_F(AnimatedArmTest, EulerCurvesTurnInTheirCurvesRotationOrder)
+{
+    const Vector3f degrees(0, 90, 90);
+    const auto expected = [&](RotationOrder order) {
+        const float toRadians = 3.14159265f / 180.0f;
+        return Normalize(EulerToQuaternion(degrees * toRadians, order));
+    };
+    const auto matches = [](const Quaternionf& a, const Quaternionf& b) { return std::fabs(Dot(a, b)) > 0.9999f; };
+    ASSERT_FALSE(matches(expected(kOrderXYZ), expected(kOrderZXY))) << "the two orders must differ for this check";
+    for (RotationOrder order : {kOrderXYZ, kOrderZXY, kOrderZYX})
+    {
+        // Held for the first second, so it is animated (not a constant) yet
+        // samples the same angles at every early time.
+        AnimationCurveVector3 turn;
+        turn.GetArray().push_back(KeyframeVector3(0, degrees));
+        turn.GetArray().push_back(KeyframeVector3(1, degrees));
+        turn.GetArray().push_back(KeyframeVector3(2, Vector3f(0, 0, 0)));
+        turn.m_RotationOrder = order;
+        clips[0]->RemoveAllCurves();
+        clips[0]->AddEulerCurve(turn, "Arm");
+        animator->SetRuntimeAnimatorController(nullptr);
+        animator->SetRuntimeAnimatorController(controller);
+        Frame(0.05f);
+        ASSERT_TRUE(animator->IsInitialized());
+        const Quaternionf q = arm->GetLocalRotation();
+        EXPECT_TRUE(matches(q, expected(order)))
+            << "order " << order << ": (" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ")";
+    }
 }
 
 // Systems that listen for animated transforms (kinematic bodies) hear an
