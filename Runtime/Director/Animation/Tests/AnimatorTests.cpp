@@ -28,6 +28,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Director/Animation/AnimationModule.h"
@@ -1051,6 +1052,35 @@ TEST_F(AnimatedArmTest, DeactivationClearsTheMaterialPropertiesTheClipsWrote)
     EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
     go->Activate();
     animator->SetRuntimeAnimatorController(nullptr);
+}
+
+// An object-reference curve names its objects by their place in the clip's
+// object table: the animator writes the object, not its place.
+TEST_F(AnimatedArmTest, AnObjectCurveWritesTheObjectItNames)
+{
+    GameObject* body = CreateGameObject("Body", true, 0, "Transform", "MeshRenderer", nullptr);
+    body->QueryComponent<Transform>()->SetParent(arm);
+    Renderer* renderer = static_cast<Renderer*>(body->GetComponentAtIndex(1));
+    Material* materials[3] = {CreateObjectOfType<Material>(), CreateObjectOfType<Material>(), CreateObjectOfType<Material>()};
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(materials[0]->GetInstanceID(), 0);
+    // Idle shows the second material for its first half second, then the third.
+    dynamic_array<PPtrKeyframe> keys(kMemAnimation);
+    keys.resize_initialized(2, PPtrKeyframe());
+    keys[0].value = PPtr<Object>(materials[1]->GetInstanceID());
+    keys[1].time = 0.5f;
+    keys[1].value = PPtr<Object>(materials[2]->GetInstanceID());
+    clips[0]->AddPPtrCurve(keys, "Arm/Body", MeshRenderer::GetTypeStatic(), "m_Materials.Array.data[0]");
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    EXPECT_EQ(renderer->GetMaterial(0), materials[1]->GetInstanceID());
+    for (int i = 0; i < 10; ++i)
+        Frame(0.05f);
+    EXPECT_EQ(renderer->GetMaterial(0), materials[2]->GetInstanceID());
+    animator->SetRuntimeAnimatorController(nullptr);
+    DestroyObjectHighLevel(body, true);
+    for (Material* material : materials)
+        DestroySingleObject(material);
 }
 
 TEST_F(AnimatedArmTest, AnAnimatorCulledCompletelyRunsPassBeginUntilItsFirstEvaluationTookTime)
