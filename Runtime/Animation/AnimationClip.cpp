@@ -62,6 +62,19 @@ void AppendPathCurve(Records& records, const Curve& curve, const core::string& p
     record.path = path;
 }
 
+// Stored bindings must name no more values than the stored curves hold: the
+// animator reads each binding's values from the clip's samples by its place.
+void CheckStoredBindings(const AnimationClipBindingConstant& bindings, uint32_t muscleClipSize, ClipMuscleConstant* muscle)
+{
+    if (muscleClipSize == 0 || muscle == nullptr || muscle->m_Corrupt)
+        return;
+    uint64_t values = 0;
+    for (const GenericBinding& binding : bindings.genericBindings)
+        values += GetBindingValueCount(binding);
+    if (values > GetClipCurveCount(*muscle))
+        ReportCorruptClipData(muscle);
+}
+
 void Fire(AnimationEvent& event, Object* target, const AnimationEventRequest& request)
 {
     if (s_EventDispatcher != nullptr)
@@ -527,6 +540,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     if constexpr (requires { transfer.SetAllocator(previous); })
         transfer.SetAllocator(previous);
     TRANSFER(m_ClipBindingConstant);
+    if (transfer.IsReading())
+        animation_clip::CheckStoredBindings(m_ClipBindingConstant, m_MuscleClipSize, m_MuscleClip);
     transfer.Transfer(m_HasGenericRootTransform, "m_HasGenericRootTransform", kFieldMetaRecordedSize);
     transfer.Transfer(m_HasMotionFloatCurves, "m_HasMotionFloatCurves", kFieldMetaRecordedSize);
     transfer.Align();

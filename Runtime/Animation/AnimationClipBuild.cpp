@@ -11,6 +11,7 @@
 #include "Runtime/Animation/kernels/ClipBuilder.h"
 #include "Runtime/Animation/kernels/ClipEncoding.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/EulerConversion.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/StringFormat.h"
@@ -36,6 +37,18 @@ GenericBinding TransformBinding(const core::string& path, uint32_t attribute)
     binding.path = Hash(path);
     binding.attribute = attribute;
     binding.typeID = kTransformPersistentTypeID;
+    return binding;
+}
+
+// An Euler curve's binding carries the curve's rotation order in its custom
+// type, so the animator turns its angles in that order (rotations ignore the
+// custom type when clips share a value). An order outside the six is read as
+// the default.
+GenericBinding EulerBinding(const core::string& path, int32_t rotationOrder)
+{
+    GenericBinding binding = TransformBinding(path, kEulerAttribute);
+    binding.customType =
+        (uint8_t)(rotationOrder >= 0 && rotationOrder < kRotationOrderCount ? rotationOrder : kOrderDefault);
     return binding;
 }
 
@@ -157,7 +170,7 @@ void AnimationClip::BuildMuscleClip()
     {
         m_HasGenericRootTransform = m_HasGenericRootTransform || record.path.empty();
         builder.AddEulerCurve(Prepared(record.curve, vectorScratch[vectors++], m_SampleRate),
-                              TransformBinding(record.path, kEulerAttribute));
+                              EulerBinding(record.path, record.curve.m_RotationOrder));
     }
     for (const Vector3Curve& record : m_ScaleCurves)
         builder.AddScaleCurve(Prepared(record.curve, vectorScratch[vectors++], m_SampleRate),

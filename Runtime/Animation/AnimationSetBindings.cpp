@@ -39,13 +39,6 @@ bool DrivesAnimator(const GenericBinding& b)
     return b.typeID == kAnimatorPersistentTypeID && b.customType == kAnimatorCurveCustomType;
 }
 
-uint32_t ValueWidth(const GenericBinding& b)
-{
-    if (!IsTransform(b))
-        return 1;
-    return b.attribute == kRotation ? 4 : b.attribute == kPosition || b.attribute == kScale || b.attribute == kEuler ? 3 : 1;
-}
-
 struct Key
 {
     GenericBinding binding;
@@ -202,7 +195,7 @@ ClipBindingSet* CreateAnimationSetBindings(const AnimationClipVector& clips, Run
         uint32_t offset = 0;
         for (const GenericBinding& binding : clip->GetBindingConstant().genericBindings)
         {
-            const uint32_t width = ValueWidth(binding);
+            const uint32_t width = GetBindingValueCount(binding);
             auto inserted = entries.try_emplace(Key{binding});
             Entry& entry = inserted.first->second;
             if (inserted.second)
@@ -299,7 +292,7 @@ ClipBindingSet* CreateAnimationSetBindings(const AnimationClipVector& clips, Run
         if (entry.state == kVarying)
             result->varyingTransformCount = (uint32_t)i + 1;
         else
-            constants.insert(constants.end(), entry.constants, entry.constants + ValueWidth(entry.binding));
+            constants.insert(constants.end(), entry.constants, entry.constants + GetBindingValueCount(entry.binding));
     }
     result->constantValueCount = (uint32_t)constants.size();
     result->constantValues = AllocateArray<float>(allocator, constants.size());
@@ -337,7 +330,11 @@ ClipBindingSet* CreateAnimationSetBindings(const AnimationClipVector& clips, Run
                     case kValueScale: record.scales[i] = at; break;
                     case kValueQuaternion:
                         if (binding.attribute == kEuler)
+                        {
+                            // The compiled Euler binding carries its curve's rotation order.
                             record.eulers[i] = at;
+                            record.rotationOrders[i] = binding.customType;
+                        }
                         else
                             record.rotations[i] = at;
                         break;
@@ -350,7 +347,7 @@ ClipBindingSet* CreateAnimationSetBindings(const AnimationClipVector& clips, Run
                     default: break;
                 }
             }
-            offset += ValueWidth(binding);
+            offset += GetBindingValueCount(binding);
             if (offset <= stores.varyingValues)
                 sampled = offset;
         }

@@ -307,6 +307,40 @@ TEST(AnimationClipStoredForm, EverythingComesBackThroughTheBinaryStream)
     EXPECT_EQ(back->GetTimeRange().start, 0.1f) << "the cached range was dropped by the read";
 }
 
+// A stored clip whose bindings name more values than its curves hold is
+// refused: the animator would read its values past the clip's samples.
+TEST(AnimationClipStoredForm, BindingsBeyondTheStoredCurvesMakeTheClipCorrupt)
+{
+    for (const bool damaged : {false, true})
+    {
+        ClipOwner clip;
+        AnimationCurveVector3 lift;
+        lift.GetArray().push_back(KeyframeVector3(0, Vector3f(0, 0, 0)));
+        lift.GetArray().push_back(KeyframeVector3(1, Vector3f(0, 1, 0)));
+        clip->AddPositionCurve(lift, "Arm");
+        clip->BuildMuscleClip();
+        ASSERT_TRUE(clip->IsMuscleClipBuilt());
+        ASSERT_EQ(clip->GetBindingConstant().genericBindings.size(), 1u);
+        if (damaged)
+        {
+            // Stands in for a damaged file: a binding with no curve behind it.
+            GenericBinding extra;
+            extra.path = 7;
+            extra.attribute = 9;
+            extra.typeID = 20;
+            const_cast<AnimationClipBindingConstant&>(clip->GetBindingConstant()).genericBindings.push_back(extra);
+        }
+        const dynamic_array<uint8_t> stored = Write(*clip.clip);
+        LogCapture capture;
+        ClipOwner back;
+        ASSERT_TRUE(ReadBinary(*back.clip, stored));
+        ASSERT_NE(back->GetMuscleClipIfBuilt(), nullptr);
+        EXPECT_EQ(back->GetMuscleClipIfBuilt()->m_Corrupt, damaged);
+        EXPECT_EQ(LogCapture::s_Errors, damaged ? std::vector<std::string>{"Animation clip data is corrupt."}
+                                                : std::vector<std::string>{});
+    }
+}
+
 TEST(AnimationClipStoredForm, AnEventNameIsPaddedToFourBytes)
 {
     AnimationEvent event;

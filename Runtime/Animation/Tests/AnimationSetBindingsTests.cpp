@@ -10,6 +10,7 @@
 #include "Runtime/Animation/constants/ControllerConstant.h"
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/kernels/ClipBuilder.h"
+#include "Runtime/Math/EulerConversion.h"
 #include "Runtime/Utilities/CRC32.h"
 
 // Named, not anonymous: the test program may be built as one unit.
@@ -92,6 +93,7 @@ TEST_F(SetBindingsTest, EulerAndQuaternionCurvesShareOneRotationAndEqualConstant
     const AnimationSetClip& first = animationSet.clips[0];
     const AnimationSetClip& second = animationSet.clips[1];
     EXPECT_GE(first.eulers[0], 0);
+    EXPECT_EQ(first.rotationOrders[0], (uint8_t)kOrderZXY) << "the Euler curve's own (default) order";
     EXPECT_EQ(first.rotations[0], -1);
     EXPECT_EQ(second.eulers[0], -1);
     EXPECT_GE(second.rotations[0], 0);

@@ -32,6 +32,23 @@ inline constexpr int32_t kAnimatorPersistentTypeID = 95;
 inline constexpr uint8_t kAnimatorCurveCustomType = 8;
 inline constexpr uint32_t kAnimatorCurveSlotCount = 200;
 
+// The value slots a compiled clip gives a binding's curve: 4 for a
+// rotation, 3 for a position, Euler or scale curve, 1 for anything else
+// (only Transform curves take more than one).
+inline uint32_t GetBindingValueCount(const GenericBinding& binding)
+{
+    if (binding.typeID != kTransformPersistentTypeID)
+        return 1;
+    switch (binding.attribute)
+    {
+        case 2: return 4;
+        case 1:
+        case 3:
+        case 4: return 3;
+        default: return 1;
+    }
+}
+
 inline constexpr const char* kGenericCurveOnTransformMessage =
     "Cannot bind generic curve on Transform component, only position, rotation and scale curve are supported.";
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Runtime/Animation/constants/ClipMuscleConstant.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Animation/kernels/ValueArrayBlend.h"
 #include "Runtime/Animation/memory/AvatarMemory.h"
 
@@ -25,6 +26,9 @@ struct ClipValueCurves
     int16_t rotationOrder = 0;
     int16_t scale = -1;
     int16_t scalar = -1;
+    // The int value's curve is an object-reference curve: its samples are
+    // positions in the clip's object table, not the value itself.
+    bool objectReference = false;
 };
 
 // One entry per value of the controller's value constant, in its order.
@@ -32,10 +36,21 @@ struct ClipValueBindings
 {
     const ClipValueCurves* entries = nullptr;
     uint32_t count = 0;
+    // The objects the clip's object-reference curves name, by position.
+    const PPtr<Object>* objects = nullptr;
+    uint32_t objectCount = 0;
 
     const ClipValueCurves* Find(int32_t valueIndex) const
     {
         return valueIndex >= 0 && static_cast<uint32_t>(valueIndex) < count ? &entries[valueIndex] : nullptr;
+    }
+    // The instance id of the object a sampled position names; 0 (none) for
+    // a position outside the table.
+    InstanceID ObjectAt(float position) const
+    {
+        return position >= 0 && position < static_cast<float>(objectCount)
+                   ? objects[static_cast<uint32_t>(position)].GetInstanceID()
+                   : 0;
     }
 };
 

@@ -48,8 +48,9 @@ bool MaskSet(const ValueArrayMask* mask, const BlobArray<bool> ValueArrayMask::*
 
 // Writes one bound value from the sample, or from the defaults when the clip
 // does not animate it (its mask entry set only when asked).
-void WriteClipValue(const ValueConstant& value, const ClipValueCurves* curves, const float* sample,
-                    const ValueArray* defaults, bool markDefaults, ValueArray& out, ValueArrayMask* mask)
+void WriteClipValue(const ValueConstant& value, const ClipValueBindings& bindings, const ClipValueCurves* curves,
+                    const float* sample, const ValueArray* defaults, bool markDefaults, ValueArray& out,
+                    ValueArrayMask* mask)
 {
     const uint32_t slot = value.m_Index;
     const auto mark = [&](BlobArray<bool> ValueArrayMask::*kind, bool on) {
@@ -120,7 +121,10 @@ void WriteClipValue(const ValueConstant& value, const ClipValueCurves* curves, c
                 return;
             if (curves != nullptr && curves->scalar >= 0)
             {
-                out.m_IntValues[slot] = static_cast<int32_t>(sample[curves->scalar]);
+                // An object curve's sample is a position in the clip's object table.
+                const float sampled = sample[curves->scalar];
+                out.m_IntValues[slot] = curves->objectReference ? static_cast<int32_t>(bindings.ObjectAt(sampled))
+                                                                : static_cast<int32_t>(sampled);
                 mark(&ValueArrayMask::m_IntValues, true);
                 return;
             }
@@ -401,8 +405,8 @@ void AnimationClipPlayable::RootSample(const AnimationPlayableEvaluationConstant
             {
                 const ValueConstant& value = constant.values->m_ValueArray[i];
                 if (value.m_Type == kValueFloat)
-                    WriteClipValue(value, m_Memory.bindings->Find(static_cast<int32_t>(i)), m_Memory.currentSample,
-                                   defaults, !m_WriteDefaults, *out.values, out.mask);
+                    WriteClipValue(value, *m_Memory.bindings, m_Memory.bindings->Find(static_cast<int32_t>(i)),
+                                   m_Memory.currentSample, defaults, !m_WriteDefaults, *out.values, out.mask);
             }
         const bool loopBlend = muscle->m_LoopTime && muscle->m_LoopBlend;
         if (constant.rootBound && (input.additive || loopBlend))
@@ -584,8 +588,8 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
         const ValueConstant& value = constant.values->m_ValueArray[i];
         if (!IsValueMasked(value, input.valueMask))
             continue;
-        WriteClipValue(value, m_Memory.bindings->Find(static_cast<int32_t>(i)), m_Memory.currentSample, defaults,
-                       markDefaults, *out.values, out.mask);
+        WriteClipValue(value, *m_Memory.bindings, m_Memory.bindings->Find(static_cast<int32_t>(i)),
+                       m_Memory.currentSample, defaults, markDefaults, *out.values, out.mask);
     }
     const ClipMuscleConstant& muscle = *m_Memory.muscleConstant;
     const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
@@ -669,7 +673,7 @@ void AnimationClipPlayable::ReadClipDeltaValues(const AnimationPlayableEvaluatio
             const ClipValueCurves* curves = m_Memory.bindings->Find(static_cast<int32_t>(i));
             if (curves == nullptr)
                 continue;
-            WriteClipValue(value, curves, start, nullptr, false, into, nullptr);
+            WriteClipValue(value, *m_Memory.bindings, curves, start, nullptr, false, into, nullptr);
         }
     }
 }

@@ -397,6 +397,12 @@ bool Animator::BuildBindings()
         ClipValueCurves* curves = m_ClipCurves.data() + static_cast<size_t>(c) * valueCount;
         m_BoundClips[c] = clip.clip;
         m_ClipBindings[c] = ClipValueBindings{curves, valueCount};
+        if (clip.clip != nullptr)
+        {
+            const dynamic_array<PPtr<Object>>& objects = clip.clip->GetBindingConstant().pptrCurveMapping;
+            m_ClipBindings[c].objects = objects.data();
+            m_ClipBindings[c].objectCount = static_cast<uint32_t>(objects.size());
+        }
         for (uint32_t v = 0; v < valueCount; ++v)
         {
             const ValueConstant& value = values.m_ValueArray[v];
@@ -426,6 +432,8 @@ bool Animator::BuildBindings()
                 case kValueInt:
                     if (clip.discretes != nullptr && slot < set.discreteCount)
                         curves[v].scalar = clip.discretes[slot];
+                    if (clip.objectCurveFlags != nullptr && slot < set.discreteCount)
+                        curves[v].objectReference = clip.objectCurveFlags[slot] != 0;
                     break;
                 default:
                     break;

@@ -16,6 +16,7 @@
 #include "Runtime/Animation/TransformPathHash.h"
 #include "Runtime/Animation/humanoid/Tests/AvatarFixture.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/EulerConversion.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/EngineMessages.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Director/Animation/AnimationModule.h"
@@ -508,6 +510,38 @@ TEST_F(AnimatedArmTest, ATriggerMovesTheArmThroughItsTransition)
     EXPECT_EQ(Frame(0.06f), 4.0f) << "Run alone";
     EXPECT_EQ(Frame(0.05f), 4.0f);
     EXPECT_FALSE(animator->GetControllerPlayable()->IsInTransition(0));
+}
+
+// An Euler curve turns its transform in the curve's own rotation order: the
+// same angles in two orders are two different rotations.
+TEST_F(AnimatedArmTest, EulerCurvesTurnInTheirCurvesRotationOrder)
+{
+    const Vector3f degrees(0, 90, 90);
+    const auto expected = [&](RotationOrder order) {
+        const float toRadians = 3.14159265f / 180.0f;
+        return Normalize(EulerToQuaternion(degrees * toRadians, order));
+    };
+    const auto matches = [](const Quaternionf& a, const Quaternionf& b) { return std::fabs(Dot(a, b)) > 0.9999f; };
+    ASSERT_FALSE(matches(expected(kOrderXYZ), expected(kOrderZXY))) << "the two orders must differ for this check";
+    for (RotationOrder order : {kOrderXYZ, kOrderZXY, kOrderZYX})
+    {
+        // Held for the first second, so it is animated (not a constant) yet
+        // samples the same angles at every early time.
+        AnimationCurveVector3 turn;
+        turn.GetArray().push_back(KeyframeVector3(0, degrees));
+        turn.GetArray().push_back(KeyframeVector3(1, degrees));
+        turn.GetArray().push_back(KeyframeVector3(2, Vector3f(0, 0, 0)));
+        turn.m_RotationOrder = order;
+        clips[0]->RemoveAllCurves();
+        clips[0]->AddEulerCurve(turn, "Arm");
+        animator->SetRuntimeAnimatorController(nullptr);
+        animator->SetRuntimeAnimatorController(controller);
+        Frame(0.05f);
+        ASSERT_TRUE(animator->IsInitialized());
+        const Quaternionf q = arm->GetLocalRotation();
+        EXPECT_TRUE(matches(q, expected(order)))
+            << "order " << order << ": (" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ")";
+    }
 }
 
 // Systems that listen for animated transforms (kinematic bodies) hear an
@@ -1018,6 +1052,35 @@ TEST_F(AnimatedArmTest, DeactivationClearsTheMaterialPropertiesTheClipsWrote)
     EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
     go->Activate();
     animator->SetRuntimeAnimatorController(nullptr);
+}
+
+// An object-reference curve names its objects by their place in the clip's
+// object table: the animator writes the object, not its place.
+TEST_F(AnimatedArmTest, AnObjectCurveWritesTheObjectItNames)
+{
+    GameObject* body = CreateGameObject("Body", true, 0, "Transform", "MeshRenderer", nullptr);
+    body->QueryComponent<Transform>()->SetParent(arm);
+    Renderer* renderer = static_cast<Renderer*>(body->GetComponentAtIndex(1));
+    Material* materials[3] = {CreateObjectOfType<Material>(), CreateObjectOfType<Material>(), CreateObjectOfType<Material>()};
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(materials[0]->GetInstanceID(), 0);
+    // Idle shows the second material for its first half second, then the third.
+    dynamic_array<PPtrKeyframe> keys(kMemAnimation);
+    keys.resize_initialized(2, PPtrKeyframe());
+    keys[0].value = PPtr<Object>(materials[1]->GetInstanceID());
+    keys[1].time = 0.5f;
+    keys[1].value = PPtr<Object>(materials[2]->GetInstanceID());
+    clips[0]->AddPPtrCurve(keys, "Arm/Body", MeshRenderer::GetTypeStatic(), "m_Materials.Array.data[0]");
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.05f);
+    EXPECT_EQ(renderer->GetMaterial(0), materials[1]->GetInstanceID());
+    for (int i = 0; i < 10; ++i)
+        Frame(0.05f);
+    EXPECT_EQ(renderer->GetMaterial(0), materials[2]->GetInstanceID());
+    animator->SetRuntimeAnimatorController(nullptr);
+    DestroyObjectHighLevel(body, true);
+    for (Material* material : materials)
+        DestroySingleObject(material);
 }
 
 TEST_F(AnimatedArmTest, AnAnimatorCulledCompletelyRunsPassBeginUntilItsFirstEvaluationTookTime)
