@@ -296,6 +296,9 @@ namespace Game
         if (chart->columns->Count() >= weekly.Count())
             return;
         const mrt::Ref<VE::Transform> column = chart->CreateColumn();
+        // The bars grow on the scale of the weeks before the oldest leaves the
+        // window, so a peak in it still sets the heights of this week's step.
+        const double scale = chart->Scale();
         if (weekly.Count() >= SalesChartBoard::kWeekWindow + 1)
         {
             if (chart->firstBars->Count() > 0)
@@ -309,7 +312,6 @@ namespace Game
             chart->columns->RemoveAt(0);
             VE::Object::Destroy(oldest);
         }
-        const double scale = chart->Scale();
         if (!record->secondValues)
             record->secondValues = mrt::New<mrt::List<double>>();
         mrt::Ref<ChartBar> green;

@@ -79,6 +79,23 @@ namespace Game
         }
     }
 
+    ClientGameNeeds ClientGameNeeds::Of(const Company& company, PlatformCatalog* catalog, const mrt::Ref<mrt::String>& topicId,
+                                        const mrt::Ref<mrt::String>& platformId)
+    {
+        ClientGameNeeds needs;
+        needs.topicKnown = mrt::String::IsNullOrEmpty(topicId) || company.HasKnownItem(topicId);
+        if (mrt::String::IsNullOrEmpty(platformId))
+            return needs;
+        if (!catalog)
+            mrt::ThrowNullReference();
+        needs.platform = FindById(catalog->GetAllPlatforms(), platformId);
+        if (!needs.platform)
+            return needs;
+        needs.platformOwned = Contains(company.ownPlatforms, needs.platform.Get());
+        needs.platformAffordable = company.cash >= static_cast<double>(needs.platform->Price);
+        return needs;
+    }
+
     void OfferEntryView::TakeRunningGame()
     {
         RunningGame::Fill(director, RunningGame::Director());
@@ -166,6 +183,7 @@ namespace Game
         Offer& offer = Required(model);
         Company& company = Required(Required(director).GetCompany());
         SetText(nameText, StaticHelpers::LocaGetWithNote(offer.nameKey, mrt::Str(StaticHelpers::kDefaultNote)));
+        const ClientGameNeeds needs = ClientGameNeeds::Of(company, catalog.Get(), offer.topicId, offer.platformId);
         if (!mrt::String::IsNullOrEmpty(offer.topicId))
         {
             mrt::Ref<Topic> topic;
@@ -176,7 +194,7 @@ namespace Game
                         topic = t;
                         break;
                     }
-            if (!company.HasKnownItem(offer.topicId))
+            if (!needs.topicKnown)
             {
                 // A topic the game data lacks has no name to show.
                 SetText(topicLineText, Fill(ListTexts::kOfferTopicLineKey, topic ? topic->get_DisplayName() : mrt::String::Empty()));
@@ -204,7 +222,7 @@ namespace Game
         const mrt::Ref<TallowinCommonCore::Logger> log = logger ? logger : TallowinCommonCore::Logger::For<OfferEntryView>();
         if (!mrt::String::IsNullOrEmpty(offer.platformId))
         {
-            const mrt::Ref<Platform> platform = FindById(Required(catalog).GetAllPlatforms(), offer.platformId);
+            const mrt::Ref<Platform> platform = needs.platform;
             if (!platform)
                 return;
             if (platformIcon)
@@ -217,7 +235,7 @@ namespace Game
             {
                 log->Error(mrt::Str(ListTexts::kOfferNoIconError));
             }
-            const bool owned = Contains(company.ownPlatforms, platform.Get());
+            const bool owned = needs.platformOwned;
             if (!owned)
             {
                 offer.requirementsMissing = true;

@@ -28,6 +28,7 @@ namespace TallowinCommonCore
 namespace Game
 {
     class AppRoot;
+    class Company;
     class GameDataRegistry;
     class IGameDirector;
     class IPlatformPurchase;
@@ -36,6 +37,25 @@ namespace Game
     class Platform;
     class PlatformCatalog;
     class WeeklyProcessor;
+
+    // What a client's game asks of the company before the job list's row
+    // lets it be picked: the topic known and the platform owned. One rule for
+    // the row and for every player that takes a client's game.
+    struct ClientGameNeeds
+    {
+        bool topicKnown = true;
+        // The catalogue's platform the game is for; none for any platform,
+        // and for one the catalogue does not hold, which asks nothing.
+        mrt::Ref<Platform> platform;
+        bool platformOwned = true;
+        // A platform not owned is bought from the row first; the row sells
+        // it only while the cash pays its licence.
+        bool platformAffordable = true;
+
+        bool CanPick() const { return topicKnown && platformOwned; }
+        static ClientGameNeeds Of(const Company& company, PlatformCatalog* catalog, const mrt::Ref<mrt::String>& topicId,
+                                  const mrt::Ref<mrt::String>& platformId);
+    };
 
     class OfferEntryView : public SelectableListItem<Offer>
     {

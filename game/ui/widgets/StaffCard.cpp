@@ -9,6 +9,7 @@
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/StaffSeams.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/IconRegistry.h"
 #include "game/ui/widgets/StaffStatsCard.h"
@@ -73,7 +74,8 @@ namespace Game
             mrt::ThrowNullReference();
         shownCharacter = character;
         fireCallback = onFire;
-        SetValues(character->get_Name(), {}, character->experienceRating, character->researchSkill, character->designSkill,
+        SetValues(character->get_Name(), ProjectLevelOf(*character, levels ? levels.Get() : character->experienceLevels.Get()),
+                  character->experienceRating, character->researchSkill, character->designSkill,
                   character->techSkill, character->speedSkill);
         SetPortraitMode(true, 0);
         Required(fireButton).get_gameObject()->SetActive(onFire != nullptr);
@@ -92,6 +94,14 @@ namespace Game
         const mrt::Ref<ISpriteLookup> lookup = Sprites();
         const mrt::Ref<VE::Sprite> face = lookup ? FaceCatalogue::FaceOf(lookup, character) : nullptr;
         Required(portraitImage).set_sprite(face ? face : genericFace);
+    }
+
+    mrt::Nullable<ProjectLevelPair> StaffCard::ProjectLevelOf(const Character& character, IExperienceLevels* scale)
+    {
+        if (!scale || !character.experience.HasValue())
+            return {};
+        const double experience = character.experience.Value();
+        return ProjectLevelPair{static_cast<double>(scale->GetLevel(experience)), scale->GetLevelProgress(experience)};
     }
 
     void StaffCard::OnFireClicked()

@@ -29,9 +29,12 @@ namespace Game
 {
     class Character;
     class GameConfig;
+    class IExperienceLevels;
     class ISpriteLookup;
 
-    // A person's level on one project: base value plus second value / 100.
+    // A staff member's level as far as the experience gained on projects
+    // has carried it: the level reached and the percent of the way to the
+    // next, read as base value plus second value / 100.
     struct ProjectLevelPair
     {
         double baseValue = 0;
@@ -71,6 +74,8 @@ namespace Game
         // Unset: the application root's.
         mrt::Ref<GameConfig> assets;
         mrt::Ref<ISpriteLookup> sprites;
+        // The level scale a member's experience is read on; unset, the member's own.
+        mrt::Ref<IExperienceLevels> levels;
         // The set one, else the game's: a card copied from a prefab has none set.
         mrt::Ref<ISpriteLookup> Sprites() const;
         // Runs the shakes; unset, the card itself.
@@ -94,6 +99,9 @@ namespace Game
         void SetVisible(bool visible);
         // Rebinds the fire button: an earlier callback can no longer fire.
         void ShowCharacter(const mrt::Ref<Character>& character, const mrt::Ref<FireAction>& onFire);
+        // The member's experience on the level scale; none before it has any
+        // experience or without a scale to read it on.
+        static mrt::Nullable<ProjectLevelPair> ProjectLevelOf(const Character& character, IExperienceLevels* scale);
         void ShowApplicant(const mrt::Ref<ApplicantRecord>& applicant);
         void SetPortraitMode(bool portrait, int32_t silhouetteKind);
         void SetValues(const mrt::Ref<mrt::String>& name, mrt::Nullable<ProjectLevelPair> projectLevel, double levelValue, double skillThree,

@@ -2666,8 +2666,8 @@ namespace PlayerScreensTestsFile
     // play opens the list yet, so the script enters its state as a
     // notification of its own would. Three cards in staff order, the
     // founder's without "FireButton"; the second card's dismissal asks, and
-    // "Let go" leaves two members. The picture is
-    // game/ui/Tests/data/staff-list.png.
+    // "Let go" leaves two members; the third, far on in experience, shows
+    // level 13. The picture is game/ui/Tests/data/staff-list.png.
     TEST(PlayerScreens, TheStaffListShowsACardPerMemberAndTheSecondsDismissalLeavesTwo)
     {
         const std::string saved = DrivenSave("ReleaseState");
@@ -2686,6 +2686,10 @@ namespace PlayerScreensTestsFile
                 member["seat"] = i + 1;
                 member["salary"] = 1500.0;
                 member["designSkill"] = 0.3 + 0.1 * i;
+                // The third member has come far on projects: his card shows
+                // the level his experience reached, not his hiring rating.
+                if (i == 1)
+                    member["experience"] = 40000.0;
                 staff.push_back(member);
             }
         });
@@ -2716,6 +2720,7 @@ namespace PlayerScreensTestsFile
                                    "check paused == 1\n"
                                    "check \"text(" + members + "ListItem0/Staff Card/Content/Name)\" == \"Founder\"\n"
                                    "check \"text(" + members + "ListItem1/Staff Card/Content/Name)\" == \"Rosa Imbert\"\n"
+                                   "check \"text(" + members + "ListItem2/Staff Card/Content/Level)\" == \"Level 13\"\n"
                                    "check \"active(" + members + "ListItem0/Staff Card/Content/FireButton)\" == 0\n"
                                    "check \"active(" + members + "ListItem2/Staff Card/Content/FireButton)\" == 1\n"
                                    // Each card shows its member's face (the founder's look, copied to the others).

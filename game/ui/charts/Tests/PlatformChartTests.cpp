@@ -113,6 +113,27 @@ namespace PlatformChartTestsFile
         EXPECT_EQ(chart->columns->Count(), 29);
     }
 
+    // The week that pushes a peak out of the window still grows its bars on
+    // the peak's scale; the guide lines then follow the weeks kept.
+    TEST_F(PlatformChartTest, TheWeekThatDropsAPeakGrowsItsBarsOnThePeaksScale)
+    {
+        const mrt::Ref<PlatformSalesRecord> record = Record({});
+        record->secondValues = mrt::New<mrt::List<double>>();
+        for (int i = 0; i < 29; ++i)
+        {
+            record->weeklyValues->Add(i == 0 ? 198 : 66);
+            record->secondValues->Add(0);
+        }
+        controller->Build(record);
+        record->weeklyValues->Add(99);
+        controller->AddWeek(record);
+        GameFrames(60, 16);
+        ASSERT_EQ(chart->firstBars->Count(), 29);
+        EXPECT_NEAR((*chart->firstBars)[0]->GetHeightScale(), 66.0 / 198.0, 1e-6);
+        EXPECT_NEAR((*chart->firstBars)[28]->GetHeightScale(), 99.0 / 198.0, 1e-6);
+        EXPECT_FLOAT_EQ(Line(1), 198.0f) << "the kept weeks' scale is 99";
+    }
+
     TEST_F(PlatformChartTest, TheMomentumMovesByTheLifecycleBand)
     {
         struct Case

@@ -2,6 +2,7 @@
 
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/TimedRoutines.h"
+#include "game/model/data/ExperienceLevels.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
@@ -80,6 +81,41 @@ namespace StaffCardTestsFile
 
         card->SetValues(mrt::Str("P"), Game::ProjectLevelPair{3, 250}, 0.9, 0, 0, 0, 0);
         EXPECT_EQ(S(card->levelText).back(), '5') << "3 + 250 / 100, floored";
+    }
+
+    // A member who has gained experience shows the level the game's own level
+    // scale reads from it, not the hiring rating; the card's scale, when set,
+    // reads it in place of the member's.
+    TEST_F(StaffCardTest, AMemberWithExperienceShowsItsLevelOnTheLevelScale)
+    {
+        const auto scale = mrt::New<Game::ExperienceLevels>();
+        struct Case
+        {
+            double level;
+            const char* shown;
+        };
+        for (const Case c : {Case{7.5, "7"}, Case{2.0, "2"}, Case{12.25, "12"}})
+        {
+            SCOPED_TRACE(c.level);
+            auto member = Member();
+            member->experienceLevels = scale;
+            member->SetExperience(scale->GetThresholdAt(c.level));
+            card->ShowCharacter(member, nullptr);
+            const std::string text = S(card->levelText);
+            EXPECT_EQ(text.substr(text.size() - std::string(c.shown).size()), c.shown) << text;
+            const auto pair = StaffCard::ProjectLevelOf(*member, scale.Get());
+            ASSERT_TRUE(pair.HasValue());
+            EXPECT_DOUBLE_EQ(pair.Value().Level(), scale->GetFractionalLevel(member->experience));
+        }
+        // The card's own scale in place of the member's; none at all: the rating.
+        auto member = Member();
+        member->SetExperience(scale->GetThresholdAt(9));
+        card->levels = scale;
+        card->ShowCharacter(member, nullptr);
+        EXPECT_EQ(S(card->levelText).substr(S(card->levelText).size() - 1), "9");
+        card->levels = nullptr;
+        card->ShowCharacter(member, nullptr);
+        EXPECT_EQ(S(card->levelText).back(), '1') << "floor(0.2 x 5) without a scale";
     }
 
     TEST_F(StaffCardTest, TheFireButtonShowsOnlyWithACallbackAndOnlyTheLastCallbackFires)
