@@ -215,22 +215,31 @@ namespace screenscript
             Top
         };
 
-        // The width, height, left or right edge of an object's rect on the window, in points.
-        std::optional<Value> WindowExtent(const std::string& path, Extent extent, std::string& why)
+        // The window rect of the object at the path; false, saying why, when
+        // there is none or it has no rect on the window.
+        bool WindowRectAt(const std::string& path, appshell::Point& lowerLeft, appshell::Point& upperRight, std::string& why)
         {
             GameObject* object = FindObjectByPath(path);
             if (object == nullptr)
             {
                 why = "no object at " + path;
-                return std::nullopt;
+                return false;
             }
-            appshell::Point lowerLeft, upperRight;
             std::string how;
             if (!WindowRectOfObject(*object, lowerLeft, upperRight, how))
             {
                 why = path + ": " + how;
-                return std::nullopt;
+                return false;
             }
+            return true;
+        }
+
+        // The width, height, left or right edge of an object's rect on the window, in points.
+        std::optional<Value> WindowExtent(const std::string& path, Extent extent, std::string& why)
+        {
+            appshell::Point lowerLeft, upperRight;
+            if (!WindowRectAt(path, lowerLeft, upperRight, why))
+                return std::nullopt;
             double points = 0.0;
             switch (extent)
             {
@@ -256,19 +265,9 @@ namespace screenscript
             double* rects[2] = {a, b};
             for (int i = 0; i < 2; ++i)
             {
-                GameObject* object = FindObjectByPath(names[i]);
-                if (object == nullptr)
-                {
-                    why = "no object at " + names[i];
-                    return false;
-                }
                 appshell::Point lowerLeft, upperRight;
-                std::string how;
-                if (!WindowRectOfObject(*object, lowerLeft, upperRight, how))
-                {
-                    why = names[i] + ": " + how;
+                if (!WindowRectAt(names[i], lowerLeft, upperRight, why))
                     return false;
-                }
                 rects[i][0] = std::min(lowerLeft.x, upperRight.x);
                 rects[i][1] = std::min(lowerLeft.y, upperRight.y);
                 rects[i][2] = std::max(lowerLeft.x, upperRight.x);
@@ -370,23 +369,12 @@ namespace screenscript
                     AddDrawnBounds(*child, camera, box);
         }
 
-        // The window box of the object at the path; false, saying why, when
-        // there is none or it has no rect on the window.
+        // The window rect of the object at the path (WindowRectAt) as a box.
         bool WindowBoxAt(const std::string& path, WindowBox& box, std::string& why)
         {
-            GameObject* object = FindObjectByPath(path);
-            if (object == nullptr)
-            {
-                why = "no object at " + path;
-                return false;
-            }
             appshell::Point a, b;
-            std::string how;
-            if (!WindowRectOfObject(*object, a, b, how))
-            {
-                why = path + ": " + how;
+            if (!WindowRectAt(path, a, b, why))
                 return false;
-            }
             box.Add(a);
             box.Add(b);
             return true;
