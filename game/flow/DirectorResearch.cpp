@@ -112,10 +112,7 @@ namespace Game
         mrt::Ref<ResearchItem> run = NewRun(*item, kind);
         run->DurationOverride = item->get_Duration();
         run->CarryValue = item->CarryValue;
-        if (!state.ActiveResearch)
-            state.ActiveResearch = mrt::New<ResearchItems>();
-        state.ActiveResearch->Add(run);
-        AssignResearcher(run);
+        RunResearch(run);
         if (services.OneTimeLog)
             services.OneTimeLog->Report(services.Company, mrt::Str(ResearchState::kResearchStartedEvent));
     }
@@ -134,10 +131,7 @@ namespace Game
         run->CarryFlag = false;
         run->TargetId = topicId;
         run->DurationOverride = TopicResearchItem->DurationOverride;
-        if (!state.ActiveResearch)
-            state.ActiveResearch = mrt::New<ResearchItems>();
-        state.ActiveResearch->Add(run);
-        AssignResearcher(run);
+        RunResearch(run);
         if (services.OneTimeLog)
             services.OneTimeLog->Report(services.Company, mrt::Str(ResearchState::kResearchStartedEvent));
     }
@@ -148,6 +142,11 @@ namespace Game
             return;
         mrt::Ref<ResearchItem> run = NewRun(*item, kind);
         run->DurationOverride = item->DurationOverride;
+        RunResearch(run);
+    }
+
+    void DirectorResearch::RunResearch(const mrt::Ref<ResearchItem>& run)
+    {
         if (!state.ActiveResearch)
             state.ActiveResearch = mrt::New<ResearchItems>();
         state.ActiveResearch->Add(run);

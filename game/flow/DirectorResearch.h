@@ -29,6 +29,9 @@ namespace Game
         void StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind);
         void StartTopicResearch(const mrt::Ref<mrt::String>& topicId);
         void StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind);
+        // The run joins the running research and goes to the member the
+        // screens selected.
+        void RunResearch(const mrt::Ref<ResearchItem>& run);
         void AssignResearcher(const mrt::Ref<ResearchItem>& run);
         void ResearchProgress(Character* character, double amount);
         void CompleteResearch(Character* character);

@@ -13,26 +13,8 @@ namespace Game
     {
         if (!registry)
             return;
-        registry->researchItems = researchItems ? researchItems : mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
-        registry->topics = topics ? topics : mrt::New<mrt::List<mrt::Ref<Topic>>>();
-        registry->AdvancedDevelopmentItem = AdvancedDevelopmentItem;
-        registry->TeamLeadsItem = TeamLeadsItem;
-        registry->MarketingDepartmentItem = MarketingDepartmentItem;
-        registry->ExpoPavilionItem = ExpoPavilionItem;
-        registry->ServiceGamesItem = ServiceGamesItem;
-        registry->CloudSavesItem = CloudSavesItem;
-        registry->EngineLicencesItem = EngineLicencesItem;
-        registry->LargeProjectsItem = LargeProjectsItem;
-        registry->GenreUnlockItem = GenreUnlockItem;
-        registry->TopicResearchItem = TopicResearchItem;
-        // The registry's lists are never null: the code walks them unguarded.
-        registry->AlwaysOfferedItems = AlwaysOfferedItems ? AlwaysOfferedItems : mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
-        registry->ExcludedItems = ExcludedItems ? ExcludedItems : mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
-        registry->LabProjectTemplates = LabProjectTemplates ? LabProjectTemplates : mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
-        registry->FirstReleaseItemA = FirstReleaseItemA;
-        registry->FirstReleaseItemB = FirstReleaseItemB;
-        registry->SponsorResearchItem = SponsorResearchItem;
-        registry->FeatureItems = FeatureItems ? FeatureItems : mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+        CopyDataFieldsInto(*registry);
+        registry->FeatureItems = FeatureItems ? FeatureItems : mrt::New<Items>();
         if (optionalIds)
             for (const mrt::Ref<ResearchItem>& item : *registry->researchItems)
                 if (item && item->Id && optionalIds->Contains(item->Id))
@@ -41,24 +23,7 @@ namespace Game
 
     void GameDataSnapshot::Bind(mrt::ClassBuilder<GameDataSnapshot>& c)
     {
-        c.Field("researchItems", &GameDataSnapshot::researchItems);
-        c.Field("topics", &GameDataSnapshot::topics);
-        c.Field("D2", &GameDataSnapshot::AdvancedDevelopmentItem);
-        c.Field("D72", &GameDataSnapshot::TeamLeadsItem);
-        c.Field("D73", &GameDataSnapshot::MarketingDepartmentItem);
-        c.Field("D74", &GameDataSnapshot::ExpoPavilionItem);
-        c.Field("D78", &GameDataSnapshot::ServiceGamesItem);
-        c.Field("D80", &GameDataSnapshot::CloudSavesItem);
-        c.Field("F8", &GameDataSnapshot::EngineLicencesItem);
-        c.Field("F9", &GameDataSnapshot::LargeProjectsItem);
-        c.Field("GenreUnlockItem", &GameDataSnapshot::GenreUnlockItem);
-        c.Field("TopicResearchItem", &GameDataSnapshot::TopicResearchItem);
-        c.Field("AlwaysOfferedItems", &GameDataSnapshot::AlwaysOfferedItems);
-        c.Field("ExcludedItems", &GameDataSnapshot::ExcludedItems);
-        c.Field("LabProjectTemplates", &GameDataSnapshot::LabProjectTemplates);
-        c.Field("FirstReleaseItemA", &GameDataSnapshot::FirstReleaseItemA);
-        c.Field("FirstReleaseItemB", &GameDataSnapshot::FirstReleaseItemB);
-        c.Field("SponsorResearchItem", &GameDataSnapshot::SponsorResearchItem);
+        BindDataFields(c);
         c.Field("FeatureItems", &GameDataSnapshot::FeatureItems);
         c.Field("designatedIds", &GameDataSnapshot::designatedIds);
         c.Field("optionalIds", &GameDataSnapshot::optionalIds);

@@ -19,9 +19,10 @@ namespace Game
     class ITutorialHints;
     class MonthEntry;
 
-    // Mirrors the registry's data fields; the registry's derived lists have
-    // no counterpart.
-    class GameDataSnapshot final : public mrt::Object
+    // The registry's data fields as a text gives them (GameDataFields), and
+    // what the loader reads besides; the registry's derived lists have no
+    // counterpart.
+    class GameDataSnapshot final : public mrt::Object, public GameDataFields
     {
         MRT_CLASS(GameDataSnapshot, mrt::Object)
     public:
@@ -29,25 +30,8 @@ namespace Game
         static constexpr int32_t kDesignatedSlots = 81;
         static constexpr int32_t kFeatureSlots = 11;
 
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> researchItems;
-        mrt::Ref<mrt::List<mrt::Ref<Topic>>> topics;
-        mrt::Ref<ResearchItem> AdvancedDevelopmentItem;
-        mrt::Ref<ResearchItem> TeamLeadsItem;
-        mrt::Ref<ResearchItem> MarketingDepartmentItem;
-        mrt::Ref<ResearchItem> ExpoPavilionItem;
-        mrt::Ref<ResearchItem> ServiceGamesItem;
-        mrt::Ref<ResearchItem> CloudSavesItem;
-        mrt::Ref<ResearchItem> EngineLicencesItem;
-        mrt::Ref<ResearchItem> LargeProjectsItem;
-        mrt::Ref<ResearchItem> GenreUnlockItem;
-        mrt::Ref<ResearchItem> TopicResearchItem;
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> AlwaysOfferedItems;
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExcludedItems;
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> LabProjectTemplates;
-        mrt::Ref<ResearchItem> FirstReleaseItemA;
-        mrt::Ref<ResearchItem> FirstReleaseItemB;
-        mrt::Ref<ResearchItem> SponsorResearchItem;
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> FeatureItems;
+        // The data fields are GameDataFields; these are the snapshot's own.
+        mrt::Ref<Items> FeatureItems;
         // The research items of the rules' designated slots: slot name ("D1"
         // to "D81", "F1" to "F11") to the id of a research item; a slot not
         // named stays empty.
@@ -58,7 +42,7 @@ namespace Game
         // The office's staff actions in the catalogue's 23 slots, in slot
         // order (a record without an id for an empty slot); not a registry
         // field: the application root gives them to the catalogue.
-        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> StaffActions;
+        mrt::Ref<Items> StaffActions;
         // The slot's id, or null.
         mrt::Ref<mrt::String> DesignatedId(char kind, int32_t number) const;
 

@@ -1269,6 +1269,19 @@ namespace driver
         return ok;
     }
 
+    bool ReadDriverRecord(const std::string& slot, std::string& record)
+    {
+        FILE* file = std::fopen(DriverRecordPath(slot).c_str(), "rb");
+        if (file == nullptr)
+            return false;
+        record.clear();
+        char buffer[4096];
+        for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            record.append(buffer, read);
+        std::fclose(file);
+        return true;
+    }
+
     // ---- the driver's record of a save ----
 
     namespace

@@ -399,6 +399,8 @@ namespace driver
     // player's data folder; written whole or not at all (false with the reason).
     std::string DriverRecordPath(const std::string& slot);
     bool WriteDriverRecord(const std::string& slot, const std::string& record, std::string& error);
+    // The record's text as it stands; false when the slot has none.
+    bool ReadDriverRecord(const std::string& slot, std::string& record);
     // The new guids go on from the generator state a driver's record holds;
     // false, and the guids as they were, for a text that holds none.
     bool ContinueGuidsOfRecord(const std::string& record);

@@ -248,15 +248,8 @@ namespace driver
             const mrt::Ref<Game::SlotSummary> newest = director.FindLatestSaveSlot();
             if (!newest || !newest->slot)
                 return;
-            FILE* file = std::fopen(DriverRecordPath(newest->slot->ToUtf8()).c_str(), "rb");
-            if (file == nullptr)
-                return;
-            std::string text;
-            char buffer[4096];
-            for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-                text.append(buffer, read);
-            std::fclose(file);
-            ContinueGuidsOfRecord(text);
+            if (std::string text; ReadDriverRecord(newest->slot->ToUtf8(), text))
+                ContinueGuidsOfRecord(text);
         }
 
         void TappedFrame(PlayerRun& run, HeadlessDriver& d, Game::GameDirector& director)
@@ -355,17 +348,12 @@ namespace driver
                     loaded.loaded = true;
                     // The driver's record of the save, when the driver made it:
                     // its random states and its own state, as they stood.
-                    const std::string path = DriverRecordPath(loaded.options.loadSlot);
-                    FILE* file = std::fopen(path.c_str(), "rb");
-                    if (file == nullptr)
-                        return;
                     std::string text;
-                    char buffer[4096];
-                    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-                        text.append(buffer, read);
-                    std::fclose(file);
+                    if (!ReadDriverRecord(loaded.options.loadSlot, text))
+                        return;
                     if (std::string error; !loaded.driver->RestoreStateRecord(text, error))
-                        Finish(1, "vezoz-player: -drive-load: the driver's record " + path + " does not read: " + error + "\n");
+                        Finish(1, "vezoz-player: -drive-load: the driver's record " + DriverRecordPath(loaded.options.loadSlot) + " does not read: " + error +
+                                      "\n");
                 },
                 [](mrt::Ref<mrt::String> message) {
                     Finish(1, "vezoz-player: -drive-load: " + (message ? message->ToUtf8() : std::string("the save does not load")) + "\n");

@@ -20,20 +20,20 @@ namespace screenscript
         constexpr uint16_t kMainCameraTag = 5;
         // A tap's button stays down this long (a few frames, as a finger's tap).
         constexpr double kTapSeconds = 0.1;
+    }
 
-        std::string PointText(const appshell::Point& p)
-        {
-            char buffer[64];
-            std::snprintf(buffer, sizeof(buffer), "%.3f %.3f", p.x, p.y);
-            return buffer;
-        }
+    std::string PointText(const appshell::Point& p)
+    {
+        char buffer[64];
+        std::snprintf(buffer, sizeof(buffer), "%.3f %.3f", p.x, p.y);
+        return buffer;
+    }
 
-        std::string SecondsText(double seconds)
-        {
-            char buffer[32];
-            std::snprintf(buffer, sizeof(buffer), "%.6f", seconds);
-            return buffer;
-        }
+    std::string SecondsText(double seconds)
+    {
+        char buffer[32];
+        std::snprintf(buffer, sizeof(buffer), "%.6f", seconds);
+        return buffer;
     }
 
     Camera* MainCamera()

@@ -36,4 +36,7 @@ namespace screenscript
     // later (so the press is taken where it went down), held at b a few
     // frames so the last moves reach the controls, released.
     std::string DragLines(const appshell::Point& a, const appshell::Point& b, double seconds, double frameSeconds);
+    // A point and a time as the feeder's lines write them.
+    std::string PointText(const appshell::Point& p);
+    std::string SecondsText(double seconds);
 }

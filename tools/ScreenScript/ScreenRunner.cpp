@@ -152,20 +152,6 @@ namespace screenscript
             return true;
         }
 
-        std::string At(const appshell::Point& p)
-        {
-            char buffer[64];
-            std::snprintf(buffer, sizeof(buffer), "%.3f %.3f", p.x, p.y);
-            return buffer;
-        }
-
-        std::string Time(double seconds)
-        {
-            char buffer[32];
-            std::snprintf(buffer, sizeof(buffer), "%.6f", seconds);
-            return buffer;
-        }
-
         // The feeder lines of an input step; false when it failed.
         bool InputLines(const Step& step, std::string& lines)
         {
@@ -201,8 +187,8 @@ namespace screenscript
                     {
                         // Side by side about the middle, 24 points apart.
                         const appshell::Point p{bounds.width * 0.5 + 24.0 * (i - (step.count - 1) * 0.5), bounds.height * 0.5};
-                        downs += "0 finger down " + std::to_string(i + 1) + " " + At(p) + "\n";
-                        ups += Time(step.seconds) + " finger up " + std::to_string(i + 1) + " " + At(p) + "\n";
+                        downs += "0 finger down " + std::to_string(i + 1) + " " + PointText(p) + "\n";
+                        ups += SecondsText(step.seconds) + " finger up " + std::to_string(i + 1) + " " + PointText(p) + "\n";
                     }
                     lines = downs + ups;
                     return true;

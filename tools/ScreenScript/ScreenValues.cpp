@@ -215,22 +215,31 @@ namespace screenscript
             Top
         };
 
-        // The width, height, left or right edge of an object's rect on the window, in points.
-        std::optional<Value> WindowExtent(const std::string& path, Extent extent, std::string& why)
+        // The window rect of the object at the path; false, saying why, when
+        // there is none or it has no rect on the window.
+        bool WindowRectAt(const std::string& path, appshell::Point& lowerLeft, appshell::Point& upperRight, std::string& why)
         {
             GameObject* object = FindObjectByPath(path);
             if (object == nullptr)
             {
                 why = "no object at " + path;
-                return std::nullopt;
+                return false;
             }
-            appshell::Point lowerLeft, upperRight;
             std::string how;
             if (!WindowRectOfObject(*object, lowerLeft, upperRight, how))
             {
                 why = path + ": " + how;
-                return std::nullopt;
+                return false;
             }
+            return true;
+        }
+
+        // The width, height, left or right edge of an object's rect on the window, in points.
+        std::optional<Value> WindowExtent(const std::string& path, Extent extent, std::string& why)
+        {
+            appshell::Point lowerLeft, upperRight;
+            if (!WindowRectAt(path, lowerLeft, upperRight, why))
+                return std::nullopt;
             double points = 0.0;
             switch (extent)
             {
@@ -256,19 +265,9 @@ namespace screenscript
             double* rects[2] = {a, b};
             for (int i = 0; i < 2; ++i)
             {
-                GameObject* object = FindObjectByPath(names[i]);
-                if (object == nullptr)
-                {
-                    why = "no object at " + names[i];
-                    return false;
-                }
                 appshell::Point lowerLeft, upperRight;
-                std::string how;
-                if (!WindowRectOfObject(*object, lowerLeft, upperRight, how))
-                {
-                    why = names[i] + ": " + how;
+                if (!WindowRectAt(names[i], lowerLeft, upperRight, why))
                     return false;
-                }
                 rects[i][0] = std::min(lowerLeft.x, upperRight.x);
                 rects[i][1] = std::min(lowerLeft.y, upperRight.y);
                 rects[i][2] = std::max(lowerLeft.x, upperRight.x);
@@ -370,27 +369,36 @@ namespace screenscript
                     AddDrawnBounds(*child, camera, box);
         }
 
+        // The window rect of the object at the path (WindowRectAt) as a box.
+        bool WindowBoxAt(const std::string& path, WindowBox& box, std::string& why)
+        {
+            appshell::Point a, b;
+            if (!WindowRectAt(path, a, b, why))
+                return false;
+            box.Add(a);
+            box.Add(b);
+            return true;
+        }
+
+        // Whether the object is shown and what it draws under the camera
+        // meets the box.
+        bool DrawnMeets(GameObject* object, Camera& camera, const WindowBox& box)
+        {
+            if (object == nullptr || !object->IsActiveInHierarchy())
+                return false;
+            WindowBox drawn;
+            AddDrawnBounds(*object->QueryTransform(), camera, drawn);
+            return drawn.Meets(box);
+        }
+
         // How many of the office's shown desks (the current level's, each
         // with its chair, screen and base) the object's rect on the window
         // meets: a card or panel that stands over a desk hides who works there.
         std::optional<Value> DesksUnder(const std::string& path, std::string& why)
         {
-            GameObject* object = FindObjectByPath(path);
-            if (object == nullptr)
-            {
-                why = "no object at " + path;
-                return std::nullopt;
-            }
-            appshell::Point a, b;
-            std::string how;
-            if (!WindowRectOfObject(*object, a, b, how))
-            {
-                why = path + ": " + how;
-                return std::nullopt;
-            }
             WindowBox over;
-            over.Add(a);
-            over.Add(b);
+            if (!WindowBoxAt(path, over, why))
+                return std::nullopt;
             const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
             const mrt::Ref<Game::OfficeLayout> layout = office ? office->GetCurrentLayout() : nullptr;
             Camera* camera = MainCamera();
@@ -403,11 +411,7 @@ namespace screenscript
             for (const mrt::Ref<VezozEngine::GameObject>& desk : *layout->deskObjects)
             {
                 auto* native = desk ? static_cast<GameObject*>(desk->GetCachedPtr()) : nullptr;
-                if (native == nullptr || !native->IsActiveInHierarchy())
-                    continue;
-                WindowBox drawn;
-                AddDrawnBounds(*native->QueryTransform(), *camera, drawn);
-                desks += drawn.Meets(over) ? 1 : 0;
+                desks += DrawnMeets(native, *camera, over) ? 1 : 0;
             }
             return NumberValue(desks);
         }
@@ -420,22 +424,9 @@ namespace screenscript
         // card over one hides what the company paid for.
         std::optional<Value> ItemsUnder(const std::string& path, std::string& why)
         {
-            GameObject* object = FindObjectByPath(path);
-            if (object == nullptr)
-            {
-                why = "no object at " + path;
-                return std::nullopt;
-            }
-            appshell::Point a, b;
-            std::string how;
-            if (!WindowRectOfObject(*object, a, b, how))
-            {
-                why = path + ": " + how;
-                return std::nullopt;
-            }
             WindowBox over;
-            over.Add(a);
-            over.Add(b);
+            if (!WindowBoxAt(path, over, why))
+                return std::nullopt;
             const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
             Camera* camera = MainCamera();
             if (!office || camera == nullptr)
@@ -448,11 +439,7 @@ namespace screenscript
             {
                 const mrt::Ref<VezozEngine::GameObject> managed = item ? item->get_gameObject() : nullptr;
                 auto* owner = managed ? static_cast<GameObject*>(managed->GetCachedPtr()) : nullptr;
-                if (owner == nullptr || !owner->IsActiveInHierarchy())
-                    continue;
-                WindowBox drawn;
-                AddDrawnBounds(*owner->QueryTransform(), *camera, drawn);
-                items += drawn.Meets(over) ? 1 : 0;
+                items += DrawnMeets(owner, *camera, over) ? 1 : 0;
             }
             return NumberValue(items);
         }

@@ -270,31 +270,40 @@ namespace Game
         component->get_transform()->set_localScale(visible ? VezozEngine::Vector3::get_one() : VezozEngine::Vector3::get_zero());
     }
 
-    namespace
+    TweenRoutineBase::TweenRoutineBase(mrt::Ref<FloatAction> onUpdate_, mrt::Ref<DoneAction> onComplete_, float from_, float to_,
+                                       float duration_, float delay_)
+        : onUpdate(std::move(onUpdate_)), from(from_), delay(delay_), duration(duration_), to(to_), onComplete(std::move(onComplete_))
     {
-        // The running phase both tweens share: the value at `now` while the
-        // time lasts (yielding `wait`), then `to` and the completion.
-        template <class Routine> bool RunTween(Routine& r, float now, float wait)
-        {
-            if (now < r.startTime + r.duration)
-            {
-                r.elapsed = now - r.startTime;
-                r.progress = r.elapsed / r.duration;
-                r.onUpdate->Invoke(VezozEngine::Mathf::Lerp(r.from, r.to, r.progress));
-                r.current = wait;
-                return true;
-            }
-            r.state = -1;
-            r.onUpdate->Invoke(r.to);
-            if (r.onComplete)
-                r.onComplete->Invoke();
-            return false;
-        }
     }
+
+    bool TweenRoutineBase::Run(float now, float wait)
+    {
+        if (now < startTime + duration)
+        {
+            elapsed = now - startTime;
+            progress = elapsed / duration;
+            onUpdate->Invoke(VezozEngine::Mathf::Lerp(from, to, progress));
+            current = wait;
+            return true;
+        }
+        state = -1;
+        onUpdate->Invoke(to);
+        if (onComplete)
+            onComplete->Invoke();
+        return false;
+    }
+
+    void TweenRoutineBase::Dispose()
+    {
+        disposing = true;
+        state = -1;
+    }
+
+    void TweenRoutineBase::Reset() { mrt::Throw<mrt::NotSupportedException>("Specified method is not supported."); }
 
     TweenRoutine::TweenRoutine(mrt::Ref<FloatAction> onUpdate_, mrt::Ref<DoneAction> onComplete_, float from_, float to_, float duration_,
                                float delay_)
-        : onUpdate(std::move(onUpdate_)), from(from_), delay(delay_), duration(duration_), to(to_), onComplete(std::move(onComplete_))
+        : TweenRoutineBase(std::move(onUpdate_), std::move(onComplete_), from_, to_, duration_, delay_)
     {
     }
 
@@ -312,24 +321,15 @@ namespace Game
             state = 2;
             [[fallthrough]];
         case 2:
-            return RunTween(*this, VezozEngine::Time::get_time(), 0.0f);
+            return Run(VezozEngine::Time::get_time(), 0.0f);
         default:
             return false;
         }
     }
 
-    void TweenRoutine::Dispose()
-    {
-        disposing = true;
-        state = -1;
-    }
-
-    void TweenRoutine::Reset() { mrt::Throw<mrt::NotSupportedException>("Specified method is not supported."); }
-
     TweenWithClockRoutine::TweenWithClockRoutine(mrt::Ref<Clock> clock_, mrt::Ref<FloatAction> onUpdate_, mrt::Ref<DoneAction> onComplete_,
                                                  float from_, float to_, float duration_, float delay_)
-        : clock(std::move(clock_)), onUpdate(std::move(onUpdate_)), from(from_), delay(delay_), duration(duration_), to(to_),
-          onComplete(std::move(onComplete_))
+        : TweenRoutineBase(std::move(onUpdate_), std::move(onComplete_), from_, to_, duration_, delay_), clock(std::move(clock_))
     {
     }
 
@@ -359,19 +359,11 @@ namespace Game
             state = 2;
             [[fallthrough]];
         case 2:
-            return RunTween(*this, clock->Invoke(), corokit::CoroutineScheduler::WaitForOneFrame);
+            return Run(clock->Invoke(), corokit::CoroutineScheduler::WaitForOneFrame);
         default:
             return false;
         }
     }
-
-    void TweenWithClockRoutine::Dispose()
-    {
-        disposing = true;
-        state = -1;
-    }
-
-    void TweenWithClockRoutine::Reset() { mrt::Throw<mrt::NotSupportedException>("Specified method is not supported."); }
 
     std::shared_ptr<TweenRoutine> StaticHelpers::Tween(const mrt::Ref<FloatAction>& onUpdate, const mrt::Ref<DoneAction>& onComplete,
                                                        float from, float to, float duration, float delay)

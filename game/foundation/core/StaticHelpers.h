@@ -44,14 +44,12 @@ namespace Game
     using DoneAction = mrt::Action<>;
     using Clock = mrt::Delegate<float()>;
 
-    // The tween of StaticHelpers::Tween: progress on the engine's scaled game
-    // time after a delay measured by the kit. States: 0 not started, 1
-    // delayed, 2 running, -1 finished.
-    class TweenRoutine final : public corokit::ICoroutine
+    // What both tweens hold and do: the value from `from` to `to` over the
+    // duration, reported to onUpdate, then onComplete. States: 0 not
+    // started, 1 delayed, 2 running, -1 finished.
+    class TweenRoutineBase : public corokit::ICoroutine
     {
     public:
-        TweenRoutine(mrt::Ref<FloatAction> onUpdate, mrt::Ref<DoneAction> onComplete, float from, float to, float duration, float delay);
-        bool MoveNext() override;
         float get_Current() override { return current; }
         void Dispose() override;
         // Not supported, as for any compiler-made iterator.
@@ -69,34 +67,34 @@ namespace Game
         float current = 0.0f;
         bool disposing = false;
         int32_t state = 0;
+
+    protected:
+        TweenRoutineBase(mrt::Ref<FloatAction> onUpdate, mrt::Ref<DoneAction> onComplete, float from, float to, float duration, float delay);
+        // The running phase: the value at `now` while the time lasts
+        // (yielding `wait`), then `to` and the completion.
+        bool Run(float now, float wait);
+    };
+
+    // The tween of StaticHelpers::Tween: progress on the engine's scaled game
+    // time after a delay measured by the kit.
+    class TweenRoutine final : public TweenRoutineBase
+    {
+    public:
+        TweenRoutine(mrt::Ref<FloatAction> onUpdate, mrt::Ref<DoneAction> onComplete, float from, float to, float duration, float delay);
+        bool MoveNext() override;
     };
 
     // The same on a clock of the caller's (real time while the game is
     // paused, say); without a clock it only completes.
-    class TweenWithClockRoutine final : public corokit::ICoroutine
+    class TweenWithClockRoutine final : public TweenRoutineBase
     {
     public:
         TweenWithClockRoutine(mrt::Ref<Clock> clock, mrt::Ref<FloatAction> onUpdate, mrt::Ref<DoneAction> onComplete, float from,
                               float to, float duration, float delay);
         bool MoveNext() override;
-        float get_Current() override { return current; }
-        void Dispose() override;
-        void Reset() override;
 
         mrt::Ref<Clock> clock;
-        mrt::Ref<FloatAction> onUpdate;
-        float from;
         float delayStart = 0.0f;
-        float delay;
-        float startTime = 0.0f;
-        float duration;
-        float elapsed = 0.0f;
-        float progress = 0.0f;
-        float to;
-        mrt::Ref<DoneAction> onComplete;
-        float current = 0.0f;
-        bool disposing = false;
-        int32_t state = 0;
     };
 
     class StaticHelpers final : public mrt::Object

@@ -1,36 +1,57 @@
 #include "game/foundation/ui/TextAdapters.h"
 
+#include <type_traits>
+
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace Game
 {
+    using VezozEngine::TextMesh::MTX_CanvasText;
+    using VezozEngine::TextMesh::MTX_MeshText;
     using VezozEngine::TextMesh::RtlTextSetter;
 
-    void CanvasTextAdapter::Awake()
+    template<class TextComponent> void TextAdapterOf<TextComponent>::Awake()
     {
-        textComponent = GetComponent<VezozEngine::TextMesh::MTX_CanvasText>();
+        textComponent = GetComponent<TextComponent>();
         LocalizedTextBase::Awake();
     }
 
-    void CanvasTextAdapter::SetText(const mrt::Ref<mrt::String>& text) { RtlTextSetter::SetCanvasText(textComponent, text); }
-    mrt::Ref<mrt::String> CanvasTextAdapter::GetText() { return RtlTextSetter::GetCanvasText(textComponent); }
-    void CanvasTextAdapter::SetFont(const mrt::Ref<VezozEngine::Font>&) { GetLogger()->Error(kAdapterNoFontError); }
-    void CanvasTextAdapter::MirrorAlignment() { GetLogger()->Error(kAdapterNoMirrorError); }
-
-    void CanvasTextAdapter::Bind(mrt::ClassBuilder<CanvasTextAdapter>& c) { c.Method("Awake", &CanvasTextAdapter::Awake); }
-
-    void MeshTextAdapter::Awake()
+    template<class TextComponent> void TextAdapterOf<TextComponent>::SetText(const mrt::Ref<mrt::String>& text)
     {
-        textComponent = GetComponent<VezozEngine::TextMesh::MTX_MeshText>();
-        LocalizedTextBase::Awake();
+        if constexpr (std::is_same_v<TextComponent, MTX_CanvasText>)
+            RtlTextSetter::SetCanvasText(textComponent, text);
+        else
+            RtlTextSetter::SetMeshText(textComponent, text);
     }
 
-    void MeshTextAdapter::SetText(const mrt::Ref<mrt::String>& text) { RtlTextSetter::SetMeshText(textComponent, text); }
-    mrt::Ref<mrt::String> MeshTextAdapter::GetText() { return RtlTextSetter::GetMeshText(textComponent); }
-    void MeshTextAdapter::SetFont(const mrt::Ref<VezozEngine::Font>&) { GetLogger()->Error(kAdapterNoFontError); }
-    void MeshTextAdapter::MirrorAlignment() { GetLogger()->Error(kAdapterNoMirrorError); }
+    template<class TextComponent> mrt::Ref<mrt::String> TextAdapterOf<TextComponent>::GetText()
+    {
+        if constexpr (std::is_same_v<TextComponent, MTX_CanvasText>)
+            return RtlTextSetter::GetCanvasText(textComponent);
+        else
+            return RtlTextSetter::GetMeshText(textComponent);
+    }
 
-    void MeshTextAdapter::Bind(mrt::ClassBuilder<MeshTextAdapter>& c) { c.Method("Awake", &MeshTextAdapter::Awake); }
+    template<class TextComponent> void TextAdapterOf<TextComponent>::SetFont(const mrt::Ref<VezozEngine::Font>&)
+    {
+        GetLogger()->Error(kAdapterNoFontError);
+    }
+
+    template<class TextComponent> void TextAdapterOf<TextComponent>::MirrorAlignment() { GetLogger()->Error(kAdapterNoMirrorError); }
+
+    template class TextAdapterOf<MTX_CanvasText>;
+    template class TextAdapterOf<MTX_MeshText>;
+
+    // The inherited set-up bound as each adapter's own method.
+    void CanvasTextAdapter::Bind(mrt::ClassBuilder<CanvasTextAdapter>& c)
+    {
+        c.Method("Awake", static_cast<void (CanvasTextAdapter::*)()>(&CanvasTextAdapter::Awake));
+    }
+
+    void MeshTextAdapter::Bind(mrt::ClassBuilder<MeshTextAdapter>& c)
+    {
+        c.Method("Awake", static_cast<void (MeshTextAdapter::*)()>(&MeshTextAdapter::Awake));
+    }
 
     void RegisterTextAdapterClasses(mrt::Assembly& a)
     {

@@ -14,40 +14,37 @@ namespace Game
     static constexpr const char* kAdapterNoFontError = "Text adapter: a mesh text takes its font from its font asset; the font is not set.";
     static constexpr const char* kAdapterNoMirrorError = "Text adapter: a mesh text mirrors through the right-to-left setter; the alignment is not changed.";
 
-    class CanvasTextAdapter : public TallowinCommonCore::LocalizedTextBase
+    // What an adapter does, over the mesh text component it drives (the
+    // canvas one or the world one). Not a managed class: each adapter names
+    // the framework's element as its parent.
+    template<class TextComponent>
+    class TextAdapterOf : public TallowinCommonCore::LocalizedTextBase
+    {
+    public:
+        TextAdapterOf() { fixAlignment = true; }
+        bool get_FixAlignment() const { return fixAlignment; }
+
+        void Awake();
+        void SetText(const mrt::Ref<mrt::String>& text) override;
+        mrt::Ref<mrt::String> GetText() override;
+        void SetFont(const mrt::Ref<VezozEngine::Font>& font) override;
+        void MirrorAlignment() override;
+
+        mrt::Ref<TextComponent> textComponent;
+    };
+
+    class CanvasTextAdapter : public TextAdapterOf<VezozEngine::TextMesh::MTX_CanvasText>
     {
         MRT_CLASS(CanvasTextAdapter, TallowinCommonCore::LocalizedTextBase)
     public:
-        CanvasTextAdapter() { fixAlignment = true; }
-        bool get_FixAlignment() const { return fixAlignment; }
-
-        void Awake();
-        void SetText(const mrt::Ref<mrt::String>& text) override;
-        mrt::Ref<mrt::String> GetText() override;
-        void SetFont(const mrt::Ref<VezozEngine::Font>& font) override;
-        void MirrorAlignment() override;
-
         static void Bind(mrt::ClassBuilder<CanvasTextAdapter>& c);
-
-        mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> textComponent;
     };
 
-    class MeshTextAdapter : public TallowinCommonCore::LocalizedTextBase
+    class MeshTextAdapter : public TextAdapterOf<VezozEngine::TextMesh::MTX_MeshText>
     {
         MRT_CLASS(MeshTextAdapter, TallowinCommonCore::LocalizedTextBase)
     public:
-        MeshTextAdapter() { fixAlignment = true; }
-        bool get_FixAlignment() const { return fixAlignment; }
-
-        void Awake();
-        void SetText(const mrt::Ref<mrt::String>& text) override;
-        mrt::Ref<mrt::String> GetText() override;
-        void SetFont(const mrt::Ref<VezozEngine::Font>& font) override;
-        void MirrorAlignment() override;
-
         static void Bind(mrt::ClassBuilder<MeshTextAdapter>& c);
-
-        mrt::Ref<VezozEngine::TextMesh::MTX_MeshText> textComponent;
     };
 
     void RegisterTextAdapterClasses(mrt::Assembly& assembly);

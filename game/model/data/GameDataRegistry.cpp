@@ -149,10 +149,38 @@ namespace Game
         }
     }
 
-    GameDataRegistry::GameDataRegistry()
-        : Log(Logger::For<GameDataRegistry>()), researchItems(mrt::New<Items>()), topics(mrt::New<mrt::List<mrt::Ref<Topic>>>()),
-          LevelItems(mrt::New<Items>()), AllResearchItems(mrt::New<Items>()), FeatureItems(mrt::New<Items>())
+    void GameDataFields::CopyDataFieldsInto(GameDataFields& to) const
     {
+        const auto orEmpty = [](const mrt::Ref<Items>& list) { return list ? list : mrt::New<Items>(); };
+        to.researchItems = orEmpty(researchItems);
+        to.topics = topics ? topics : mrt::New<mrt::List<mrt::Ref<Topic>>>();
+        to.AdvancedDevelopmentItem = AdvancedDevelopmentItem;
+        to.TeamLeadsItem = TeamLeadsItem;
+        to.MarketingDepartmentItem = MarketingDepartmentItem;
+        to.ExpoPavilionItem = ExpoPavilionItem;
+        to.ServiceGamesItem = ServiceGamesItem;
+        to.CloudSavesItem = CloudSavesItem;
+        to.EngineLicencesItem = EngineLicencesItem;
+        to.LargeProjectsItem = LargeProjectsItem;
+        to.GenreUnlockItem = GenreUnlockItem;
+        to.TopicResearchItem = TopicResearchItem;
+        to.AlwaysOfferedItems = orEmpty(AlwaysOfferedItems);
+        to.ExcludedItems = orEmpty(ExcludedItems);
+        to.LabProjectTemplates = orEmpty(LabProjectTemplates);
+        to.FirstReleaseItemA = FirstReleaseItemA;
+        to.FirstReleaseItemB = FirstReleaseItemB;
+        to.SponsorResearchItem = SponsorResearchItem;
+    }
+
+    GameDataRegistry::GameDataRegistry()
+        : Log(Logger::For<GameDataRegistry>()), LevelItems(mrt::New<Items>()), AllResearchItems(mrt::New<Items>()),
+          FeatureItems(mrt::New<Items>())
+    {
+        researchItems = mrt::New<Items>();
+        topics = mrt::New<mrt::List<mrt::Ref<Topic>>>();
+        AlwaysOfferedItems = mrt::New<Items>();
+        ExcludedItems = mrt::New<Items>();
+        LabProjectTemplates = mrt::New<Items>();
     }
 
     mrt::Ref<ResearchItem> GameDataRegistry::FindResearchItem(const mrt::Ref<mrt::String>& id) const
@@ -896,24 +924,7 @@ namespace Game
 
     void GameDataRegistry::Bind(mrt::ClassBuilder<GameDataRegistry>& c)
     {
-        c.Field("researchItems", &GameDataRegistry::researchItems);
-        c.Field("topics", &GameDataRegistry::topics);
-        c.Field("D2", &GameDataRegistry::AdvancedDevelopmentItem);
-        c.Field("D72", &GameDataRegistry::TeamLeadsItem);
-        c.Field("D73", &GameDataRegistry::MarketingDepartmentItem);
-        c.Field("D74", &GameDataRegistry::ExpoPavilionItem);
-        c.Field("D78", &GameDataRegistry::ServiceGamesItem);
-        c.Field("D80", &GameDataRegistry::CloudSavesItem);
-        c.Field("F8", &GameDataRegistry::EngineLicencesItem);
-        c.Field("F9", &GameDataRegistry::LargeProjectsItem);
-        c.Field("GenreUnlockItem", &GameDataRegistry::GenreUnlockItem);
-        c.Field("TopicResearchItem", &GameDataRegistry::TopicResearchItem);
-        c.Field("AlwaysOfferedItems", &GameDataRegistry::AlwaysOfferedItems);
-        c.Field("ExcludedItems", &GameDataRegistry::ExcludedItems);
-        c.Field("LabProjectTemplates", &GameDataRegistry::LabProjectTemplates);
-        c.Field("FirstReleaseItemA", &GameDataRegistry::FirstReleaseItemA);
-        c.Field("FirstReleaseItemB", &GameDataRegistry::FirstReleaseItemB);
-        c.Field("SponsorResearchItem", &GameDataRegistry::SponsorResearchItem);
+        BindDataFields(c);
         c.Field("LabItemA", &GameDataRegistry::LabItemA);
         c.Field("LabItemB", &GameDataRegistry::LabItemB);
         // What the rules build and read while the game runs.

@@ -133,7 +133,69 @@ namespace Game
     constexpr int32_t Slot(Designated n) { return static_cast<int32_t>(n); }
     constexpr int32_t Slot(Feature n) { return static_cast<int32_t>(n); }
 
-    class GameDataRegistry final : public VezozEngine::ScriptableObject
+    // What a data text gives the registry. The registry holds these fields
+    // and the snapshot read from a text (game/rules/GameDataSnapshot.h)
+    // holds them until it is poured in: one list for both, bound under the
+    // text's names in the text's order.
+    struct GameDataFields
+    {
+        using Items = mrt::List<mrt::Ref<ResearchItem>>;
+
+        mrt::Ref<Items> researchItems;
+        mrt::Ref<mrt::List<mrt::Ref<Topic>>> topics;
+        // Designated items the company's tests read; the registry's `Initialize`
+        // makes each the record of its slot.
+        mrt::Ref<ResearchItem> AdvancedDevelopmentItem;
+        mrt::Ref<ResearchItem> TeamLeadsItem;
+        mrt::Ref<ResearchItem> MarketingDepartmentItem;
+        mrt::Ref<ResearchItem> ExpoPavilionItem;
+        mrt::Ref<ResearchItem> ServiceGamesItem;
+        mrt::Ref<ResearchItem> CloudSavesItem;
+        mrt::Ref<ResearchItem> EngineLicencesItem;
+        mrt::Ref<ResearchItem> LargeProjectsItem;
+        // Designated for the availability lists: the item that opens the
+        // locked genre, the three development items always offered first,
+        // the three never offered and the templates of the lab projects.
+        mrt::Ref<ResearchItem> GenreUnlockItem;
+        // The run that teaches the company a topic (outside the lists of all items).
+        mrt::Ref<ResearchItem> TopicResearchItem;
+        mrt::Ref<Items> AlwaysOfferedItems;
+        mrt::Ref<Items> ExcludedItems;
+        mrt::Ref<Items> LabProjectTemplates;
+        // Unlocked by the company's first release.
+        mrt::Ref<ResearchItem> FirstReleaseItemA;
+        mrt::Ref<ResearchItem> FirstReleaseItemB;
+        // The research item a sponsor pays for; also in the list of all items.
+        mrt::Ref<ResearchItem> SponsorResearchItem;
+
+        template<class T> static void BindDataFields(mrt::ClassBuilder<T>& c)
+        {
+            c.Field("researchItems", &T::researchItems);
+            c.Field("topics", &T::topics);
+            c.Field("D2", &T::AdvancedDevelopmentItem);
+            c.Field("D72", &T::TeamLeadsItem);
+            c.Field("D73", &T::MarketingDepartmentItem);
+            c.Field("D74", &T::ExpoPavilionItem);
+            c.Field("D78", &T::ServiceGamesItem);
+            c.Field("D80", &T::CloudSavesItem);
+            c.Field("F8", &T::EngineLicencesItem);
+            c.Field("F9", &T::LargeProjectsItem);
+            c.Field("GenreUnlockItem", &T::GenreUnlockItem);
+            c.Field("TopicResearchItem", &T::TopicResearchItem);
+            c.Field("AlwaysOfferedItems", &T::AlwaysOfferedItems);
+            c.Field("ExcludedItems", &T::ExcludedItems);
+            c.Field("LabProjectTemplates", &T::LabProjectTemplates);
+            c.Field("FirstReleaseItemA", &T::FirstReleaseItemA);
+            c.Field("FirstReleaseItemB", &T::FirstReleaseItemB);
+            c.Field("SponsorResearchItem", &T::SponsorResearchItem);
+        }
+
+        // Every field into `to`, nulls included, but a null list as an empty
+        // one: the registry's code walks its lists unguarded.
+        void CopyDataFieldsInto(GameDataFields& to) const;
+    };
+
+    class GameDataRegistry final : public VezozEngine::ScriptableObject, public GameDataFields
     {
         MRT_CLASS(GameDataRegistry, VezozEngine::ScriptableObject)
     public:
@@ -165,33 +227,7 @@ namespace Game
 
         mrt::Ref<TallowinCommonCore::Logger> Log;
 
-        // ---- what the data file gives ----
-        mrt::Ref<Items> researchItems;
-        mrt::Ref<mrt::List<mrt::Ref<Topic>>> topics;
-        // Designated items the company's tests read; `Initialize` makes each
-        // the record of its slot.
-        mrt::Ref<ResearchItem> AdvancedDevelopmentItem;
-        mrt::Ref<ResearchItem> TeamLeadsItem;
-        mrt::Ref<ResearchItem> MarketingDepartmentItem;
-        mrt::Ref<ResearchItem> ExpoPavilionItem;
-        mrt::Ref<ResearchItem> ServiceGamesItem;
-        mrt::Ref<ResearchItem> CloudSavesItem;
-        mrt::Ref<ResearchItem> EngineLicencesItem;
-        mrt::Ref<ResearchItem> LargeProjectsItem;
-        // Designated for the availability lists: the item that opens the
-        // locked genre, the three development items always offered first,
-        // the three never offered and the templates of the lab projects.
-        mrt::Ref<ResearchItem> GenreUnlockItem;
-        // The run that teaches the company a topic (outside the lists of all items).
-        mrt::Ref<ResearchItem> TopicResearchItem;
-        mrt::Ref<Items> AlwaysOfferedItems = mrt::New<Items>();
-        mrt::Ref<Items> ExcludedItems = mrt::New<Items>();
-        mrt::Ref<Items> LabProjectTemplates = mrt::New<Items>();
-        // Unlocked by the company's first release.
-        mrt::Ref<ResearchItem> FirstReleaseItemA;
-        mrt::Ref<ResearchItem> FirstReleaseItemB;
-        // The research item a sponsor pays for; also in the list of all items.
-        mrt::Ref<ResearchItem> SponsorResearchItem;
+        // ---- what the data file gives besides GameDataFields ----
         // The lab projects whose points go to the game in development.
         mrt::Ref<ResearchItem> LabItemA;
         mrt::Ref<ResearchItem> LabItemB;

@@ -20,8 +20,9 @@ namespace Game
     const double ResearchItem::kLevelValueThousands[8] = {10, 30, 50, 100, 140, 180, 350, 500};
 
     ResearchItem::ResearchItem()
-        : Category3(mrt::Str("")), QualityResults(mrt::New<mrt::List<double>>()), Tags(mrt::New<mrt::List<mrt::Ref<mrt::String>>>())
     {
+        Category3 = mrt::Str("");
+        Tags = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
     }
 
     int32_t ResearchItem::get_LevelIndex() const
@@ -119,47 +120,7 @@ namespace Game
     {
         // The fields both records share with the same type, copied in
         // declaration order.
-        template<class From, class To> void CopyShared(const From& f, To& t)
-        {
-            t.Id = f.Id;
-            t.Name = f.Name;
-            t.Category = f.Category;
-            t.Category2 = f.Category2;
-            t.Category3 = f.Category3;
-            t.IsGeneratedLevel = f.IsGeneratedLevel;
-            t.Generation = f.Generation;
-            t.PriceOverride = f.PriceOverride;
-            t.WorkAmountOverride = f.WorkAmountOverride;
-            t.DisplayKey = f.DisplayKey;
-            t.Progress = f.Progress;
-            t.LinkedItem = f.LinkedItem;
-            t.WorkStarted = f.WorkStarted;
-            t.LastWorkMs = f.LastWorkMs;
-            t.IsDone = f.IsDone;
-            t.StartTimeMs = f.StartTimeMs;
-            t.FinalQuality = f.FinalQuality;
-            t.TargetId = f.TargetId;
-            t.Kind = f.Kind;
-            t.Assignee = f.Assignee;
-            t.CarryFlag = f.CarryFlag;
-            t.CarryValue = f.CarryValue;
-            t.GroupWeightDesign = f.GroupWeightDesign;
-            t.GroupWeightTech = f.GroupWeightTech;
-            t.GroupWeightResearch = f.GroupWeightResearch;
-            t.GroupWeightSpeed = f.GroupWeightSpeed;
-            t.QualityResults = f.QualityResults;
-            t.WorkDone1 = f.WorkDone1;
-            t.WorkDone2 = f.WorkDone2;
-            t.WorkDone3 = f.WorkDone3;
-            t.WorkRate1 = f.WorkRate1;
-            t.WorkRate2 = f.WorkRate2;
-            t.WorkRate3 = f.WorkRate3;
-            t.WorkTarget1 = f.WorkTarget1;
-            t.WorkTarget2 = f.WorkTarget2;
-            t.WorkTarget3 = f.WorkTarget3;
-            t.Tags = f.Tags;
-            t.SavedValue = f.SavedValue;
-        }
+        void CopyShared(const ResearchItemData& f, ResearchItemData& t) { t = f; }
 
         mrt::Nullable<double> Widen(mrt::Nullable<int32_t> v)
         {
@@ -188,7 +149,7 @@ namespace Game
         return r;
     }
 
-    ResearchItemImportable::ResearchItemImportable() : QualityResults(mrt::New<mrt::List<double>>()) {}
+    ResearchItemImportable::ResearchItemImportable() = default;
 
     mrt::Ref<ResearchItem> ResearchItemImportable::ToResearchItem() const
     {

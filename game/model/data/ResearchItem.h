@@ -37,32 +37,21 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ResearchOrder>& c);
     };
 
-    class ResearchItem final : public mrt::Object
+    // The fields a research item and its older import record share with
+    // the same type; each record adds the few it types otherwise. Both bind
+    // all of them under the same names, in one order (ResearchItem.cpp).
+    struct ResearchItemData
     {
-        MRT_CLASS(ResearchItem, mrt::Object)
-    public:
-        static constexpr const char* kUnknownLevelError = "There is no research level ";
-        static constexpr const char* kUnknownGroupError = "ResearchItem: no group weight for the key '";
-        // The four group keys of GetWeight, in order.
-        static constexpr const char16_t* kGroupKeys[4] = {u"design", u"tech", u"research", u"speed"};
-
-        ResearchItem();
-
         mrt::Ref<mrt::String> Id;
         mrt::Ref<mrt::String> Name;
         mrt::Ref<mrt::String> Category;
         mrt::Ref<mrt::String> Category2;
         mrt::Ref<mrt::String> Category3;
-        mrt::Nullable<int32_t> Level;
         mrt::Nullable<bool> IsGeneratedLevel;
         mrt::Nullable<int32_t> Generation;
-        mrt::Nullable<double> ResearchPointsOverride;
-        mrt::Nullable<double> DurationOverride;
         mrt::Nullable<double> PriceOverride;
         mrt::Nullable<int32_t> WorkAmountOverride;
-        mrt::Nullable<double> LevelValueOverride;
         mrt::Ref<mrt::String> DisplayKey;
-        double ExperiencePoints = 0;
         double Progress = 0;
         mrt::Ref<mrt::Object> LinkedItem;
         bool WorkStarted = false;
@@ -79,7 +68,7 @@ namespace Game
         double GroupWeightTech = 0;
         double GroupWeightResearch = 0;
         double GroupWeightSpeed = 0;
-        mrt::Ref<mrt::List<double>> QualityResults;
+        mrt::Ref<mrt::List<double>> QualityResults = mrt::New<mrt::List<double>>();
         double WorkDone1 = 0;
         double WorkDone2 = 0;
         double WorkDone3 = 0;
@@ -92,13 +81,32 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> Tags;
         // The per-item value the company's valued lists save.
         double SavedValue = 0;
-        // A training rather than a research (staff work in state 2).
+    };
+
+    class ResearchItem final : public mrt::Object, public ResearchItemData
+    {
+        MRT_CLASS(ResearchItem, mrt::Object)
+    public:
+        static constexpr const char* kUnknownLevelError = "There is no research level ";
+        static constexpr const char* kUnknownGroupError = "ResearchItem: no group weight for the key '";
+        // The four group keys of GetWeight, in order.
+        static constexpr const char16_t* kGroupKeys[4] = {u"design", u"tech", u"research", u"speed"};
+
+        ResearchItem();
+
+        // The fields whose type differs from the import record's.
+        mrt::Nullable<int32_t> Level;
+        mrt::Nullable<double> ResearchPointsOverride;
+        mrt::Nullable<double> DurationOverride;
+        mrt::Nullable<double> LevelValueOverride;
+        double ExperiencePoints = 0;
         // The press announcement of the research: its icon, its kind (1: about the top game,
         // otherwise about the own platform), raised and made.
         mrt::Ref<mrt::String> IconName;
         int32_t AnnouncementKind = 0;
         bool AnnouncementRaised = false;
         bool Announced = false;
+        // A training rather than a research (staff work in state 2).
         bool IsTraining = false;
         // Training progress (ms) at which gains were last granted; empty before the first step.
         mrt::Nullable<double> LastTrainingApplied;
@@ -176,7 +184,7 @@ namespace Game
     };
 
     // The older import record of the same data, kept for old saves and data.
-    class ResearchItemImportable final : public mrt::Object
+    class ResearchItemImportable final : public mrt::Object, public ResearchItemData
     {
         MRT_CLASS(ResearchItemImportable, mrt::Object)
     public:
@@ -185,49 +193,12 @@ namespace Game
 
         ResearchItemImportable();
 
-        mrt::Ref<mrt::String> Id;
-        mrt::Ref<mrt::String> Name;
-        mrt::Ref<mrt::String> Category;
-        mrt::Ref<mrt::String> Category2;
-        mrt::Ref<mrt::String> Category3;
+        // The fields whose type differs from the research item's.
         int32_t Level = 0;
-        mrt::Nullable<bool> IsGeneratedLevel;
-        mrt::Nullable<int32_t> Generation;
         mrt::Nullable<int32_t> ResearchPointsOverride;
         mrt::Nullable<int32_t> DurationOverride;
-        mrt::Nullable<double> PriceOverride;
-        mrt::Nullable<int32_t> WorkAmountOverride;
         double LevelValueOverride = 0;
-        mrt::Ref<mrt::String> DisplayKey;
         float ExperiencePoints = 0;
-        double Progress = 0;
-        mrt::Ref<mrt::Object> LinkedItem;
-        bool WorkStarted = false;
-        double LastWorkMs = 0;
-        bool IsDone = false;
-        double StartTimeMs = 0;
-        double FinalQuality = 0;
-        mrt::Ref<mrt::String> TargetId;
-        mrt::Ref<mrt::String> Kind;
-        mrt::Ref<mrt::String> Assignee;
-        bool CarryFlag = false;
-        mrt::Ref<mrt::Object> CarryValue;
-        double GroupWeightDesign = 0;
-        double GroupWeightTech = 0;
-        double GroupWeightResearch = 0;
-        double GroupWeightSpeed = 0;
-        mrt::Ref<mrt::List<double>> QualityResults;
-        double WorkDone1 = 0;
-        double WorkDone2 = 0;
-        double WorkDone3 = 0;
-        double WorkRate1 = 0;
-        double WorkRate2 = 0;
-        double WorkRate3 = 0;
-        double WorkTarget1 = 0;
-        double WorkTarget2 = 0;
-        double WorkTarget3 = 0;
-        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> Tags;
-        double SavedValue = 0;
 
         mrt::Ref<ResearchItem> ToResearchItem() const;
         void CopyTo(const mrt::Ref<ResearchItem>& target) const;

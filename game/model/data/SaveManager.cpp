@@ -477,18 +477,23 @@ namespace Game
                k.find(u"..") == std::u16string_view::npos && k.find(u'\0') == std::u16string_view::npos;
     }
 
+    bool FileStore::RefusesKey(const mrt::Ref<mrt::String>& key, const mrt::Function<void(mrt::Ref<mrt::String>)>& failed)
+    {
+        if (IsSafeSlotKey(key))
+            return false;
+        const mrt::Ref<mrt::String> m = mrt::Str(kUnsafeSlotKey) + (key ? key : mrt::String::Empty());
+        logger()->Error(m);
+        if (failed)
+            failed(m);
+        return true;
+    }
+
     template <class WriteFile>
     void FileStore::SaveSlotWith(const mrt::Ref<mrt::String>& key, const WriteFile& write, const mrt::Function<void()>& done,
                                  const mrt::Function<void(mrt::Ref<mrt::String>)>& failed)
     {
-        if (!IsSafeSlotKey(key))
-        {
-            const mrt::Ref<mrt::String> m = mrt::Str(kUnsafeSlotKey) + (key ? key : mrt::String::Empty());
-            logger()->Error(m);
-            if (failed)
-                failed(m);
+        if (RefusesKey(key, failed))
             return;
-        }
         try
         {
             write(mrt::Str(kSlotPrefix) + key);
@@ -518,14 +523,8 @@ namespace Game
     void FileStore::LoadSlot(const mrt::Ref<mrt::String>& key, const mrt::Function<void(mrt::Ref<mrt::String>)>& loaded,
                              const mrt::Function<void(mrt::Ref<mrt::String>)>& failed)
     {
-        if (!IsSafeSlotKey(key))
-        {
-            const mrt::Ref<mrt::String> m = mrt::Str(kUnsafeSlotKey) + (key ? key : mrt::String::Empty());
-            logger()->Error(m);
-            if (failed)
-                failed(m);
+        if (RefusesKey(key, failed))
             return;
-        }
         mrt::Ref<mrt::String> text;
         try
         {

@@ -104,6 +104,9 @@ namespace Game
         std::map<std::u16string, std::shared_ptr<const std::string>> cachedUtf8;
 
     private:
+        // True, with the refusal logged and handed to `failed`, for a key
+        // IsSafeSlotKey refuses.
+        static bool RefusesKey(const mrt::Ref<mrt::String>& key, const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
         // The slot key's checks and failures around a write of its file.
         template <class WriteFile>
         void SaveSlotWith(const mrt::Ref<mrt::String>& key, const WriteFile& write, const mrt::Function<void()>& done,

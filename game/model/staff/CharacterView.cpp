@@ -110,6 +110,56 @@ namespace Game
             s->ScaleY = 5;
             return s;
         }
+
+        // A new bubble's looks at its start, drawn or not (unfaded, large),
+        // and the point it carries.
+        void StartBubble(PointBubbleSprite& sprite, int32_t id)
+        {
+            sprite.scaleX = sprite.scaleY = 5;
+            sprite.alpha = 0;
+            sprite.ids->Add(id);
+        }
+
+        // A drawn bubble's path: its side step, the side, its height and its
+        // rise. Drawn as a generator seeded with the id draws them, so that a
+        // bubble shown again after loading takes the same path; only four
+        // draws are needed, so no whole generator is made.
+        struct BubblePath
+        {
+            double dx = 0, sign = 1, dy = 0, rise = 0;
+        };
+        BubblePath DrawBubblePath(int32_t id)
+        {
+            double draws[4];
+            MersenneTwister::FirstDoubles(id, draws, 4);
+            return {draws[0], draws[1] < 0.5 ? -1.0 : 1.0, draws[2], draws[3]};
+        }
+
+        // A drawn bubble fades in, stays for `shownFor`, fades out and leaves
+        // its layer, while it shrinks from large to its own size. Each
+        // sequence starts from its own channels only: one made from the
+        // sprite's whole state would write its start place back every frame.
+        void FadeAndShrink(const mrt::Ref<TweenTarget>& target, PointBubbleSprite* raw, double delay, double lifetime, double shownFor)
+        {
+            mrt::Ref<TweenState> shown = State();
+            shown->Alpha = 1;
+            mrt::Ref<TweenState> gone = State();
+            gone->Alpha = 0;
+            mrt::Ref<GameTimeScheduler> fade = mrt::New<GameTimeScheduler>(target, PointBubbleFadedState());
+            fade->Wait(delay)
+                ->MoveTo(shown, nullptr, lifetime / 8)
+                ->Wait(shownFor)
+                ->MoveTo(gone, nullptr, lifetime / 8)
+                ->Call([raw](GameTimeScheduler*) { raw->ApplyState(nullptr); });
+
+            mrt::Ref<TweenState> small = State();
+            small->ScaleX = 1;
+            small->ScaleY = 1;
+            mrt::Ref<GameTimeScheduler> scale = mrt::New<GameTimeScheduler>(target, PointBubbleLargeState());
+            scale->Wait(delay)->MoveTo(small, EasingRegistry::BackOut(), lifetime / 4);
+        }
+
+        bool SoundsHeard(const Company* company) { return company && company->progress && company->progress->get_soundGate() == 1; }
     }
 
     void GainSequenceRecord::Bind(mrt::ClassBuilder<GainSequenceRecord>& c)
@@ -458,12 +508,9 @@ namespace Game
             // landing, which carries its points.
             LandedFlight landed = TakeLandedFlight();
             mrt::Ref<PointBubbleSprite> sprite = NewSprite(kind, spriteName, landed.flight ? landed.flight->sprite : nullptr);
-            // Its looks stay as a drawn bubble's start: unfaded, large.
-            sprite->scaleX = sprite->scaleY = 5;
-            sprite->alpha = 0;
-            sprite->ids->Add(id);
-            mrt::Ref<Company> company = director->GetCompany();
-            if (company && company->progress && company->progress->get_soundGate() == 1 && sound)
+            // Its looks stay as a drawn bubble's start.
+            StartBubble(*sprite, id);
+            if (SoundsHeard(director->GetCompany().Get()) && sound)
                 sound->PlayKindSound(kind, false);
             if (kind)
                 activeBubbles->Set(kind, sprite);
@@ -499,29 +546,17 @@ namespace Game
             return;
         }
 
-        // Drawn as a generator seeded with the id draws them, so that a bubble
-        // shown again after loading takes the same path; only four draws are
-        // needed, so no whole generator is made.
-        double draws[4];
-        MersenneTwister::FirstDoubles(id, draws, 4);
-        const double dx = draws[0];
-        const double sign = draws[1] < 0.5 ? -1.0 : 1.0;
-        const double dy = draws[2];
-        const double rise = draws[3];
+        const BubblePath path = DrawBubblePath(id);
         const double figureX = workFigure ? workFigure->GetLocalX() : 0;
         const double figureY = workFigure ? workFigure->GetLocalY() : 0;
-        const double startX = AnchorX() + figureX + 10 * dx * sign;
-        const double startY = AnchorY() + figureY - 20 * dy;
+        const double startX = AnchorX() + figureX + 10 * path.dx * path.sign;
+        const double startY = AnchorY() + figureY - 20 * path.dy;
 
         mrt::Ref<PointBubbleSprite> sprite = NewSprite(kind, spriteName);
         sprite->x = startX;
         sprite->y = startY;
-        sprite->scaleX = sprite->scaleY = 5;
-        sprite->alpha = 0;
-        sprite->ids->Add(id);
-        mrt::Ref<Company> company = director->GetCompany();
-        const bool audible = company && company->progress && company->progress->get_soundGate() == 1;
-        if (audible && sound)
+        StartBubble(*sprite, id);
+        if (SoundsHeard(director->GetCompany().Get()) && sound)
             sound->PlayKindSound(kind, false);
         if (kind)
             activeBubbles->Set(kind, sprite);
@@ -533,7 +568,7 @@ namespace Game
         mrt::Ref<TweenTarget> target = sprite;
         mrt::Ref<CharacterView> self(this);
         mrt::Ref<TweenState> top = State();
-        top->Y = AnchorY() + figureY + 80 + 20 * rise;
+        top->Y = AnchorY() + figureY + 80 + 20 * path.rise;
         // The fifth channel tells how far the bubble has left its figure
         // for the counter: 0 while it rises, 1 at the counter.
         mrt::Ref<TweenState> counter = State();
@@ -558,24 +593,7 @@ namespace Game
             })
             ->MoveTo(counter, EasingRegistry::QuadraticIn(), lifetime * 0.5)
             ->Call([self, raw, stamp](GameTimeScheduler*) { self->LandPoint(raw, stamp); });
-        mrt::Ref<TweenState> shown = State();
-        shown->Alpha = 1;
-        mrt::Ref<TweenState> gone = State();
-        gone->Alpha = 0;
-        // Each sequence starts from its own channels only: one made from the
-        // sprite's whole state would write its start place back every frame.
-        mrt::Ref<GameTimeScheduler> fade = mrt::New<GameTimeScheduler>(target, PointBubbleFadedState());
-        fade->Wait(delay)
-            ->MoveTo(shown, nullptr, lifetime / 8)
-            ->Wait(lifetime * 3 / 4)
-            ->MoveTo(gone, nullptr, lifetime / 8)
-            ->Call([raw](GameTimeScheduler*) { raw->ApplyState(nullptr); });
-
-        mrt::Ref<TweenState> small = State();
-        small->ScaleX = 1;
-        small->ScaleY = 1;
-        mrt::Ref<GameTimeScheduler> scale = mrt::New<GameTimeScheduler>(target, PointBubbleLargeState());
-        scale->Wait(delay)->MoveTo(small, EasingRegistry::BackOut(), lifetime / 4);
+        FadeAndShrink(target, raw, delay, lifetime, lifetime * 3 / 4);
     }
 
     void CharacterView::LandPoint(PointBubbleSprite* sprite, double stamp)
@@ -614,8 +632,7 @@ namespace Game
             if (project)
                 project->bugs += a;
         }
-        const bool audible = company && company->progress && company->progress->get_soundGate() == 1;
-        if (audible && sound)
+        if (SoundsHeard(company.Get()) && sound)
             sound->PlayKindSound(kind, true);
         if (pointsDisplay)
             pointsDisplay->Refresh();
@@ -623,7 +640,8 @@ namespace Game
         {
             model->RemovePendingPoint((*sprite->ids)[i]);
             director->ChangeBubblesInFlight(-1);
-        }        if (Is(kind, Character::kResearchPoint))
+        }
+        if (Is(kind, Character::kResearchPoint))
             if (const mrt::Ref<ResearchItem> stage = director->GetCurrentStage(); stage && !Is(stage->Id, Character::kBugFixStageId))
                 if (const mrt::Ref<ITutorialHints> tutorial = IRootServices::Running()->GetTutorial())
                     tutorial->OnResearchPointsLanded();
@@ -636,9 +654,7 @@ namespace Game
         if (!DrawsBubbles())
         {
             mrt::Ref<PointBubbleSprite> sprite = NewSprite(mrt::Str(Character::kBugFixedPoint), kSpriteBug);
-            sprite->scaleX = sprite->scaleY = 5;
-            sprite->alpha = 0;
-            sprite->ids->Add(id);
+            StartBubble(*sprite, id);
             director->ChangeBubblesInFlight(1);
             mrt::Ref<CharacterView> self(this);
             PointBubbleSprite* raw = sprite.Get();
@@ -649,45 +665,23 @@ namespace Game
                 });
             return;
         }
-        double draws[4];
-        MersenneTwister::FirstDoubles(id, draws, 4);
-        const double dx = draws[0];
-        const double sign = draws[1] < 0.5 ? -1.0 : 1.0;
-        const double dy = draws[2];
-        const double rise = draws[3];
+        const BubblePath path = DrawBubblePath(id);
         mrt::Ref<PointBubbleSprite> sprite = NewSprite(mrt::Str(Character::kBugFixedPoint), kSpriteBug);
-        sprite->x = AnchorX() + 10 * dx * sign;
-        sprite->y = AnchorY() - 40 - 20 * dy;
-        sprite->scaleX = sprite->scaleY = 5;
-        sprite->alpha = 0;
-        sprite->ids->Add(id);
+        sprite->x = AnchorX() + 10 * path.dx * path.sign;
+        sprite->y = AnchorY() - 40 - 20 * path.dy;
+        StartBubble(*sprite, id);
         director->ChangeBubblesInFlight(1);
 
         mrt::Ref<TweenTarget> target = sprite;
         mrt::Ref<CharacterView> self(this);
         PointBubbleSprite* raw = sprite.Get();
         mrt::Ref<TweenState> top = State();
-        top->Y = AnchorY() + 80 + 60 * rise;
+        top->Y = AnchorY() + 80 + 60 * path.rise;
         mrt::Ref<GameTimeScheduler> motion = mrt::New<GameTimeScheduler>(target, nullptr);
         motion->Wait(delay)
             ->MoveTo(top, EasingRegistry::BackOut(), lifetime * 0.5)
             ->Call([self, raw, id, stamp](GameTimeScheduler*) { self->LandBugFixed(raw, id, stamp); });
-        mrt::Ref<TweenState> shown = State();
-        shown->Alpha = 1;
-        mrt::Ref<TweenState> gone = State();
-        gone->Alpha = 0;
-        mrt::Ref<GameTimeScheduler> fade = mrt::New<GameTimeScheduler>(target, PointBubbleFadedState());
-        fade->Wait(delay)
-            ->MoveTo(shown, nullptr, lifetime / 8)
-            ->Wait(lifetime / 4)
-            ->MoveTo(gone, nullptr, lifetime / 8)
-            ->Call([raw](GameTimeScheduler*) { raw->ApplyState(nullptr); });
-
-        mrt::Ref<TweenState> small = State();
-        small->ScaleX = 1;
-        small->ScaleY = 1;
-        mrt::Ref<GameTimeScheduler> scale = mrt::New<GameTimeScheduler>(target, PointBubbleLargeState());
-        scale->Wait(delay)->MoveTo(small, EasingRegistry::BackOut(), lifetime / 4);
+        FadeAndShrink(target, raw, delay, lifetime, lifetime / 4);
     }
 
     void CharacterView::LandBugFixed(PointBubbleSprite*, int32_t id, double stamp)
@@ -697,8 +691,7 @@ namespace Game
         director->RemoveBugs(1);
         if (pointsDisplay)
             pointsDisplay->Refresh();
-        mrt::Ref<Company> company = director->GetCompany();
-        if (company && company->progress && company->progress->get_soundGate() == 1 && sound)
+        if (SoundsHeard(director->GetCompany().Get()) && sound)
             sound->Play(mrt::Str(kBugFixedLandSound), 0.2);
         model->RemovePendingPoint(id);
         director->ChangeBubblesInFlight(-1);

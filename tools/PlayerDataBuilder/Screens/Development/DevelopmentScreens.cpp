@@ -135,29 +135,11 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* plan = nullptr;
         };
 
-        // A slider of 0 to the highest value across its rect, its round
-        // handle (as wide as the rect is high) in the colour, at 0.
+        // The widgets' slider over this file's track colour.
         MonoBehaviour* PlainSlider(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, double highest,
                                    VezozEngine::Color colour)
         {
-            GameObject* slider = scene.UIObject(name, parent, layout);
-            GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 8.0f, 0.0f, 8.0f));
-            Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
-            const float handleWidth = layout.sizeDelta.y;
-            GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(handleWidth / 2.0f, 0.0f, handleWidth / 2.0f, 0.0f));
-            RectLayout handleLayout;
-            handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
-            handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
-            handleLayout.sizeDelta = Vector2f(handleWidth, 0.0f);
-            GameObject* handle = scene.UIObject("Handle", area, handleLayout);
-            MonoBehaviour* handleImage = Widgets::Sprite(scene, *handle, "Circle", colour);
-            MonoBehaviour* control = scene.Script(*slider, UIScript("Slider"));
-            scene.fields.SetObject(control, "m_TargetGraphic", handleImage);
-            scene.fields.SetObject(control, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
-            scene.fields.SetNumber(control, "m_MinValue", 0);
-            scene.fields.SetNumber(control, "m_MaxValue", highest);
-            scene.fields.SetNumber(control, "m_Value", 0);
-            return control;
+            return Widgets::PlainSlider(scene, parent, name, layout, highest, colour, kTrack);
         }
 
         // A panel over a shade: its card of the size with the title along the top.

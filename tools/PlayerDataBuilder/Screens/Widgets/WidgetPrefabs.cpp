@@ -138,8 +138,9 @@ namespace PlayerDataBuild::Widgets
         handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
         handleLayout.sizeDelta = Vector2f(handleWidth, 0.0f);
         GameObject* handle = scene.UIObject("Handle", area, handleLayout);
+        MonoBehaviour* handleImage = Sprite(scene, *handle, "Circle", colour);
         MonoBehaviour* control = scene.Script(*slider, UIScript("Slider"));
-        scene.fields.SetObject(control, "m_TargetGraphic", Sprite(scene, *handle, "Circle", colour));
+        scene.fields.SetObject(control, "m_TargetGraphic", handleImage);
         scene.fields.SetObject(control, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
         scene.fields.SetNumber(control, "m_MinValue", 0);
         scene.fields.SetNumber(control, "m_MaxValue", highest);
