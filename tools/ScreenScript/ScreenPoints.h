@@ -36,4 +36,8 @@ namespace screenscript
     // later (so the press is taken where it went down), held at b a few
     // frames so the last moves reach the controls, released.
     std::string DragLines(const appshell::Point& a, const appshell::Point& b, double seconds, double frameSeconds);
+    // A person's quick drag from a to b: pressed at a and moved on at once,
+    // the first move due with the press (in its frame), then a move a
+    // frame, released at b a frame after the last move.
+    std::string SwipeLines(const appshell::Point& a, const appshell::Point& b, double seconds, double frameSeconds);
 }
