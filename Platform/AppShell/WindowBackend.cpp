@@ -358,6 +358,11 @@ namespace appshell
             m_PointerResting = false;
         if (m_Window == nullptr)
             return;
+        if (HoldsTouchesOf(source))
+        {
+            m_HeldTouches.push_back({source, phase, point, clicks, force});
+            return;
+        }
         auto it = std::find_if(m_Touches.begin(), m_Touches.end(), [source](const ActiveTouch& t) { return t.source == source; });
         if (phase == kTouchPhaseBegan)
         {
@@ -398,6 +403,8 @@ namespace appshell
         }
         if (phase >= kTouchPhaseEnded)
             m_Touches.erase(it);
+        if (phase == kTouchPhaseBegan || phase >= kTouchPhaseEnded)
+            m_ClosedSources.push_back(source);
         const TouchSet touches{changed};
         View* view = changed->view;
         switch (phase)
@@ -407,6 +414,25 @@ namespace appshell
             case kTouchPhaseEnded: view->TouchesEnded(touches, event); break;
             default: view->TouchesCancelled(touches, event); break;
         }
+    }
+
+    bool WindowBackend::HoldsTouchesOf(int64_t source) const
+    {
+        if (!m_TouchesPerFrame)
+            return false;
+        return std::find(m_ClosedSources.begin(), m_ClosedSources.end(), source) != m_ClosedSources.end() ||
+               std::any_of(m_HeldTouches.begin(), m_HeldTouches.end(), [source](const HeldTouch& t) { return t.source == source; });
+    }
+
+    void WindowBackend::TouchesTaken(bool perFrame)
+    {
+        m_TouchesPerFrame = perFrame;
+        m_ClosedSources.clear();
+        std::vector<HeldTouch> held;
+        held.swap(m_HeldTouches);
+        // A held press or end closes its source again: what follows it waits on.
+        for (const HeldTouch& t : held)
+            DeliverTouch(t.source, t.phase, t.point, t.clicks, t.force);
     }
 
     void WindowBackend::PumpTouchEvents()

@@ -92,6 +92,12 @@ namespace appshell
         void DeliverScriptedInput(HostLoop* loop);
         // The touches on the screen now.
         TouchSet GetActiveTouches() const;
+        // The engine's input step has taken this frame's touches; the events
+        // held back for the next frame are delivered now. `perFrame`: the
+        // engine keeps one state a touch a frame (its touch table), so from
+        // now on a touch's press or end closes its source's events for the
+        // frame. Without it (touches as a queue of events) nothing is held.
+        void TouchesTaken(bool perFrame);
         void DidRunFrame(HostLoop& loop) override;
         // Composes the attached window and swaps; false when nothing could
         // be drawn. Offscreen the composition waits for the frame's read.
@@ -122,6 +128,20 @@ namespace appshell
             TouchPtr touch;
         };
         void DeliverTouch(int64_t source, int phase, Point point, int clicks, double force);
+        // A touch's press and its end each close the source's events for
+        // the frame, as a phone's screen reports a touch once a frame: the
+        // press is seen where it went down, not where a quick hand had
+        // moved it by the frame's end, and a release and the next press of
+        // the same button are not taken for two fingers.
+        struct HeldTouch
+        {
+            int64_t source;
+            int phase;
+            Point point;
+            int clicks;
+            double force;
+        };
+        bool HoldsTouchesOf(int64_t source) const;
         bool HandleMouse(const void* event);
         // Key-downs offered to the window's views as key commands.
         void HandleKey(const void* event);
@@ -137,6 +157,11 @@ namespace appshell
         Window* m_Window = nullptr;
         Compositor m_Compositor;
         std::vector<ActiveTouch> m_Touches;
+        // Sources whose touch began or ended since the engine last took the
+        // touches, and their later events, in order.
+        std::vector<int64_t> m_ClosedSources;
+        std::vector<HeldTouch> m_HeldTouches;
+        bool m_TouchesPerFrame = false;
         int64_t m_NextTouchId = 1;
         InputFeeder* m_Feeder = nullptr;
         Point m_RestingPointer{};

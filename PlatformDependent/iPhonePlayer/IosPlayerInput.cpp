@@ -90,9 +90,18 @@ void IosPlayerUpdateInput()
     // or without the legacy input.
     if (s_IosNewInputBackend != nullptr)
         s_IosNewInputBackend->Update();
+    appshell::WindowBackend* window = appshell::WindowBackend::Current();
     if (!IosPlayerIsLegacyInputEnabled())
+    {
+        if (window != nullptr)
+            window->TouchesTaken(false);
         return;
+    }
     IosPlayerPublishTouches();
+    // What the window system held back for the next frame comes in after
+    // the publish, into the live table.
+    if (window != nullptr)
+        window->TouchesTaken(true);
     SimulateMouseWithTouches(0);
     IosShellPollGameControllers();
 }

@@ -157,5 +157,20 @@ namespace screenscript
         return lines;
     }
 
+    std::string SwipeLines(const appshell::Point& a, const appshell::Point& b, double seconds, double frameSeconds)
+    {
+        std::string lines = "0 mouse down " + PointText(a) + "\n";
+        // A rounding slack, so that a whole number of frames stays whole.
+        const int moves = std::max(1, (int)std::ceil(seconds / frameSeconds - 1e-6));
+        for (int i = 1; i <= moves; ++i)
+        {
+            const double t = (double)i / moves;
+            const appshell::Point p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+            lines += SecondsText(seconds * (i - 1) / moves) + " mouse move " + PointText(p) + "\n";
+        }
+        lines += SecondsText(seconds) + " mouse up " + PointText(b) + "\n";
+        return lines;
+    }
+
     std::string BackKeyLines() { return "0 key down Escape\n" + SecondsText(kTapSeconds) + " key up Escape\n"; }
 }

@@ -39,4 +39,8 @@ namespace screenscript
     // A point and a time as the feeder's lines write them.
     std::string PointText(const appshell::Point& p);
     std::string SecondsText(double seconds);
+    // A person's quick drag from a to b: pressed at a and moved on at once,
+    // the first move due with the press (in its frame), then a move a
+    // frame, released at b a frame after the last move.
+    std::string SwipeLines(const appshell::Point& a, const appshell::Point& b, double seconds, double frameSeconds);
 }

@@ -173,6 +173,14 @@ namespace screenscript
                     lines = DragLines(a, b, step.seconds, kFrameSeconds);
                     return true;
                 }
+                case Step::Swipe:
+                {
+                    appshell::Point a, b;
+                    if (!WindowPointOf(step, step.from, a) || !WindowPointOf(step, step.to, b))
+                        return false;
+                    lines = SwipeLines(a, b, step.seconds, kFrameSeconds);
+                    return true;
+                }
                 case Step::Back:
                     lines = BackKeyLines();
                     return true;
@@ -429,6 +437,7 @@ namespace screenscript
                 }
                 case Step::Tap:
                 case Step::Drag:
+                case Step::Swipe:
                 case Step::Back:
                 case Step::Type:
                 case Step::Hold:

@@ -170,17 +170,17 @@ namespace screenscript
                 step.kind = Step::Tap;
                 return ParseTarget(w[1], step.to) || bad(1, "a target is a path or @x,y");
             }
-            if (verb == "drag")
+            if (verb == "drag" || verb == "swipe")
             {
-                if (!need(4, 4, "drag <from> <to> <seconds>"))
+                if (!need(4, 4, verb == "drag" ? "drag <from> <to> <seconds>" : "swipe <from> <to> <seconds>"))
                     return false;
-                step.kind = Step::Drag;
+                step.kind = verb == "drag" ? Step::Drag : Step::Swipe;
                 if (!ParseTarget(w[1], step.from))
                     return bad(1, "a target is a path or @x,y");
                 if (!ParseTarget(w[2], step.to))
                     return bad(2, "a target is a path or @x,y");
                 return (Number(w[3].text, step.seconds) && step.seconds > 0 && step.seconds <= kMostSeconds) ||
-                       bad(3, "a drag takes more than 0 and at most 600 seconds");
+                       bad(3, "a " + verb + " takes more than 0 and at most 600 seconds");
             }
             if (verb == "back")
             {

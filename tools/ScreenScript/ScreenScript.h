@@ -11,6 +11,8 @@
 //                                            (what runs in real time: the sound's mixed output)
 //   tap <target>                             a mouse down and up at the target's centre
 //   drag <from> <to> <seconds>               down at one, moved over the time (from the next frame), up at the other
+//   swipe <from> <to> <seconds>              a quick hand's drag: down at one and moved on at once (from the
+//                                            press's own frame), a move a frame, up at the other as it arrives
 //   back                                     the back key (Escape) down and up
 //   enter <flow state>                       the flow state entered as a notification of its own opens it
 //                                            (for the screens that nothing in play opens yet)
@@ -90,6 +92,7 @@ namespace screenscript
             Call,
             Layout,
             WaitSeconds,
+            Swipe,
         };
         Kind kind = WaitFrames;
         int line = 0;
@@ -105,7 +108,7 @@ namespace screenscript
         std::string argument;
         // wait: the frame limit or count; hold: the fingers; screenshot: the
         // size; measure: the frames; canvases: count 1 for on, 0 for off.
-        // drag, hold and wait seconds: the seconds.
+        // drag, swipe, hold and wait seconds: the seconds.
         int32_t count = 0;
         int32_t width = 0, height = 0;
         double seconds = 0;

@@ -4000,6 +4000,55 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
+    // The same stage played by a quick hand: each face is swiped (moved on
+    // in the frame it was pressed in, let go as it arrives) onto an area a
+    // few frames after the last drop, 2 to 12 frames at the runner's 30 a
+    // second (0.2 s is 6), from the staff row onto an empty area and onto an
+    // occupied one, and from one area onto another. Every drag lands like
+    // the first (the press was taken where the pointer had got to by its
+    // frame's end: beside the face, nothing dragged, or on its neighbour).
+    TEST(PlayerScreens, FacesSwipedOntoTheAreasRightAfterTheLastDropLandLikeTheFirst)
+    {
+        const std::string saved = DrivenSave(358);
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "Development Canvas/Development Stage/Card/";
+        const std::string area = card + "StaffArea/";
+        // The staff row's faces in pixels from the lower left, 40 apart.
+        const auto face = [](int i) { return "@" + std::to_string(750.667 + 40.0 * i) + ",489.333"; };
+        const auto slot = [&](int i) { return "\"" + area + "FocusSlot" + std::to_string(i) + "\""; };
+        struct Case
+        {
+            std::string from, to;
+            int waitFrames; // after the last drop: the press comes two frames later still
+            const char* slot0;
+            const char* slot1;
+            const char* slot2;
+        };
+        const Case cases[] = {
+            {face(0), slot(0), 0, "Founder", "", ""},
+            {face(1), slot(1), 4, "Founder", "Declan Ramos", ""},
+            {face(2), slot(0), 0, "Clara Oakes", "Declan Ramos", ""},
+            {slot(0), slot(1), 1, "Declan Ramos", "Clara Oakes", ""},
+            {face(3), slot(2), 10, "Declan Ramos", "Clara Oakes", "Elliot Jennings"},
+        };
+        std::string script = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                             "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                             "wait active \"" + card + "ConfirmButton\" 600\n"
+                             "wait frames 10\n";
+        for (const Case& c : cases)
+        {
+            if (c.waitFrames > 0)
+                script += "wait frames " + std::to_string(c.waitFrames) + "\n";
+            script += "swipe " + c.from + " " + c.to + " 0.1\n";
+            for (int i = 0; i < 3; ++i)
+                script += "check \"slot-member(" + area + "FocusSlot" + std::to_string(i) + ")\" == \"" + (i == 0 ? c.slot0 : i == 1 ? c.slot1 : c.slot2) + "\"\n";
+        }
+        // The row keeps every member's face.
+        script += "check \"slot-member(" + area + "StaffArea2/StaffContainer/StaffTemplate(Clone))\" == \"Founder\"\n";
+        const Played played = Play("stage-swipes", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     // The back key does not leave a stage unanswered (its notification
     // stays held by the panel, so the project stood still with nothing
     // asking again): the first stage of the small first game and the third

@@ -108,6 +108,24 @@ namespace ScreenScriptReadTestsFile
         EXPECT_EQ(script.steps[0].seconds, 2.5);
     }
 
+    // A swipe reads as a drag does; its feeder lines move on with the press
+    // (a drag's first move waits a frame) and let go as the last move's frame ends.
+    TEST(ScreenScriptRead, ASwipeMovesOnFromThePressesOwnFrame)
+    {
+        const Script script = ReadScript("swipe @10,20 Canvas/Slot 0.1\n");
+        ASSERT_TRUE(script.ok()) << DescribeError(script);
+        ASSERT_EQ(script.steps.size(), 1u);
+        EXPECT_EQ(script.steps[0].kind, Step::Swipe);
+        EXPECT_TRUE(script.steps[0].from.isPoint);
+        EXPECT_EQ(script.steps[0].to.path, "Canvas/Slot");
+        EXPECT_EQ(script.steps[0].seconds, 0.1);
+        EXPECT_EQ(SwipeLines({0, 0}, {30, 0}, 0.1, 1.0 / 30.0), "0 mouse down 0.000 0.000\n"
+                                                                "0.000000 mouse move 10.000 0.000\n"
+                                                                "0.033333 mouse move 20.000 0.000\n"
+                                                                "0.066667 mouse move 30.000 0.000\n"
+                                                                "0.100000 mouse up 30.000 0.000\n");
+    }
+
     // A fault is reported at its line and column, and the script keeps no steps.
     TEST(ScreenScriptRead, AFaultIsNamedAtItsLineAndColumn)
     {
@@ -129,6 +147,8 @@ namespace ScreenScriptReadTestsFile
             {"tap a b", "1:7: too many words; the step is: tap <path or @x,y>"},
             {"drag @1,2 @3 0.5", "1:11: a target is a path or @x,y"},
             {"drag a b 0", "1:10: a drag takes more than 0 and at most 600 seconds"},
+            {"swipe a b", "1:10: missing words; the step is: swipe <from> <to> <seconds>"},
+            {"swipe a b 700", "1:11: a swipe takes more than 0 and at most 600 seconds"},
             {"hold 11 1", "1:6: a hold takes 1 to 10 fingers"},
             {"type \"\"", "1:6: an empty text"},
             {"type a b", "1:8: too many words; the step is: type <text>"},

@@ -217,6 +217,51 @@ TEST_F(TouchInputTest, MovesOfOneFrameAddUpAndAQuietTouchIsStationary)
     EXPECT_EQ(Published(0).phase, kTouchEnded);
 }
 
+// A quick hand moves on within the frame it pressed in: the press is
+// published where it went down and its moves in the next frame (the frame
+// showed the press where the pointer had got to, beside a small target or
+// on its neighbour). The release and the next press of the button in one
+// frame are the first finger twice, a frame apart (the new press took the
+// second finger's slot, which a widget for one finger ignores).
+TEST_F(TouchInputTest, APressIsPublishedWhereItWentDownAndTheFramesLaterEventsInTheNext)
+{
+    Feed("0.25 mouse down 100 60\n"
+         "0.25 mouse move 130 60\n"
+         "0.50 mouse move 160 60\n"
+         "0.75 mouse up 160 60\n"
+         "0.75 mouse down 20 20\n"
+         "1.25 mouse up 20 20\n");
+    // The engine takes the touches a frame at a time from its first input step.
+    IosPlayerUpdateInput();
+    Frame();
+    ASSERT_EQ(IosPlayerGetTouchCount(), 1);
+    EXPECT_EQ(Published(0).phase, kTouchBegan);
+    EXPECT_EQ(Published(0).position.x, 200.0f);
+    EXPECT_EQ(Published(0).position.y, 392.0f);
+
+    Frame();
+    ASSERT_EQ(IosPlayerGetTouchCount(), 1);
+    EXPECT_EQ(Published(0).phase, kTouchMoved);
+    EXPECT_EQ(Published(0).position.x, 320.0f);
+    EXPECT_EQ(Published(0).positionDelta.x, 120.0f);
+
+    Frame();
+    ASSERT_EQ(IosPlayerGetTouchCount(), 1);
+    EXPECT_EQ(Published(0).phase, kTouchEnded);
+    EXPECT_EQ(Published(0).position.x, 320.0f);
+
+    Frame();
+    ASSERT_EQ(IosPlayerGetTouchCount(), 1);
+    EXPECT_EQ(Published(0).phase, kTouchBegan);
+    EXPECT_EQ(Published(0).fingerId, 0);
+    EXPECT_EQ(Published(0).position.x, 40.0f);
+    EXPECT_EQ(Published(0).position.y, 472.0f);
+    Frame();
+    EXPECT_EQ(Published(0).phase, kTouchEnded);
+    Frame();
+    EXPECT_EQ(IosPlayerGetTouchCount(), 0);
+}
+
 TEST_F(TouchInputTest, ATouchMissingFromALaterEventIsPublishedCanceled)
 {
     TouchPtr a = MakeTouch(kTouchBegan, 10, 10);
