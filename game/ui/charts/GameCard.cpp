@@ -70,7 +70,7 @@ namespace Game
 
     std::string GameCard::TweenTag() const { return "sales_card_" + std::to_string(reinterpret_cast<uintptr_t>(this)); }
 
-    mrt::Ref<IGameDirector> GameCard::Director() { return director ? director : AppRoot::Get()->Director; }
+    mrt::Ref<IGameSession> GameCard::Director() { return director ? director : AppRoot::Get()->Director; }
 
     mrt::Ref<SalesChartBoard> GameCard::Board() { return board.Lock(); }
 
@@ -83,7 +83,7 @@ namespace Game
 
     mrt::Ref<GameProject> GameCard::ReleasedGame()
     {
-        const mrt::Ref<IGameDirector> d = Director();
+        const mrt::Ref<IGameSession> d = Director();
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (!company || !company->releasedGames || !gameId)
             return nullptr;
@@ -365,7 +365,7 @@ namespace Game
             // An own platform closes once it is to be discontinued, a
             // released game once it is withdrawn; the game's rule decides
             // when an id is both.
-            const mrt::Ref<IGameDirector> d = Director();
+            const mrt::Ref<IGameSession> d = Director();
             const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
             if (company && company->ownPlatforms)
                 for (const mrt::Ref<Platform>& p : *company->ownPlatforms)

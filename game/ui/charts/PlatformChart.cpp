@@ -131,7 +131,7 @@ namespace Game
         return std::string(ChartTexts::kPlatformTweenTag) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this));
     }
 
-    mrt::Ref<IGameDirector> PlatformChartController::Director()
+    mrt::Ref<IGameSession> PlatformChartController::Director()
     {
         if (director)
             return director;

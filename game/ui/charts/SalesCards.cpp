@@ -238,7 +238,7 @@ namespace Game
 
     bool SalesCardActionsAnswer::IsFollowUpCandidate(GameProject* game)
     {
-        const mrt::Ref<IGameDirector> director = RunningGame::Director();
+        const mrt::Ref<IGameSession> director = RunningGame::Director();
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
         return game && company && game->CanGetFollowUpWork(*company);
     }

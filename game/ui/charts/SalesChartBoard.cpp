@@ -22,20 +22,20 @@ namespace Game
 {
     namespace VE = VezozEngine;
 
-    float ChartClock::Now(IGameDirector* director)
+    float ChartClock::Now(IGameSession* director)
     {
         if (AppRoot::IsPresentationSuppressed() || !director)
             return VE::Time::get_time();
         return static_cast<float>(director->GetGameTimeMs() / 1000.0);
     }
 
-    mrt::Ref<mrt::Delegate<float()>> ChartClock::Of(const mrt::Ref<IGameDirector>& director)
+    mrt::Ref<mrt::Delegate<float()>> ChartClock::Of(const mrt::Ref<IGameSession>& director)
     {
-        const mrt::WeakRef<IGameDirector> weak(director);
+        const mrt::WeakRef<IGameSession> weak(director);
         return mrt::Delegate<float()>::FromCallable([weak] { return Now(weak.Lock().Get()); });
     }
 
-    void ChartClock::Register(const mrt::Ref<IGameDirector>& director, ITicker* ticker)
+    void ChartClock::Register(const mrt::Ref<IGameSession>& director, ITicker* ticker)
     {
         if (GameDirector* flow = dynamic_cast<GameDirector*>(director.Get()))
             flow->AddTicker(ticker);
@@ -48,7 +48,7 @@ namespace Game
 
     std::string SalesChartBoard::TweenTag() const { return std::string(ChartTexts::kBoardTweenTag) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)); }
 
-    mrt::Ref<IGameDirector> SalesChartBoard::Director() { return director ? director : AppRoot::Get()->Director; }
+    mrt::Ref<IGameSession> SalesChartBoard::Director() { return director ? director : AppRoot::Get()->Director; }
 
     void SalesChartBoard::Start()
     {

@@ -26,7 +26,7 @@ namespace Game
 
         // Injected.
         mrt::Ref<CharacterView::Factory> viewFactory;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
 
         mrt::Ref<mrt::List<mrt::Ref<CharacterView>>> views;
 

@@ -29,7 +29,7 @@ namespace Game
 {
     class AppRoot;
     class GameDataRegistry;
-    class IGameDirector;
+    class IGameSession;
     class IPlatformPurchase;
     class ISpriteLookup;
     class Offer;
@@ -61,7 +61,7 @@ namespace Game
         // Services.
         mrt::Ref<TallowinCommonCore::Logger> logger;
         mrt::Ref<ISpriteLookup> assets;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<IPlatformPurchase> purchase;
         mrt::Ref<GameDataRegistry> gameData;
         mrt::Ref<WeeklyProcessor> weekly;

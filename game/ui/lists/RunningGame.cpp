@@ -11,7 +11,7 @@
 
 namespace Game::RunningGame
 {
-    mrt::Ref<IGameDirector> Director()
+    mrt::Ref<IGameSession> Director()
     {
         const mrt::Ref<AppRoot>& root = AppRoot::Get();
         return root ? root->Director : nullptr;

@@ -13,7 +13,7 @@ namespace Game
     class GameConfig;
     class GameUiController;
     class ISpriteLookup;
-    class IGameDirector;
+    class IGameSession;
     class KnowledgeService;
     class PlatformCatalog;
     class WeeklyProcessor;
@@ -28,7 +28,7 @@ namespace Game
 {
     namespace RunningGame
     {
-        mrt::Ref<IGameDirector> Director();
+        mrt::Ref<IGameSession> Director();
         mrt::Ref<WeeklyProcessor> Rules();
         mrt::Ref<PlatformCatalog> Platforms();
         mrt::Ref<GameUiController> Ui();

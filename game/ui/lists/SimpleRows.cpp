@@ -62,7 +62,7 @@ namespace Game
     {
         set_Data(character);
         // A row copied from a prefab has no director of its own: the root's.
-        const mrt::Ref<IGameDirector> owner = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> owner = director ? director : AppRoot::Get()->Director;
         const mrt::Ref<Company> company = owner ? owner->GetCompany() : nullptr;
         const bool first = company && company->GetFirstStaff().Get() == character.Get();
         const mrt::Ref<StaffRowContext> row = mrt::As<StaffRowContext>(context);

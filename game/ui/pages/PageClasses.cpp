@@ -79,7 +79,7 @@ namespace Game
         RegisterItemListBuilder<TopicEntryView, Topic>(a);
     }
 
-    mrt::Ref<GameProject> CurrentProjectOf(const mrt::Ref<IGameDirector>& director)
+    mrt::Ref<GameProject> CurrentProjectOf(const mrt::Ref<IGameSession>& director)
     {
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
         return company ? company->currentProject : nullptr;

@@ -45,14 +45,14 @@ namespace Game
 
     mrt::Ref<mrt::String> BoothView::GetCompanyName()
     {
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : AppRoot::Get()->Director;
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         return company && company->name ? company->name : mrt::String::Empty();
     }
 
     mrt::Ref<GameProject> BoothView::Game(bool second)
     {
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : AppRoot::Get()->Director;
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (!company)
             return nullptr;
@@ -73,7 +73,7 @@ namespace Game
     mrt::Ref<mrt::String> BoothView::IconNameOf(GameProject* game)
     {
         const mrt::Ref<PlatformCatalog> c = catalog ? catalog : AppRoot::Get()->InjectedData;
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : AppRoot::Get()->Director;
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (!game || !game->platforms || game->platforms->Count() == 0 || !c || !company)
             return mrt::String::Empty();
@@ -89,7 +89,7 @@ namespace Game
         if (featuredIcon)
             if (const mrt::Ref<mrt::String> file = featuredIcon(); !mrt::String::IsNullOrEmpty(file))
                 return sprite(file);
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : AppRoot::Get()->Director;
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (company && company->ownPlatforms)
             for (const mrt::Ref<Platform>& p : *company->ownPlatforms)

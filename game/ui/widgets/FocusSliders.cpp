@@ -32,7 +32,7 @@ namespace Game
     namespace
     {
 
-        mrt::Ref<IGameDirector> DirectorOr(const mrt::Ref<IGameDirector>& director) { return director ? director : AppRoot::Get()->Director; }
+        mrt::Ref<IGameSession> DirectorOr(const mrt::Ref<IGameSession>& director) { return director ? director : AppRoot::Get()->Director; }
 
         // The running game's experience levels, for a slider the scene gives none.
         mrt::Ref<ExperienceLevels> RootLevels()
@@ -83,7 +83,7 @@ namespace Game
             return nullptr;
         const mrt::Ref<FitGrade> grade = mrt::New<FitGrade>();
         grade->text = KnowledgeService::GetGradeLabel(true, value);
-        const mrt::Ref<IGameDirector> director = AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> director = AppRoot::Get()->Director;
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
         grade->fullInformation = knowledge && company && knowledge->IsItemCombinationKnown(company.Get(), area->id, project, false);
         return grade;
@@ -133,7 +133,7 @@ namespace Game
 
         mrt::Ref<mrt::String> hint = mrt::String::Empty();
         float alpha = 1;
-        const mrt::Ref<IGameDirector> d = DirectorOr(director);
+        const mrt::Ref<IGameSession> d = DirectorOr(director);
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (d && d->ShowFitHints() && company && company->currentProject && fitHints)
             if (const mrt::Ref<FitGrade> grade = fitHints->GetGrade(area, company->currentProject.Get()))
@@ -206,7 +206,7 @@ namespace Game
     {
         const int32_t count = areas ? areas->Count() : 0;
         CheckCount(count, "areas");
-        const mrt::Ref<IGameDirector> d = DirectorOr(director);
+        const mrt::Ref<IGameSession> d = DirectorOr(director);
         GameDirector* flow = dynamic_cast<GameDirector*>(d.Get());
         const int32_t stage = flow ? flow->CurrentStage() : 0;
         const mrt::Ref<DevelopmentStagePanel> panel = StagePanel(*this);

@@ -45,7 +45,7 @@ namespace Game
         return std::string("notification_icon_") + what + "_" + std::to_string(reinterpret_cast<uintptr_t>(this));
     }
 
-    mrt::Ref<IGameDirector> NotificationIcon::Director() { return director ? director : AppRoot::Get()->Director; }
+    mrt::Ref<IGameSession> NotificationIcon::Director() { return director ? director : AppRoot::Get()->Director; }
 
     float NotificationIcon::GameClock() { return ChartClock::Now(Director().Get()); }
 

@@ -83,7 +83,7 @@ namespace Game
         // Without a review there is no average; the score shows as none.
         Show(project, count > 0 ? sum / count : 0.0);
         SetSelected(false);
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : AppRoot::Get()->Director;
         if (button)
             button->SetInteractable(d && d->ReleasedRowsTakeTaps());
     }
@@ -128,7 +128,7 @@ namespace Game
     {
         if (!project)
             return;
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : AppRoot::Get()->Director;
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         const mrt::Ref<ISpriteLookup> lookup = sprites ? sprites : IconRegistry::GameAssets();
         const mrt::Ref<PlatformCatalog> c = catalog ? catalog : AppRoot::Get()->InjectedData;

@@ -29,7 +29,7 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<IGameDirector> DirectorOr(const mrt::Ref<IGameDirector>& director)
+        mrt::Ref<IGameSession> DirectorOr(const mrt::Ref<IGameSession>& director)
         {
             return director ? director : AppRoot::Get()->Director;
         }
@@ -67,7 +67,7 @@ namespace Game
 
     mrt::Ref<Character> PortraitWidget::FindCharacter()
     {
-        const mrt::Ref<IGameDirector> d = DirectorOr(director);
+        const mrt::Ref<IGameSession> d = DirectorOr(director);
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (!company || !company->staff || !characterId)
             return nullptr;
@@ -102,7 +102,7 @@ namespace Game
 
     StaffStatsCard::StaffStatsCard() { logger = TallowinCommonCore::Logger::For<StaffStatsCard>(); }
 
-    mrt::Ref<IGameDirector> StaffStatsCard::Director() const { return DirectorOr(director); }
+    mrt::Ref<IGameSession> StaffStatsCard::Director() const { return DirectorOr(director); }
 
     void StaffStatsCard::Show(const mrt::Ref<Character>& character)
     {
@@ -112,7 +112,7 @@ namespace Game
 
     void StaffStatsCard::Refresh()
     {
-        const mrt::Ref<IGameDirector> d = Director();
+        const mrt::Ref<IGameSession> d = Director();
         if (!d || !d->GetCompany())
         {
             Required(logger).Error(WidgetTexts::kStatsCardNoCompanyError);
