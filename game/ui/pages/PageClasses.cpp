@@ -1,7 +1,7 @@
 #include "game/ui/pages/PageClasses.h"
 
 #include "game/foundation/core/AchievementIdTable.h"
-#include "game/flow/GameDirector.h"
+#include "game/model/DirectorSeams.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"

@@ -1,6 +1,6 @@
 #include "game/ui/widgets/InfoPopups.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/model/company/Company.h"
@@ -81,8 +81,9 @@ namespace Game
 
     void OptionInfoPopup::Localize()
     {
-        const mrt::Ref<GameDirector> director = gameDirector ? gameDirector : mrt::As<GameDirector>(AppRoot::Get()->Director);
-        const bool on = director && director->Company && director->Company->progress && director->Company->progress->extraCommandOn;
+        const mrt::Ref<IGameSession> running = gameDirector ? gameDirector : AppRoot::Get()->Director;
+        const mrt::Ref<Company> company = running ? running->GetCompany() : nullptr;
+        const bool on = company && company->progress && company->progress->extraCommandOn;
         if (IsLive(message))
             message->SetText(StaticHelpers::LocaGet(mrt::Str(on ? kOptionInfoOn : kOptionInfoOff)));
     }

@@ -1,6 +1,6 @@
 #include "game/ui/widgets/StartServices.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/flow/AppRoot.h"
@@ -51,7 +51,7 @@ namespace Game
 
     void NotificationTrigger::Refresh(const mrt::Ref<mrt::Object>& pending)
     {
-        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+        const mrt::Ref<Company> company = gameDirector ? gameDirector->GetCompany() : nullptr;
         hasPending = static_cast<bool>(pending) || (company && company->notificationQueue && company->notificationQueue->Count() > 0);
     }
 
