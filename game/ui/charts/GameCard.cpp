@@ -24,6 +24,7 @@
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -37,7 +38,7 @@ namespace Game
 
         void PlayClick()
         {
-            if (const mrt::Ref<ISoundService> sound = AppRoot::Get()->sound)
+            if (const mrt::Ref<ISoundService> sound = RunningGame::Sound())
                 sound->PlayClick();
         }
 
@@ -70,7 +71,7 @@ namespace Game
 
     std::string GameCard::TweenTag() const { return "sales_card_" + std::to_string(reinterpret_cast<uintptr_t>(this)); }
 
-    mrt::Ref<IGameSession> GameCard::Director() { return director ? director : AppRoot::Get()->Director; }
+    mrt::Ref<IGameSession> GameCard::Director() { return director ? director : RunningGame::Director(); }
 
     mrt::Ref<SalesChartBoard> GameCard::Board() { return board.Lock(); }
 
@@ -435,7 +436,7 @@ namespace Game
         if (present.empty())
             return;
         const mrt::Ref<Character> speaker = present[static_cast<size_t>(Draw(static_cast<int32_t>(present.size())))];
-        const mrt::Ref<IViewRegistry> views = AppRoot::Get()->viewRegistry;
+        const mrt::Ref<IViewRegistry> views = RunningGame::Views();
         if (!views)
             return;
         const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(views->FindOrCreateView(speaker.Get(), false));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/model/staff/CharacterView.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/staff/StaffViews.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/flow/GameDirector.h"
-#include "game/flow/AppRoot.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -21,7 +21,7 @@ namespace Game
     {
         listener = mrt::Delegate<void(SM::Scene, SM::LoadSceneMode)>::Create(mrt::RefTo(this), &SceneGroupLoader::OnSceneLoaded);
         SM::SceneManager::sceneLoaded.Add(listener);
-        if (const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(AppRoot::Get()->Director))
+        if (const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(RunningGame::Director()))
             AttachTo(*director);
     }
 

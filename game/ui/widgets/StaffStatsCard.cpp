@@ -8,7 +8,6 @@
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
-#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/RunningGame.h"
@@ -31,7 +30,7 @@ namespace Game
     {
         mrt::Ref<IGameSession> DirectorOr(const mrt::Ref<IGameSession>& director)
         {
-            return director ? director : AppRoot::Get()->Director;
+            return director ? director : RunningGame::Director();
         }
     }
 
