@@ -66,6 +66,12 @@ namespace Game::RunningGame
         return director ? mrt::As<GameUiController>(director->GameUiController) : nullptr;
     }
 
+    mrt::Function<void()>* TitleScenesSlot()
+    {
+        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
+        return director ? &director->LoadTitleScenes : nullptr;
+    }
+
     mrt::Ref<ISaveStore> Saves()
     {
         const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Object.h"
 
@@ -73,6 +74,9 @@ namespace Game
         mrt::Ref<WeeklyProcessor> Rules();
         mrt::Ref<PlatformCatalog> Platforms();
         mrt::Ref<GameUiController> Ui();
+        // The slot the director calls to bring the title's scenes back; null
+        // without a running director.
+        mrt::Function<void()>* TitleScenesSlot();
         // The store the running game saves its record and the player's switches in.
         mrt::Ref<ISaveStore> Saves();
         // What the company has learned of fits (the fit hints).
