@@ -10107,7 +10107,7 @@ SECTIONS
     *(.text._ZN3mrt6detail11ResolveTypeINS_3RefIN4Game13DraggableFaceEEEEEPNS_9ClassInfoEv)
     *(.text._ZN3mrt6detail11ResolveTypeINS_3RefIN4Game13HintListEntryEEEEEPNS_9ClassInfoEv)
     *(.text._ZN3mrt6detail11ResolveTypeINS_3RefIN4Game13IFollowUpNewsEEEEEPNS_9ClassInfoEv)
-    *(.text._ZN3mrt6detail11ResolveTypeINS_3RefIN4Game13IGameDirectorEEEEEPNS_9ClassInfoEv)
+    *(.text._ZN3mrt6detail11ResolveTypeINS_3RefIN4Game12IGameSessionEEEEEPNS_9ClassInfoEv)
     *(.text._ZN3mrt6detail11ResolveTypeINS_3RefIN4Game13IPriceFactorsEEEEEPNS_9ClassInfoEv)
     *(.text._ZN3mrt6detail11ResolveTypeINS_3RefIN4Game13IReleaseRulesEEEEEPNS_9ClassInfoEv)
     *(.text._ZN3mrt6detail11ResolveTypeINS_3RefIN4Game13IRootServicesEEEEEPNS_9ClassInfoEv)

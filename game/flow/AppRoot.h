@@ -32,7 +32,7 @@ namespace Game
     class IAchievementService;
     class IAnalyticsService;
     class IFollowUpNews;
-    class IGameDirector;
+    class IGameSession;
     class IPanelHost;
     class ISideNotificationStateHolder;
     class IPlatformAccount;
@@ -159,7 +159,7 @@ namespace Game
 
         // ---- the scene's services (filled by the container) ----
         mrt::Ref<injection::Container> Container;
-        mrt::Ref<IGameDirector> Director;
+        mrt::Ref<IGameSession> Director;
         mrt::Ref<ResourceAssetLoader> AssetLoader;
         mrt::Ref<ISaveSlotLoader> SaveLoader;
         mrt::Ref<SpecialEventRecords> Events;

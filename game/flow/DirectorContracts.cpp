@@ -47,27 +47,27 @@ namespace Game
     {
         MRT_CLASS(DirectorReleaseLink, IReleaseDirector)
     public:
-        mrt::WeakRef<IGameDirector> owner;
+        mrt::WeakRef<IGameSession> owner;
         DirectorContracts* contracts = nullptr;
         mrt::Ref<mrt::String> GetActiveContractCategory() override
         {
-            const mrt::Ref<IGameDirector> d = owner.Lock();
+            const mrt::Ref<IGameSession> d = owner.Lock();
             return d ? contracts->GetActiveContractCategory() : nullptr;
         }
         double GetActiveContractMinimumScore() override
         {
-            const mrt::Ref<IGameDirector> d = owner.Lock();
+            const mrt::Ref<IGameSession> d = owner.Lock();
             return d ? contracts->GetActiveContractMinimumScore() : 0.0;
         }
         void CompleteContract(bool failed) override
         {
-            if (const mrt::Ref<IGameDirector> d = owner.Lock())
+            if (const mrt::Ref<IGameSession> d = owner.Lock())
                 contracts->CompleteContract(failed);
         }
         // The director's notice speaks of the last released game, which the release has just appended.
         void ScheduleReleaseNotice(Company*, GameProject*) override
         {
-            if (const mrt::Ref<IGameDirector> d = owner.Lock())
+            if (const mrt::Ref<IGameSession> d = owner.Lock())
                 contracts->ScheduleReleaseNotice();
         }
     };
@@ -85,7 +85,7 @@ namespace Game
         if (!m_ReleaseLink)
         {
             auto link = mrt::New<DirectorReleaseLink>();
-            link->owner = mrt::Ref<IGameDirector>(&director);
+            link->owner = mrt::Ref<IGameSession>(&director);
             link->contracts = this;
             m_ReleaseLink = link;
         }
@@ -137,7 +137,7 @@ namespace Game
             ContractProviderRegistry = registry;
         }
         if (!registry->Director.IsAlive())
-            registry->Director = mrt::Ref<IGameDirector>(&director);
+            registry->Director = mrt::Ref<IGameSession>(&director);
         return registry;
     }
 

@@ -20,7 +20,7 @@ namespace Game
     public:
         // The director is what the providers and the release link know the
         // game by; the release notice is the director's own.
-        DirectorContracts(ContractsState& state, DirectorServices& services, const ClockState& clock, IGameDirector& director,
+        DirectorContracts(ContractsState& state, DirectorServices& services, const ClockState& clock, IGameSession& director,
                           const DirectorAreas& areas, std::function<void()> releaseNotice)
             : state(state), services(services), clock(clock), director(director), areas(areas), releaseNotice(std::move(releaseNotice))
         {
@@ -52,7 +52,7 @@ namespace Game
         ContractsState& state;
         DirectorServices& services;
         const ClockState& clock;
-        IGameDirector& director;
+        IGameSession& director;
         const DirectorAreas& areas;
         std::function<void()> releaseNotice;
         // The counters of the running work contract and the contract they were made for.

@@ -15,7 +15,7 @@ namespace Game
     {
     public:
         // The director gives the new platform its id and the game its time scale.
-        DirectorLabs(LabsState& state, DirectorServices& services, const ClockState& clock, IGameDirector& director)
+        DirectorLabs(LabsState& state, DirectorServices& services, const ClockState& clock, IGameSession& director)
             : state(state), services(services), clock(clock), director(director)
         {
         }
@@ -39,6 +39,6 @@ namespace Game
         LabsState& state;
         DirectorServices& services;
         const ClockState& clock;
-        IGameDirector& director;
+        IGameSession& director;
     };
 }

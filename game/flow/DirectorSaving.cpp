@@ -183,7 +183,7 @@ namespace Game
     void DirectorSaving::NewGame()
     {
         records.services.Company = SavingParts::MakeCompany(records.services.Container);
-        records.services.Company->director = mrt::Ref<IGameDirector>(&director);
+        records.services.Company->director = mrt::Ref<IGameSession>(&director);
         records.services.Company->eventDefinitions = records.services.EventNotices;
         records.services.Company->messageCatalog = records.services.CatalogNotices;
         if (records.services.Knowledge)
@@ -300,7 +300,7 @@ namespace Game
         const mrt::Ref<SlotSummary> slot = FindLatestSaveSlot();
         if (!slot)
             return;
-        const mrt::Ref<IGameDirector> self(&director);
+        const mrt::Ref<IGameSession> self(&director);
         const auto load = [self, this, slot, onError] {
             LoadGame(
                 slot->slot,
@@ -325,7 +325,7 @@ namespace Game
 
     void DirectorSaving::ReturnToTitle()
     {
-        const mrt::Ref<IGameDirector> self(&director);
+        const mrt::Ref<IGameSession> self(&director);
         const auto load = [self, this] {
             if (records.saving.LoadTitleScenes)
                 records.saving.LoadTitleScenes();
@@ -356,7 +356,7 @@ namespace Game
         // A new game opens in the first office: the other levels' assets go first.
         if (records.services.AssetGroups && records.services.AssetLoader)
             records.services.AssetLoader->Unload(SavingParts::GroupNames(*records.services.AssetGroups, {2, 3, 4}));
-        const mrt::Ref<IGameDirector> self(&director);
+        const mrt::Ref<IGameSession> self(&director);
         const auto start = [self, this, started] {
             if (records.services.Sound)
                 records.services.Sound->Activate();

@@ -42,7 +42,7 @@ namespace Game
         // The director is what the company knows its game by, and what the
         // save's and load's waits keep alive; the other areas pause and
         // resume, show the due notices and go on with a creation.
-        DirectorSaving(const Records& records, IGameDirector& director, const DirectorAreas& areas) : records(records), director(director), areas(areas) {}
+        DirectorSaving(const Records& records, IGameSession& director, const DirectorAreas& areas) : records(records), director(director), areas(areas) {}
         DirectorSaving(const DirectorSaving&) = delete;
         DirectorSaving& operator=(const DirectorSaving&) = delete;
 
@@ -97,7 +97,7 @@ namespace Game
         bool KeptTextsHold(const mrt::Ref<DirectorRecord>& record);
 
         Records records;
-        IGameDirector& director;
+        IGameSession& director;
         const DirectorAreas& areas;
         // The last save's text size: a save's text is most of a megabyte
         // late in a career, and growing it anew at each autosave cost a copy

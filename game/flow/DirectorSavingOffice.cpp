@@ -88,7 +88,7 @@ namespace Game
         // Only the assets of the loaded game's office level stay; the rest waits for them.
         const int32_t level = records.services.Company ? records.services.Company->officeLevel : 1;
         records.services.AssetLoader->Unload(SavingParts::GroupNames(*records.services.AssetGroups, {1, 2, 3, 4}, level));
-        const mrt::Ref<IGameDirector> self(&director);
+        const mrt::Ref<IGameSession> self(&director);
         records.services.AssetLoader->LoadAsync(SavingParts::GroupNames(*records.services.AssetGroups, {level}),
                                TallowinCommonCore::Action::FromCallable([self, this, onDone] { ShowRestoredOffice(onDone); }));
     }
@@ -130,7 +130,7 @@ namespace Game
         areas.contracts->RefreshContractDisplay();
         if (records.services.GameUiController && records.services.GameUiController->IsOverlayShown())
         {
-            const mrt::Ref<IGameDirector> self(&director);
+            const mrt::Ref<IGameSession> self(&director);
             records.services.GameUiController->HideOverlayThen([self, this, onDone] { ReapplyState(onDone); });
             return;
         }

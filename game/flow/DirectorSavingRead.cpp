@@ -154,7 +154,7 @@ namespace Game
             records.services.GameUiController->ShowOverlayThen({});
             // A refused load leaves the game as it was: the cover it went
             // behind comes down before the caller answers.
-            onError = [self = mrt::Ref<IGameDirector>(&director), this, onError](mrt::Ref<mrt::String> message) {
+            onError = [self = mrt::Ref<IGameSession>(&director), this, onError](mrt::Ref<mrt::String> message) {
                 if (records.services.GameUiController)
                     records.services.GameUiController->HideOverlayThen({});
                 if (onError)
@@ -168,7 +168,7 @@ namespace Game
         if (records.services.GameUiController)
             records.services.GameUiController->DropPendingCallback();
         areas.clock->PauseGame(true);
-        const mrt::Ref<IGameDirector> self(&director);
+        const mrt::Ref<IGameSession> self(&director);
         auto load = [self, this, slot, onDone, onError] {
             records.services.Saves->LoadSlot(
                 slot,
@@ -221,7 +221,7 @@ namespace Game
 
     void DirectorSaving::LoadRecord(const mrt::Ref<DirectorRecord>& record, mrt::Function<void()> onDone, LoadError onError)
     {
-        const mrt::Ref<IGameDirector> self(&director);
+        const mrt::Ref<IGameSession> self(&director);
         LoadState(
             record, [self, this, onDone] { SwitchOfficeResources(onDone); }, std::move(onError));
     }
@@ -299,7 +299,7 @@ namespace Game
             records.clock.IsPausedByInterface = false;
 
             mrt::Ref<Game::Company> company = SavingParts::MakeCompany(records.services.Container);
-            company->director = mrt::Ref<IGameDirector>(&director);
+            company->director = mrt::Ref<IGameSession>(&director);
             company->eventDefinitions = records.services.EventNotices;
             company->messageCatalog = records.services.CatalogNotices;
             records.services.Company = company;

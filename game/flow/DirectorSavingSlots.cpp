@@ -84,7 +84,7 @@ namespace Game
             SaveGame(slot, std::move(onDone), flush);
             return;
         }
-        const mrt::Ref<IGameDirector> self(&director);
+        const mrt::Ref<IGameSession> self(&director);
         records.services.RatingService->SaveOwnData([self, this, slot, onDone, flush] { SaveGame(slot, onDone, flush); });
     }
 
@@ -104,7 +104,7 @@ namespace Game
 
     void DirectorSaving::SaveAndReload(mrt::Function<void()> onDone)
     {
-        const mrt::Ref<IGameDirector> self(&director);
+        const mrt::Ref<IGameSession> self(&director);
         const bool immediate = false;
         SaveWithRatings(
             mrt::Str(SavingState::kAutosaveSlot), [self, this, onDone] { LoadGame(mrt::Str(SavingState::kAutosaveSlot), onDone, {}, immediate); },

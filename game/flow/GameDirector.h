@@ -18,7 +18,7 @@
 
 namespace Game
 {
-    class GameDirector final : public IGameDirector,
+    class GameDirector final : public IGameSession,
                                public ITicker,
                                public injection::IInitialize,
                                public DirectorServices,
@@ -30,7 +30,7 @@ namespace Game
                                public SavingState,
                                public DirectorRunState
     {
-        MRT_CLASS(GameDirector, IGameDirector)
+        MRT_CLASS(GameDirector, IGameSession)
     public:
         using ResearchItems = mrt::List<mrt::Ref<ResearchItem>>;
         using Platforms = mrt::List<mrt::Ref<Platform>>;
@@ -347,7 +347,7 @@ namespace Game
     // The director as the game's own, for the look-ups of every frame: the
     // class is final, so its exact type answers what the cast would without
     // walking the class graph. Null for no director or another kind.
-    inline GameDirector* AsGameDirector(IGameDirector* director)
+    inline GameDirector* AsGameDirector(IGameSession* director)
     {
         return director && typeid(*director) == typeid(GameDirector) ? static_cast<GameDirector*>(director) : nullptr;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The game director as the model sees it, and the running contract's work
-// counters that staff work reads and moves.
+// The game in play as the model sees it (the director answers it from
+// game/flow), and the running contract's work counters that staff work reads
+// and moves.
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -35,11 +36,12 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ContractWork>& c);
     };
 
-    // The game director as the model sees it: the running company, new
-    // ids, game time and the development progress.
-    class IGameDirector : public mrt::Object
+    // The game in play as the model sees it: the running company, new ids,
+    // game time, the development progress and what staff work moves. The
+    // director answers it; the model never names the director.
+    class IGameSession : public mrt::Object
     {
-        MRT_CLASS(IGameDirector, mrt::Object)
+        MRT_CLASS(IGameSession, mrt::Object)
     public:
         virtual mrt::Ref<Company> GetCompany() = 0;
         // A new random GUID, 36 characters, hyphenated, lower case.

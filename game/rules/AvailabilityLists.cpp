@@ -112,7 +112,7 @@ namespace Game
         return templates;
     }
 
-    bool WeeklyProcessor::IsBeingResearched(IGameDirector* director, ResearchItem* item)
+    bool WeeklyProcessor::IsBeingResearched(IGameSession* director, ResearchItem* item)
     {
         const mrt::Ref<Items> runs = director->GetActiveResearch();
         if (runs)

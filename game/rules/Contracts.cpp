@@ -97,7 +97,7 @@ namespace Game
 
     double ContractProviderRegistry::NowMs() const
     {
-        const mrt::Ref<IGameDirector> director = Director.Lock();
+        const mrt::Ref<IGameSession> director = Director.Lock();
         return director ? director->GetGameTimeMs() : 0.0;
     }
 

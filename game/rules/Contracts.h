@@ -13,7 +13,7 @@
 namespace Game
 {
     class Company;
-    class IGameDirector;
+    class IGameSession;
     class MersenneTwister;
 
     // An offer, and the running contract (a deep copy of the accepted offer).
@@ -95,7 +95,7 @@ namespace Game
         static constexpr double kBoardLifetimeMs = 96000;
 
         // Elapsed game time. Held weakly: the director owns the board.
-        mrt::WeakRef<IGameDirector> Director;
+        mrt::WeakRef<IGameSession> Director;
         mrt::Ref<ContractProvider> WorkProvider;
         mrt::Ref<ContractProvider> ProjectProvider;
 

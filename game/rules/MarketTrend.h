@@ -17,7 +17,7 @@ namespace Game
     class Company;
     class GameGenres;
     class GameProject;
-    class IGameDirector;
+    class IGameSession;
     class IReleaseRules;
 
     class MarketTrend final : public mrt::Object
@@ -32,7 +32,7 @@ namespace Game
         static const char16_t* const kTargetGroups[3];
         static constexpr int32_t kNoticeType = NotificationType::News;
 
-        mrt::Ref<IGameDirector> Director;
+        mrt::Ref<IGameSession> Director;
         mrt::Ref<GameGenres> Genres;
         mrt::Ref<IReleaseRules> Weekly;
 

@@ -27,7 +27,7 @@ namespace Game
     class GameProject;
     class GameReview;
     class IAnalyticsService;
-    class IGameDirector;
+    class IGameSession;
     class IReleaseRules;
     class IReviewMail;
     class MarketTrend;
@@ -62,7 +62,7 @@ namespace Game
         mrt::Ref<IReleaseRules> weeklyProcessor;
         mrt::Ref<IReviewMail> notificationBuilder;
         mrt::Ref<OneTimeLog> eventReporter;
-        mrt::Ref<IGameDirector> gameDirector;
+        mrt::Ref<IGameSession> gameDirector;
         mrt::Ref<GameGenres> genres;
         mrt::Ref<MarketTrend> marketTrend;
         mrt::Ref<TutorialController> tutorial;

@@ -91,7 +91,7 @@ namespace Game
         mrt::Ref<GameDataRegistry> Registry;
         mrt::Ref<Game::RulesSettings> RulesSettings;
         mrt::Ref<PlatformCatalog> Platforms;
-        mrt::Ref<IGameDirector> Director;
+        mrt::Ref<IGameSession> Director;
         mrt::Ref<OneTimeLog> Reporter;
         // What players say of a later game in its first week (may be null).
         mrt::Ref<MessageCatalog> Messages;

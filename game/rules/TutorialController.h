@@ -66,7 +66,7 @@ namespace Game
         TutorialController();
 
         mrt::Ref<TallowinCommonCore::Logger> log;
-        mrt::Ref<IGameDirector> gameDirector;
+        mrt::Ref<IGameSession> gameDirector;
         mrt::Ref<GameConfig> config;
         mrt::Ref<ITutorialModeStore> tutorialModeStore;
         mrt::Ref<ISaveStore> saveManager;

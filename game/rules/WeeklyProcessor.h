@@ -63,7 +63,7 @@ namespace Game
         // reviews live in the container; they are held weakly so that this
         // header needs only their names.
         mrt::Ref<TallowinCommonCore::Logger> Log;
-        mrt::Ref<IGameDirector> Director;
+        mrt::Ref<IGameSession> Director;
         mrt::WeakRef<CompanyAnnouncements> Announcements;
         mrt::WeakRef<SalesSimulator> Sales;
         mrt::WeakRef<Game::MarketTrend> MarketTrend;
@@ -154,7 +154,7 @@ namespace Game
         static constexpr double kFeatureWorkShare = 100.0 / 3.0;
         double GetFocusShare(GameProject* project, const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& features, double share) const;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetLabProjectTemplates(Company* company, int32_t labKind);
-        static bool IsBeingResearched(IGameDirector* director, ResearchItem* item);
+        static bool IsBeingResearched(IGameSession* director, ResearchItem* item);
         // Every topic once; in the company's seeded order while topics are shuffled.
         mrt::Ref<mrt::List<mrt::Ref<Topic>>> GetTopicOrder(Company* company);
         // At most four topics the company neither knows nor researches.

@@ -86,7 +86,7 @@ namespace Game
         using Kind = BindingRecord::Kind;
         template <class T> mrt::ClassInfo* Type() { return mrt::TypeOf<T>::Get(); }
 
-        // The game's seams (IGameDirector, IPriceFactors, ...) are base classes
+        // The game's seams (IGameSession, IPriceFactors, ...) are base classes
         // where the game's design has interfaces: a class bound with its
         // interfaces is bound under the seams it derives from too.
         std::vector<mrt::ClassInfo*> SeamsOf(mrt::ClassInfo* type)

@@ -36,9 +36,9 @@ namespace
     constexpr int32_t kWeeksPerYear = 48;
 
     // The running game as the catalogue and the calendar see it.
-    class CareerDirector final : public Game::IGameDirector
+    class CareerDirector final : public Game::IGameSession
     {
-        MRT_CLASS(CareerDirector, Game::IGameDirector)
+        MRT_CLASS(CareerDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company; }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("career"); }
@@ -75,7 +75,7 @@ namespace
             world = std::make_unique<GameTest::GameWorld>();
             world->settings->platformCatalog = catalog;
             world->settings->balancingSettings = catalog->Balancing;
-            world->Substitute<Game::IGameDirector>(director).Build();
+            world->Substitute<Game::IGameSession>(director).Build();
             weekly = world->Get<Game::WeeklyProcessor>();
         }
         void TearDown() override

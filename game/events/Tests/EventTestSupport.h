@@ -147,9 +147,9 @@ namespace EventTest
     };
 
     // What the company's progress queries ask: a development progress set by hand.
-    class ProgressDirector final : public Game::IGameDirector
+    class ProgressDirector final : public Game::IGameSession
     {
-        MRT_CLASS(ProgressDirector, Game::IGameDirector)
+        MRT_CLASS(ProgressDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company.Lock(); }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("project-" + std::to_string(++made)); }

@@ -52,9 +52,9 @@ namespace
     };
 
     // A company's development progress, as the event window reads it.
-    class ProgressDirector final : public Game::IGameDirector
+    class ProgressDirector final : public Game::IGameSession
     {
-        MRT_CLASS(ProgressDirector, Game::IGameDirector)
+        MRT_CLASS(ProgressDirector, Game::IGameSession)
     public:
         double progress = 0.1;
         mrt::Ref<Game::Company> GetCompany() override { return nullptr; }

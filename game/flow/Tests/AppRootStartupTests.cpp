@@ -45,9 +45,9 @@ using Game::AppRoot;
 
 namespace
 {
-    class CompanyDirector final : public Game::IGameDirector
+    class CompanyDirector final : public Game::IGameSession
     {
-        MRT_CLASS(CompanyDirector, Game::IGameDirector)
+        MRT_CLASS(CompanyDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> company;
         mrt::Ref<Game::Company> GetCompany() override { return company; }

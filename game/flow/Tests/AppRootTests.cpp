@@ -28,9 +28,9 @@ using Game::AppRoot;
 
 namespace
 {
-    class CountingDirector final : public Game::IGameDirector
+    class CountingDirector final : public Game::IGameSession
     {
-        MRT_CLASS(CountingDirector, Game::IGameDirector)
+        MRT_CLASS(CountingDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return nullptr; }
         mrt::Ref<mrt::String> NewGuidString() override { return nullptr; }

@@ -257,7 +257,7 @@ TEST_F(GameSavingTest, ThePlayerSwitchIsOnByDefaultStoredAtOnceAndAStoredOffSurv
     EXPECT_FALSE(Restarted()->GetPlayerSwitch());
     EXPECT_EQ(store->values["player_switch"], "false");
     // The screens read it as their fit-hint switch.
-    Game::IGameDirector& seam = director();
+    Game::IGameSession& seam = director();
     EXPECT_FALSE(seam.ShowFitHints());
 }
 

@@ -44,9 +44,9 @@ namespace ModelTest
         return golden.str();
     }
 
-    class StubDirector final : public Game::IGameDirector
+    class StubDirector final : public Game::IGameSession
     {
-        MRT_CLASS(StubDirector, Game::IGameDirector)
+        MRT_CLASS(StubDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company.Lock(); }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Guid::NewGuid().ToString(); }
@@ -58,9 +58,9 @@ namespace ModelTest
 
     // The running game as a step under test sees it: one company, held, at
     // game time 0, with one fixed id for whatever it makes.
-    class OneCompany final : public Game::IGameDirector
+    class OneCompany final : public Game::IGameSession
     {
-        MRT_CLASS(OneCompany, Game::IGameDirector)
+        MRT_CLASS(OneCompany, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company; }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("g"); }
@@ -194,7 +194,7 @@ namespace ModelTest
             for (int i = 0; i < 6; ++i)
                 *slots[i] = Genre(ids[i]);
             container->Bind<injection::Container>().ToInstance(container);
-            container->Bind<Game::IGameDirector>().ToInstance(director);
+            container->Bind<Game::IGameSession>().ToInstance(director);
             container->Bind<Game::IExperienceLevels>().ToInstance(levels);
             container->Bind<Game::IViewRegistry>().ToInstance(mrt::New<Game::NoViews>());
             container->Bind<Game::IMilestoneNotifier>().ToInstance(milestones);

@@ -24,7 +24,7 @@ namespace Game
     class GameProject;
     class IDueNotificationSource;
     class KeptSaveTexts;
-    class IGameDirector;
+    class IGameSession;
     class KnowledgeStore;
     class KnownItem;
     class MersenneTwister;
@@ -122,7 +122,7 @@ namespace Game
 
         // Injected.
         mrt::Ref<GameDataRegistry> gameData;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<ResearchBundleConverter> bundleConverter;
         mrt::Ref<ResearchIdConverter> researchLookup;
         mrt::Ref<ResearchValueConverter> researchValueConverter;

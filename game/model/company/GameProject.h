@@ -26,7 +26,7 @@ namespace Game
     class GameReview;
     class IConfigurationSource;
     class IFitNotifier;
-    class IGameDirector;
+    class IGameSession;
     class IMilestoneNotifier;
     class IPlatformCatalog;
     class ISalesRules;
@@ -272,7 +272,7 @@ namespace Game
         // Injected.
         mrt::Ref<IConfigurationSource> configuration;
         mrt::Ref<IMilestoneNotifier> milestones;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<IPlatformCatalog> platformCatalog;
         mrt::Ref<IFitNotifier> fitNotifier;
         mrt::Ref<GameGenres> genres;

@@ -26,7 +26,7 @@ namespace Game
     class ResearchItem;
     class Topic;
     class GameProject;
-    class IGameDirector;
+    class IGameSession;
     class IPlatformCatalog;
     class IReleaseRules;
     class ISaveStore;
@@ -97,7 +97,7 @@ namespace Game
         mrt::Ref<GameGenres> genres;
         // The weekly processing's view: the genres a company may use.
         mrt::Ref<IReleaseRules> weeklyProcessor;
-        mrt::Ref<IGameDirector> gameDirector;
+        mrt::Ref<IGameSession> gameDirector;
         mrt::Ref<DevelopmentConfig> configuration;
         mrt::Ref<IPlatformCatalog> platformCatalog;
         mrt::Ref<ISaveStore> saveStore;

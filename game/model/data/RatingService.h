@@ -15,7 +15,7 @@
 
 namespace Game
 {
-    class IGameDirector;
+    class IGameSession;
     class ISaveStore;
 
     // The service's own data, as its slot holds it.
@@ -40,7 +40,7 @@ namespace Game
         RatingService();
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
-        mrt::Ref<IGameDirector> gameDirector;
+        mrt::Ref<IGameSession> gameDirector;
         mrt::Ref<ISaveStore> saveStore;
         mrt::Ref<RatingRecord> record;
 

@@ -243,7 +243,7 @@ namespace Game
 
     float MessageCatalog::TimeScale() const
     {
-        const mrt::Ref<IGameDirector> running = director.Lock();
+        const mrt::Ref<IGameSession> running = director.Lock();
         return running ? running->GetTimeScaleFactor() : 1.0f;
     }
 
@@ -330,7 +330,7 @@ namespace Game
 
     void MessageCatalog::ScheduleFollowUpNews()
     {
-        const mrt::Ref<IGameDirector> running = director.Lock();
+        const mrt::Ref<IGameSession> running = director.Lock();
         mrt::Ref<Company> company = running ? running->GetCompany() : nullptr;
         if (!company || !followUp || !followUp->notification)
             return;

@@ -132,7 +132,7 @@ namespace Game
         MessageCatalog();
 
         // Held weakly: the director holds the catalogue.
-        mrt::WeakRef<IGameDirector> director;
+        mrt::WeakRef<IGameSession> director;
         // The stored switch of the founder's message.
         mrt::Ref<ISaveStore> saveManager;
         // Its welcome switch suppresses the welcome letter.

@@ -86,7 +86,7 @@ namespace Game
 
     void MessageCatalog::ScheduleWelcomeMessages()
     {
-        const mrt::Ref<IGameDirector> running = director.Lock();
+        const mrt::Ref<IGameSession> running = director.Lock();
         ScheduleWelcomeMessages(running ? running->GetCompany().Get() : nullptr);
     }
 
@@ -199,7 +199,7 @@ namespace Game
 
     void MessageCatalog::ScheduleEventChain()
     {
-        const mrt::Ref<IGameDirector> running = director.Lock();
+        const mrt::Ref<IGameSession> running = director.Lock();
         ScheduleEventChain(running ? running->GetCompany().Get() : nullptr);
     }
 
@@ -243,7 +243,7 @@ namespace Game
         reaction->AddFlagEffect(mrt::Str(Notification::kFlagNames[StoryMessages::kChainRivalFlag]), true);
         Schedule(*company, reaction);
 
-        const mrt::Ref<IGameDirector> running = director.Lock();
+        const mrt::Ref<IGameSession> running = director.Lock();
         if (!running)
             mrt::Throw<mrt::NullReferenceException>("No director for the headquarters follow-up");
         running->SchedulePersonalNoticeB(StoryMessages::kChainFollowUpWeeks + StoryMessages::kChainFollowUpSpread * company->NextRandom());

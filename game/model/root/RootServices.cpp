@@ -69,7 +69,7 @@ namespace Game
         a.Register<ITutorialHints>("Game", "ITutorialHints").Abstract();
         a.Register<IFollowUpNews>("Game", "IFollowUpNews").Abstract();
         a.Register<IPriceFactors>("Game", "IPriceFactors").Abstract();
-        a.Register<IGameDirector>("Game", "IGameDirector").Abstract();
+        a.Register<IGameSession>("Game", "IGameSession").Abstract();
         a.Register<IExperienceLevels>("Game", "IExperienceLevels").Abstract();
         a.Register<IMilestoneNotifier>("Game", "IMilestoneNotifier").Abstract();
         a.Register<IPlatformCatalog>("Game", "IPlatformCatalog").Abstract();

@@ -21,7 +21,7 @@ namespace Game
 {
     class ClipFrameRates;
     class GameConfig;
-    class IGameDirector;
+    class IGameSession;
 
     // The saved playback of a figure.
     class ActivityFigureState final : public mrt::Object
@@ -73,7 +73,7 @@ namespace Game
         double rateFactor = 1;
         // Injected.
         mrt::Ref<GameConfig> settings;
-        mrt::Ref<IGameDirector> clock;
+        mrt::Ref<IGameSession> clock;
         // Runs the delayed creation of the extra-key record; set by the
         // scene. Without one the record is made at once.
         mrt::Ref<VezozEngine::MonoBehaviour> host;

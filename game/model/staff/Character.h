@@ -28,7 +28,7 @@ namespace Game
     class GameProject;
     class ICharacterView;
     class IExperienceLevels;
-    class IGameDirector;
+    class IGameSession;
     class IReleaseProcessor;
     class ISymbolBubble;
     class IViewRegistry;
@@ -197,7 +197,7 @@ namespace Game
         // Injected services.
         mrt::Ref<IExperienceLevels> experienceLevels;
         mrt::Ref<IViewRegistry> viewRegistry;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<IReleaseProcessor> releaseProcessor;
         mrt::Ref<TrainingCatalog> trainingCatalog;
         mrt::Ref<BalancingSettings> balancing;

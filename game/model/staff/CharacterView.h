@@ -84,7 +84,7 @@ namespace Game
         mrt::Ref<injection::Container> container;
         mrt::Ref<ISpriteViewFactory> prefabFactory;
         mrt::Ref<AssetRegistry> assets;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<TrainingCatalog> trainingCatalog;
         mrt::Ref<IOfficeSound> sound;
         mrt::Ref<IPointsDisplay> pointsDisplay;

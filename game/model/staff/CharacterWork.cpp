@@ -75,7 +75,7 @@ namespace Game
 
         // A member's share of the work on a stage, with the project of the
         // running company: the stage's capacity over the staff counted on it.
-        double TeamShare(IGameDirector& director, IReleaseProcessor* processor, const ResearchItem* item, GameProject* project)
+        double TeamShare(IGameSession& director, IReleaseProcessor* processor, const ResearchItem* item, GameProject* project)
         {
             const int32_t n = item ? director.CountStaffOnStage(item->Id) : 0;
             const int32_t c = processor ? processor->GetTeamCapacity(project) : 1;

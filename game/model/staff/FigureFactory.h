@@ -17,7 +17,7 @@ namespace Game
     class CharacterViewGroup;
     class Company;
     class GameConfig;
-    class IGameDirector;
+    class IGameSession;
 
     // Receives the figures made for it, in the order they are made.
     class IFigureOwner
@@ -57,7 +57,7 @@ namespace Game
         static const PartTexts& AlternateParts();
 
         // Injected.
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<GameConfig> settings;
         mrt::Ref<IOfficeLayout> requiredService;
         mrt::Ref<AssetRegistry> assets;

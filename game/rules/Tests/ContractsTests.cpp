@@ -11,9 +11,9 @@
 
 namespace
 {
-    class ClockDirector final : public Game::IGameDirector
+    class ClockDirector final : public Game::IGameSession
     {
-        MRT_CLASS(ClockDirector, Game::IGameDirector)
+        MRT_CLASS(ClockDirector, Game::IGameSession)
     public:
         double nowMs = 0;
         mrt::Ref<Game::Company> GetCompany() override { return nullptr; }

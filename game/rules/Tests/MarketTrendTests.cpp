@@ -26,9 +26,9 @@ using Game::MarketTrendRecord;
 
 namespace
 {
-    class ClockDirector final : public Game::IGameDirector
+    class ClockDirector final : public Game::IGameSession
     {
-        MRT_CLASS(ClockDirector, Game::IGameDirector)
+        MRT_CLASS(ClockDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company; }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("g"); }

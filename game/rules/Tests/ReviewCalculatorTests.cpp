@@ -85,7 +85,7 @@ namespace
             ModelTest::RegisterStubs();
             director = mrt::New<ModelTest::OneCompany>();
             world = std::make_unique<GameTest::GameWorld>();
-            world->Substitute<Game::IReleaseRules>(rules).Substitute<Game::IGameDirector>(director).Substitute<Game::GameGenres>(genres).Build();
+            world->Substitute<Game::IReleaseRules>(rules).Substitute<Game::IGameSession>(director).Substitute<Game::GameGenres>(genres).Build();
             NewCompany(7);
         }
 

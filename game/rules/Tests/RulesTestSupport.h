@@ -27,9 +27,9 @@
 
 namespace FlowTest
 {
-    class TestDirector final : public Game::IGameDirector
+    class TestDirector final : public Game::IGameSession
     {
-        MRT_CLASS(TestDirector, Game::IGameDirector)
+        MRT_CLASS(TestDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company; }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::String::New(u"00000000-0000-0000-0000-000000000000"); }
@@ -78,7 +78,7 @@ namespace FlowTest
             game->settings->gameDataRegistry = model.data;
             game->settings->platformCatalog = catalog;
             catalog->Balancing = game->settings->balancingSettings;
-            game->Substitute<Game::IGameDirector>(director).Substitute<Game::GameGenres>(model.genres).Build();
+            game->Substitute<Game::IGameSession>(director).Substitute<Game::GameGenres>(model.genres).Build();
             rules = game->Get<Game::WeeklyProcessor>();
             company = model.NewCompany();
             director->company = company;

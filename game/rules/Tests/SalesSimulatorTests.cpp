@@ -62,9 +62,9 @@ namespace
     };
 
     // Two positions above every wanted one are taken.
-    class CrowdedChart final : public Game::IGameDirector
+    class CrowdedChart final : public Game::IGameSession
     {
-        MRT_CLASS(CrowdedChart, Game::IGameDirector)
+        MRT_CLASS(CrowdedChart, Game::IGameSession)
     public:
         mrt::Ref<Company> GetCompany() override { return company.Lock(); }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("id"); }
@@ -99,7 +99,7 @@ namespace
             game = std::make_unique<GameTest::GameWorld>();
             catalog = game->settings->platformCatalog;
             settings = game->settings->rulesSettings;
-            game->Substitute<Game::IGameDirector>(world->director).Substitute<Game::ISalesDisplay>(display).Substitute<Game::ITutorialHints>(hints).Build();
+            game->Substitute<Game::IGameSession>(world->director).Substitute<Game::ISalesDisplay>(display).Substitute<Game::ITutorialHints>(hints).Build();
             rules = game->Get<Game::WeeklyProcessor>();
             sales = game->Get<SalesSimulator>();
         }

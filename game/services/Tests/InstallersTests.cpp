@@ -208,7 +208,7 @@ TEST_F(InstallersTest, TheDirectorsServicesResolveWithTheSharedOnesShared)
     mrt::Ref<Game::GameDirector> director = c->Resolve<Game::GameDirector>();
     ASSERT_TRUE(director);
     EXPECT_EQ(root->Director.Get(), director.Get());
-    EXPECT_EQ(c->Resolve<Game::IGameDirector>().Get(), director.Get());
+    EXPECT_EQ(c->Resolve<Game::IGameSession>().Get(), director.Get());
 
     // The director's Log is not an injected field.
     const mrt::Ref<mrt::Object> held[] = {director->Ui,           director->GameConfig,      director->WeeklyProcessor,

@@ -12,6 +12,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/TutorialController.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -23,7 +24,7 @@ namespace Game
         {
             if (!list || list->Count() == 0)
                 return nullptr;
-            const mrt::Ref<EngineRandom>& random = AppRoot::Get()->engineRandom;
+            const mrt::Ref<EngineRandom>& random = RunningGame::Random();
             const int32_t index = random ? random->Range(0, list->Count()) : 0;
             return (*list)[index];
         }

@@ -353,7 +353,7 @@ TEST_F(JobCandidatesTest, AHireStartsWithTheExperienceOfHisLevel)
         return [object](const injection::InjectionContext&) { return object; };
     };
     container->Bind<Game::IViewRegistry>().ToMethod(given(mrt::New<Game::NoViews>()));
-    container->Bind<Game::IGameDirector>().ToMethod(given(world->director));
+    container->Bind<Game::IGameSession>().ToMethod(given(world->director));
     container->Bind<Game::IReleaseProcessor>().ToMethod(given(mrt::New<Game::NeutralReleaseProcessor>()));
     container->Bind<Game::TrainingCatalog>().ToMethod(given(mrt::New<Game::TrainingCatalog>()));
     container->Bind<Game::BalancingSettings>().ToMethod(given(mrt::New<Game::BalancingSettings>()));

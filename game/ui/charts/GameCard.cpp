@@ -24,6 +24,7 @@
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -37,7 +38,7 @@ namespace Game
 
         void PlayClick()
         {
-            if (const mrt::Ref<ISoundService> sound = AppRoot::Get()->sound)
+            if (const mrt::Ref<ISoundService> sound = RunningGame::Sound())
                 sound->PlayClick();
         }
 
@@ -70,7 +71,7 @@ namespace Game
 
     std::string GameCard::TweenTag() const { return "sales_card_" + std::to_string(reinterpret_cast<uintptr_t>(this)); }
 
-    mrt::Ref<IGameDirector> GameCard::Director() { return director ? director : AppRoot::Get()->Director; }
+    mrt::Ref<IGameSession> GameCard::Director() { return director ? director : RunningGame::Director(); }
 
     mrt::Ref<SalesChartBoard> GameCard::Board() { return board.Lock(); }
 
@@ -83,7 +84,7 @@ namespace Game
 
     mrt::Ref<GameProject> GameCard::ReleasedGame()
     {
-        const mrt::Ref<IGameDirector> d = Director();
+        const mrt::Ref<IGameSession> d = Director();
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (!company || !company->releasedGames || !gameId)
             return nullptr;
@@ -365,7 +366,7 @@ namespace Game
             // An own platform closes once it is to be discontinued, a
             // released game once it is withdrawn; the game's rule decides
             // when an id is both.
-            const mrt::Ref<IGameDirector> d = Director();
+            const mrt::Ref<IGameSession> d = Director();
             const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
             if (company && company->ownPlatforms)
                 for (const mrt::Ref<Platform>& p : *company->ownPlatforms)
@@ -435,7 +436,7 @@ namespace Game
         if (present.empty())
             return;
         const mrt::Ref<Character> speaker = present[static_cast<size_t>(Draw(static_cast<int32_t>(present.size())))];
-        const mrt::Ref<IViewRegistry> views = AppRoot::Get()->viewRegistry;
+        const mrt::Ref<IViewRegistry> views = RunningGame::Views();
         if (!views)
             return;
         const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(views->FindOrCreateView(speaker.Get(), false));

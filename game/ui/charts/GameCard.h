@@ -35,7 +35,7 @@ namespace Game
     class Character;
     class DragPositionRelay;
     class GameProject;
-    class IGameDirector;
+    class IGameSession;
     class SalesChartBoard;
 
     // What the card's two buttons start, as the game flow offers it.
@@ -72,7 +72,7 @@ namespace Game
         GameCard();
 
         // The root's director, view registry and sound when not set.
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<ISalesCardActions> actions;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> titleText;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> leftText;
@@ -162,7 +162,7 @@ namespace Game
 
     private:
         mrt::Ref<SalesChartBoard> Board();
-        mrt::Ref<IGameDirector> Director();
+        mrt::Ref<IGameSession> Director();
         mrt::Ref<GameProject> ReleasedGame();
         mrt::Ref<VezozEngine::RectTransform> OwnRect();
         void RunExpandTween(float from, float to);

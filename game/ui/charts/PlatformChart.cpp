@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/foundation/core/StaticHelpers.h"
-#include "game/flow/AppRoot.h"
 #include "game/ui/charts/ChartTexts.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -13,6 +12,7 @@
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 #include "managed/ui/Core/Image.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -131,12 +131,11 @@ namespace Game
         return std::string(ChartTexts::kPlatformTweenTag) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this));
     }
 
-    mrt::Ref<IGameDirector> PlatformChartController::Director()
+    mrt::Ref<IGameSession> PlatformChartController::Director()
     {
         if (director)
             return director;
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
-        return root ? root->Director : nullptr;
+        return RunningGame::Director();
     }
 
     void PlatformChartController::Start()

@@ -100,7 +100,7 @@ namespace Game
 
         PlatformChartController();
 
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<TallowinCommonCore::Logger> logger;
         float firstSeriesDuration = 0.3f;
         float secondSeriesDuration = 0.4f;
@@ -129,7 +129,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<PlatformChartController>& c);
 
     private:
-        mrt::Ref<IGameDirector> Director();
+        mrt::Ref<IGameSession> Director();
         mrt::Ref<PlatformChart> BuiltChart(const mrt::Ref<mrt::String>& id) const;
         void Animate(const mrt::Ref<ChartBar>& bar, double target, float duration, float from);
         SalesChartBoard::Tweens tweens;

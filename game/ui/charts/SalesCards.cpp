@@ -7,7 +7,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
-#include "game/flow/AppRoot.h"
+#include "game/flow/PanelServices.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/charts/PlatformChart.h"
@@ -53,8 +53,8 @@ namespace Game
         const mrt::WeakRef<SalesCardsAnswer> self{mrt::Ref<SalesCardsAnswer>(this)};
         board->whenShown = [self] {
             const mrt::Ref<SalesCardsAnswer> answer = self.Lock();
-            const mrt::Ref<AppRoot>& root = AppRoot::Get();
-            const mrt::Ref<Company> company = root && root->Director ? root->Director->GetCompany() : nullptr;
+            const mrt::Ref<IGameSession> running = RunningGame::Director();
+            const mrt::Ref<Company> company = running ? running->GetCompany() : nullptr;
             if (!answer || !VE::Object::op_Implicit(answer->board))
                 return;
             answer->stale = false;
@@ -228,17 +228,17 @@ namespace Game
 
     void SalesCardsAnswer::ShowCompanyOnScreen(const mrt::Ref<Company>& company)
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
-        if (!company || !root || !root->Panels)
+        const mrt::Ref<IPanelHost> panels = RunningGame::Panels();
+        if (!company || !panels)
             return;
-        const mrt::Ref<SalesCardsAnswer> answer = mrt::As<SalesCardsAnswer>(root->Panels->FindPanel(mrt::TypeOf<ISalesDisplay>::Get()));
+        const mrt::Ref<SalesCardsAnswer> answer = mrt::As<SalesCardsAnswer>(panels->FindPanel(mrt::TypeOf<ISalesDisplay>::Get()));
         if (answer && answer->shown.Lock() != company)
             answer->RefreshWhenShown();
     }
 
     bool SalesCardActionsAnswer::IsFollowUpCandidate(GameProject* game)
     {
-        const mrt::Ref<IGameDirector> director = RunningGame::Director();
+        const mrt::Ref<IGameSession> director = RunningGame::Director();
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
         return game && company && game->CanGetFollowUpWork(*company);
     }

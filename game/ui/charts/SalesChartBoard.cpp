@@ -10,6 +10,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/flow/AppRoot.h"
+#include "game/flow/GameDirector.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/ui/charts/ChartTexts.h"
 #include "game/ui/widgets/PanelHeader.h"
@@ -17,25 +18,26 @@
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
     namespace VE = VezozEngine;
 
-    float ChartClock::Now(IGameDirector* director)
+    float ChartClock::Now(IGameSession* director)
     {
         if (AppRoot::IsPresentationSuppressed() || !director)
             return VE::Time::get_time();
         return static_cast<float>(director->GetGameTimeMs() / 1000.0);
     }
 
-    mrt::Ref<mrt::Delegate<float()>> ChartClock::Of(const mrt::Ref<IGameDirector>& director)
+    mrt::Ref<mrt::Delegate<float()>> ChartClock::Of(const mrt::Ref<IGameSession>& director)
     {
-        const mrt::WeakRef<IGameDirector> weak(director);
+        const mrt::WeakRef<IGameSession> weak(director);
         return mrt::Delegate<float()>::FromCallable([weak] { return Now(weak.Lock().Get()); });
     }
 
-    void ChartClock::Register(const mrt::Ref<IGameDirector>& director, ITicker* ticker)
+    void ChartClock::Register(const mrt::Ref<IGameSession>& director, ITicker* ticker)
     {
         if (GameDirector* flow = dynamic_cast<GameDirector*>(director.Get()))
             flow->AddTicker(ticker);
@@ -48,7 +50,7 @@ namespace Game
 
     std::string SalesChartBoard::TweenTag() const { return std::string(ChartTexts::kBoardTweenTag) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)); }
 
-    mrt::Ref<IGameDirector> SalesChartBoard::Director() { return director ? director : AppRoot::Get()->Director; }
+    mrt::Ref<IGameSession> SalesChartBoard::Director() { return director ? director : RunningGame::Director(); }
 
     void SalesChartBoard::Start()
     {
@@ -62,7 +64,7 @@ namespace Game
                 t->get_gameObject()->SetActive(false);
     }
 
-    void SalesChartBoard::OnEnable() { ListenToLanguageChanges(*AppRoot::Get(), languageHandler, this, &SalesChartBoard::OnLanguageChanged); }
+    void SalesChartBoard::OnEnable() { ListenToLanguageChanges(RunningGame::LanguageChanged(), languageHandler, this, &SalesChartBoard::OnLanguageChanged); }
 
     void SalesChartBoard::OnDisable() {}
 
@@ -70,7 +72,7 @@ namespace Game
     {
         StopTweens(TweenTag(), tweens);
         if (languageHandler)
-            AppRoot::Get()->LanguageChanged.Remove(languageHandler);
+            RunningGame::LanguageChanged().Remove(languageHandler);
     }
 
     void SalesChartBoard::OnLanguageChanged()

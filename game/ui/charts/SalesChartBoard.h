@@ -16,7 +16,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/ui/charts/GameCard.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Math/Color.h"
@@ -34,12 +34,12 @@ namespace Game
     // time, the engine's time only while presentation is suppressed.
     struct ChartClock
     {
-        static float Now(IGameDirector* director);
+        static float Now(IGameSession* director);
         // A clock over the director that outlives neither.
-        static mrt::Ref<mrt::Delegate<float()>> Of(const mrt::Ref<IGameDirector>& director);
+        static mrt::Ref<mrt::Delegate<float()>> Of(const mrt::Ref<IGameSession>& director);
         // Registers a game-time ticker with the flow's director (another
         // director has none to drive).
-        static void Register(const mrt::Ref<IGameDirector>& director, ITicker* ticker);
+        static void Register(const mrt::Ref<IGameSession>& director, ITicker* ticker);
     };
 
     class SalesChartBoard : public TallowinCommonCore::CommonBehaviour, public ITicker
@@ -61,7 +61,7 @@ namespace Game
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
         // The root's director when not set.
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<ISalesCardActions> actions;
         mrt::Ref<GameCard> kindTwoTemplate;
         mrt::Ref<GameCard> kindOneTemplate;
@@ -115,7 +115,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<SalesChartBoard>& c);
 
     private:
-        mrt::Ref<IGameDirector> Director();
+        mrt::Ref<IGameSession> Director();
         // Null for kind 0 (no template).
         mrt::Ref<GameCard> CreateCard(const mrt::Ref<mrt::String>& id, const mrt::Ref<mrt::String>& name, double position, double total);
         void AnimateBar(const mrt::Ref<ChartBar>& bar, double target, float duration);

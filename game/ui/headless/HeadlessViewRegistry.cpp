@@ -1,3 +1,4 @@
+#include "game/flow/GameDirector.h"
 #include "game/flow/LabWorker.h"
 #include "Platform/Injection/Container.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"

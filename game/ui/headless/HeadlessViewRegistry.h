@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/model/staff/CharacterView.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/staff/StaffViews.h"
@@ -26,7 +26,7 @@ namespace Game
 
         // Injected.
         mrt::Ref<CharacterView::Factory> viewFactory;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
 
         mrt::Ref<mrt::List<mrt::Ref<CharacterView>>> views;
 

@@ -4,7 +4,6 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/WidgetParts.h"
-#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/ListTexts.h"
@@ -96,7 +95,7 @@ namespace Game
         if (!showMarks)
             return;
         SetMarksVisible(true);
-        const mrt::Ref<ISoundService> player = sound ? sound : (AppRoot::Get() ? AppRoot::Get()->sound : nullptr);
+        const mrt::Ref<ISoundService> player = sound ? sound : RunningGame::Sound();
         if (player)
             player->Play(mrt::Str(kMarksSound), kMarksVolume, 0);
     }

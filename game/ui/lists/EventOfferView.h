@@ -14,7 +14,7 @@ namespace VezozEngine::TextMesh
 
 namespace Game
 {
-    class IGameDirector;
+    class IGameSession;
 
     class EventOfferView final : public SelectableListItem<EventOption>
     {
@@ -24,7 +24,7 @@ namespace Game
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> descriptionText;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> priceText;
         // For the company's cash; the price shows plain without it.
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
 
         static void Bind(mrt::ClassBuilder<EventOfferView>& c);
 

@@ -26,7 +26,7 @@ namespace VezozEngine::UI
 namespace Game
 {
     class GameGenreType;
-    class IGameDirector;
+    class IGameSession;
     class ISpriteLookup;
     class IconWidget;
     class Topic;
@@ -44,7 +44,7 @@ namespace Game
         mrt::Ref<IconWidget> icon;
         // Services.
         mrt::Ref<ISpriteLookup> assets;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
 
         void Clear();
         // The selection is whatever the picker holds (any object or none).

@@ -30,7 +30,7 @@ namespace Game
     class AppRoot;
     class Company;
     class GameDataRegistry;
-    class IGameDirector;
+    class IGameSession;
     class IPlatformPurchase;
     class ISpriteLookup;
     class Offer;
@@ -81,7 +81,7 @@ namespace Game
         // Services.
         mrt::Ref<TallowinCommonCore::Logger> logger;
         mrt::Ref<ISpriteLookup> assets;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<IPlatformPurchase> purchase;
         mrt::Ref<GameDataRegistry> gameData;
         mrt::Ref<WeeklyProcessor> weekly;

@@ -187,9 +187,8 @@ namespace Game
 
     void SignalCashHint(const mrt::Ref<AppRoot>& shownOn)
     {
-        const mrt::Ref<AppRoot> root = shownOn ? shownOn : AppRoot::Get();
-        const mrt::Ref<ICompanyStatusDisplay> status =
-            root && root->Panels ? root->Panels->GetPanel<ICompanyStatusDisplay>() : DefaultPanelOf<ICompanyStatusDisplay>();
+        const mrt::Ref<IPanelHost> panels = shownOn ? shownOn->Panels : RunningGame::Panels();
+        const mrt::Ref<ICompanyStatusDisplay> status = panels ? panels->GetPanel<ICompanyStatusDisplay>() : DefaultPanelOf<ICompanyStatusDisplay>();
         status->SignalCash();
     }
 

@@ -30,7 +30,7 @@ namespace Game
     class BlurController;
     class GameUiController;
     class GenreGradeList;
-    class IGameDirector;
+    class IGameSession;
     class IReleaseRules;
     class ISpriteLookup;
     class KnowledgeService;
@@ -95,7 +95,7 @@ namespace Game
         mrt::Ref<ISpriteLookup> assets;
         mrt::Ref<KnowledgeService> fitHints;
         mrt::Ref<IReleaseRules> genresSource;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<IPlatformPurchase> purchase;
         mrt::Ref<BlurController> blur;
         // The root whose panels show the cash hint; the running root when unset.

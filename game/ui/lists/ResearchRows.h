@@ -25,7 +25,7 @@ namespace Game
 {
     class Character;
     class GameDataRegistry;
-    class IGameDirector;
+    class IGameSession;
     class PriceTag;
     class ResearchItem;
     class StaffActionCatalog;
@@ -100,7 +100,7 @@ namespace Game
         mrt::Ref<VezozEngine::GameObject> marker;
         // Services.
         mrt::Ref<GameDataRegistry> registry;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
 
         int32_t get_StyleIndex() const { return styleIndex; }
         const mrt::Ref<mrt::String>& get_IconKey() const { return iconKey; }

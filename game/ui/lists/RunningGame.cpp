@@ -4,6 +4,17 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/KnowledgeService.h"
 #include "game/flow/AppRoot.h"
+#include "game/flow/PanelServices.h"
+#include "game/model/data/EngineRandom.h"
+#include "Platform/Injection/Container.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/model/root/PlatformAccount.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/root/PriceFactors.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/model/root/SoundService.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
@@ -11,11 +22,31 @@
 
 namespace Game::RunningGame
 {
-    mrt::Ref<IGameDirector> Director()
+    namespace
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
-        return root ? root->Director : nullptr;
+        template <class T> mrt::Ref<T> RootPart(mrt::Ref<T> AppRoot::*part)
+        {
+            const mrt::Ref<AppRoot>& root = AppRoot::Get();
+            return root ? (*root).*part : nullptr;
+        }
     }
+
+    mrt::Ref<IGameSession> Director() { return RootPart(&AppRoot::Director); }
+    mrt::Ref<ISoundService> Sound() { return RootPart(&AppRoot::sound); }
+    mrt::Ref<EngineRandom> Random() { return RootPart(&AppRoot::engineRandom); }
+    mrt::Ref<IPanelHost> Panels() { return RootPart(&AppRoot::Panels); }
+    mrt::Ref<IAchievementService> Achievements() { return RootPart(&AppRoot::achievements); }
+    mrt::Ref<IAnalyticsService> Analytics() { return RootPart(&AppRoot::analytics); }
+    mrt::Ref<IPlatformAccount> PlatformAccount() { return RootPart(&AppRoot::platformAccount); }
+    mrt::Ref<IPriceFactors> PriceFactors() { return RootPart(&AppRoot::weeklyProcessor); }
+    mrt::Ref<IViewRegistry> Views() { return RootPart(&AppRoot::viewRegistry); }
+    mrt::Ref<ITutorialHints> Tutorial() { return RootPart(&AppRoot::tutorial); }
+    mrt::Ref<GameDataRegistry> Data() { return RootPart(&AppRoot::DataRegistry); }
+    mrt::Ref<injection::Container> Container() { return RootPart(&AppRoot::Container); }
+    mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> SelectedFeatures() { return RootPart(&AppRoot::selectedFeatures); }
+    mrt::Ref<PlatformCatalog> LoadedPlatforms() { return RootPart(&AppRoot::InjectedData); }
+    // The root's own event; a screen listens to it only while a root runs.
+    mrt::Event<void()>& LanguageChanged() { return AppRoot::Get()->LanguageChanged; }
 
     mrt::Ref<WeeklyProcessor> Rules()
     {
@@ -33,6 +64,18 @@ namespace Game::RunningGame
     {
         const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
         return director ? mrt::As<GameUiController>(director->GameUiController) : nullptr;
+    }
+
+    mrt::Function<void()>* TitleScenesSlot()
+    {
+        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
+        return director ? &director->LoadTitleScenes : nullptr;
+    }
+
+    mrt::Ref<ISaveStore> Saves()
+    {
+        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
+        return director ? director->Saves : nullptr;
     }
 
     mrt::Ref<KnowledgeService> Knowledge()

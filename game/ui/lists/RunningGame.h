@@ -1,21 +1,39 @@
 #pragma once
 
-// The running game's services for what a prefab copy lacks: a row or page
-// made from a scene's template has no director, rules or catalogue of its
-// own, so it takes the root's. Each answer is null without a running game.
+// The running game's services for what a prefab copy lacks: a row, page or
+// widget that the engine makes from a scene or its template is woken by the
+// engine's callbacks, with no constructor or installer to hand it the root's
+// parts, so it takes them here; the screens reach the root through these
+// answers and never through the root itself. Each answer is null without a
+// running game.
 
 #include <cstdint>
 
+#include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Function.h"
+#include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Object.h"
 
 namespace Game
 {
+    class EngineRandom;
+    class GameDataRegistry;
     class GameConfig;
     class GameUiController;
+    class IAchievementService;
+    class IAnalyticsService;
+    class IPanelHost;
+    class IPlatformAccount;
+    class IPriceFactors;
+    class ISaveStore;
+    class ISoundService;
+    class ITutorialHints;
+    class IViewRegistry;
     class ISpriteLookup;
-    class IGameDirector;
+    class IGameSession;
     class KnowledgeService;
     class PlatformCatalog;
+    class ResearchItem;
     class WeeklyProcessor;
 }
 
@@ -24,14 +42,43 @@ namespace VezozEngine
     class Sprite;
 }
 
+namespace injection
+{
+    class Container;
+}
+
 namespace Game
 {
     namespace RunningGame
     {
-        mrt::Ref<IGameDirector> Director();
+        mrt::Ref<IGameSession> Director();
+        // The root's parts, each as the root holds it.
+        mrt::Ref<ISoundService> Sound();
+        mrt::Ref<EngineRandom> Random();
+        mrt::Ref<IPanelHost> Panels();
+        mrt::Ref<IAchievementService> Achievements();
+        mrt::Ref<IAnalyticsService> Analytics();
+        mrt::Ref<IPlatformAccount> PlatformAccount();
+        mrt::Ref<IPriceFactors> PriceFactors();
+        mrt::Ref<IViewRegistry> Views();
+        mrt::Ref<ITutorialHints> Tutorial();
+        // The records the root's data load read.
+        mrt::Ref<GameDataRegistry> Data();
+        mrt::Ref<injection::Container> Container();
+        // The root's language change, which the screens' texts follow.
+        mrt::Event<void()>& LanguageChanged();
+        // The research items the player picked for the game being made.
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> SelectedFeatures();
+        // The platforms the root's data load made.
+        mrt::Ref<PlatformCatalog> LoadedPlatforms();
         mrt::Ref<WeeklyProcessor> Rules();
         mrt::Ref<PlatformCatalog> Platforms();
         mrt::Ref<GameUiController> Ui();
+        // The slot the director calls to bring the title's scenes back; null
+        // without a running director.
+        mrt::Function<void()>* TitleScenesSlot();
+        // The store the running game saves its record and the player's switches in.
+        mrt::Ref<ISaveStore> Saves();
         // What the company has learned of fits (the fit hints).
         mrt::Ref<KnowledgeService> Knowledge();
         // The game's sprites: the UI controller's lookup, else the screens' own.

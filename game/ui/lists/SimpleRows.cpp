@@ -7,7 +7,6 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/SmallModelRecords.h"
 #include "game/model/root/AchievementService.h"
-#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/AchievementViews.h"
@@ -21,6 +20,7 @@
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 #include "managed/ui/Core/Image.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -62,7 +62,7 @@ namespace Game
     {
         set_Data(character);
         // A row copied from a prefab has no director of its own: the root's.
-        const mrt::Ref<IGameDirector> owner = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> owner = director ? director : RunningGame::Director();
         const mrt::Ref<Company> company = owner ? owner->GetCompany() : nullptr;
         const bool first = company && company->GetFirstStaff().Get() == character.Get();
         const mrt::Ref<StaffRowContext> row = mrt::As<StaffRowContext>(context);
@@ -203,8 +203,7 @@ namespace Game
         target.Show(entry);
         if (!target.FindMedal(entry->iconId))
             TallowinCommonCore::Logger::For<AchievementEntryView>()->Error(mrt::Str(kMissingIconError) + entry->iconId);
-        const mrt::Ref<AppRoot> root = AppRoot::Get();
-        const mrt::Ref<IAchievementService> service = achievements ? achievements : root ? root->achievements : nullptr;
+        const mrt::Ref<IAchievementService> service = achievements ? achievements : RunningGame::Achievements();
         target.SetUnlocked(service && service->IsUnlocked(shown.id));
     }
 

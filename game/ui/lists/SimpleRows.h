@@ -30,7 +30,7 @@ namespace Game
     class ISpriteLookup;
     class ApplicantRecord;
     class Character;
-    class IGameDirector;
+    class IGameSession;
     class PriceTag;
     class StaffCard;
 
@@ -61,7 +61,7 @@ namespace Game
         MRT_CLASS(StaffEntryView, SelectableListItem<Character>)
     public:
         mrt::Ref<StaffCard> card;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
 
         void Clear();
         // The context is the list's StaffRowContext; the company's first member is never fired.

@@ -25,7 +25,7 @@ namespace VezozEngine::UI
 namespace Game
 {
     class GradeIndicator;
-    class IGameDirector;
+    class IGameSession;
     class ISpriteLookup;
     class KnowledgeService;
     class Topic;
@@ -40,7 +40,7 @@ namespace Game
         mrt::Ref<VezozEngine::GameObject> lockObject;
         // Services.
         mrt::Ref<ISpriteLookup> assets;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<KnowledgeService> fitHints;
 
         // The context is the picker's TopicEntryContext.

@@ -2,13 +2,13 @@
 
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/ColorText.h"
-#include "game/flow/AppRoot.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 #include "managed/ui/Core/Graphic.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -38,10 +38,10 @@ namespace Game
 
     mrt::Ref<IMarkerOverlay> MarkerState::GetOverlayPanel()
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
-        if (!root || !root->Panels)
+        const mrt::Ref<IPanelHost> panels = RunningGame::Panels();
+        if (!panels)
             return nullptr;
-        return mrt::As<IMarkerOverlay>(root->Panels->FindPanel(mrt::TypeOf<IMarkerOverlay>::Get()));
+        return mrt::As<IMarkerOverlay>(panels->FindPanel(mrt::TypeOf<IMarkerOverlay>::Get()));
     }
 
     void MarkerState::Bind(mrt::ClassBuilder<MarkerState>& c)

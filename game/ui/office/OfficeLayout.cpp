@@ -5,7 +5,7 @@
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/flow/CameraHolder.h"
-#include "game/flow/DirectorState.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/model/company/Company.h"
 #include "game/ui/GameUiController.h"
@@ -119,8 +119,8 @@ namespace Game
 
     void OfficeLayout::ShowCompanyName()
     {
-        if (director && director->Company)
-            SetCompanyName(director->Company->name);
+        if (const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr)
+            SetCompanyName(company->name);
     }
 
     void OfficeLayout::SetSignSprite(const mrt::Ref<mrt::String>& fileName)

@@ -31,7 +31,7 @@ namespace VezozEngine
 namespace Game
 {
     class CameraHolder;
-    class GameDirector;
+    class IGameSession;
     class ISpriteLookup;
 
     class OfficeRoom final : public TallowinCommonCore::CommonBehaviour
@@ -77,7 +77,7 @@ namespace Game
         OfficeLayout();
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
-        mrt::Ref<GameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<ISpriteLookup> assetLookup;
         mrt::Ref<CameraHolder> cameraHolder;
         int32_t level = 1;

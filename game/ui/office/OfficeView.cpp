@@ -7,6 +7,7 @@
 
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Format.h"
+#include "game/flow/GameDirector.h"
 #include "game/flow/DirectorState.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -30,6 +31,7 @@
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -111,7 +113,7 @@ namespace Game
     {
         // The office's drag panel: the camera follows a finger over the
         // office while a game runs and no modal panel covers it.
-        const auto host = AppRoot::Get() ? mrt::As<RootPanelHost>(AppRoot::Get()->Panels) : nullptr;
+        const auto host = mrt::As<RootPanelHost>(RunningGame::Panels());
         if (!host || host->FindPanel(mrt::TypeOf<IOfficeDragPanel>::Get()))
             return;
         auto panel = mrt::New<OfficeDragPanel>();
@@ -282,7 +284,7 @@ namespace Game
 
     void OfficeView::ReportCelebration()
     {
-        const mrt::Ref<IAchievementService> service = achievements ? achievements : AppRoot::Get() ? AppRoot::Get()->achievements : nullptr;
+        const mrt::Ref<IAchievementService> service = achievements ? achievements : RunningGame::Achievements();
         if (service)
             service->Report(mrt::Str(OfficeTexts::kCelebrationAchievement));
         if (director)

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
-#include "game/flow/DirectorState.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/foundation/ui/ButtonWidget.h"
@@ -357,7 +357,7 @@ namespace Game
                                                                                     alive->Finish();
                                                                             }),
                                                                             popup->countDuration + kPopupLingerSeconds));
-        const Company* company = director ? director->Company.Get() : nullptr;
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
         if (sound && company && company->progress && company->progress->get_soundGate() == 1)
             sound->Play(mrt::Str(OfficeTexts::kPopupSound), kPopupSoundVolume);
     }

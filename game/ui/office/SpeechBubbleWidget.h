@@ -4,7 +4,7 @@
 // and goes by itself, the symbol icon, the task and status bars, the level
 // bar with its tap target, and the skill popups spawned one at a time from a
 // pool. It decides nothing about the simulation; the character, its view and
-// the director set what it shows.
+// the running game set what it shows.
 
 #include <cstdint>
 
@@ -33,7 +33,7 @@ namespace Game
     class CameraHolder;
     class Character;
     class CharacterView;
-    class GameDirector;
+    class IGameSession;
     class IOfficeSound;
     class ISpriteLookup;
     class OfficeView;
@@ -77,7 +77,7 @@ namespace Game
         mrt::Ref<TallowinCommonCore::Logger> logger;
         mrt::Ref<IOfficeSound> sound;
         mrt::Ref<ISpriteLookup> assetLookup;
-        mrt::Ref<GameDirector> director;
+        mrt::Ref<IGameSession> director;
         // The bubble; its text is the first mesh text among its children.
         mrt::Ref<VezozEngine::Behaviour> speechObject;
         // Plays the bubble's pop clip; the clip's length is how long a
@@ -178,7 +178,7 @@ namespace Game
     };
 
     // Makes each staff member's bubble: a copy of the template under the
-    // bubble layer, given the office's sound, lookup and director.
+    // bubble layer, given the office's sound, lookup and the running game.
     class SpeechBubbleFactory final : public ISymbolBubbleFactory
     {
         MRT_CLASS(SpeechBubbleFactory, ISymbolBubbleFactory)
@@ -188,7 +188,7 @@ namespace Game
         // Injected: the template, the layer and the camera come from the office.
         mrt::Ref<OfficeView> office;
         mrt::Ref<IOfficeSound> sound;
-        mrt::Ref<GameDirector> director;
+        mrt::Ref<IGameSession> director;
         // The game's assets where none is given.
         mrt::Ref<ISpriteLookup> assetLookup;
 

@@ -83,8 +83,8 @@ namespace Game
                 roomPanel->director = office->director;
             if (VE::Object::op_Equality(roomPanel->officeView, nullptr))
                 roomPanel->officeView = office;
-            if (!roomPanel->container && AppRoot::Get())
-                roomPanel->container = AppRoot::Get()->Container;
+            if (!roomPanel->container)
+                roomPanel->container = RunningGame::Container();
         }
         return VE::Object::op_Inequality(roomPanel, nullptr) ? roomPanel : nullptr;
     }
@@ -574,8 +574,8 @@ namespace Game
 
     mrt::Ref<mrt::String> ViewRegistry::SignIconName(Platform* platform, double week)
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
-        return root && root->InjectedData ? root->InjectedData->GetIconName(platform, week) : nullptr;
+        const mrt::Ref<PlatformCatalog> platforms = RunningGame::LoadedPlatforms();
+        return platforms ? platforms->GetIconName(platform, week) : nullptr;
     }
 
     void ViewRegistry::InitScene()

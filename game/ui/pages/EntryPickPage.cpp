@@ -76,8 +76,7 @@ namespace Game
     {
         if (chosen)
             return chosen;
-        const mrt::Ref<AppRoot> root = appRoot ? appRoot : AppRoot::Get();
-        return root ? root->get_SelectedFeatures() : nullptr;
+        return appRoot ? appRoot->get_SelectedFeatures() : RunningGame::SelectedFeatures();
     }
 
     void EntryPickPage::OnInit()

@@ -22,7 +22,7 @@ namespace VezozEngine
 namespace Game
 {
     class ButtonWidget;
-    class IGameDirector;
+    class IGameSession;
     class ResearchItem;
     class SelectableButtonWidget;
 
@@ -46,7 +46,7 @@ namespace Game
     {
         MRT_CLASS(CompanyEntryList, EntryListBuilder)
     public:
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<Entries> Build(const Filter& keep, bool withOptional) override;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> NamesInUse() override;
     };

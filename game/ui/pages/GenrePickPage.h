@@ -20,7 +20,7 @@ namespace Game
 {
     class GameGenreType;
     class GameProject;
-    class IGameDirector;
+    class IGameSession;
     class WeeklyProcessor;
 
     class GenrePickPage final : public SwitchableView
@@ -33,7 +33,7 @@ namespace Game
 
         mrt::Ref<GenreEntryView> itemPrefab;
         mrt::Ref<VezozEngine::Transform> listParent;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<WeeklyProcessor> weeklyProcessor;
         float staggerDelay = 0.1f;
         // Restarted after each fill (the list's layout).

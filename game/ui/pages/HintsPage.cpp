@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/flow/GameDirector.h"
+#include "game/model/DirectorSeams.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/LiveObjects.h"
@@ -38,8 +38,8 @@ namespace Game
     mrt::Ref<Company> HintsPage::CurrentCompany()
     {
         if (!gameDirector)
-            gameDirector = mrt::As<GameDirector>(Root()->Director);
-        return gameDirector ? gameDirector->Company : nullptr;
+            gameDirector = Root()->Director;
+        return gameDirector ? gameDirector->GetCompany() : nullptr;
     }
 
     void HintsPage::Click()

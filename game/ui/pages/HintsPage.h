@@ -32,7 +32,7 @@ namespace VezozEngine
 namespace Game
 {
     class ButtonWidget;
-    class GameDirector;
+    class IGameSession;
     class ISoundService;
 
     // One row of the help list: the entry's title.
@@ -59,7 +59,7 @@ namespace Game
         mrt::Ref<Filler> transitionRunner;
         // Unset, each is the running root's (and its director's).
         mrt::Ref<AppRoot> appRoot;
-        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<IGameSession> gameDirector;
         mrt::Ref<TutorialController> tutorial;
         mrt::Ref<ISoundService> sound;
         mrt::Ref<TallowinCommonCore::Logger> logger;

@@ -1,12 +1,11 @@
 #include "game/ui/pages/NotificationSettingsPage.h"
 
-#include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/data/SaveStore.h"
-#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageTexts.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -39,8 +38,7 @@ namespace Game
     mrt::Ref<ISaveStore> NotificationSettingsPage::Saves()
     {
         if (!saveManager)
-            if (const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(AppRoot::Get()->Director))
-                saveManager = director->Saves;
+            saveManager = RunningGame::Saves();
         return saveManager;
     }
 
@@ -92,7 +90,7 @@ namespace Game
 
     void NotificationSettingsPage::OnSwitchClicked(const mrt::Ref<NotificationSwitchEntry>& entry, int32_t category)
     {
-        if (const mrt::Ref<ISoundService> s = sound ? sound : AppRoot::Get()->sound)
+        if (const mrt::Ref<ISoundService> s = sound ? sound : RunningGame::Sound())
             s->PlayClick();
         const mrt::Ref<ISaveStore> saves = Saves();
         if (!saves)

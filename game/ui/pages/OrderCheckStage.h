@@ -29,9 +29,9 @@ namespace Game
     class ResearchOrderPage;
 
     // The stage's company and the research it started.
-    class OrderCheckDirector final : public IGameDirector
+    class OrderCheckDirector final : public IGameSession
     {
-        MRT_CLASS(OrderCheckDirector, IGameDirector)
+        MRT_CLASS(OrderCheckDirector, IGameSession)
     public:
         mrt::Ref<Company> company;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> running = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();

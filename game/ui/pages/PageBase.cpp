@@ -2,7 +2,7 @@
 
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/root/LanguageChanges.h"
-#include "game/flow/AppRoot.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -16,7 +16,7 @@ namespace Game
         get_gameObject()->SetActive(false);
         OnPageInit();
         OnLanguageChanged();
-        ListenToLanguageChanges(*AppRoot::Get(), languageHandler, this, &PageBase::OnLanguageChanged);
+        ListenToLanguageChanges(RunningGame::LanguageChanged(), languageHandler, this, &PageBase::OnLanguageChanged);
     }
 
     void PageBase::Show(int32_t pageIndex)

@@ -1,7 +1,7 @@
 #include "game/ui/pages/PageClasses.h"
 
 #include "game/foundation/core/AchievementIdTable.h"
-#include "game/flow/GameDirector.h"
+#include "game/model/DirectorSeams.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
@@ -79,7 +79,7 @@ namespace Game
         RegisterItemListBuilder<TopicEntryView, Topic>(a);
     }
 
-    mrt::Ref<GameProject> CurrentProjectOf(const mrt::Ref<IGameDirector>& director)
+    mrt::Ref<GameProject> CurrentProjectOf(const mrt::Ref<IGameSession>& director)
     {
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
         return company ? company->currentProject : nullptr;

@@ -8,9 +8,9 @@
 namespace Game
 {
     class GameProject;
-    class IGameDirector;
+    class IGameSession;
 
     void RegisterPageClasses(mrt::Assembly& assembly);
     // The project in preparation of the director's company, or null.
-    mrt::Ref<GameProject> CurrentProjectOf(const mrt::Ref<IGameDirector>& director);
+    mrt::Ref<GameProject> CurrentProjectOf(const mrt::Ref<IGameSession>& director);
 }

@@ -76,14 +76,14 @@ namespace Game
 
     void PlatformSlotPickPage::ShowPlatformHint()
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<ITutorialHints> hints = RunningGame::Tutorial();
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
-        if (!root || !root->tutorial || !catalog || !company)
+        if (!hints || !catalog || !company)
             return;
         // With a choice of platforms: how their players differ; with one
         // licence only: how to get another.
         const bool choice = catalog->GetAvailablePlatforms(company.Get())->Count() > 1;
-        root->tutorial->ShowHint(mrt::Str(choice ? kChoiceHint : kLicenceHint), 0);
+        hints->ShowHint(mrt::Str(choice ? kChoiceHint : kLicenceHint), 0);
     }
 
     void PlatformSlotPickPage::OnPlatformChosen(const mrt::Ref<PlatformEntryView>& entry)

@@ -20,7 +20,7 @@ namespace VezozEngine
 namespace Game
 {
     class GameProject;
-    class IGameDirector;
+    class IGameSession;
     class Platform;
     class PlatformCatalog;
 
@@ -35,7 +35,7 @@ namespace Game
         static const char16_t* const kPageId;
         static constexpr const char* kShowLine = "PlatformSlotPickPage: the candidates of slot ";
 
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<PlatformCatalog> catalog;
         mrt::Ref<VezozEngine::Transform> container;
         mrt::Ref<PlatformEntryView> entryPrefab;

@@ -21,7 +21,7 @@ namespace Game
 
     mrt::Ref<GameProject> ProjectItemPickPage::Project() const { return CurrentProjectOf(director); }
 
-    mrt::Ref<ProjectItemPickPage::Items> ProjectItemPickPage::SortedItems(const mrt::Ref<IGameDirector>& director)
+    mrt::Ref<ProjectItemPickPage::Items> ProjectItemPickPage::SortedItems(const mrt::Ref<IGameSession>& director)
     {
         auto items = mrt::New<Items>();
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;

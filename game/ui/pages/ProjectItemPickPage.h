@@ -18,7 +18,7 @@ namespace VezozEngine
 namespace Game
 {
     class GameProject;
-    class IGameDirector;
+    class IGameSession;
     class ResearchBundle;
 
     class ProjectItemPickPage final : public SwitchableView
@@ -32,7 +32,7 @@ namespace Game
 
         mrt::Ref<LabelEntryView> listItemPrefab;
         mrt::Ref<VezozEngine::Transform> listItemParent;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         float staggerDelay = 0.1f;
 
         mrt::Ref<mrt::String> get_PageId() const;
@@ -42,7 +42,7 @@ namespace Game
         // The engine into the project's slot, then the page again.
         void ChooseItem(const mrt::Ref<ResearchBundle>& engine);
         // A copy of the company's engines, by their number.
-        static mrt::Ref<Items> SortedItems(const mrt::Ref<IGameDirector>& director);
+        static mrt::Ref<Items> SortedItems(const mrt::Ref<IGameSession>& director);
 
         static void Bind(mrt::ClassBuilder<ProjectItemPickPage>& c);
 

@@ -128,7 +128,7 @@ namespace Game
 
     mrt::Ref<mrt::String> ResearchOrderPage::TierKey(int32_t tier) { return CompanyProgress::ResearchOrderTierKey(tier); }
 
-    mrt::Ref<ResearchOrderPage::Options> ResearchOrderPage::BuildOptions(const mrt::Ref<IGameDirector>& director)
+    mrt::Ref<ResearchOrderPage::Options> ResearchOrderPage::BuildOptions(const mrt::Ref<IGameSession>& director)
     {
         auto options = mrt::New<Options>();
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;

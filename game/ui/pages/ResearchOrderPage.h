@@ -33,7 +33,7 @@ namespace Game
 {
     class ButtonWidget;
     class Company;
-    class IGameDirector;
+    class IGameSession;
     class ISoundService;
     class ResearchItem;
     class ResearchOrderPage;
@@ -105,7 +105,7 @@ namespace Game
         // An ordered item takes this many duration units per level.
         static constexpr double kDurationPerLevel = 500.0;
 
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<ISoundService> sound;
         mrt::Ref<TextInputWidget> nameInput;
         mrt::Ref<VezozEngine::UI::Slider> amountSlider;
@@ -134,7 +134,7 @@ namespace Game
         // The tiers not completed, three variants each (two for the last),
         // up to six options; with every tier completed the flags are reset
         // and the list built again.
-        static mrt::Ref<Options> BuildOptions(const mrt::Ref<IGameDirector>& director);
+        static mrt::Ref<Options> BuildOptions(const mrt::Ref<IGameSession>& director);
         static mrt::Ref<mrt::String> TierKey(int32_t tier);
         // The average level of the items that have one (0 without any).
         static double AverageLevel(const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& items);

@@ -19,6 +19,7 @@
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/ui/Controls/Button.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -31,7 +32,7 @@ namespace Game
 
         template <class T> mrt::Ref<T> FromContainer()
         {
-            const mrt::Ref<injection::Container>& container = AppRoot::Get()->Container;
+            const mrt::Ref<injection::Container> container = RunningGame::Container();
             if (container && container->HasBinding(mrt::TypeOf<T>::Get()))
                 return container->Resolve<T>();
             return nullptr;
@@ -45,11 +46,11 @@ namespace Game
     mrt::Ref<GameDirector> SettingsPage::Director()
     {
         if (!gameDirector)
-            gameDirector = mrt::As<GameDirector>(AppRoot::Get()->Director);
+            gameDirector = mrt::As<GameDirector>(RunningGame::Director());
         return gameDirector;
     }
 
-    mrt::Ref<ISoundService> SettingsPage::Sound() { return sound ? sound : AppRoot::Get()->sound; }
+    mrt::Ref<ISoundService> SettingsPage::Sound() { return sound ? sound : RunningGame::Sound(); }
 
     mrt::Ref<SaveManager> SettingsPage::Saves()
     {
@@ -108,8 +109,8 @@ namespace Game
     {
         if (!logger)
             logger = TallowinCommonCore::Logger::For<SettingsPage>();
-        if (!IsLive(dialog) && AppRoot::Get()->Panels)
-            dialog = mrt::As<DialogPanel>(AppRoot::Get()->Panels->FindPanel(mrt::TypeOf<DialogPanel>::Get()));
+        if (!IsLive(dialog) && RunningGame::Panels())
+            dialog = mrt::As<DialogPanel>(RunningGame::Panels()->FindPanel(mrt::TypeOf<DialogPanel>::Get()));
         Bound(languageButton, &SettingsPage::OnLanguageClicked);
         Bound(notificationsButton, &SettingsPage::OnNotificationsClicked);
         Bound(fitHintsToggle, &SettingsPage::OnFitHintsClicked);
@@ -284,7 +285,7 @@ namespace Game
             button->SetInteractable(usable);
         };
         setUsable(privacyButton, false);
-        const mrt::Ref<IAnalyticsService> service = analytics ? analytics : AppRoot::Get()->analytics;
+        const mrt::Ref<IAnalyticsService> service = analytics ? analytics : RunningGame::Analytics();
         const mrt::WeakRef<SettingsPage> self(mrt::RefTo(this));
         const auto failed = [self, setUsable](mrt::Ref<mrt::String> error) {
             const mrt::Ref<SettingsPage> page = self.Lock();

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "game/foundation/core/AchievementIdTable.h"
-#include "game/flow/GameDirector.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AchievementService.h"
 #include "game/flow/AppRoot.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/lists/SimpleRows.h"
 #include "game/ui/pages/PageTexts.h"
 #include "game/ui/widgets/TextWidgets.h"
@@ -40,8 +40,7 @@ namespace Game
     mrt::Ref<SaveManager> BestRecordsPage::Saves()
     {
         if (!saveManager)
-            if (const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(AppRoot::Get()->Director))
-                saveManager = mrt::As<SaveManager>(director->Saves);
+            saveManager = mrt::As<SaveManager>(RunningGame::Saves());
         return saveManager;
     }
 
@@ -103,7 +102,7 @@ namespace Game
 
     mrt::Ref<IAchievementService> AchievementsPage::Service()
     {
-        return achievementManager ? achievementManager : AppRoot::Get()->achievements;
+        return achievementManager ? achievementManager : RunningGame::Achievements();
     }
 
     mrt::Ref<mrt::List<mrt::Ref<Achievement>>> AchievementsPage::BuildShownList()
@@ -133,7 +132,10 @@ namespace Game
         if (!transitionRunner)
             transitionRunner = mrt::New<Filler>();
         if (!transitionRunner->container)
-            transitionRunner->container = AppRoot::Get()->Container ? AppRoot::Get()->Container : mrt::New<injection::Container>();
+        {
+            const mrt::Ref<injection::Container> running = RunningGame::Container();
+            transitionRunner->container = running ? running : mrt::New<injection::Container>();
+        }
         if (!IsLive(container) || !IsLive(entryPrefab))
             return;
         // A tap on an achievement changes nothing.

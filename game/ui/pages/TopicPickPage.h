@@ -19,7 +19,7 @@ namespace VezozEngine
 namespace Game
 {
     class GameProject;
-    class IGameDirector;
+    class IGameSession;
     class ResearchChoicePanel;
     class Topic;
     class TopicEntryContext;
@@ -35,7 +35,7 @@ namespace Game
         static const char16_t* const kPageId;
         static const char16_t* const kResearchPageId;
 
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<WeeklyProcessor> weeklyProcessor;
         bool researchMode = false;
         mrt::Ref<VezozEngine::Transform> container;

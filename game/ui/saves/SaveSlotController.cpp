@@ -10,10 +10,10 @@
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/RelativeTimeText.h"
 #include "game/foundation/core/StaticHelpers.h"
-#include "game/flow/AppRoot.h"
 #include "game/ui/saves/SaveTransferDialog.h"
 #include "managed/engine/Debug.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -124,7 +124,7 @@ namespace Game
         };
         if (confirm)
             return confirm(DisplayTitle(), ControllerText(kDeleteQuestionKey), yes);
-        if (const mrt::Ref<IPanelHost> panels = AppRoot::Get()->Panels)
+        if (const mrt::Ref<IPanelHost> panels = RunningGame::Panels())
             if (const mrt::Ref<IDialogPanel> ask = panels->GetPanel<IDialogPanel>())
                 ask->ShowWithDefaultButtons(DisplayTitle(), ControllerText(kDeleteQuestionKey), nullptr, yes, nullptr, true);
     }
@@ -148,7 +148,7 @@ namespace Game
         // The busy overlay over the slots while a delete runs.
         void ShowBusy(bool shown)
         {
-            if (const mrt::Ref<IPanelHost> panels = AppRoot::Get() ? AppRoot::Get()->Panels : nullptr)
+            if (const mrt::Ref<IPanelHost> panels = RunningGame::Panels())
                 if (const mrt::Ref<IOverlayPanel> overlay = panels->GetPanel<IOverlayPanel>())
                     overlay->SetShown(shown, !shown);
         }

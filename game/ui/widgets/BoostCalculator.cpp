@@ -6,8 +6,8 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
-#include "game/flow/AppRoot.h"
 #include "game/model/root/PriceFactors.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -60,7 +60,7 @@ namespace Game
 
     int32_t BoostCalculator::GainOf(int32_t points, GameProject* project) const
     {
-        const mrt::Ref<IPriceFactors> source = factors ? factors : AppRoot::Get() ? AppRoot::Get()->weeklyProcessor : nullptr;
+        const mrt::Ref<IPriceFactors> source = factors ? factors : RunningGame::PriceFactors();
         const double factor = source && project ? source->GetFactorForText(project->categoryText) : 1.0;
         return static_cast<int32_t>(std::floor(points * factor));
     }
@@ -75,8 +75,8 @@ namespace Game
         const int32_t tech = GainOf(offer->techPoints, project);
         project->designPoints += design;
         project->techPoints += tech;
-        if (const mrt::Ref<AppRoot>& root = AppRoot::Get(); root && root->Panels)
-            root->Panels->GetPanel<ICompanyStatusDisplay>()->AnimateGain(design, tech);
+        if (const mrt::Ref<IPanelHost> panels = RunningGame::Panels())
+            panels->GetPanel<ICompanyStatusDisplay>()->AnimateGain(design, tech);
         if (project->details && project->details->tags)
             project->details->tags->Set(mrt::String::Concat(mrt::Str(kBoughtTagPrefix), offer->id), offer->id);
         return true;

@@ -5,7 +5,6 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/IconRegistry.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/PlayerPrefs.h"
@@ -13,6 +12,7 @@
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 #include "managed/ui/Core/Image.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -22,12 +22,12 @@ namespace Game
     {
         float Value()
         {
-            const mrt::Ref<EngineRandom> random = AppRoot::Get()->engineRandom;
+            const mrt::Ref<EngineRandom> random = RunningGame::Random();
             return random ? random->get_value() : VE::Random::get_value();
         }
         float Range(float min, float max)
         {
-            const mrt::Ref<EngineRandom> random = AppRoot::Get()->engineRandom;
+            const mrt::Ref<EngineRandom> random = RunningGame::Random();
             return random ? random->Range(min, max) : VE::Random::Range(min, max);
         }
         void SetIcon(const mrt::Ref<VE::UI::Image>& image, const mrt::Ref<VE::Sprite>& sprite)
@@ -45,14 +45,14 @@ namespace Game
 
     mrt::Ref<mrt::String> BoothView::GetCompanyName()
     {
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : RunningGame::Director();
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         return company && company->name ? company->name : mrt::String::Empty();
     }
 
     mrt::Ref<GameProject> BoothView::Game(bool second)
     {
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : RunningGame::Director();
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (!company)
             return nullptr;
@@ -72,8 +72,8 @@ namespace Game
 
     mrt::Ref<mrt::String> BoothView::IconNameOf(GameProject* game)
     {
-        const mrt::Ref<PlatformCatalog> c = catalog ? catalog : AppRoot::Get()->InjectedData;
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<PlatformCatalog> c = catalog ? catalog : RunningGame::LoadedPlatforms();
+        const mrt::Ref<IGameSession> d = director ? director : RunningGame::Director();
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (!game || !game->platforms || game->platforms->Count() == 0 || !c || !company)
             return mrt::String::Empty();
@@ -89,7 +89,7 @@ namespace Game
         if (featuredIcon)
             if (const mrt::Ref<mrt::String> file = featuredIcon(); !mrt::String::IsNullOrEmpty(file))
                 return sprite(file);
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : RunningGame::Director();
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (company && company->ownPlatforms)
             for (const mrt::Ref<Platform>& p : *company->ownPlatforms)

@@ -47,7 +47,7 @@ namespace Game
         MRT_CLASS(BoothView, TallowinCommonCore::CommonBehaviour)
     public:
         // The root's director, sprites and catalogue when not set.
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<ISpriteLookup> sprites;
         mrt::Ref<PlatformCatalog> catalog;
         int32_t boothKind = 1;

@@ -2,7 +2,7 @@
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "Platform/Injection/Injectable.h"
-#include "game/flow/GameDirector.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/model/company/Company.h"
@@ -221,9 +221,10 @@ namespace Game
 
     mrt::Ref<Character> DraggableFace::get_Character()
     {
-        if (!director || !director->Company || !director->Company->staff)
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        if (!company || !company->staff)
             return nullptr;
-        for (const mrt::Ref<Character>& member : *director->Company->staff)
+        for (const mrt::Ref<Character>& member : *company->staff)
         {
             if (member && mrt::String::Equals(member->id, characterId))
                 return member;

@@ -28,7 +28,7 @@ namespace Game
 {
     class Character;
     class DraggableFace;
-    class GameDirector;
+    class IGameSession;
 
     // The panel that owns the slots: it lays out who sits where again after a
     // face was placed.
@@ -112,7 +112,7 @@ namespace Game
         // by the layer that holds them; without one the prefab's face stays.
         using FaceSpriteSource = mrt::Ref<VezozEngine::Sprite> (*)(Character* member);
 
-        mrt::Ref<GameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<VezozEngine::Component> panelAnchor;
         mrt::Ref<VezozEngine::RectTransform> rect;
         mrt::Ref<VezozEngine::CanvasGroup> canvasGroup;

@@ -9,10 +9,10 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/KnowledgeService.h"
-#include "game/flow/AppRoot.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/widgets/IconRegistry.h"
 #include "game/ui/widgets/DisplayTexts.h"
@@ -32,22 +32,20 @@ namespace Game
     namespace
     {
 
-        mrt::Ref<IGameDirector> DirectorOr(const mrt::Ref<IGameDirector>& director) { return director ? director : AppRoot::Get()->Director; }
+        mrt::Ref<IGameSession> DirectorOr(const mrt::Ref<IGameSession>& director) { return director ? director : RunningGame::Director(); }
 
         // The running game's experience levels, for a slider the scene gives none.
         mrt::Ref<ExperienceLevels> RootLevels()
         {
-            const mrt::Ref<AppRoot>& root = AppRoot::Get();
-            return root && root->DataRegistry ? root->DataRegistry->experience : nullptr;
+            const mrt::Ref<GameDataRegistry> data = RunningGame::Data();
+            return data ? data->experience : nullptr;
         }
 
         // The running game's fit hints: its catalog's genre fits and what the
         // company knows; none before the interface controller has a catalog.
         mrt::Ref<FitHints> RootFitHints()
         {
-            const mrt::Ref<AppRoot>& root = AppRoot::Get();
-            const mrt::Ref<GameDirector> director = root ? mrt::As<GameDirector>(root->Director) : nullptr;
-            const mrt::Ref<GameUiController> ui = director ? mrt::As<GameUiController>(director->GameUiController) : nullptr;
+            const mrt::Ref<GameUiController> ui = RunningGame::Ui();
             if (!ui || !ui->Catalog)
                 return nullptr;
             const mrt::Ref<FitHints> hints = mrt::New<FitHints>();
@@ -60,7 +58,7 @@ namespace Game
         // stage panel waits inactive, out of the host's reach.
         mrt::Ref<DevelopmentStagePanel> StagePanel(VE::Component& group)
         {
-            const mrt::Ref<IPanelHost> panels = AppRoot::Get()->Panels;
+            const mrt::Ref<IPanelHost> panels = RunningGame::Panels();
             // Only the screens' host has panels; the defaults know of none.
             if (const auto found = panels ? mrt::As<DevelopmentStagePanel>(panels->FindPanel(mrt::TypeOf<DevelopmentStagePanel>::Get())) : nullptr)
                 return found;
@@ -83,7 +81,7 @@ namespace Game
             return nullptr;
         const mrt::Ref<FitGrade> grade = mrt::New<FitGrade>();
         grade->text = KnowledgeService::GetGradeLabel(true, value);
-        const mrt::Ref<IGameDirector> director = AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> director = RunningGame::Director();
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
         grade->fullInformation = knowledge && company && knowledge->IsItemCombinationKnown(company.Get(), area->id, project, false);
         return grade;
@@ -133,7 +131,7 @@ namespace Game
 
         mrt::Ref<mrt::String> hint = mrt::String::Empty();
         float alpha = 1;
-        const mrt::Ref<IGameDirector> d = DirectorOr(director);
+        const mrt::Ref<IGameSession> d = DirectorOr(director);
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (d && d->ShowFitHints() && company && company->currentProject && fitHints)
             if (const mrt::Ref<FitGrade> grade = fitHints->GetGrade(area, company->currentProject.Get()))
@@ -206,7 +204,7 @@ namespace Game
     {
         const int32_t count = areas ? areas->Count() : 0;
         CheckCount(count, "areas");
-        const mrt::Ref<IGameDirector> d = DirectorOr(director);
+        const mrt::Ref<IGameSession> d = DirectorOr(director);
         GameDirector* flow = dynamic_cast<GameDirector*>(d.Get());
         const int32_t stage = flow ? flow->CurrentStage() : 0;
         const mrt::Ref<DevelopmentStagePanel> panel = StagePanel(*this);

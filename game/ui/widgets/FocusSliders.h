@@ -39,7 +39,7 @@ namespace Game
 {
     class ExperienceLevels;
     class GameProject;
-    class IGameDirector;
+    class IGameSession;
     class DevelopmentConfig;
     class ISpriteLookup;
     class KnowledgeService;
@@ -78,7 +78,7 @@ namespace Game
         // The root's director and sprites when not set.
         mrt::Ref<ISpriteLookup> sprites;
         mrt::Ref<ExperienceLevels> levels;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<FitHints> fitHints;
         mrt::Ref<VezozEngine::UI::Slider> slider;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> nameText;
@@ -111,7 +111,7 @@ namespace Game
         FocusSliderGroup();
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<Sliders> sliders;
         // Filled images, drawn in front of each other.
         mrt::Ref<Images> bars;

@@ -1,8 +1,7 @@
 #include "game/ui/widgets/IconRegistry.h"
 
-#include "game/flow/GameDirector.h"
-#include "game/flow/AppRoot.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/lists/RunningGame.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Graphics/Sprite.h"
 
@@ -19,9 +18,8 @@ namespace Game
 
     mrt::Ref<ISpriteLookup> IconRegistry::GameAssets()
     {
-        if (auto director = mrt::As<GameDirector>(AppRoot::Get()->Director))
-            if (auto ui = mrt::As<GameUiController>(director->GameUiController))
-                return ui->Assets;
+        if (const mrt::Ref<GameUiController> ui = RunningGame::Ui())
+            return ui->Assets;
         return nullptr;
     }
 

@@ -1,6 +1,6 @@
 #include "game/ui/widgets/InfoPopups.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/model/company/Company.h"
@@ -10,6 +10,7 @@
 #include "game/model/root/SoundService.h"
 #include "game/ui/pages/PageTexts.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -33,7 +34,7 @@ namespace Game
 
         void CloseWithClick(TallowinCommonCore::CommonBehaviour& popup, const mrt::Ref<ISoundService>& sound)
         {
-            if (const mrt::Ref<ISoundService> s = sound ? sound : AppRoot::Get()->sound)
+            if (const mrt::Ref<ISoundService> s = sound ? sound : RunningGame::Sound())
                 s->PlayClick();
             TallowinCommonCore::CommonBehaviour::SetActiveIfChanged(mrt::RefTo(&popup), false);
         }
@@ -48,7 +49,7 @@ namespace Game
 
     void InfoPopup::OnEnable()
     {
-        ListenToLanguageChanges(appRoot ? *appRoot : *AppRoot::Get(), languageHandler, this, &InfoPopup::Localize);
+        ListenToLanguageChanges(appRoot ? appRoot->LanguageChanged : RunningGame::LanguageChanged(), languageHandler, this, &InfoPopup::Localize);
         Localize();
         BindClose(this, closeButton, closeButton2);
     }
@@ -75,14 +76,15 @@ namespace Game
 
     void OptionInfoPopup::OnEnable()
     {
-        ListenToLanguageChanges(appRoot ? *appRoot : *AppRoot::Get(), languageHandler, this, &OptionInfoPopup::Localize);
+        ListenToLanguageChanges(appRoot ? appRoot->LanguageChanged : RunningGame::LanguageChanged(), languageHandler, this, &OptionInfoPopup::Localize);
         BindClose(this, closeButton, closeButton2);
     }
 
     void OptionInfoPopup::Localize()
     {
-        const mrt::Ref<GameDirector> director = gameDirector ? gameDirector : mrt::As<GameDirector>(AppRoot::Get()->Director);
-        const bool on = director && director->Company && director->Company->progress && director->Company->progress->extraCommandOn;
+        const mrt::Ref<IGameSession> running = gameDirector ? gameDirector : RunningGame::Director();
+        const mrt::Ref<Company> company = running ? running->GetCompany() : nullptr;
+        const bool on = company && company->progress && company->progress->extraCommandOn;
         if (IsLive(message))
             message->SetText(StaticHelpers::LocaGet(mrt::Str(on ? kOptionInfoOn : kOptionInfoOff)));
     }

@@ -16,7 +16,7 @@
 namespace Game
 {
     class AppRoot;
-    class GameDirector;
+    class IGameSession;
     class ISoundService;
 
     // The panels' shared texts: 0, 1 and 2 localized, any other index empty.
@@ -55,7 +55,7 @@ namespace Game
         MRT_CLASS(OptionInfoPopup, TallowinCommonCore::CommonBehaviour)
     public:
         mrt::Ref<AppRoot> appRoot;
-        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<IGameSession> gameDirector;
         mrt::Ref<ISoundService> sound;
         mrt::Ref<LabelWidget> message;
         mrt::Ref<ButtonWidget> closeButton;

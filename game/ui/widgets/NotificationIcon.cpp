@@ -6,7 +6,6 @@
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
-#include "game/flow/AppRoot.h"
 #include "game/ui/charts/SalesChartBoard.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/IconRegistry.h"
@@ -21,6 +20,7 @@
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 #include "managed/ui/Core/Image.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -45,7 +45,7 @@ namespace Game
         return std::string("notification_icon_") + what + "_" + std::to_string(reinterpret_cast<uintptr_t>(this));
     }
 
-    mrt::Ref<IGameDirector> NotificationIcon::Director() { return director ? director : AppRoot::Get()->Director; }
+    mrt::Ref<IGameSession> NotificationIcon::Director() { return director ? director : RunningGame::Director(); }
 
     float NotificationIcon::GameClock() { return ChartClock::Now(Director().Get()); }
 
@@ -256,7 +256,7 @@ namespace Game
     {
         if (opened)
             return;
-        if (const mrt::Ref<ISoundService> s = sound ? sound : AppRoot::Get()->sound)
+        if (const mrt::Ref<ISoundService> s = sound ? sound : RunningGame::Sound())
             s->Play(mrt::Str(std::u16string_view(DisplayTexts::kNotificationOpenSound)), kOpenVolume, 0);
         openedTime = Director() ? Director()->GetGameTimeMs() : 0;
         opened = true;

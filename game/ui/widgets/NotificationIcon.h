@@ -60,7 +60,7 @@ namespace Game
         // The root's when not set.
         mrt::Ref<ISpriteLookup> sprites;
         mrt::Ref<ISoundService> sound;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         float moveDuration = 1.2f;
         mrt::Ref<VezozEngine::AnimationCurve> moveCurve;
         float dismissDuration = 0.3f;
@@ -126,7 +126,7 @@ namespace Game
 
     private:
         std::string Tag(const char* what) const;
-        mrt::Ref<IGameDirector> Director();
+        mrt::Ref<IGameSession> Director();
         mrt::Ref<mrt::Action<>> speedHandler;
     };
 

@@ -112,7 +112,7 @@ namespace Game
     {
         if (index != 0 && index != 1)
             return false;
-        const mrt::Ref<IGameDirector> d = director ? director : Root()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : Root()->Director;
         if (!d)
             mrt::ThrowNullReference();
         const mrt::Ref<Company> company = d->GetCompany();

@@ -23,7 +23,7 @@ namespace Game
 {
     class AppRoot;
     class GameConfig;
-    class IGameDirector;
+    class IGameSession;
 
     class PriceLabel : public TallowinCommonCore::CommonBehaviour
     {
@@ -64,7 +64,7 @@ namespace Game
 
         // Unset: the application root's.
         mrt::Ref<GameConfig> assets;
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<AppRoot> appRoot;
         mrt::Ref<TallowinCommonCore::Logger> logger;
 

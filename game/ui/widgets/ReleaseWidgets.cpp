@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/panels/ReleaseAwards.h"
@@ -15,6 +14,7 @@
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 #include "managed/ui/Core/Image.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -71,7 +71,7 @@ namespace Game
             return;
         if (recordMark)
             recordMark->SetActive(true);
-        const mrt::Ref<ISoundService> s = sound ? sound : AppRoot::Get()->sound;
+        const mrt::Ref<ISoundService> s = sound ? sound : RunningGame::Sound();
         if (s)
             s->Play(mrt::Str(kRecordSound), kRecordVolume, 0);
     }

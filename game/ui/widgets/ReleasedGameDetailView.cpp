@@ -12,7 +12,6 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/Topic.h"
-#include "game/flow/AppRoot.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/RunningGame.h"
@@ -83,7 +82,7 @@ namespace Game
         // Without a review there is no average; the score shows as none.
         Show(project, count > 0 ? sum / count : 0.0);
         SetSelected(false);
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : RunningGame::Director();
         if (button)
             button->SetInteractable(d && d->ReleasedRowsTakeTaps());
     }
@@ -128,10 +127,10 @@ namespace Game
     {
         if (!project)
             return;
-        const mrt::Ref<IGameDirector> d = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : RunningGame::Director();
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         const mrt::Ref<ISpriteLookup> lookup = sprites ? sprites : IconRegistry::GameAssets();
-        const mrt::Ref<PlatformCatalog> c = catalog ? catalog : AppRoot::Get()->InjectedData;
+        const mrt::Ref<PlatformCatalog> c = catalog ? catalog : RunningGame::LoadedPlatforms();
         const mrt::Ref<GameDate> date = Company::WeeksToDate(project->releaseWeek);
 
         SetText(nameText, project->name ? project->name : mrt::String::Empty());

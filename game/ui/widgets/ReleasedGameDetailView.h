@@ -56,7 +56,7 @@ namespace Game
         ReleasedGameDetailView();
 
         // The root's when not set.
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<ISpriteLookup> sprites;
         mrt::Ref<PlatformCatalog> catalog;
         VezozEngine::Color lossColor{1, 0, 0, 1};

@@ -9,6 +9,7 @@
 #include "game/model/root/SoundService.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -43,9 +44,8 @@ namespace Game
 
     void UiClick::Play()
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
-        if (root->sound)
-            root->sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        if (const mrt::Ref<ISoundService> sound = RunningGame::Sound())
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
     }
 
     void ResearchItemButton::Bind(mrt::ClassBuilder<ResearchItemButton>& c) { c.Field("costText", &ResearchItemButton::costText); }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
-#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -15,6 +14,7 @@
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -287,13 +287,13 @@ namespace Game
 
     void ReviewCard::PlayStarSound()
     {
-        if (const mrt::Ref<ISoundService> s = sound ? sound : AppRoot::Get()->sound)
+        if (const mrt::Ref<ISoundService> s = sound ? sound : RunningGame::Sound())
             s->Play(mrt::Str(std::u16string_view(DisplayTexts::kStarSound)), kSoundVolume, 0);
     }
 
     void ReviewCard::PlayRollSound()
     {
-        if (const mrt::Ref<ISoundService> s = sound ? sound : AppRoot::Get()->sound)
+        if (const mrt::Ref<ISoundService> s = sound ? sound : RunningGame::Sound())
             s->Play(mrt::Str(std::u16string_view(DisplayTexts::kRollSound)), kSoundVolume, 0);
     }
 

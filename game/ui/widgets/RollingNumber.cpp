@@ -8,12 +8,12 @@
 #include "game/foundation/core/CoroutineKitRunner.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/data/EngineRandom.h"
-#include "game/flow/AppRoot.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -284,7 +284,7 @@ namespace Game
 
     std::shared_ptr<corokit::ICoroutine> RollingDigit::Step(int32_t value, float baseDuration, const mrt::Ref<mrt::Action<>>& onStep)
     {
-        const mrt::Ref<EngineRandom>& random = AppRoot::Get()->engineRandom;
+        const mrt::Ref<EngineRandom>& random = RunningGame::Random();
         const float factor = random ? random->Range(kMinStepFactor, kMaxStepFactor) : kMinStepFactor;
         CoroutineKitRunner::Install();
         return std::make_shared<DigitStep>(mrt::RefTo(this), value, baseDuration * factor, onStep);
@@ -397,7 +397,7 @@ namespace Game
         if (!get_IsActiveInHierarchy() || now <= nextTickAt)
             return;
         nextTickAt = now + tickInterval;
-        if (const mrt::Ref<ISoundService> s = sound ? sound : AppRoot::Get()->sound)
+        if (const mrt::Ref<ISoundService> s = sound ? sound : RunningGame::Sound())
             s->Play(mrt::Str(kTickSound), kTickVolume, 0.0);
     }
 

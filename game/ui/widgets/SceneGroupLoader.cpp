@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "game/flow/GameDirector.h"
-#include "game/flow/AppRoot.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -21,14 +20,14 @@ namespace Game
     {
         listener = mrt::Delegate<void(SM::Scene, SM::LoadSceneMode)>::Create(mrt::RefTo(this), &SceneGroupLoader::OnSceneLoaded);
         SM::SceneManager::sceneLoaded.Add(listener);
-        if (const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(AppRoot::Get()->Director))
-            AttachTo(*director);
+        if (mrt::Function<void()>* slot = RunningGame::TitleScenesSlot())
+            AttachTo(*slot);
     }
 
-    void SceneGroupLoader::AttachTo(GameDirector& director)
+    void SceneGroupLoader::AttachTo(mrt::Function<void()>& loadTitleScenes)
     {
         const mrt::WeakRef<SceneGroupLoader> self(mrt::RefTo(this));
-        director.LoadTitleScenes = [self] {
+        loadTitleScenes = [self] {
             if (const mrt::Ref<SceneGroupLoader> loader = self.Lock())
                 loader->LoadTitleGroup();
         };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -19,8 +20,6 @@
 
 namespace Game
 {
-    class GameDirector;
-
     class SceneGroupLoader final : public TallowinCommonCore::CommonBehaviour
     {
         MRT_CLASS(SceneGroupLoader, TallowinCommonCore::CommonBehaviour)
@@ -43,8 +42,9 @@ namespace Game
         // The scene manager's loaded callback, and its scene's name.
         void OnSceneLoaded(VezozEngine::SceneManagement::Scene scene, VezozEngine::SceneManagement::LoadSceneMode mode);
         void OnLoadedName(const mrt::Ref<mrt::String>& name);
-        // The director goes back to the title through this loader.
-        void AttachTo(GameDirector& director);
+        // The director goes back to the title through this loader: it fills
+        // the slot the director calls for the title's scenes.
+        void AttachTo(mrt::Function<void()>& loadTitleScenes);
         // Starts a scene's load; false when the build lacks it. Tests replace it.
         mrt::Function<bool(const mrt::Ref<mrt::String>& scene)> startLoad;
 

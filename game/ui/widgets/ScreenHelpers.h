@@ -8,7 +8,7 @@
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/flow/PanelServices.h"
-#include "game/flow/AppRoot.h"
+#include "game/ui/lists/RunningGame.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 
 namespace VezozEngine
@@ -115,16 +115,14 @@ namespace Game
     {
         template <class T> static mrt::Ref<T> Find()
         {
-            const mrt::Ref<AppRoot>& root = AppRoot::Get();
-            if (!root || !root->Panels)
-                return nullptr;
-            return mrt::As<T>(root->Panels->FindPanel(mrt::TypeOf<T>::Get()));
+            const mrt::Ref<IPanelHost> panels = RunningGame::Panels();
+            return panels ? mrt::As<T>(panels->FindPanel(mrt::TypeOf<T>::Get())) : nullptr;
         }
         // The registered panel of the seam type, or its do-nothing default.
         template <class T> static mrt::Ref<T> FindOrDefault()
         {
-            const mrt::Ref<AppRoot>& root = AppRoot::Get();
-            return root && root->Panels ? root->Panels->GetPanel<T>() : DefaultPanelOf<T>();
+            const mrt::Ref<IPanelHost> panels = RunningGame::Panels();
+            return panels ? panels->GetPanel<T>() : DefaultPanelOf<T>();
         }
     };
 

@@ -8,7 +8,6 @@
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
-#include "game/flow/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/RunningGame.h"
@@ -29,9 +28,9 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<IGameDirector> DirectorOr(const mrt::Ref<IGameDirector>& director)
+        mrt::Ref<IGameSession> DirectorOr(const mrt::Ref<IGameSession>& director)
         {
-            return director ? director : AppRoot::Get()->Director;
+            return director ? director : RunningGame::Director();
         }
     }
 
@@ -67,7 +66,7 @@ namespace Game
 
     mrt::Ref<Character> PortraitWidget::FindCharacter()
     {
-        const mrt::Ref<IGameDirector> d = DirectorOr(director);
+        const mrt::Ref<IGameSession> d = DirectorOr(director);
         const mrt::Ref<Company> company = d ? d->GetCompany() : nullptr;
         if (!company || !company->staff || !characterId)
             return nullptr;
@@ -102,7 +101,7 @@ namespace Game
 
     StaffStatsCard::StaffStatsCard() { logger = TallowinCommonCore::Logger::For<StaffStatsCard>(); }
 
-    mrt::Ref<IGameDirector> StaffStatsCard::Director() const { return DirectorOr(director); }
+    mrt::Ref<IGameSession> StaffStatsCard::Director() const { return DirectorOr(director); }
 
     void StaffStatsCard::Show(const mrt::Ref<Character>& character)
     {
@@ -112,7 +111,7 @@ namespace Game
 
     void StaffStatsCard::Refresh()
     {
-        const mrt::Ref<IGameDirector> d = Director();
+        const mrt::Ref<IGameSession> d = Director();
         if (!d || !d->GetCompany())
         {
             Required(logger).Error(WidgetTexts::kStatsCardNoCompanyError);

@@ -27,7 +27,7 @@ namespace VezozEngine::UI
 namespace Game
 {
     class Character;
-    class IGameDirector;
+    class IGameSession;
     class ISpriteLookup;
 
     // The face sprite of a member: by the look record's face number, the
@@ -47,7 +47,7 @@ namespace Game
         MRT_CLASS(PortraitWidget, TallowinCommonCore::CommonBehaviour)
     public:
         // Unset: the application root's.
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
 
         void SetCharacter(const mrt::Ref<Character>& character);
         // That member among the running company's staff, or none.
@@ -82,7 +82,7 @@ namespace Game
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
         // Unset: the application root's.
-        mrt::Ref<IGameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> nameText;
         mrt::Ref<PortraitWidget> portrait;
         mrt::Ref<CharacterTagView> figureTag;
@@ -103,7 +103,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<StaffStatsCard>& c);
 
     private:
-        mrt::Ref<IGameDirector> Director() const;
+        mrt::Ref<IGameSession> Director() const;
     };
 
     void RegisterStaffStatsCardClasses(mrt::Assembly& assembly);

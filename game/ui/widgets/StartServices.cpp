@@ -1,11 +1,11 @@
 #include "game/ui/widgets/StartServices.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
-#include "game/flow/AppRoot.h"
 #include "game/model/root/PlatformAccount.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -51,7 +51,7 @@ namespace Game
 
     void NotificationTrigger::Refresh(const mrt::Ref<mrt::Object>& pending)
     {
-        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+        const mrt::Ref<Company> company = gameDirector ? gameDirector->GetCompany() : nullptr;
         hasPending = static_cast<bool>(pending) || (company && company->notificationQueue && company->notificationQueue->Count() > 0);
     }
 
@@ -59,7 +59,7 @@ namespace Game
 
     mrt::Ref<mrt::String> NameDefaults::GetFounderName()
     {
-        if (const mrt::Ref<IPlatformAccount>& account = AppRoot::Get()->platformAccount)
+        if (const mrt::Ref<IPlatformAccount> account = RunningGame::PlatformAccount())
             if (const mrt::Ref<mrt::String> alias = account->GetPlayerAlias(); !mrt::String::IsNullOrEmpty(alias))
                 return alias;
         return StaticHelpers::LocaGet(mrt::Str(kFounderNameKey));

@@ -14,7 +14,7 @@
 namespace Game
 {
     class Company;
-    class GameDirector;
+    class IGameSession;
 
     // Keys and texts in two lists of the same length, as the scene stores them.
     class NameTable : public TallowinCommonCore::CommonBehaviour
@@ -48,7 +48,7 @@ namespace Game
     {
         MRT_CLASS(NotificationTrigger, TallowinCommonCore::CommonBehaviour)
     public:
-        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<IGameSession> gameDirector;
         bool hasPending = false;
         // A pending object counts as waiting too.
         void Refresh(const mrt::Ref<mrt::Object>& pending);

@@ -11,6 +11,7 @@
 #include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/components/MeshText.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "game/ui/lists/RunningGame.h"
 
 namespace Game
 {
@@ -52,7 +53,7 @@ namespace Game
         return nullptr;
     }
 
-    mrt::Ref<ISoundService> TypewriterText::Sound() const { return gameSound ? gameSound : AppRoot::Get()->sound; }
+    mrt::Ref<ISoundService> TypewriterText::Sound() const { return gameSound ? gameSound : RunningGame::Sound(); }
 
     void TypewriterText::Start(const mrt::Ref<mrt::String>& text, const mrt::Ref<DoneAction>& done, float seconds)
     {

@@ -43,9 +43,9 @@ namespace OfficeTest
     // Bytes in use on the main heap: unchanged across code that allocates nothing.
     inline size_t HeapInUse() { return mallinfo2().uordblks; }
 
-    class ClockDirector final : public Game::IGameDirector
+    class ClockDirector final : public Game::IGameSession
     {
-        MRT_CLASS(ClockDirector, Game::IGameDirector)
+        MRT_CLASS(ClockDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company; }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("00000000-0000-0000-0000-000000000000"); }
@@ -138,7 +138,7 @@ namespace OfficeTest
         FigureWorld()
         {
             container->Bind<injection::Container>().ToInstance(container);
-            container->Bind<Game::IGameDirector>().ToInstance(director);
+            container->Bind<Game::IGameSession>().ToInstance(director);
             container->Bind<Game::GameConfig>().ToInstance(config);
             container->Bind<Game::AssetRegistry>().ToInstance(assets);
             container->Bind<Game::ISpriteViewFactory>().ToInstance(sprites);

@@ -28,9 +28,9 @@ namespace StaffTest
     inline std::string Text(const char16_t* s) { return mrt::Str(std::u16string_view(s))->ToUtf8(); }
     inline mrt::Ref<mrt::String> Key(const char16_t* s) { return mrt::Str(std::u16string_view(s)); }
 
-    class Director final : public Game::IGameDirector
+    class Director final : public Game::IGameSession
     {
-        MRT_CLASS(Director, Game::IGameDirector)
+        MRT_CLASS(Director, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company.Lock(); }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("00000000-0000-0000-0000-000000000000"); }

@@ -53,9 +53,9 @@ namespace
 {
     // The staff-work side of the running director, for the members the
     // director does not answer itself yet.
-    class RunDirector final : public Game::IGameDirector
+    class RunDirector final : public Game::IGameSession
     {
-        MRT_CLASS(RunDirector, Game::IGameDirector)
+        MRT_CLASS(RunDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return game->Company; }
         mrt::Ref<mrt::String> NewGuidString() override { return game->NewGuidString(); }

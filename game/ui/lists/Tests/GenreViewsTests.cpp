@@ -102,7 +102,7 @@ namespace GenreViewsTestsFile
     // running game's project genres, and one it was given stays its own.
     TEST_F(GenreViewsTest, ARowWithoutADirectorTakesTheRunningGames)
     {
-        const mrt::Ref<Game::IGameDirector> before = Game::AppRoot::Get()->Director;
+        const mrt::Ref<Game::IGameSession> before = Game::AppRoot::Get()->Director;
         Game::AppRoot::Get()->Director = director;
         mrt::Ref<Game::GenreEntryView> row = Row();
         row->director = nullptr;

@@ -17,9 +17,9 @@ namespace TopicEntryViewTestsFile
     using TallowinCommonCore::LogLevel;
 
     // One company and the running research runs.
-    class ResearchDirector final : public Game::IGameDirector
+    class ResearchDirector final : public Game::IGameSession
     {
-        MRT_CLASS(ResearchDirector, Game::IGameDirector)
+        MRT_CLASS(ResearchDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company; }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("guid"); }

@@ -11,9 +11,9 @@
 
 namespace PageTest
 {
-    class PageDirector final : public Game::IGameDirector
+    class PageDirector final : public Game::IGameSession
     {
-        MRT_CLASS(PageDirector, Game::IGameDirector)
+        MRT_CLASS(PageDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company; }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("guid"); }

@@ -30,9 +30,9 @@ namespace ResearchOrderPageTestsFile
     using Game::ResearchPriceWidget;
 
     // Keeps what the page hands it to start.
-    class OrderDirector final : public Game::IGameDirector
+    class OrderDirector final : public Game::IGameSession
     {
-        MRT_CLASS(OrderDirector, Game::IGameDirector)
+        MRT_CLASS(OrderDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company; }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("guid"); }

@@ -131,7 +131,7 @@ namespace MainMenuPanelTestsFile
         std::unique_ptr<DirectorTest::DirectorWorld> world;
         mrt::Ref<Game::MemorySaveStore> store;
         mrt::Ref<CountingClipboard> clipboard;
-        mrt::Ref<Game::IGameDirector> savedDirector;
+        mrt::Ref<Game::IGameSession> savedDirector;
         mrt::Ref<FakeBroadcast> broadcast;
         mrt::Ref<MainMenuPanel> menu;
         mrt::Ref<TallowinCommonCore::AppStateMachine> machine;

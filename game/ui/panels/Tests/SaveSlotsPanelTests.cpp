@@ -217,7 +217,7 @@ namespace SaveSlotsPanelTestsFile
 
         std::unique_ptr<DirectorTest::DirectorWorld> world;
         mrt::Ref<SlotStore> store;
-        mrt::Ref<Game::IGameDirector> savedDirector;
+        mrt::Ref<Game::IGameSession> savedDirector;
         mrt::Ref<Game::DialogPanel> dialog;
         mrt::Ref<Game::OverlayPanel> overlay;
         std::vector<mrt::Ref<VE::Sprite>> levelSprites;

@@ -384,7 +384,7 @@ namespace SideNotificationBarTestsFile
     // and a tap on an entry's button expands it.
     TEST_F(SideNotificationBarTest, ABarLeftBareByTheSceneTakesTheRunningGameAndItsEntriesTakeTaps)
     {
-        const mrt::Ref<Game::IGameDirector> savedDirector = root->Director;
+        const mrt::Ref<Game::IGameSession> savedDirector = root->Director;
         root->Director = director;
         bar->gameDirector = nullptr;
         bar->effectsApplier = nullptr;

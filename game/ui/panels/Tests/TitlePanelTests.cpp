@@ -59,7 +59,7 @@ namespace TitlePanelTestsFile
                 return true;
             };
             loader->titleGroup->Add(mrt::Str("title"));
-            loader->AttachTo(*director);
+            loader->AttachTo(director->LoadTitleScenes);
             // The overlay goes up before the title's scenes load, as the result controller raises it.
             director->LoadTitleScenes = [this] {
                 overlay->SetShown(true);

@@ -17,9 +17,9 @@
 
 namespace GameWidgetTest
 {
-    class OneCompanyDirector final : public Game::IGameDirector
+    class OneCompanyDirector final : public Game::IGameSession
     {
-        MRT_CLASS(OneCompanyDirector, Game::IGameDirector)
+        MRT_CLASS(OneCompanyDirector, Game::IGameSession)
     public:
         mrt::Ref<Game::Company> GetCompany() override { return company; }
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("guid"); }

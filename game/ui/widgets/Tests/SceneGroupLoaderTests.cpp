@@ -101,7 +101,7 @@ namespace SceneGroupLoaderTestsFile
     {
         const mrt::Ref<Game::GameDirector> director = mrt::New<Game::GameDirector>();
         loader->titleGroup = Group({"title"});
-        loader->AttachTo(*director);
+        loader->AttachTo(director->LoadTitleScenes);
         director->ReturnToTitle();
         EXPECT_EQ(started, std::vector<std::string>{"title"});
     }
