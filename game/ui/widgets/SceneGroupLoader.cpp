@@ -24,10 +24,12 @@ namespace Game
             AttachTo(*slot);
     }
 
-    void SceneGroupLoader::AttachTo(mrt::Function<void()>& loadTitleScenes)
+    // The parameter carries the director's hook name: the hook check finds
+    // what feeds a hook by that name.
+    void SceneGroupLoader::AttachTo(mrt::Function<void()>& LoadTitleScenes)
     {
         const mrt::WeakRef<SceneGroupLoader> self(mrt::RefTo(this));
-        loadTitleScenes = [self] {
+        LoadTitleScenes = [self] {
             if (const mrt::Ref<SceneGroupLoader> loader = self.Lock())
                 loader->LoadTitleGroup();
         };

@@ -44,7 +44,7 @@ namespace Game
         void OnLoadedName(const mrt::Ref<mrt::String>& name);
         // The director goes back to the title through this loader: it fills
         // the slot the director calls for the title's scenes.
-        void AttachTo(mrt::Function<void()>& loadTitleScenes);
+        void AttachTo(mrt::Function<void()>& LoadTitleScenes);
         // Starts a scene's load; false when the build lacks it. Tests replace it.
         mrt::Function<bool(const mrt::Ref<mrt::String>& scene)> startLoad;
 
