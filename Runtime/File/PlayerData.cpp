@@ -60,9 +60,13 @@ namespace
         // largest block's size (a larger step than a block took a buffer of
         // its own past the temporary allocator's block and cut blocks into
         // parts that went through the block cache).
+        // A block's size is what the damaged table says it is: the buffer
+        // stops at a bound no block the player's data is written with comes
+        // near, and a block past it is read in steps of the bound.
+        constexpr uint32_t kLargestBuffer = 16u << 20;
         uint32_t largest = 0;
         for (const ArchiveStorageBlock& block : reader.GetBlocks())
-            largest = std::max(largest, block.uncompressedSize);
+            largest = std::max(largest, std::min(block.uncompressedSize, kLargestBuffer));
         dynamic_array<uint8_t> buffer(kMemTempAlloc);
         buffer.resize_uninitialized(largest);
         ArchiveContentHash hash;
@@ -70,17 +74,19 @@ namespace
         uint64_t at = 0;
         for (const ArchiveStorageBlock& block : reader.GetBlocks())
         {
-            const uint64_t count = block.uncompressedSize;
-            if (count == 0)
-                continue;
-            uint64_t read = 0;
-            if (!reader.Read(at, count, buffer.data(), &read) || read != count)
+            for (uint64_t left = block.uncompressedSize; left > 0;)
             {
-                std::snprintf(text, sizeof text, "has a damaged data block (its data from byte %llu on does not read)", (unsigned long long)at);
-                return core::string(text);
+                const uint64_t count = std::min<uint64_t>(left, largest);
+                uint64_t read = 0;
+                if (!reader.Read(at, count, buffer.data(), &read) || read != count)
+                {
+                    std::snprintf(text, sizeof text, "has a damaged data block (its data from byte %llu on does not read)", (unsigned long long)at);
+                    return core::string(text);
+                }
+                hash.Add(buffer.data(), (size_t)count);
+                at += count;
+                left -= count;
             }
-            hash.Add(buffer.data(), (size_t)count);
-            at += count;
         }
         const uint8_t* written = reader.GetBlocksInfoHash();
         if (ArchiveContentHash::IsNone(written))
