@@ -337,6 +337,10 @@ namespace Game
     void GameDirector::SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings) { m_Saving->SaveWithRatings(slot, onDone, flush, saveRatings); }
     void GameDirector::AutoSave(mrt::Function<void()> onDone) { m_Saving->AutoSave(onDone); }
     void GameDirector::TakeSlot(const mrt::Ref<mrt::String>& slot) { m_Saving->TakeSlot(slot); }
+    void GameDirector::SaveIntoSlot(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onSaved, SaveFailed onFailed)
+    {
+        m_Saving->SaveIntoSlot(slot, std::move(onSaved), std::move(onFailed));
+    }
     void GameDirector::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen) { m_Saving->OpenSaveSlots(onChosen); }
     void GameDirector::OpenLoadSlots() { m_Saving->OpenLoadSlots(); }
     mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> GameDirector::GetSaveSlots() { return m_Saving->GetSaveSlots(); }

@@ -65,9 +65,9 @@ namespace Game
         bool UsesGameTime() override { return true; }
         // The week's step: game time on, the weekly steps of every week crossed.
         void Tick(double dt) override;
-        void PauseGame(bool byInterface);
-        void ResumeGame(bool byInterface);
-        bool IsPausedBy(bool byInterface) const { return byInterface ? IsPausedByInterface : IsPausedByGame; }
+        void PauseGame(bool byInterface) override;
+        void ResumeGame(bool byInterface) override;
+        bool IsPausedBy(bool byInterface) const override { return byInterface ? IsPausedByInterface : IsPausedByGame; }
         bool IsStopped() const;
         double get_GameSpeed() const { return GameSpeed; }
         void set_GameSpeed(double speed) { GameSpeed = speed; }
@@ -249,6 +249,8 @@ namespace Game
         // checkpoints saved under the name it had before go with it, so the
         // last one is found under the one name the company now has.
         void TakeSlot(const mrt::Ref<mrt::String>& slot);
+        // The save panel's save into a chosen slot (DirectorSaving::SaveIntoSlot).
+        void SaveIntoSlot(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onSaved, SaveFailed onFailed);
         // True when the running company has no numbered slot of its own: the
         // autosave is all that holds it, and a new company's autosave would
         // take its place.

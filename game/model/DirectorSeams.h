@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/RunningGame.h"
 #include "game/model/data/ResearchItem.h"
 
 namespace Game
@@ -35,13 +36,13 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ContractWork>& c);
     };
 
-    // The game director as the model sees it: the running company, new
+    // The game director as the model sees it: the running game (its
+    // company and its pause, game/model/RunningGame.h), new
     // ids, game time and the development progress.
-    class IGameDirector : public mrt::Object
+    class IGameDirector : public IRunningGame
     {
-        MRT_CLASS(IGameDirector, mrt::Object)
+        MRT_CLASS(IGameDirector, IRunningGame)
     public:
-        virtual mrt::Ref<Company> GetCompany() = 0;
         // A new random GUID, 36 characters, hyphenated, lower case.
         virtual mrt::Ref<mrt::String> NewGuidString() = 0;
         virtual double GetGameTimeMs() = 0;

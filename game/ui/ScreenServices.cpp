@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/flow/AppRootStartup.h"
+#include "game/flow/GameDirector.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
@@ -406,6 +407,10 @@ namespace Game
             }
             if (!panel->sound)
                 panel->sound = root.sound;
+            // The status bar writes its numbers once the game's UI controller is there.
+            if (const auto bar = mrt::As<CompanyStatusBar>(panel); bar && !bar->resultController)
+                if (const auto director = mrt::As<GameDirector>(root.Director))
+                    bar->resultController = director->GameUiController;
         }
     }
 

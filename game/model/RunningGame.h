@@ -1,0 +1,33 @@
+#pragma once
+
+// The running game as a screen sees it, in two widths: the company it runs
+// (a new game or a load puts another in its place, so a screen asks each
+// time), and that company with the game's pause. The director is both; a
+// screen is handed the narrower one it uses.
+
+#include "Platform/ManagedRuntime/Reflection.h"
+
+namespace Game
+{
+    class Company;
+
+    // The running company, null before the first game.
+    class ICompanySource : public mrt::Object
+    {
+        MRT_CLASS(ICompanySource, mrt::Object)
+    public:
+        virtual mrt::Ref<Company> GetCompany() = 0;
+    };
+
+    // The running company and the game's two pauses: by the interface (a
+    // panel over the game) and by the game itself. A game without a clock
+    // (a model test's) never pauses.
+    class IRunningGame : public ICompanySource
+    {
+        MRT_CLASS(IRunningGame, ICompanySource)
+    public:
+        virtual void PauseGame(bool byInterface) { (void)byInterface; }
+        virtual void ResumeGame(bool byInterface) { (void)byInterface; }
+        virtual bool IsPausedBy(bool byInterface) const { return (void)byInterface, false; }
+    };
+}
