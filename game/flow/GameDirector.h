@@ -77,7 +77,7 @@ namespace Game
         void remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback);
         void ShowDueNotifications(mrt::Function<void()> onDone = {});
         void ShowDueNotificationsNow() { ShowDueNotifications(); }
-        void CheckAchievements();
+        void CheckAchievements() override;
         const mrt::Ref<ResearchItem>& get_CurrentDevelopmentItem() const { return CurrentDevelopmentItem; }
         void set_CurrentDevelopmentItem(mrt::Ref<ResearchItem> item);
         const mrt::Ref<Platforms>& get_FilteredPlatforms() const { return FilteredPlatforms; }
@@ -147,7 +147,7 @@ namespace Game
         int32_t BonusPoints(double factor);
         // The value an amount adds to the current game: floor(amount x the
         // game's development factor); 0 without a game or its items.
-        int32_t GetValueGain(double amount) { return BonusPoints(amount); }
+        int32_t GetValueGain(double amount) override { return BonusPoints(amount); }
         int32_t CountStaffOnItem(ResearchItem* item);
         bool IsWorkBelowCompletion(Character* character);
 

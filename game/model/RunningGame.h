@@ -5,6 +5,8 @@
 // time), and that company with the game's pause. The director is both; a
 // screen is handed the narrower one it uses.
 
+#include <cstdint>
+
 #include "Platform/ManagedRuntime/Reflection.h"
 
 namespace Game
@@ -19,9 +21,11 @@ namespace Game
         virtual mrt::Ref<Company> GetCompany() = 0;
     };
 
-    // The running company and the game's two pauses: by the interface (a
-    // panel over the game) and by the game itself. A game without a clock
-    // (a model test's) never pauses.
+    // The running company, the game's two pauses (by the interface: a
+    // panel over the game, and by the game itself), the check of the
+    // achievements the company has reached and the points a gain of the
+    // game in development comes to. A game without a clock (a model test's)
+    // never pauses, reaches nothing and gains no points.
     class IRunningGame : public ICompanySource
     {
         MRT_CLASS(IRunningGame, ICompanySource)
@@ -29,5 +33,8 @@ namespace Game
         virtual void PauseGame(bool byInterface) { (void)byInterface; }
         virtual void ResumeGame(bool byInterface) { (void)byInterface; }
         virtual bool IsPausedBy(bool byInterface) const { return (void)byInterface, false; }
+        virtual void CheckAchievements() {}
+        // The points of a gain, as the development display counts them.
+        virtual int32_t GetValueGain(double amount) { return (void)amount, 0; }
     };
 }

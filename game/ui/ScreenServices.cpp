@@ -6,6 +6,7 @@
 #include "game/flow/AppRootStartup.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/data/SaveConversion.h"
+#include "game/model/data/SaveManager.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/AchievementToastPanel.h"
@@ -387,11 +388,28 @@ namespace Game
         return root.IsBlockingPanelShown();
     }
 
+    void ScreenServices::GivePanelItsRecords(const mrt::Ref<PanelBase>& panel, GameDirector& director)
+    {
+        // The status bar writes its numbers once the game's UI controller is there.
+        if (const auto bar = mrt::As<CompanyStatusBar>(panel); bar && !bar->resultController)
+            bar->resultController = director.GameUiController;
+        if (const auto picker = mrt::As<GamePickerPanel>(panel); picker && !picker->pickState)
+            picker->pickState = director.GamePick;
+        if (const auto score = mrt::As<FinalScorePanel>(panel))
+        {
+            if (!score->saveManager)
+                score->saveManager = mrt::As<SaveManager>(director.Saves);
+            if (!score->genres)
+                score->genres = director.Genres;
+        }
+    }
+
     void ScreenServices::SupplyScenePanels(AppRoot& root)
     {
         // The inactive ones too: they wake later, in their UI states, and
         // need their services then.
         const std::vector<mrt::Ref<PanelBase>> panels = ScenePanels<PanelBase>();
+        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(root.Director);
         // One reporter for the screen: it reports once, whichever panel comes first.
         mrt::Ref<OneTimeLog> reporter;
         for (const mrt::Ref<PanelBase>& panel : panels)
@@ -407,10 +425,8 @@ namespace Game
             }
             if (!panel->sound)
                 panel->sound = root.sound;
-            // The status bar writes its numbers once the game's UI controller is there.
-            if (const auto bar = mrt::As<CompanyStatusBar>(panel); bar && !bar->resultController)
-                if (const auto director = mrt::As<GameDirector>(root.Director))
-                    bar->resultController = director->GameUiController;
+            if (director)
+                GivePanelItsRecords(panel, *director);
         }
     }
 

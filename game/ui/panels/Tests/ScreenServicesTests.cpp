@@ -9,6 +9,10 @@
 #include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/GamePickerPanel.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/data/GameGenres.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
@@ -104,6 +108,25 @@ namespace ScreenServicesTestsFile
         EXPECT_EQ(dialog->sound.Get(), root->sound.Get());
         EXPECT_EQ(overlay->sound.Get(), sound.Get());
         root->sound = rootSound;
+    }
+
+    // The panels that read a record of the running game are handed it by the
+    // composition, which sees the director; what a panel has stays.
+    TEST_F(ScreenServicesTest, ThePanelsGetTheRunningGamesRecordsTheyRead)
+    {
+        const auto director = mrt::New<Game::GameDirector>();
+        director->Genres = mrt::New<Game::GameGenres>();
+        const auto picker = NewPanel<Game::GamePickerPanel>("Picker", false);
+        const auto score = NewPanel<Game::FinalScorePanel>("FinalScore", false);
+        const auto own = mrt::New<Game::GameGenres>();
+        score->genres = own;
+        Game::ScreenServices::GivePanelItsRecords(picker, *director);
+        Game::ScreenServices::GivePanelItsRecords(score, *director);
+        EXPECT_EQ(picker->pickState.Get(), director->GamePick.Get());
+        EXPECT_EQ(score->genres.Get(), own.Get());
+        score->genres = nullptr;
+        Game::ScreenServices::GivePanelItsRecords(score, *director);
+        EXPECT_EQ(score->genres.Get(), director->Genres.Get());
     }
 
     TEST_F(ScreenServicesTest, ACommandButtonFindsItsButtonBelowIt)
