@@ -425,6 +425,8 @@ namespace Game
             }
             if (!panel->sound)
                 panel->sound = root.sound;
+            if (!panel->appRoot)
+                panel->appRoot = mrt::RefTo(&root);
             if (director)
                 GivePanelItsRecords(panel, *director);
         }

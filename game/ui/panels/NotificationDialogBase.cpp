@@ -1,6 +1,5 @@
 #include "game/ui/panels/NotificationDialogBase.h"
 
-#include "game/flow/GameDirector.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"

@@ -87,8 +87,8 @@ namespace ScreenServicesTestsFile
         screen->Refresh(nullptr);
     }
 
-    // The scene's panels get the screen's one reporter and the root's sound
-    // where the scene set none; what a panel has stays.
+    // The scene's panels get the screen's one reporter, the root's sound and
+    // the root itself where the scene set none; what a panel has stays.
     TEST_F(ScreenServicesTest, TheUiRootSuppliesTheReporterAndSoundThePanelsLack)
     {
         const auto dialog = NewPanel<Game::DialogPanel>("Dialog");
@@ -98,6 +98,7 @@ namespace ScreenServicesTestsFile
         dialog->reporter = nullptr;
         dialog->sound = nullptr;
         overlay->reporter = nullptr;
+        overlay->appRoot = nullptr;
         const mrt::Ref<Game::ISoundService> rootSound = root->sound;
         root->sound = mrt::New<CountingSound>();
         Game::ScreenServices::SupplyScenePanels(*root);
@@ -107,6 +108,7 @@ namespace ScreenServicesTestsFile
         EXPECT_EQ(bar->reporter.Get(), own.Get());
         EXPECT_EQ(dialog->sound.Get(), root->sound.Get());
         EXPECT_EQ(overlay->sound.Get(), sound.Get());
+        EXPECT_EQ(overlay->appRoot.Get(), root.Get());
         root->sound = rootSound;
     }
 
