@@ -12,6 +12,7 @@
 #include "game/model/data/KnowledgeService.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/flow/DirectorContracts.h"
+#include "game/flow/ContractBoard.h"
 #include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/DirectorSaving.h"
@@ -268,6 +269,7 @@ namespace Game
     // ---- forwards to the areas ----
 
     mrt::Ref<IReleaseDirector> GameDirector::GetReleaseLink() { return m_Contracts->GetReleaseLink(); }
+    mrt::Ref<IContractBoard> GameDirector::GetContractBoard() { return m_Contracts->GetContractBoard(); }
     mrt::Ref<Contract> GameDirector::GetActiveContract() const { return m_Contracts->GetActiveContract(); }
     mrt::Ref<ContractWork> GameDirector::GetContractWork() { return m_Contracts->GetContractWork(); }
     mrt::Ref<Game::ContractProviderRegistry> GameDirector::GetContractProviders() { return m_Contracts->GetContractProviders(); }

@@ -323,6 +323,8 @@ namespace Game
         mrt::Ref<ContractWork> GetContractWork() override;
         // The director as the release sees it (made once, kept by the director).
         mrt::Ref<class IReleaseDirector> GetReleaseLink();
+        // The job offers and the start of a job, as the job offer panel reads them.
+        mrt::Ref<class IContractBoard> GetContractBoard();
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 

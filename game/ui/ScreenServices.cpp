@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "game/flow/AppRootStartup.h"
+#include "game/events/EventDefinitions.h"
+#include "game/flow/ContractBoard.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/data/SaveManager.h"
@@ -395,6 +397,10 @@ namespace Game
             bar->resultController = director.GameUiController;
         if (const auto picker = mrt::As<GamePickerPanel>(panel); picker && !picker->pickState)
             picker->pickState = director.GamePick;
+        if (const auto review = mrt::As<ReviewRevealPanel>(panel); review && !review->eventDefinitions)
+            review->eventDefinitions = ReviewRevealPanel::EventsOf(director.Container);
+        if (const auto jobs = mrt::As<JobOfferPanel>(panel); jobs && !jobs->contractBoard)
+            jobs->contractBoard = director.GetContractBoard();
         if (const auto score = mrt::As<FinalScorePanel>(panel))
         {
             if (!score->saveManager)

@@ -11,6 +11,7 @@
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GamePickerPanel.h"
+#include "game/ui/panels/JobOfferPanel.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/data/GameGenres.h"
 #include "game/ui/panels/NotificationDialog.h"
@@ -120,11 +121,14 @@ namespace ScreenServicesTestsFile
         director->Genres = mrt::New<Game::GameGenres>();
         const auto picker = NewPanel<Game::GamePickerPanel>("Picker", false);
         const auto score = NewPanel<Game::FinalScorePanel>("FinalScore", false);
+        const auto jobs = NewPanel<Game::JobOfferPanel>("Jobs", false);
         const auto own = mrt::New<Game::GameGenres>();
         score->genres = own;
         Game::ScreenServices::GivePanelItsRecords(picker, *director);
         Game::ScreenServices::GivePanelItsRecords(score, *director);
+        Game::ScreenServices::GivePanelItsRecords(jobs, *director);
         EXPECT_EQ(picker->pickState.Get(), director->GamePick.Get());
+        EXPECT_EQ(jobs->contractBoard.Get(), director->GetContractBoard().Get());
         EXPECT_EQ(score->genres.Get(), own.Get());
         score->genres = nullptr;
         Game::ScreenServices::GivePanelItsRecords(score, *director);
