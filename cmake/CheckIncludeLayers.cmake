@@ -190,7 +190,7 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/CompanyStatusHud.cpp"
   "game/ui/panels/ContinuePanel.cpp"
   "game/ui/panels/DevelopmentProgressHud.cpp"
-  "game/ui/panels/DevelopmentStagePanel.h"
+  "game/ui/panels/DevelopmentStagePanel.cpp"
   "game/ui/panels/GameCreationPanel.cpp"
   "game/ui/panels/GameCreationPanel.h"
   "game/ui/panels/GameCreationStart.cpp"

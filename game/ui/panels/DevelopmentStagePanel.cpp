@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "game/flow/GameDirector.h"
 #include "game/flow/DirectorCreation.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
