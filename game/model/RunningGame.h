@@ -2,8 +2,9 @@
 
 // The running game as a screen sees it, in two widths: the company it runs
 // (a new game or a load puts another in its place, so a screen asks each
-// time), and that company with the game's pause. The director is both; a
-// screen is handed the narrower one it uses.
+// time), and that company with what a screen does to the running game (its
+// pause, the achievements check, the points of a gain). The director is
+// both; a screen is handed the narrower one it uses.
 
 #include <cstdint>
 
