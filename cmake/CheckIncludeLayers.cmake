@@ -179,6 +179,39 @@ set(VZ_LAYER_EXCEPTIONS
   "Runtime/Mono/MonoBehaviour.cpp|Runtime/Application/Player/PlayerLoop.h|a behaviour's frame messages that serve only the canvases wait while the player loop's canvas updates are off"
 )
 
+# The panels see the running game through game/model/RunningGame.h and are
+# handed the records they read by the screen's installer
+# (ScreenServices::GivePanelItsRecords); only these, which drive the game
+# (start, menu, saves, creation, development, release, the main screen and
+# its commands, the developers' panel), include the director. A row that no
+# include uses any more is an error, so the list only shrinks.
+set(VZ_DIRECTOR_PANELS
+  "game/ui/panels/ActivityBookingPanel.cpp"
+  "game/ui/panels/CompanyStatusHud.cpp"
+  "game/ui/panels/ContinuePanel.cpp"
+  "game/ui/panels/DevelopmentProgressHud.cpp"
+  "game/ui/panels/DevelopmentStagePanel.cpp"
+  "game/ui/panels/GameCreationPanel.cpp"
+  "game/ui/panels/GameCreationPanel.h"
+  "game/ui/panels/GameCreationStart.cpp"
+  "game/ui/panels/GameEndDialog.cpp"
+  "game/ui/panels/HireCandidatePanel.cpp"
+  "game/ui/panels/MainCommandActions.cpp"
+  "game/ui/panels/MainMenuPanel.cpp"
+  "game/ui/panels/MainScreenDebugPanel.cpp"
+  "game/ui/panels/MainScreenPanel.cpp"
+  "game/ui/panels/NewCompanyPanel.cpp"
+  "game/ui/panels/NewCompanyPanel.h"
+  "game/ui/panels/PresetPickerPanel.h"
+  "game/ui/panels/ReleaseReportPanel.cpp"
+  "game/ui/panels/SaveSlotsPanel.cpp"
+  "game/ui/panels/SideNotificationBar.cpp"
+  "game/ui/panels/StaffDismissPanel.cpp"
+  "game/ui/panels/StaffDismissPanel.h"
+  "game/ui/panels/StaffResearchPanel.cpp"
+  "game/ui/panels/TitlePanel.cpp"
+)
+
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of
 # ours, e.g. a build file) and <out>_NAME.
 function(vz_layer_of path out)
@@ -316,6 +349,13 @@ function(vz_include_verdict from to out)
       endif()
     endif()
   endif()
+  if(NOT verdict AND from MATCHES "^game/ui/panels/" AND to STREQUAL "game/flow/GameDirector.h")
+    if(from IN_LIST VZ_DIRECTOR_PANELS)
+      set(${out}_DIRECTOR_PANEL "${from}" PARENT_SCOPE)
+    else()
+      set(verdict "a panel sees the running game through game/model/RunningGame.h, and only the panels that drive the game (VZ_DIRECTOR_PANELS) include the director")
+    endif()
+  endif()
   set(excepted "")
   if(verdict)
     foreach(e IN LISTS VZ_LAYER_EXCEPTIONS)
@@ -364,11 +404,15 @@ function(vz_check_file root src out used_var)
     else()
       set(target "${inc}")
     endif()
+    set(verdict_DIRECTOR_PANEL "")
     vz_include_verdict("${src}" "${target}" verdict)
     if(verdict)
       list(APPEND result "${src}: #include ${shown} points up: ${verdict}")
     elseif(verdict_EXCEPTED)
       list(APPEND exceptions "${verdict_EXCEPTED}")
+    endif()
+    if(verdict_DIRECTOR_PANEL)
+      list(APPEND exceptions "director-panel|${verdict_DIRECTOR_PANEL}")
     endif()
   endforeach()
   set(${out} "${result}" PARENT_SCOPE)
@@ -402,11 +446,16 @@ function(vz_check_tree root out_refused)
   endforeach()
   list(REMOVE_DUPLICATES used)
   # The report: the exceptions in use, per layer, and the rows nobody uses.
-  list(LENGTH used used_count)
+  set(listed "${used}")
+  list(FILTER listed EXCLUDE REGEX "^director-panel[|]")
+  list(LENGTH listed used_count)
   foreach(folder IN LISTS VZ_NATIVE_FOLDERS)
     set(excepted_${folder} 0)
   endforeach()
   foreach(e IN LISTS used)
+    if(e MATCHES "^director-panel[|]")
+      continue()
+    endif()
     string(REPLACE "|" ";" parts "${e}")
     list(GET parts 0 ef)
     list(GET parts 1 et)
@@ -433,6 +482,15 @@ function(vz_check_tree root out_refused)
       math(EXPR refused "${refused} + 1")
     endif()
   endforeach()
+  # A planted tree holds none of the panels.
+  if(NOT VZ_PLANTED)
+    foreach(panel IN LISTS VZ_DIRECTOR_PANELS)
+      if(NOT "director-panel|${panel}" IN_LIST used)
+        message(NOTICE "error: ${panel} is listed in VZ_DIRECTOR_PANELS but no longer includes the director: remove its row")
+        math(EXPR refused "${refused} + 1")
+      endif()
+    endforeach()
+  endif()
   list(LENGTH sources count)
   message(STATUS "include layers: ${count} files checked, ${used_count} listed exception(s) in use")
   set(${out_refused} ${refused} PARENT_SCOPE)
@@ -487,6 +545,12 @@ function(vz_self_test)
     "game/model/company/Company.cpp|game/flow/GameDirector.h|1"
     "game/model/company/Company.cpp|game/model/staff/Staff.h|0"
     "game/events/Thing.cpp|game/unordered/Thing.h|1"
+    # The panels reach the director only from the listed ones; the screen's
+    # installer, above them, hands them what they read of it.
+    "game/ui/panels/Planted.cpp|game/flow/GameDirector.h|1"
+    "game/ui/panels/MainScreenPanel.cpp|game/flow/GameDirector.h|0"
+    "game/ui/panels/Planted.cpp|game/model/RunningGame.h|0"
+    "game/ui/ScreenServices.cpp|game/flow/GameDirector.h|0"
     "Modules/IMGUI/GUI.cpp|Runtime/Mono/MonoManager.h|0"
     # The native folders: the engine, its modules, the platform layer, the
     # shell; the start-up table alone reaches the module table.

@@ -1,6 +1,8 @@
 // The director's contract handling: accepting an offer, fixing a new game
 // project to it, the advance refund, the time limit and completion.
 #include "game/flow/DirectorContracts.h"
+
+#include "game/flow/ContractBoard.h"
 #include "game/flow/DirectorCreation.h"
 
 #include <algorithm>
@@ -72,7 +74,32 @@ namespace Game
         }
     };
 
-    void RegisterDirectorContractClasses(mrt::Assembly& a) { a.Register<DirectorReleaseLink>("Game", "DirectorReleaseLink"); }
+    // The board of the job offers: it holds the director weakly, and
+    // reaches the contracts only while the director lives.
+    class DirectorContractBoard final : public IContractBoard
+    {
+        MRT_CLASS(DirectorContractBoard, IContractBoard)
+    public:
+        mrt::WeakRef<IGameSession> owner;
+        DirectorContracts* contracts = nullptr;
+        mrt::Ref<ContractList> GetJobOffers(int32_t mode) override
+        {
+            const mrt::Ref<IGameSession> d = owner.Lock();
+            return d ? contracts->GetJobOffers(mode) : mrt::New<ContractList>();
+        }
+        void StartJob(const mrt::Ref<Contract>& offer) override
+        {
+            if (const mrt::Ref<IGameSession> d = owner.Lock())
+                contracts->AcceptContract(offer);
+        }
+    };
+
+    void RegisterDirectorContractClasses(mrt::Assembly& a)
+    {
+        a.Register<DirectorReleaseLink>("Game", "DirectorReleaseLink");
+        a.Register<IContractBoard>("Game", "IContractBoard").Abstract();
+        a.Register<DirectorContractBoard>("Game", "DirectorContractBoard");
+    }
 
     void DirectorContracts::ScheduleReleaseNotice()
     {
@@ -80,17 +107,25 @@ namespace Game
             releaseNotice();
     }
 
-    mrt::Ref<IReleaseDirector> DirectorContracts::GetReleaseLink()
+    namespace
     {
-        if (!m_ReleaseLink)
+        // A link to the contracts, made on first use and kept in its slot.
+        template <class Link> mrt::Ref<Link> LinkIn(mrt::Ref<mrt::Object>& slot, IGameSession& director, DirectorContracts* contracts)
         {
-            auto link = mrt::New<DirectorReleaseLink>();
-            link->owner = mrt::Ref<IGameSession>(&director);
-            link->contracts = this;
-            m_ReleaseLink = link;
+            if (!slot)
+            {
+                auto link = mrt::New<Link>();
+                link->owner = mrt::Ref<IGameSession>(&director);
+                link->contracts = contracts;
+                slot = link;
+            }
+            return mrt::As<Link>(slot);
         }
-        return mrt::As<IReleaseDirector>(m_ReleaseLink);
     }
+
+    mrt::Ref<IReleaseDirector> DirectorContracts::GetReleaseLink() { return LinkIn<DirectorReleaseLink>(m_ReleaseLink, director, this); }
+
+    mrt::Ref<IContractBoard> DirectorContracts::GetContractBoard() { return LinkIn<DirectorContractBoard>(m_ContractBoard, director, this); }
 
     mrt::Ref<Contract> DirectorContracts::GetActiveContract() const { return mrt::As<Contract>(state.ActiveContract); }
 

@@ -13,6 +13,7 @@
 namespace Game
 {
     class GameProject;
+    class IContractBoard;
     class IReleaseDirector;
 
     class DirectorContracts final
@@ -29,6 +30,8 @@ namespace Game
         DirectorContracts& operator=(const DirectorContracts&) = delete;
 
         mrt::Ref<IReleaseDirector> GetReleaseLink();
+        // The board the job offer panel reads and starts a job from.
+        mrt::Ref<IContractBoard> GetContractBoard();
         mrt::Ref<Contract> GetActiveContract() const;
         // A running work contract on the development display: its title and
         // the design and technology it still asks for.
@@ -59,5 +62,6 @@ namespace Game
         mrt::Ref<ContractWork> m_ContractWork;
         mrt::Ref<mrt::Object> m_ContractWorkOf;
         mrt::Ref<mrt::Object> m_ReleaseLink;
+        mrt::Ref<mrt::Object> m_ContractBoard;
     };
 }

@@ -64,6 +64,11 @@ namespace Game
         }
         void AutoSave(mrt::Function<void()> onDone = {});
         void TakeSlot(const mrt::Ref<mrt::String>& slot);
+        // The player's save into a chosen slot: the slot becomes the
+        // company's, the game is written, then saved again with the
+        // player's lasting data and flushed. onFailed hears why nothing was
+        // stored, and then nothing follows; onSaved runs once both are done.
+        void SaveIntoSlot(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onSaved, SaveFailed onFailed);
         // Saves into the autosave slot and loads it straight back.
         void SaveAndReload(mrt::Function<void()> onDone);
         void OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen);

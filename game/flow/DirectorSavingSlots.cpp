@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,27 @@ namespace Game
         }
         const mrt::Ref<IGameSession> self(&director);
         records.services.RatingService->SaveOwnData([self, this, slot, onDone, flush] { SaveGame(slot, onDone, flush); });
+    }
+
+    void DirectorSaving::SaveIntoSlot(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onSaved, SaveFailed onFailed)
+    {
+        TakeSlot(slot);
+        const mrt::Ref<IGameSession> self(&director);
+        // A failed write reports and then calls back as done: that done
+        // must not go on to the second save.
+        auto failed = std::make_shared<bool>(false);
+        SaveGame(
+            slot,
+            [self, this, slot, onSaved, failed] {
+                if (!*failed)
+                    SaveWithRatings(slot, onSaved, {.flush = true, .saveRatings = true});
+            },
+            false,
+            [failed, onFailed](mrt::Ref<mrt::String> message) {
+                *failed = true;
+                if (onFailed)
+                    onFailed(std::move(message));
+            });
     }
 
     void DirectorSaving::AutoSave(mrt::Function<void()> onDone)

@@ -12,6 +12,7 @@
 #include "game/model/data/KnowledgeService.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/flow/DirectorContracts.h"
+#include "game/flow/ContractBoard.h"
 #include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/DirectorSaving.h"
@@ -268,6 +269,7 @@ namespace Game
     // ---- forwards to the areas ----
 
     mrt::Ref<IReleaseDirector> GameDirector::GetReleaseLink() { return m_Contracts->GetReleaseLink(); }
+    mrt::Ref<IContractBoard> GameDirector::GetContractBoard() { return m_Contracts->GetContractBoard(); }
     mrt::Ref<Contract> GameDirector::GetActiveContract() const { return m_Contracts->GetActiveContract(); }
     mrt::Ref<ContractWork> GameDirector::GetContractWork() { return m_Contracts->GetContractWork(); }
     mrt::Ref<Game::ContractProviderRegistry> GameDirector::GetContractProviders() { return m_Contracts->GetContractProviders(); }
@@ -337,6 +339,10 @@ namespace Game
     void GameDirector::SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings) { m_Saving->SaveWithRatings(slot, onDone, flush, saveRatings); }
     void GameDirector::AutoSave(mrt::Function<void()> onDone) { m_Saving->AutoSave(onDone); }
     void GameDirector::TakeSlot(const mrt::Ref<mrt::String>& slot) { m_Saving->TakeSlot(slot); }
+    void GameDirector::SaveIntoSlot(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onSaved, SaveFailed onFailed)
+    {
+        m_Saving->SaveIntoSlot(slot, std::move(onSaved), std::move(onFailed));
+    }
     void GameDirector::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen) { m_Saving->OpenSaveSlots(onChosen); }
     void GameDirector::OpenLoadSlots() { m_Saving->OpenLoadSlots(); }
     mrt::Ref<mrt::List<mrt::Ref<SlotSummary>>> GameDirector::GetSaveSlots() { return m_Saving->GetSaveSlots(); }

@@ -65,9 +65,9 @@ namespace Game
         bool UsesGameTime() override { return true; }
         // The week's step: game time on, the weekly steps of every week crossed.
         void Tick(double dt) override;
-        void PauseGame(bool byInterface);
-        void ResumeGame(bool byInterface);
-        bool IsPausedBy(bool byInterface) const { return byInterface ? IsPausedByInterface : IsPausedByGame; }
+        void PauseGame(bool byInterface) override;
+        void ResumeGame(bool byInterface) override;
+        bool IsPausedBy(bool byInterface) const override { return byInterface ? IsPausedByInterface : IsPausedByGame; }
         bool IsStopped() const;
         double get_GameSpeed() const { return GameSpeed; }
         void set_GameSpeed(double speed) { GameSpeed = speed; }
@@ -77,7 +77,7 @@ namespace Game
         void remove_SpeedChanged(const mrt::Ref<mrt::Action<>>& callback);
         void ShowDueNotifications(mrt::Function<void()> onDone = {});
         void ShowDueNotificationsNow() { ShowDueNotifications(); }
-        void CheckAchievements();
+        void CheckAchievements() override;
         const mrt::Ref<ResearchItem>& get_CurrentDevelopmentItem() const { return CurrentDevelopmentItem; }
         void set_CurrentDevelopmentItem(mrt::Ref<ResearchItem> item);
         const mrt::Ref<Platforms>& get_FilteredPlatforms() const { return FilteredPlatforms; }
@@ -147,7 +147,7 @@ namespace Game
         int32_t BonusPoints(double factor);
         // The value an amount adds to the current game: floor(amount x the
         // game's development factor); 0 without a game or its items.
-        int32_t GetValueGain(double amount) { return BonusPoints(amount); }
+        int32_t GetValueGain(double amount) override { return BonusPoints(amount); }
         int32_t CountStaffOnItem(ResearchItem* item);
         bool IsWorkBelowCompletion(Character* character);
 
@@ -249,6 +249,8 @@ namespace Game
         // checkpoints saved under the name it had before go with it, so the
         // last one is found under the one name the company now has.
         void TakeSlot(const mrt::Ref<mrt::String>& slot);
+        // The save panel's save into a chosen slot (DirectorSaving::SaveIntoSlot).
+        void SaveIntoSlot(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onSaved, SaveFailed onFailed);
         // True when the running company has no numbered slot of its own: the
         // autosave is all that holds it, and a new company's autosave would
         // take its place.
@@ -321,6 +323,8 @@ namespace Game
         mrt::Ref<ContractWork> GetContractWork() override;
         // The director as the release sees it (made once, kept by the director).
         mrt::Ref<class IReleaseDirector> GetReleaseLink();
+        // The job offers and the start of a job, as the job offer panel reads them.
+        mrt::Ref<class IContractBoard> GetContractBoard();
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 

@@ -46,12 +46,8 @@ namespace Game
 
     void GameDirector::SetStaffBubblesAnimating(bool animate)
     {
-        if (!Company || (animate && Company->officeLevel == 1))
-            return;
-        for (const mrt::Ref<Character>& member : *Company->staff)
-            if (member)
-                if (const mrt::Ref<ISymbolBubble> bubble = member->GetSymbolBubble())
-                    bubble->SetAnimating(animate);
+        if (Company)
+            Company->SetStaffBubblesAnimating(animate);
     }
 
     bool GameDirector::IsCharacterAvailable(const Character* c)

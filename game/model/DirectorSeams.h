@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/RunningGame.h"
 #include "game/model/data/ResearchItem.h"
 
 namespace Game
@@ -36,14 +37,14 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ContractWork>& c);
     };
 
-    // The game in play as the model sees it: the running company, new ids,
-    // game time, the development progress and what staff work moves. The
-    // director answers it; the model never names the director.
-    class IGameSession : public mrt::Object
+    // The game in play as the model sees it: the running game (its company
+    // and its pause, game/model/RunningGame.h), new ids, game time, the
+    // development progress and what staff work moves. The director answers
+    // it; the model never names the director.
+    class IGameSession : public IRunningGame
     {
-        MRT_CLASS(IGameSession, mrt::Object)
+        MRT_CLASS(IGameSession, IRunningGame)
     public:
-        virtual mrt::Ref<Company> GetCompany() = 0;
         // A new random GUID, 36 characters, hyphenated, lower case.
         virtual mrt::Ref<mrt::String> NewGuidString() = 0;
         virtual double GetGameTimeMs() = 0;

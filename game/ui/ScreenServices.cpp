@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "game/flow/AppRootStartup.h"
+#include "game/events/EventDefinitions.h"
+#include "game/flow/ContractBoard.h"
+#include "game/flow/GameDirector.h"
 #include "game/model/data/SaveConversion.h"
+#include "game/model/data/SaveManager.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/AchievementToastPanel.h"
@@ -386,11 +390,32 @@ namespace Game
         return root.IsBlockingPanelShown();
     }
 
+    void ScreenServices::GivePanelItsRecords(const mrt::Ref<PanelBase>& panel, GameDirector& director)
+    {
+        // The status bar writes its numbers once the game's UI controller is there.
+        if (const auto bar = mrt::As<CompanyStatusBar>(panel); bar && !bar->resultController)
+            bar->resultController = director.GameUiController;
+        if (const auto picker = mrt::As<GamePickerPanel>(panel); picker && !picker->pickState)
+            picker->pickState = director.GamePick;
+        if (const auto review = mrt::As<ReviewRevealPanel>(panel); review && !review->eventDefinitions)
+            review->eventDefinitions = ReviewRevealPanel::EventsOf(director.Container);
+        if (const auto jobs = mrt::As<JobOfferPanel>(panel); jobs && !jobs->contractBoard)
+            jobs->contractBoard = director.GetContractBoard();
+        if (const auto score = mrt::As<FinalScorePanel>(panel))
+        {
+            if (!score->saveManager)
+                score->saveManager = mrt::As<SaveManager>(director.Saves);
+            if (!score->genres)
+                score->genres = director.Genres;
+        }
+    }
+
     void ScreenServices::SupplyScenePanels(AppRoot& root)
     {
         // The inactive ones too: they wake later, in their UI states, and
         // need their services then.
         const std::vector<mrt::Ref<PanelBase>> panels = ScenePanels<PanelBase>();
+        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(root.Director);
         // One reporter for the screen: it reports once, whichever panel comes first.
         mrt::Ref<OneTimeLog> reporter;
         for (const mrt::Ref<PanelBase>& panel : panels)
@@ -406,6 +431,10 @@ namespace Game
             }
             if (!panel->sound)
                 panel->sound = root.sound;
+            if (!panel->appRoot)
+                panel->appRoot = mrt::RefTo(&root);
+            if (director)
+                GivePanelItsRecords(panel, *director);
         }
     }
 

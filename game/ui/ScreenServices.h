@@ -14,6 +14,8 @@
 
 namespace Game
 {
+    class GameDirector;
+    class PanelBase;
     class UiStateHost;
     class DialogPanel;
     class NotificationDialog;
@@ -107,8 +109,13 @@ namespace Game
         // The scene's development and side-work panels, each an element of its UI state.
         static void BindStatePanels(UiStateHost& states);
         // The scene's panels that the scene gave no reporter or sound get the
-        // screen's reporter and the root's sound, before they wake.
+        // screen's reporter and the root's sound, before they wake, and the
+        // records of the running game they read (GivePanelItsRecords).
         static void SupplyScenePanels(AppRoot& root);
+        // A panel gets the records and services of the running game that it
+        // reads and the scene cannot name: the composition sees the
+        // director, so that the panel need not.
+        static void GivePanelItsRecords(const mrt::Ref<PanelBase>& panel, GameDirector& director);
         // The panels and widgets the panel base looks up: the main screen's
         // two displays as the companions, the notification pages as the
         // panel that holds taps off, the header, the background button and

@@ -881,7 +881,7 @@ namespace driver
         if (m_CareerEndWeek < 0)
         {
             m_CareerEndWeek = static_cast<int32_t>(Week());
-            m_FinalScore = std::floor(Game::FinalScorePanel::TotalOf(*m_Director));
+            m_FinalScore = std::floor(Game::FinalScorePanel::TotalOf(*m_Director->Company, m_Director->Genres.Get()));
         }
         m_EndDialogDue = true;
     }
@@ -1239,7 +1239,7 @@ namespace driver
             if (m_CareerEndWeek < 0)
             {
                 m_CareerEndWeek = static_cast<int32_t>(Week());
-                m_FinalScore = std::floor(Game::FinalScorePanel::TotalOf(*m_Director));
+                m_FinalScore = std::floor(Game::FinalScorePanel::TotalOf(*company, m_Director->Genres.Get()));
             }
             Game::EndEventScheduler::ScheduleEndEvent(*company);
             m_EndDialogDue = true;

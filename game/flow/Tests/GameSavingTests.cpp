@@ -434,6 +434,33 @@ TEST_F(GameSavingTest, AFailedLocalWriteListsNoSaveButStillCallsBackWhileAMissin
     EXPECT_EQ(store->flushes, 1);
 }
 
+// The save panel's one save into a chosen slot: the slot is the company's
+// before anything is written; a failed write is reported once and nothing
+// follows it (no second save, no done), a good one calls back once, after
+// the second, flushed save.
+TEST_F(GameSavingTest, ASaveIntoAChosenSlotTakesItAndReportsAFailureInsteadOfFinishing)
+{
+    director().NewGame();
+    int saved = 0;
+    std::vector<std::string> failures;
+    const auto save = [&] {
+        director().SaveIntoSlot(S("2"), [&] { ++saved; }, [&](mrt::Ref<mrt::String> message) { failures.push_back(U(message)); });
+    };
+    store->failLocal = true;
+    save();
+    EXPECT_EQ(U(director().Company->label), "2");
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(store->flushes, 0);
+
+    store->failLocal = false;
+    save();
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(store->flushes, 1) << "the second save flushes, the first does not";
+    EXPECT_EQ(director().GetSaveSlots()->Count(), 1);
+}
+
 // A slot's summary tells the moment of its record, also when the store
 // answers a frame later and the game has gone on meanwhile (a summary said
 // week 119.425 beside its record's 119.4).

@@ -20,6 +20,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/StaffViews.h"
 #include "game/model/root/RootServices.h"
 #include "game/model/root/PlatformAccount.h"
 
@@ -120,6 +121,16 @@ namespace Game
         containerAtCreation = std::move(creationContainer);
         staff = mrt::New<mrt::List<mrt::Ref<Character>>>();
         staff->Add(CreateFounder(mrt::Str(kFounderId)));
+    }
+
+    void Company::SetStaffBubblesAnimating(bool animate)
+    {
+        if (animate && officeLevel == 1)
+            return;
+        for (const mrt::Ref<Character>& member : *staff)
+            if (member)
+                if (const mrt::Ref<ISymbolBubble> bubble = member->GetSymbolBubble())
+                    bubble->SetAnimating(animate);
     }
 
     const mrt::Ref<Company::Notifications>& Company::get_NotificationQueue() const

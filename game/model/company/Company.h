@@ -195,6 +195,9 @@ namespace Game
 
         const mrt::Ref<Notifications>& get_NotificationQueue() const;
         void set_NotificationQueue(mrt::Ref<Notifications> queue) { notificationQueue = std::move(queue); }
+        // The staff's symbol bubbles move or stand still; in the first
+        // office they never start moving.
+        void SetStaffBubblesAnimating(bool animate);
         mrt::Ref<Character> get_Founder() const;
         mrt::Ref<mrt::String> get_FounderName() const;
         // The founder's name with what it is made of (a default name follows the language).

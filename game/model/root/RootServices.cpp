@@ -69,6 +69,8 @@ namespace Game
         a.Register<ITutorialHints>("Game", "ITutorialHints").Abstract();
         a.Register<IFollowUpNews>("Game", "IFollowUpNews").Abstract();
         a.Register<IPriceFactors>("Game", "IPriceFactors").Abstract();
+        a.Register<ICompanySource>("Game", "ICompanySource").Abstract();
+        a.Register<IRunningGame>("Game", "IRunningGame").Abstract();
         a.Register<IGameSession>("Game", "IGameSession").Abstract();
         a.Register<IExperienceLevels>("Game", "IExperienceLevels").Abstract();
         a.Register<IMilestoneNotifier>("Game", "IMilestoneNotifier").Abstract();

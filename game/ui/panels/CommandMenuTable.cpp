@@ -1,6 +1,5 @@
 #include "game/ui/panels/CommandMenuTable.h"
 
-#include "game/flow/GameDirector.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -119,12 +118,12 @@ namespace Game
         constexpr CommandRow<ModeCommand> kModeRows[] = {
             {ModeCommand::CancelJob, u"command_cancel_job", u"command_icon_cancel_job", nullptr,
              [](const Facts& f) { return Offered(f.jobRunning); }, nullptr, &Actions::OnCancelJobCommand},
-            // The same offers the job list shows: the director's contract board.
+            // The same offers the job list shows: the contract board's.
             {ModeCommand::JobList, u"command_job_list", u"command_icon_job_list", States::JobOffer,
              [](const Facts& f) {
                  if (f.jobRunning)
                      return CommandOffer::LeftOut;
-                 return Offered(f.workMode.HasValue() && f.director && f.director->GetJobOffers(f.workMode.Value())->Count() > 0);
+                 return Offered(f.jobsOffered);
              },
              nullptr, &Actions::OnJobListCommand},
             {ModeCommand::SideJob, u"command_side_job", u"command_icon_side_job", States::JobOffer,
@@ -132,7 +131,7 @@ namespace Game
                  if (f.jobRunning)
                      return CommandOffer::LeftOut;
                  const bool firstSlot = f.workMode.HasValue() && f.workMode.Value() == 0;
-                 return Offered(firstSlot && f.director && f.director->get_CanStartSideJob());
+                 return Offered(firstSlot && f.sideJobOpen);
              },
              nullptr, &Actions::OnSideJobCommand},
         };

@@ -17,7 +17,6 @@ namespace Game
     class Company;
     class CompanyProgress;
     class GameDataRegistry;
-    class GameDirector;
     class MainCommandActions;
     class MainScreenPanel;
 
@@ -54,7 +53,6 @@ namespace Game
     struct CommandMenuFacts
     {
         const Company* company = nullptr;
-        GameDirector* director = nullptr;
         const GameDataRegistry* data = nullptr;
         const CompanyProgress* progress = nullptr;
         // The member the menu opened for (the founder in the garage), or none.
@@ -70,6 +68,11 @@ namespace Game
         // ---- the work mode's menu ----
         mrt::Nullable<int32_t> workMode;
         bool jobRunning = false;
+        // The contract board has offers for the work mode (asked only while
+        // no job runs: the board makes its offers when first asked).
+        bool jobsOffered = false;
+        // A side job can start in the first slot.
+        bool sideJobOpen = false;
     };
 
     // Whether the menu offers a command. A hidden one still shows while the

@@ -3,12 +3,12 @@
 #include <bit>
 #include <cmath>
 
-#include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/TimedRoutines.h"
+#include "game/model/RunningGame.h"
 #include "game/model/company/Company.h"
 #include "game/flow/AppRoot.h"
 #include "game/ui/panels/DevelopmentProgressHud.h"
@@ -55,17 +55,16 @@ namespace Game
 
     CompanyStatusBar::CompanyStatusBar() : weekMarks(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()) {}
 
-    mrt::Ref<GameDirector> CompanyStatusBar::Director()
+    mrt::Ref<Company> CompanyStatusBar::RunningCompany()
     {
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
-        return gameDirector;
+        if (!companySource)
+            companySource = RootRunningGame();
+        return companySource ? companySource->GetCompany() : nullptr;
     }
 
     void CompanyStatusBar::Refresh()
     {
-        const mrt::Ref<GameDirector> director = Director();
-        RefreshFrom(director ? director->Company.Get() : nullptr);
+        RefreshFrom(RunningCompany().Get());
     }
 
     void CompanyStatusBar::RefreshFrom(Company* company)
@@ -169,8 +168,8 @@ namespace Game
     void CompanyStatusBar::SetDateAndMarks(const mrt::Ref<GameDate>& value)
     {
         SetDate(value);
-        const mrt::Ref<GameDirector> director = Director();
-        const double weeks = director && director->Company ? director->Company->week : 0.0;
+        const mrt::Ref<Company> company = RunningCompany();
+        const double weeks = company ? company->week : 0.0;
         SetWeekMarks(WeekMarksFor(weeks));
     }
 
@@ -255,9 +254,6 @@ namespace Game
         PanelBase::OnElementAwake();
         if (!settings && appRoot)
             settings = appRoot->Config;
-        if (!resultController)
-            if (const mrt::Ref<GameDirector> director = Director())
-                resultController = director->GameUiController;
         notificationDialog = mrt::As<NotificationDialog>(FindPanel(mrt::TypeOf<NotificationDialog>::Get()));
         progressHud = mrt::As<DevelopmentProgressHud>(FindPanel(mrt::TypeOf<DevelopmentProgressHud>::Get()));
         // What the bar shows until the first refresh.
@@ -281,8 +277,8 @@ namespace Game
     void CompanyStatusBar::Update()
     {
         PanelBase::Update();
-        if (const mrt::Ref<GameDirector> director = Director(); director && director->Company && director->Company.Get() != shownCompany.Lock().Get())
-            RefreshFrom(director->Company.Get());
+        if (const mrt::Ref<Company> company = RunningCompany(); company && company.Get() != shownCompany.Lock().Get())
+            RefreshFrom(company.Get());
         const int32_t wanted = IsLive(notificationDialog) && notificationDialog->get_IsShown() ? dialogSortingOrder : normalSortingOrder;
         if (const mrt::Ref<VE::Canvas> canvas = get_Canvas(); IsLive(canvas) && canvas->get_sortingOrder() != wanted)
             canvas->set_sortingOrder(wanted);

@@ -33,7 +33,7 @@ namespace Game
     class Company;
     class GameConfig;
     class GameDate;
-    class GameDirector;
+    class ICompanySource;
     class NotificationDialog;
 
     class DevelopmentProgressHud;
@@ -51,9 +51,10 @@ namespace Game
 
         CompanyStatusBar();
 
-        // Null: the root's director.
-        mrt::Ref<GameDirector> gameDirector;
-        // The numbers are written once it is set (the root's result controller when unset).
+        // The running company it shows (null: the root's running game).
+        mrt::Ref<ICompanySource> companySource;
+        // The numbers are written once it is set (the screen's installer
+        // gives it the game's UI controller).
         mrt::Ref<mrt::Object> resultController;
         mrt::Ref<GameConfig> settings;
         VezozEngine::Color negativeCashColor{1.0f, 0.0f, 0.0f, 1.0f};
@@ -131,7 +132,8 @@ namespace Game
             mrt::Ref<mrt::String> text;
         };
 
-        mrt::Ref<GameDirector> Director();
+        // The company running now, or null.
+        mrt::Ref<Company> RunningCompany();
         void ShowCashColour(bool flashing);
         void ForgetShownTexts();
 

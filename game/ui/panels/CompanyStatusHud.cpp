@@ -98,7 +98,7 @@ namespace Game
     {
         if (gameDirector)
             return gameDirector;
-        const mrt::Ref<AppRoot>& root = appRoot ? appRoot : AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = appRoot;
         return root ? mrt::As<GameDirector>(root->Director) : nullptr;
     }
 

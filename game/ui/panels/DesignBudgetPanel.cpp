@@ -33,7 +33,7 @@ namespace Game
     double DesignBudgetPanel::Price() const
     {
         double price = kBasePrice;
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = appRoot;
         if (!IsHomeShown() && root && root->designSelection)
             for (const mrt::Ref<ResearchItem>& item : *root->designSelection)
                 if (item)
@@ -45,8 +45,8 @@ namespace Game
     void DesignBudgetPanel::UpdatePrice()
     {
         const double price = Price();
-        const bool affordable = PriceLine::Show(costText, mrt::Str(kPriceKey), normalCostColour, price, director ? director->Company.Get() : nullptr);
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const bool affordable = PriceLine::Show(appRoot, costText, mrt::Str(kPriceKey), normalCostColour, price, director ? director->Company.Get() : nullptr);
+        const mrt::Ref<AppRoot>& root = appRoot;
         const bool ticked = root && root->designSelection && root->designSelection->Count() > 0;
         if (IsLive(confirmButton))
             confirmButton->SetInteractable(affordable && ticked);
@@ -54,7 +54,7 @@ namespace Game
 
     void DesignBudgetPanel::CopyIds()
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = appRoot;
         if (!root || !root->designSelection || !director)
             return;
         auto ids = mrt::New<PendingChoices::Ids>();
@@ -115,7 +115,7 @@ namespace Game
 
     void DesignBudgetPanel::OnItemAdded(const mrt::Ref<ResearchItem>& item)
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = appRoot;
         if (!item || !root || !root->designSelection || root->designSelection->Contains(item))
             return;
         root->designSelection->Add(item);
@@ -124,7 +124,7 @@ namespace Game
 
     void DesignBudgetPanel::OnItemRemoved(const mrt::Ref<ResearchItem>& item)
     {
-        if (const mrt::Ref<AppRoot>& root = AppRoot::Get(); root && root->designSelection)
+        if (const mrt::Ref<AppRoot>& root = appRoot; root && root->designSelection)
             root->designSelection->Remove(item);
         UpdatePrice();
     }
@@ -142,7 +142,7 @@ namespace Game
 
     void DesignBudgetPanel::BuildSections()
     {
-        if (const mrt::Ref<AppRoot>& root = AppRoot::Get())
+        if (const mrt::Ref<AppRoot>& root = appRoot)
             root->designSelection = mrt::New<Items>();
         int32_t page = 0;
         for (const int32_t category : kCategories)
@@ -205,7 +205,7 @@ namespace Game
     {
         TickListPanel::OnShown(argument);
         // The price is weighed against the cash, which stays in view.
-        PriceLine::DockStatusBar(true);
+        PriceLine::DockStatusBar(appRoot, true);
         if (steps)
             steps->SelectDefault();
         if (IsLive(editor))
@@ -216,7 +216,7 @@ namespace Game
     void DesignBudgetPanel::OnHidden()
     {
         TickListPanel::OnHidden();
-        PriceLine::DockStatusBar(false);
+        PriceLine::DockStatusBar(appRoot, false);
         CopyIds();
     }
 

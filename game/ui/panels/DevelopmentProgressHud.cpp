@@ -56,7 +56,7 @@ namespace Game
     {
         if (gameDirector)
             return gameDirector;
-        const mrt::Ref<AppRoot>& root = appRoot ? appRoot : AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = appRoot;
         if (!root)
             return nullptr;
         // Asked every frame.

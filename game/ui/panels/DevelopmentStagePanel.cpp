@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "game/flow/GameDirector.h"
 #include "game/flow/DirectorCreation.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -376,7 +377,7 @@ namespace Game
         SetText(stageTitle, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTitleKey)), {mrt::FormatArg(stage)}));
         // The bar shows over the stage at its full size: the stage asks for
         // no payment before its continue.
-        PriceLine::DockStatusBar(false);
+        PriceLine::DockStatusBar(appRoot, false);
         BuildStaffWidgets();
         ShowAssignments();
         // The sliders name the stage's areas and show its values again; a

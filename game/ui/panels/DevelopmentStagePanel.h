@@ -15,7 +15,7 @@
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/ui/GameUiController.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -75,11 +75,11 @@ namespace Game
         // and keeps a copy); null without one.
         mrt::Ref<DraggableFace> StaffWidget(const std::u16string& id) const;
         mrt::Ref<ChoicesArgs> stageRequest;
-        mrt::Ref<GameDirector::AreaList> focusItems;
+        mrt::Ref<CreationState::AreaList> focusItems;
         // The features ticked while the panel is open.
         mrt::Ref<Features> selectedFeatures;
 
-        static std::vector<double> NormalizeShares(const std::vector<double>& values) { return GameDirector::NormalizeShares(values); }
+        static std::vector<double> NormalizeShares(const std::vector<double>& values) { return CreationState::NormalizeShares(values); }
         // The director's slider positions of stage 1 to 3; null (logged) for another stage.
         std::vector<double>* GetStageDefaults(int32_t stage);
         void StoreStageDefaults();

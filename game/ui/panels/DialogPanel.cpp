@@ -1,6 +1,6 @@
 #include "game/ui/panels/DialogPanel.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/ui/widgets/IconRegistry.h"
@@ -75,7 +75,7 @@ namespace Game
 
     void DialogPanel::ShowLoadRefused(const mrt::Ref<mrt::String>& message, Callback onClose)
     {
-        const bool isNewer = message && message->ToUtf8().rfind(GameDirector::kNewerRecordError, 0) == 0;
+        const bool isNewer = message && message->ToUtf8().rfind(SavingState::kNewerRecordError, 0) == 0;
         ShowMessage(StaticHelpers::LocaGet(mrt::Str(kLoadRefusedTitleKey)),
                     StaticHelpers::LocaGet(mrt::Str(isNewer ? kLoadRefusedNewerKey : kLoadRefusedUnreadableKey)), std::move(onClose));
     }

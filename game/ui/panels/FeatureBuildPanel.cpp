@@ -148,7 +148,7 @@ namespace Game
 
     void FeatureBuildPanel::UpdateCostAndConfirm()
     {
-        PriceLine::Show(costText, mrt::Str(kCostKey), normalCostColour, TotalCost(), director ? director->Company.Get() : nullptr);
+        PriceLine::Show(appRoot, costText, mrt::Str(kCostKey), normalCostColour, TotalCost(), director ? director->Company.Get() : nullptr);
         if (IsLive(confirmButton))
             confirmButton->SetInteractable(CanBuild());
     }
@@ -213,7 +213,7 @@ namespace Game
     void FeatureBuildPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
         TickListPanel::OnShown(argument);
-        PriceLine::DockStatusBar(true);
+        PriceLine::DockStatusBar(appRoot, true);
         if (IsLive(nameInput))
             nameInput->SetText(DefaultName());
         UpdateCostAndConfirm();
@@ -222,7 +222,7 @@ namespace Game
     void FeatureBuildPanel::OnHidden()
     {
         TickListPanel::OnHidden();
-        PriceLine::DockStatusBar(false);
+        PriceLine::DockStatusBar(appRoot, false);
     }
 
     void FeatureBuildPanel::OnLanguageChanged()

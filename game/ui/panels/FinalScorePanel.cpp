@@ -7,7 +7,7 @@
 #include "Platform/Coroutines/CoroutineScheduler.h"
 
 #include "Platform/ManagedRuntime/Format.h"
-#include "game/flow/GameDirector.h"
+#include "game/model/RunningGame.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
@@ -208,21 +208,18 @@ namespace Game
         return total;
     }
 
-    double FinalScorePanel::GenreFit(const GameProject& game) const { return GenreFitOf(gameDirector.Get(), game); }
+    double FinalScorePanel::GenreFit(const GameProject& game) const { return GenreFitOf(genres.Get(), game); }
 
-    double FinalScorePanel::GenreFitOf(const GameDirector* director, const GameProject& game)
+    double FinalScorePanel::GenreFitOf(const GameGenres* genres, const GameProject& game)
     {
-        const mrt::Ref<GameGenres> genres = director ? director->Genres : nullptr;
         if (!genres || !game.topic || !game.genre)
             return 0;
         return genres->GetGenreFit(game.topic->GenreFit, game.genre, game.secondGenre);
     }
 
-    double FinalScorePanel::TotalOf(const GameDirector& director)
+    double FinalScorePanel::TotalOf(const Company& company, const GameGenres* genres)
     {
-        if (!director.Company)
-            return 0;
-        return CountedTotal(BuildScoreLines(*director.Company, [&director](const GameProject& g) { return GenreFitOf(&director, g); }));
+        return CountedTotal(BuildScoreLines(company, [genres](const GameProject& g) { return GenreFitOf(genres, g); }));
     }
 
     void FinalScorePanel::OnElementAwake()
@@ -246,15 +243,15 @@ namespace Game
 
     void FinalScorePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        // The running game's director when the scene names none.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        // The running game when the scene names none.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         PanelBase::OnShown(argument);
         speedFactor = 1.0f;
         lastRow = nullptr;
         request = mrt::As<NoticeArgs>(argument);
         TallowinCommonCore::VezozExtensions::DestroyChildren(linesParent);
-        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         // The name goes straight into the text: it is no header with a child text.
         if (const auto text = mrt::As<VE::TextMesh::MTX_TextBase>(companyNameText); text && company)
             VE::TextMesh::RtlTextSetter::SetCanvasText(text, company->name);
@@ -279,8 +276,8 @@ namespace Game
             if (company && specialEntryOn && specialEntryOn(*company))
                 achievements->Report(mrt::Str(kSecondFixedAchievement));
         }
-        if (gameDirector)
-            gameDirector->CheckAchievements();
+        if (runningGame)
+            runningGame->CheckAchievements();
         if (continueButton)
             TallowinCommonCore::CommonBehaviour::SetActiveIfChanged(continueButton, false);
     }
@@ -320,7 +317,7 @@ namespace Game
             {
                 case Step::FirstGap:
                 {
-                    const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+                    const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
                     if (company)
                         lines = BuildScoreLines(*company, [this](const GameProject& g) { return GenreFit(g); });
                     if (lines.empty())
@@ -425,11 +422,10 @@ namespace Game
         // catches up as they land.
         const double total = CountedTotal(lines);
         recordedTotal = total;
-        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
-        // The screen's data leaves the store to the director, as the records
-        // page that lists these scores takes it.
-        if (!saveManager && gameDirector)
-            saveManager = mrt::As<SaveManager>(gameDirector->Saves);
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
+        // The screen's data leaves the store to the game's store (the
+        // screen's installer hands it over), as the records page that lists
+        // these scores takes it.
         if (saveManager && company)
             saveManager->RecordBest(company->id ? company->id : company->name, company->name, total);
         if (continueButton)
@@ -448,13 +444,13 @@ namespace Game
 
     void FinalScorePanel::Finish()
     {
-        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (company && request && request->Notification)
             company->get_NotificationQueue()->Remove(request->Notification);
         if (company)
             EndEventScheduler::ScheduleEndEvent(*company);
-        if (gameDirector)
-            gameDirector->ResumeGame(true);
+        if (runningGame)
+            runningGame->ResumeGame(true);
         if (request && request->OnDone)
             request->OnDone();
         RunScreenTransition(mrt::Str(UiStates::kInGame));
@@ -475,7 +471,7 @@ namespace Game
 
     void FinalScorePanel::Bind(mrt::ClassBuilder<FinalScorePanel>& c)
     {
-        c.Field("gameDirector", &FinalScorePanel::gameDirector);
+        c.Field("runningGame", &FinalScorePanel::runningGame);
         c.Field("saveManager", &FinalScorePanel::saveManager);
         c.Field("companyNameText", &FinalScorePanel::companyNameText);
         c.Field("continueButton", &FinalScorePanel::continueButton);

@@ -27,7 +27,8 @@ namespace VezozEngine::TextMesh
 namespace Game
 {
     class Company;
-    class GameDirector;
+    class GameGenres;
+    class IRunningGame;
     class GameProject;
     class NoticeArgs;
     class SaveManager;
@@ -79,13 +80,15 @@ namespace Game
 
         FinalScorePanel();
 
-        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<IRunningGame> runningGame;
         // The root's achievements when none is set.
         mrt::Ref<IAchievementService> achievements;
         // Whether the company's progress record has its special entry; the
         // model keeps none yet, so without this it has none.
         mrt::Function<bool(const Company&)> specialEntryOn;
+        // The game's store and genres, which the screen's installer hands over.
         mrt::Ref<SaveManager> saveManager;
+        mrt::Ref<GameGenres> genres;
         mrt::Ref<VezozEngine::Component> companyNameText;
         mrt::Ref<ButtonWidget> continueButton;
         mrt::Ref<VezozEngine::Transform> linesParent;
@@ -112,10 +115,10 @@ namespace Game
         static mrt::Ref<mrt::String> Restyle(const mrt::Ref<mrt::String>& text);
         // What the sequence records: every line's points of at least 1.
         static double CountedTotal(const std::vector<ScoreLine>& lines);
-        // The genre fit the lines weigh a sized game by, through the director's genres.
-        static double GenreFitOf(const GameDirector* director, const GameProject& game);
-        // The total the panel records for the director's company.
-        static double TotalOf(const GameDirector& director);
+        // The genre fit the lines weigh a sized game by, through the game's genres.
+        static double GenreFitOf(const GameGenres* genres, const GameProject& game);
+        // The total the panel records for the company.
+        static double TotalOf(const Company& company, const GameGenres* genres);
 
         // The sequence's clocks: `seconds` of engine time, scaled by the
         // speed factor for the sequence's own waits. Update runs it with the

@@ -574,7 +574,7 @@ namespace Game
 
     void GameCreationPanel::OnTimerValue(float seconds)
     {
-        const mrt::Ref<IAchievementService> service = achievements ? achievements : AppRoot::Get()->achievements;
+        const mrt::Ref<IAchievementService> service = achievements ? achievements : RootService(&AppRoot::achievements);
         if (seconds <= kAchievementSeconds || !service || service->IsUnlocked(mrt::Str(kAchievementId)))
             return;
         service->Report(mrt::Str(kAchievementId));

@@ -115,7 +115,7 @@ namespace Game
                                                                : mrt::String::Empty());
             // A cost beyond the cash is written in the warning colour, as every price the company cannot pay.
             const bool covered = gameDirector && gameDirector->Company && shown <= gameDirector->Company->cash;
-            const mrt::Ref<AppRoot>& root = AppRoot::Get();
+            const mrt::Ref<AppRoot>& root = appRoot;
             const VE::Color warning = root && root->Config ? root->Config->InsufficientFundsColour : VE::Color(1, 0, 0, 1);
             costText->set_Color(covered ? normalCostColour : warning);
         }

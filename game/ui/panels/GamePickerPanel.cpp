@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/UiHelpers.h"
@@ -65,9 +64,9 @@ namespace Game
 
     GamePickState& GamePickerPanel::Pick() const
     {
-        if (!gameDirector || !gameDirector->GamePick)
+        if (!pickState)
             mrt::ThrowNullReference();
-        return *gameDirector->GamePick;
+        return *pickState;
     }
 
     void GamePickerPanel::Click()
@@ -78,9 +77,9 @@ namespace Game
 
     void GamePickerPanel::OnElementAwake()
     {
-        // The running game's director when the scene names none.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        // The running game when the scene names none.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         PanelBase::OnElementAwake();
         EnsureListBuilder(filler, get_logger(), container);
         const mrt::WeakRef<GamePickerPanel> self(mrt::RefTo(this));
@@ -134,7 +133,7 @@ namespace Game
 
     bool GamePickerPanel::BuildList(bool firstFilter, bool secondFilter)
     {
-        const mrt::Ref<Company>& company = gameDirector->Company;
+        const mrt::Ref<Company>& company = runningGame->GetCompany();
         GamePickState& pick = Pick();
         mrt::Ref<Games> source;
         if (secondFilter)
@@ -153,7 +152,7 @@ namespace Game
             GoToUiState(appRoot, UiStates::kInGame);
             return false;
         }
-        gameDirector->PauseGame(kDialogPause);
+        runningGame->PauseGame(kDialogPause);
         for (const mrt::Ref<GameProject>& g : *source)
             if (g && (secondFilter || !g->details->followUpFlag))
                 games->Add(g);
@@ -265,7 +264,7 @@ namespace Game
     void GamePickerPanel::Finish()
     {
         GoToUiState(appRoot, UiStates::kInGame);
-        gameDirector->ResumeGame(kDialogPause);
+        runningGame->ResumeGame(kDialogPause);
     }
 
     void GamePickerPanel::Close()
@@ -273,7 +272,7 @@ namespace Game
         Click();
         Pick().pickedGameId = nullptr;
         GoToUiState(appRoot, UiStates::kInGame);
-        gameDirector->ResumeGame(kDialogPause);
+        runningGame->ResumeGame(kDialogPause);
     }
 
     void GamePickerPanel::Update()
@@ -294,7 +293,7 @@ namespace Game
 
     void GamePickerPanel::Bind(mrt::ClassBuilder<GamePickerPanel>& c)
     {
-        c.Field("gameDirector", &GamePickerPanel::gameDirector);
+        c.Field("runningGame", &GamePickerPanel::runningGame);
         c.Field("container", &GamePickerPanel::container).Attr<injection::InjectAttribute>();
         c.Field("listParent", &GamePickerPanel::listParent);
         c.Field("itemPrefab", &GamePickerPanel::itemPrefab);

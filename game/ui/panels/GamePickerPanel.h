@@ -1,15 +1,16 @@
 #pragma once
 
 // A paged list of the company's games to pick one from: 15 to a page with a
-// previous and a next page button, the pick written into the director's
-// game-pick record, and the opening argument's action run when the panel
+// previous and a next page button, the pick written into the game-pick
+// record it is handed, and the opening argument's action run when the panel
 // closes (also when it closes without a pick, which clears the pick).
 
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/CommandRecords.h"
+#include "game/model/RunningGame.h"
 #include "game/foundation/ui/ItemListBuilder.h"
 #include "game/foundation/ui/SelectableListItem.h"
 #include "game/model/company/GameProject.h"
@@ -72,7 +73,10 @@ namespace Game
 
         GamePickerPanel();
 
-        mrt::Ref<GameDirector> gameDirector;
+        // The running game (null: the root's) and its game-pick record,
+        // which the screen's installer hands over.
+        mrt::Ref<IRunningGame> runningGame;
+        mrt::Ref<GamePickState> pickState;
         // Makes the item views; a plain one when none is injected.
         mrt::Ref<injection::Container> container;
         // Made at wake-up when the scene sets none.

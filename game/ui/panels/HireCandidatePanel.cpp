@@ -85,7 +85,7 @@ namespace Game
             gameDirector->PauseGame(kDialogPause);
         candidates = resultController ? resultController->GenerateCandidates() : mrt::New<mrt::List<mrt::Ref<Candidate>>>();
         ShowCandidates();
-        PriceLine::DockStatusBar(true);
+        PriceLine::DockStatusBar(appRoot, true);
     }
 
     void HireCandidatePanel::ShowCandidates()
@@ -126,7 +126,7 @@ namespace Game
         if (gameDirector->Views)
             gameDirector->Views->RefreshOfficeViews();
         search->CloseHiring(request->Notification, request->OnDone);
-        PriceLine::DockStatusBar(false);
+        PriceLine::DockStatusBar(appRoot, false);
     }
 
     void HireCandidatePanel::OnBackRequested() { GoToState(mrt::Str(UiStates::kInGame)); }

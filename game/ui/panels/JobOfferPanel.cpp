@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Platform/ManagedRuntime/Box.h"
-#include "game/flow/GameDirector.h"
+#include "game/model/RunningGame.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
@@ -71,7 +71,7 @@ namespace Game
         const mrt::Ref<OfferEntryView> detailed = VE::Object::op_Implicit(detailedItemPrefab) ? detailedItemPrefab : itemPrefab;
         if (!VE::Object::op_Implicit(simple))
             return;
-        EnsureListBuilder(filler, get_logger(), gameDirector ? gameDirector->Container : nullptr);
+        EnsureListBuilder(filler, get_logger(), appRoot ? appRoot->Container : nullptr);
         filler->Clear(listParent);
         const mrt::WeakRef<JobOfferPanel> self(mrt::RefTo(this));
         const auto picked = ItemListBuilder<OfferEntryView, Offer>::Selected::FromCallable([self](mrt::Ref<OfferEntryView> row) {
@@ -120,8 +120,8 @@ namespace Game
                 confirmButton->Shake();
             return;
         }
-        if (gameDirector)
-            gameDirector->StartJob(selectedOffer);
+        if (contractBoard)
+            contractBoard->StartJob(selectedOffer);
         GoToState(mrt::Str(UiStates::kInGame));
     }
 
@@ -138,15 +138,15 @@ namespace Game
 
     void JobOfferPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        // The running game's director when the scene names none.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        // The running game when the scene names none.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         PanelBase::OnShown(argument);
         selectedOffer = nullptr;
         const auto* boxed = dynamic_cast<const mrt::Box<int32_t>*>(argument.Get());
         mode = boxed ? boxed->value : kDefaultMode;
         request = mrt::As<NoticeArgs>(argument);
-        offers = gameDirector ? gameDirector->GetJobOffers(mode) : mrt::New<ContractList>();
+        offers = contractBoard ? contractBoard->GetJobOffers(mode) : mrt::New<ContractList>();
         FillRows();
         UpdateConfirmButton();
     }
@@ -157,10 +157,10 @@ namespace Game
         selectedOffer = nullptr;
         const mrt::Ref<NoticeArgs> opened = request;
         request = nullptr;
-        if (opened && opened->Notification && gameDirector && gameDirector->Company)
-            gameDirector->Company->get_NotificationQueue()->Remove(opened->Notification);
-        if (gameDirector)
-            gameDirector->ResumeGame(kDialogPause);
+        if (opened && opened->Notification && runningGame && runningGame->GetCompany())
+            runningGame->GetCompany()->get_NotificationQueue()->Remove(opened->Notification);
+        if (runningGame)
+            runningGame->ResumeGame(kDialogPause);
         if (opened && opened->OnDone)
             opened->OnDone();
     }
@@ -183,7 +183,7 @@ namespace Game
 
     void JobOfferPanel::Bind(mrt::ClassBuilder<JobOfferPanel>& c)
     {
-        c.Field("gameDirector", &JobOfferPanel::gameDirector);
+        c.Field("runningGame", &JobOfferPanel::runningGame);
         c.Field("confirmButton", &JobOfferPanel::confirmButton);
         c.Field("listParent", &JobOfferPanel::listParent);
         c.Field("itemPrefab", &JobOfferPanel::itemPrefab);

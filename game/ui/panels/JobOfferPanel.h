@@ -13,6 +13,7 @@
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/flow/ContractBoard.h"
 #include "game/rules/Contracts.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/foundation/ui/ItemListBuilder.h"
@@ -20,7 +21,7 @@
 
 namespace Game
 {
-    class GameDirector;
+    class IRunningGame;
     class NoticeArgs;
     class OfferEntryView;
 
@@ -32,7 +33,10 @@ namespace Game
         static constexpr int32_t kDefaultMode = 2;
         static constexpr const char16_t* kConfirmKey = u"job_confirm";
 
-        mrt::Ref<GameDirector> gameDirector;
+        // The running game (null: the root's) and its contract board, which
+        // the screen's installer hands over.
+        mrt::Ref<IRunningGame> runningGame;
+        mrt::Ref<IContractBoard> contractBoard;
         mrt::Ref<ButtonWidget> confirmButton;
         mrt::Ref<VezozEngine::Transform> listParent;
         // The row of a work contract (the simple form) and of a client's

@@ -288,7 +288,7 @@ namespace Game
     void MainCommandActions::OnBuildEngineCommand(MainScreenPanel& panel)
     {
         Click(panel);
-        GoToUiState(nullptr, UiStateNames::FeatureBuild, mrt::New<NoticeArgs>(nullptr, GameUiController::Action{}));
+        GoToUiState(panel.appRoot, UiStateNames::FeatureBuild, mrt::New<NoticeArgs>(nullptr, GameUiController::Action{}));
     }
 
     void MainCommandActions::OnReleasedGamesCommand(MainScreenPanel& panel)

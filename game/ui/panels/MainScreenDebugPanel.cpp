@@ -9,6 +9,7 @@
 #include "game/flow/AppRoot.h"
 #include "game/flow/CameraHolder.h"
 #include "game/flow/DirectorSeams.h"
+#include "game/events/EventDefinitions.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/PanelServices.h"
 #include "game/flow/StaffActionCatalog.h"
@@ -422,8 +423,10 @@ namespace Game
 
     void MainScreenDebugPanel::ScheduleRatingNotice()
     {
-        if (gameDirector)
-            ReviewRevealPanel::ScheduleEnjoymentQuestion(*gameDirector, kRatingNoticeDelayWeeks);
+        if (!gameDirector || !gameDirector->Company)
+            return;
+        if (const mrt::Ref<EventDefinitions> events = ReviewRevealPanel::EventsOf(gameDirector->Container))
+            ReviewRevealPanel::ScheduleEnjoymentQuestion(*gameDirector->Company, *events, kRatingNoticeDelayWeeks);
     }
 
     void MainScreenDebugPanel::CopyDebugLog()

@@ -109,7 +109,7 @@ namespace Game
 
     void MainScreenPanel::ResolveServices()
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = appRoot;
         if (!root)
             return;
         if (!gameDirector)
@@ -189,8 +189,8 @@ namespace Game
         SetBlurred(false);
         // Over the office the bar stands undocked: the panels that dock it
         // over themselves (the show's booking, the staff list) leave it so.
-        PriceLine::DockStatusBar(false);
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        PriceLine::DockStatusBar(appRoot, false);
+        const mrt::Ref<AppRoot>& root = appRoot;
         if (debugText && root && !mrt::String::IsNullOrEmpty(root->debugText))
             VE::TextMesh::RtlTextSetter::SetCanvasText(debugText, root->debugText);
         if (gameDirector)
@@ -214,7 +214,7 @@ namespace Game
         const bool closed = !openCommands;
         if (touchBlocker && touchBlocker->get_Enabled() != closed)
             touchBlocker->set_Enabled(closed);
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = appRoot;
         const bool debugGui = root && root->get_ShowDebugGui();
         const bool hideDebug = !assetLookup || assetLookup->HideDebugFeatures;
         if (debugObject && debugObject->get_activeSelf() != (!hideDebug && debugGui))
@@ -229,7 +229,7 @@ namespace Game
         if (AppRoot::IsPresentationSuppressed())
             return;
         saveSlotsShown = false;
-        if (const mrt::Ref<AppRoot>& root = AppRoot::Get(); root && root->Panels)
+        if (const mrt::Ref<AppRoot>& root = appRoot; root && root->Panels)
             if (auto* slots = dynamic_cast<IModalView*>(root->Panels->FindPanel(mrt::TypeOf<ISaveSlotPanel>::Get()).Get()))
                 saveSlotsShown = slots->IsModalShown();
     }
@@ -238,7 +238,7 @@ namespace Game
     {
         if (!InputHelpers::IsBackPressed())
             return;
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = appRoot;
         const bool noModal = !root || root->NoModalOpen();
         if (noModal && get_IsCommandMenuOpen())
         {
@@ -351,7 +351,7 @@ namespace Game
             get_logger()->Warning(mrt::Str(kSideBarBlockingWarning));
             return;
         }
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = appRoot;
         if (root && root->get_ShowDebugGui())
             return;
         if (resultController && resultController->tapHandler)
@@ -427,7 +427,6 @@ namespace Game
                 anyFree = anyFree || (member && member->state == StaffState::Idle);
         CommandMenuFacts facts;
         facts.company = company.Get();
-        facts.director = gameDirector.Get();
         facts.data = (dataRegistry ? dataRegistry : company->gameData).Get();
         facts.progress = company->progress.Get();
         facts.member = selectedCharacter.Get();
@@ -451,10 +450,11 @@ namespace Game
         const bool firstSlot = mode.HasValue() && mode.Value() == 0;
         CommandMenuFacts facts;
         facts.company = company.Get();
-        facts.director = gameDirector.Get();
         facts.progress = company->progress.Get();
         facts.workMode = mode;
         facts.jobRunning = gameDirector && (firstSlot ? gameDirector->firstJob : gameDirector->secondJob);
+        facts.jobsOffered = !facts.jobRunning && mode.HasValue() && gameDirector && gameDirector->GetJobOffers(mode.Value())->Count() > 0;
+        facts.sideJobOpen = gameDirector && gameDirector->get_CanStartSideJob();
         ConfigureCommands(ModeCommandRows(), facts, &ICommandActions::RunModeCommand);
         for (const mrt::Ref<CommandButton>& button : *commandButtons)
             if (button && button->get_gameObject()->get_activeInHierarchy())
@@ -537,7 +537,7 @@ namespace Game
         if (sound)
             sound->PlayClick();
         PresentCommands(list, x, y);
-        if (const mrt::Ref<AppRoot>& root = AppRoot::Get())
+        if (const mrt::Ref<AppRoot>& root = appRoot)
             root->SetFrameRateMode(0);
     }
 
@@ -602,7 +602,7 @@ namespace Game
             corokit::CoroutineScheduler::StopByTag(mrt::ToUtf8(mrt::Str(kAnimationTag)));
             AnimateCommandButtons(openCommands, false);
             SetBlurred(false);
-            if (const mrt::Ref<AppRoot>& root = AppRoot::Get())
+            if (const mrt::Ref<AppRoot>& root = appRoot)
                 root->SetFrameRateMode(1);
         }
         if (!list || list == openCommands)

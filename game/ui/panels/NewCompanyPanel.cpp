@@ -269,7 +269,7 @@ namespace Game
     void NewCompanyPanel::RandomLook()
     {
         Click();
-        const mrt::Ref<EngineRandom>& random = AppRoot::Get()->engineRandom;
+        const mrt::Ref<EngineRandom>& random = RootService(&AppRoot::engineRandom);
         SetGender(random->get_value() <= 0.5f ? 1 : 0, false);
         const int32_t stepsB = random->Range(0, 10);
         const int32_t stepsA = random->Range(0, 10);
@@ -499,7 +499,7 @@ namespace Game
     void NewCompanyPanel::ContinueStart()
     {
         const mrt::Ref<Company>& company = gameDirector->Company;
-        const mrt::Ref<IViewRegistry> views = gameDirector->Views ? gameDirector->Views : AppRoot::Get()->viewRegistry;
+        const mrt::Ref<IViewRegistry> views = gameDirector->Views ? gameDirector->Views : RootService(&AppRoot::viewRegistry);
         if (views)
         {
             views->RefreshOfficeViews();
@@ -509,7 +509,7 @@ namespace Game
         }
         if (notificationTrigger)
             notificationTrigger->Refresh(nullptr);
-        const mrt::Ref<IAnalyticsService> events = analytics ? analytics : AppRoot::Get()->analytics;
+        const mrt::Ref<IAnalyticsService> events = analytics ? analytics : RootService(&AppRoot::analytics);
         if (events)
         {
             auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
@@ -544,7 +544,7 @@ namespace Game
         // The company was saved before its welcome showed: saved again now
         // that the welcome is over, a restart does not bring it back.
         gameDirector->AutoSave();
-        const mrt::Ref<ITutorialHints> hints = tutorial ? tutorial : AppRoot::Get()->tutorial;
+        const mrt::Ref<ITutorialHints> hints = tutorial ? tutorial : RootService(&AppRoot::tutorial);
         if (hints)
             hints->ShowHint(mrt::Str(kWelcomeHint), 0.0);
         const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
@@ -556,7 +556,7 @@ namespace Game
 
     void NewCompanyPanel::ReportNameAchievements()
     {
-        const mrt::Ref<IAchievementService> service = achievements ? achievements : AppRoot::Get()->achievements;
+        const mrt::Ref<IAchievementService> service = achievements ? achievements : RootService(&AppRoot::achievements);
         if (!service)
             return;
         const mrt::Ref<mrt::String>& name = gameDirector->Company->name;

@@ -92,17 +92,18 @@ namespace Game
         SetDialogPartActive(companion, shown);
         if (blur)
             blur->SetBlurred(shown);
-        const mrt::Ref<AppRoot> app = appRoot ? appRoot : AppRoot::Get();
+        if (!appRoot)
+            return;
         if (shown && !wasShown)
         {
-            savedFrameRateMode = app->FrameRateMode;
-            app->SetFrameRateMode(0);
+            savedFrameRateMode = appRoot->FrameRateMode;
+            appRoot->SetFrameRateMode(0);
         }
         else if (!shown && wasShown)
         {
             // Only a dialog that showed gives its mode back: hiding a hidden
             // one (as at wake-up) would put a stale mode in force.
-            app->SetFrameRateMode(savedFrameRateMode);
+            appRoot->SetFrameRateMode(savedFrameRateMode);
         }
     }
 
@@ -127,8 +128,7 @@ namespace Game
         // The result of a game analysis brings the hint on reading it.
         if (n->tag && mrt::String::Equals(n->tag, mrt::Str(StaffActionCallbacks::kAnalysisFinishedKind)))
         {
-            const mrt::Ref<AppRoot> app = appRoot ? appRoot : AppRoot::Get();
-            if (const mrt::Ref<ITutorialHints> hints = tutorial ? tutorial : app->tutorial)
+            if (const mrt::Ref<ITutorialHints> hints = tutorial ? tutorial : RootService(&AppRoot::tutorial))
                 hints->ShowHint(TutorialController::HintId(TutorialController::kAnalysisResultHint), TutorialController::kAnalysisResultHintDelay);
         }
         // One option per reply text, else the first button text.

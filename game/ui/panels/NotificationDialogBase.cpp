@@ -1,6 +1,5 @@
 #include "game/ui/panels/NotificationDialogBase.h"
 
-#include "game/flow/GameDirector.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
@@ -29,9 +28,9 @@ namespace Game
 
     void NotificationDialogBase::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        // The running game's director when the scene names none.
-        if (!director && appRoot)
-            director = mrt::As<GameDirector>(appRoot->Director);
+        // The running game when the scene names none.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         PanelBase::OnShown(argument);
         request = argument && argument->GetClass() == mrt::TypeOf<NotificationDialogRequest>::Get() ? mrt::Cast<NotificationDialogRequest>(argument)
                                                                                                    : nullptr;
@@ -43,8 +42,8 @@ namespace Game
         // The game stands while the dialog shows. The dispatcher paused it
         // before the switch, but the panel it replaces may have resumed it
         // on its way out.
-        if (director && !director->IsPausedBy(kDialogPause))
-            director->PauseGame(kDialogPause);
+        if (runningGame && !runningGame->IsPausedBy(kDialogPause))
+            runningGame->PauseGame(kDialogPause);
         if (const mrt::Ref<PanelBase> highlighted = FindPanel(Types().highlightPanel))
             highlighted->SetHighlight(true);
     }
@@ -55,15 +54,15 @@ namespace Game
         // Shown without a request (another argument), there is nothing to
         // take off the queue or to run.
         if (request && request->Notification)
-            director->Company->get_NotificationQueue()->Remove(request->Notification);
-        director->ResumeGame(kDialogPause);
+            runningGame->GetCompany()->get_NotificationQueue()->Remove(request->Notification);
+        runningGame->ResumeGame(kDialogPause);
         if (request && request->OnDone)
             request->OnDone();
     }
 
     void NotificationDialogBase::Bind(mrt::ClassBuilder<NotificationDialogBase>& c)
     {
-        c.Field("director", &NotificationDialogBase::director);
+        c.Field("runningGame", &NotificationDialogBase::runningGame);
         c.Field("confirmButton", &NotificationDialogBase::confirmButton);
         c.Field("contentRoot", &NotificationDialogBase::contentRoot);
         c.Field("typeDelay", &NotificationDialogBase::typeDelay);

@@ -5,7 +5,7 @@
 // the company's queue, resumes the dialog pause and runs the request's
 // close action.
 
-#include "game/flow/GameDirector.h"
+#include "game/model/RunningGame.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -26,7 +26,8 @@ namespace Game
 
         NotificationDialogBase();
 
-        mrt::Ref<GameDirector> director;
+        // The running game the dialog pauses (null: the root's).
+        mrt::Ref<IRunningGame> runningGame;
         mrt::Ref<ButtonWidget> confirmButton;
         // Its children are cleared at wake-up.
         mrt::Ref<VezozEngine::Transform> contentRoot;

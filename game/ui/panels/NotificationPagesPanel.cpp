@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/model/RunningGame.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/ui/panels/NotificationDialog.h"
@@ -70,16 +70,18 @@ namespace Game
     {
         pageIndex = 0;
         SetVisible(true);
-        // A panel of the scene takes the running game's director from the
-        // root: without it the pages would show over a game that runs on.
-        const mrt::Ref<AppRoot> app = appRoot ? appRoot : AppRoot::Get();
-        if (!gameDirector && app)
-            gameDirector = mrt::As<GameDirector>(app->Director);
-        wasPausedBefore = gameDirector && gameDirector->IsPausedBy(true);
-        if (gameDirector && !wasPausedBefore)
-            gameDirector->PauseGame(true);
-        savedFrameRateMode = app->FrameRateMode;
-        app->SetFrameRateMode(0);
+        // A panel of the scene takes the running game from the root it was
+        // handed: without it the pages would show over a game that runs on.
+        if (!runningGame)
+            runningGame = RootRunningGame();
+        wasPausedBefore = runningGame && runningGame->IsPausedBy(true);
+        if (runningGame && !wasPausedBefore)
+            runningGame->PauseGame(true);
+        if (appRoot)
+        {
+            savedFrameRateMode = appRoot->FrameRateMode;
+            appRoot->SetFrameRateMode(0);
+        }
         pages.clear();
         if (list)
             for (const mrt::Ref<Notification>& page : *list)
@@ -163,9 +165,10 @@ namespace Game
     void NotificationPagesPanel::Close()
     {
         SetVisible(false);
-        if (gameDirector && !wasPausedBefore)
-            gameDirector->ResumeGame(true);
-        (appRoot ? appRoot : AppRoot::Get())->SetFrameRateMode(savedFrameRateMode);
+        if (runningGame && !wasPausedBefore)
+            runningGame->ResumeGame(true);
+        if (appRoot)
+            appRoot->SetFrameRateMode(savedFrameRateMode);
         // The handlers as they stand: one that changes them takes effect next time.
         const mrt::Ref<mrt::Action<>> handlers = Closed.Handlers();
         TallowinCommonCore::CommonUtils::SafeInvoke(handlers);
@@ -183,7 +186,7 @@ namespace Game
 
     void NotificationPagesPanel::Bind(mrt::ClassBuilder<NotificationPagesPanel>& c)
     {
-        c.Field("gameDirector", &NotificationPagesPanel::gameDirector);
+        c.Field("runningGame", &NotificationPagesPanel::runningGame);
         c.Field("settings", &NotificationPagesPanel::settings);
         c.Field("titleText", &NotificationPagesPanel::titleText);
         c.Field("bodyText", &NotificationPagesPanel::bodyText);

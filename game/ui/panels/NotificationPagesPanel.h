@@ -21,7 +21,7 @@
 namespace Game
 {
     class GameConfig;
-    class GameDirector;
+    class IRunningGame;
 
     class NotificationPagesPanel final : public PanelBase, public IModalView
     {
@@ -32,7 +32,7 @@ namespace Game
         NotificationPagesPanel();
         ~NotificationPagesPanel() override;
 
-        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<IRunningGame> runningGame;
         mrt::Ref<GameConfig> settings;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> titleText;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> bodyText;

@@ -1,6 +1,7 @@
 #include "game/ui/panels/OverlayPanel.h"
 
-#include "game/flow/DirectorState.h"
+#include "game/model/RunningGame.h"
+#include "game/model/company/Company.h"
 #include "game/ui/GameUiController.h"
 
 namespace Game
@@ -23,15 +24,19 @@ namespace Game
             if (const mrt::Ref<OverlayPanel> panel = self.Lock(); panel && panel->showCount == shows)
                 panel->Hide();
         });
-        if (gameDirector)
-            gameDirector->SetStaffBubblesAnimating(false);
+        StopStaffBubbles();
     }
 
     void OverlayPanel::HideNow()
     {
         Hide();
-        if (gameDirector)
-            gameDirector->SetStaffBubblesAnimating(false);
+        StopStaffBubbles();
+    }
+
+    void OverlayPanel::StopStaffBubbles()
+    {
+        if (const mrt::Ref<Company> company = companySource ? companySource->GetCompany() : nullptr)
+            company->SetStaffBubblesAnimating(false);
     }
 
     void OverlayPanel::Hide()
@@ -44,7 +49,7 @@ namespace Game
     void OverlayPanel::Bind(mrt::ClassBuilder<OverlayPanel>& c)
     {
         c.Field("resultController", &OverlayPanel::resultController);
-        c.Field("gameDirector", &OverlayPanel::gameDirector);
+        c.Field("companySource", &OverlayPanel::companySource);
         c.Method("SetShown", &OverlayPanel::SetShown, {"shown"});
     }
 }

@@ -12,7 +12,7 @@
 
 namespace Game
 {
-    class GameDirector;
+    class ICompanySource;
     class GameUiController;
 
     class OverlayPanel final : public PanelBase, public IModalView
@@ -23,7 +23,8 @@ namespace Game
         ~OverlayPanel() override;
         // Its overlayShown flag mirrors the overlay.
         mrt::Ref<GameUiController> resultController;
-        mrt::Ref<GameDirector> gameDirector;
+        // The company whose staff bubbles stop while it covers the screen.
+        mrt::Ref<ICompanySource> companySource;
 
         void SetShown(bool shown);
         // A hide without the two frames' wait (the seam's instant form).
@@ -35,6 +36,7 @@ namespace Game
 
     private:
         void Hide();
+        void StopStaffBubbles();
         // Counts the shows: a pending hide runs only while no show came after
         // it (a repeated hide does not put off the first).
         uint32_t showCount = 0;

@@ -11,6 +11,7 @@
 #include "game/foundation/ui/UiHelpers.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/flow/AppRoot.h"
+#include "game/model/DirectorSeams.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/widgets/PanelHeader.h"
@@ -121,6 +122,8 @@ namespace Game
     void PanelBase::OnCloseButtonClicked() { RequestClose(); }
 
     void PanelBase::OnBackgroundButtonClicked() { OnBackRequested(); }
+
+    mrt::Ref<IRunningGame> PanelBase::RootRunningGame() const { return appRoot ? mrt::Ref<IRunningGame>(appRoot->Director) : nullptr; }
 
     mrt::Ref<PanelBase> PanelBase::FindPanel(mrt::ClassInfo* type)
     {

@@ -20,6 +20,7 @@
 
 namespace Game
 {
+    class IRunningGame;
 
     // The screen names the panels go back to.
     struct UiStates
@@ -120,6 +121,11 @@ namespace Game
         static void Bind(mrt::ClassBuilder<PanelBase>& c);
 
     protected:
+        // The running game of the root the panel was handed, null without
+        // one: what a panel the scene or a test gave none reads.
+        mrt::Ref<IRunningGame> RootRunningGame() const;
+        // A service of the root the panel was handed, null without one.
+        template <class T> mrt::Ref<T> RootService(mrt::Ref<T> AppRoot::*field) const { return appRoot ? (*appRoot).*field : nullptr; }
         // The first registered panel of the type, or null; a non-panel in
         // its place is an invalid cast.
         mrt::Ref<PanelBase> FindPanel(mrt::ClassInfo* type);

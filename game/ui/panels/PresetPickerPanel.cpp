@@ -99,7 +99,7 @@ namespace Game
         const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
         const mrt::Ref<mrt::String> kind = gameDirector && gameDirector->Pending ? gameDirector->Pending->kind : nullptr;
         entries = presetCatalog ? presetCatalog->GetEntries(company, kind) : mrt::New<PresetCatalog::Entries>();
-        PriceLine::DockStatusBar(true);
+        PriceLine::DockStatusBar(appRoot, true);
         const bool first = UsesFirstLayout();
         SetShownIfChanged(firstList, first);
         SetShownIfChanged(secondList, !first);
@@ -131,7 +131,7 @@ namespace Game
             gameDirector->ResumeGame(kDialogPause);
         if (request && request->OnDone)
             request->OnDone();
-        PriceLine::DockStatusBar(false);
+        PriceLine::DockStatusBar(appRoot, false);
     }
 
     void PresetPickerPanel::RequestClose() { GoToState(mrt::Str(UiStates::kInGame)); }

@@ -19,11 +19,10 @@ namespace Game
         return b + c * (2 * s2 - 3.5 * s2 * s + 3 * s2 * s2 - 0.5 * s2 * s2 * s);
     }
 
-    bool PriceLine::Show(const mrt::Ref<VE::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& patternKey, const VE::Color& normalColour,
-                         double price, const Company* company)
+    bool PriceLine::Show(const mrt::Ref<AppRoot>& root, const mrt::Ref<VE::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& patternKey,
+                         const VE::Color& normalColour, double price, const Company* company)
     {
         const bool affordable = company && price <= company->cash;
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
         if (VE::Object::op_Implicit(text))
         {
             VE::TextMesh::RtlTextSetter::SetCanvasText(
@@ -37,9 +36,8 @@ namespace Game
         return affordable;
     }
 
-    void PriceLine::DockStatusBar(bool docked)
+    void PriceLine::DockStatusBar(const mrt::Ref<AppRoot>& root, bool docked)
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
         if (root && root->Panels)
             if (const mrt::Ref<ICompanyStatusDisplay> status = root->Panels->GetPanel<ICompanyStatusDisplay>())
                 status->SetDocked(docked);

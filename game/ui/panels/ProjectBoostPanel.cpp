@@ -28,7 +28,7 @@ namespace Game
     {
         if (sound)
             sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
-        const Company* company = director ? director->Company.Get() : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (!selectedOffer || !company || company->cash < selectedOffer->price)
         {
             if (VE::Object::op_Implicit(confirmButton))
@@ -45,7 +45,7 @@ namespace Game
     void ProjectBoostPanel::Buy()
     {
         if (boostCalculator)
-            boostCalculator->ApplyBoost(director->Company.Get(), selectedOffer);
+            boostCalculator->ApplyBoost(runningGame->GetCompany().Get(), selectedOffer);
         GoToState(mrt::Str(UiStates::kInGame));
     }
 
@@ -53,7 +53,8 @@ namespace Game
     {
         NotificationDialogBase::OnShown(argument);
         selectedOffer = nullptr;
-        const GameProject* project = director && director->Company ? director->Company->currentProject.Get() : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
+        const GameProject* project = company ? company->currentProject.Get() : nullptr;
         const mrt::Ref<mrt::String> name = project && project->name ? project->name : mrt::String::Empty();
         // The pattern with an empty name would read "A push for" and stop.
         if (VE::Object::op_Implicit(titleText))
@@ -70,7 +71,7 @@ namespace Game
                 if (const mrt::Ref<ProjectBoostPanel> panel = self.Lock())
                     panel->OnOfferClicked(offer);
             },
-            fillInterval, get_logger(), director ? director->Container : nullptr);
+            fillInterval, get_logger(), appRoot ? appRoot->Container : nullptr);
     }
 
     void ProjectBoostPanel::OnLanguageChanged()

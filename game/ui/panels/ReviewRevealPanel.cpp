@@ -4,7 +4,7 @@
 
 #include "Platform/Injection/Container.h"
 #include "game/events/EventDefinitions.h"
-#include "game/flow/GameDirector.h"
+#include "game/model/RunningGame.h"
 #include "game/rules/GameEvent.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/ModelUtilityRecords.h"
@@ -94,7 +94,7 @@ namespace Game
 
     mrt::Ref<GameProject> ReviewRevealPanel::GetLastReleased() const
     {
-        const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
+        const Company* company = runningGame ? runningGame->GetCompany().Get() : nullptr;
         if (!company || !company->releasedGames || company->releasedGames->Count() == 0)
             return nullptr;
         return (*company->releasedGames)[company->releasedGames->Count() - 1];
@@ -102,12 +102,10 @@ namespace Game
 
     void ReviewRevealPanel::BindRatingNotice()
     {
-        if ((canShowRatingPrompt && scheduleRatingNotification) || !gameDirector || !gameDirector->Container ||
-            !gameDirector->Container->HasBinding(mrt::TypeOf<EventDefinitions>::Get()))
+        if ((canShowRatingPrompt && scheduleRatingNotification) || !runningGame || !eventDefinitions)
             return;
-        const mrt::Ref<EventDefinitions> events = gameDirector->Container->Resolve<EventDefinitions>();
-        const mrt::WeakRef<EventDefinitions> weakEvents(events);
-        const mrt::WeakRef<GameDirector> director(gameDirector);
+        const mrt::WeakRef<EventDefinitions> weakEvents(eventDefinitions);
+        const mrt::WeakRef<IRunningGame> game(runningGame);
         if (!canShowRatingPrompt)
             canShowRatingPrompt = [weakEvents] {
                 const auto e = weakEvents.Lock();
@@ -116,24 +114,30 @@ namespace Game
         // The question whether the player enjoys the game goes first into the
         // company's scheduled notices, due after the delay.
         if (!scheduleRatingNotification)
-            scheduleRatingNotification = [director](double delayWeeks) {
-                if (const auto d = director.Lock())
-                    ScheduleEnjoymentQuestion(*d, delayWeeks);
+            scheduleRatingNotification = [game, weakEvents](double delayWeeks) {
+                const auto g = game.Lock();
+                const auto e = weakEvents.Lock();
+                if (const mrt::Ref<Company> company = g ? g->GetCompany() : nullptr; company && e)
+                    ScheduleEnjoymentQuestion(*company, *e, delayWeeks);
             };
     }
 
-    void ReviewRevealPanel::ScheduleEnjoymentQuestion(GameDirector& director, double delayWeeks)
+    mrt::Ref<EventDefinitions> ReviewRevealPanel::EventsOf(const mrt::Ref<injection::Container>& container)
     {
-        if (!director.Company || !director.Container || !director.Container->HasBinding(mrt::TypeOf<EventDefinitions>::Get()))
+        if (!container || !container->HasBinding(mrt::TypeOf<EventDefinitions>::Get()))
+            return nullptr;
+        return container->Resolve<EventDefinitions>();
+    }
+
+    void ReviewRevealPanel::ScheduleEnjoymentQuestion(Company& company, EventDefinitions& events, double delayWeeks)
+    {
+        if (!events.EnjoymentQuestion || !events.EnjoymentQuestion->BuildNotification)
             return;
-        const mrt::Ref<EventDefinitions> events = director.Container->Resolve<EventDefinitions>();
-        if (!events || !events->EnjoymentQuestion || !events->EnjoymentQuestion->BuildNotification)
-            return;
-        const mrt::Ref<Notification> n = events->EnjoymentQuestion->BuildNotification(director.Company.Get(), nullptr);
+        const mrt::Ref<Notification> n = events.EnjoymentQuestion->BuildNotification(&company, nullptr);
         if (!n)
             return;
         n->delay = delayWeeks;
-        director.Company->scheduledNotifications->Insert(0, n);
+        company.scheduledNotifications->Insert(0, n);
     }
 
     void ReviewRevealPanel::StartReveal()
@@ -185,7 +189,7 @@ namespace Game
         if (sound)
             sound->PlayClick();
         const mrt::Ref<GameProject> game = GetLastReleased();
-        const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
+        const Company* company = runningGame ? runningGame->GetCompany().Get() : nullptr;
         const bool high = game && game->score >= ratingScoreThreshold;
         // The rating's question is only scheduled (it comes weeks later),
         // so the same press goes on to the game: kept open, the panel took
@@ -234,8 +238,8 @@ namespace Game
     {
         PanelBase::OnShown(argument);
         shownSinceWake = true;
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        if (!runningGame)
+            runningGame = RootRunningGame();
         BindRatingNotice();
         request = mrt::As<NoticeArgs>(argument);
         ResetViews();
@@ -248,8 +252,8 @@ namespace Game
                                        game ? StaticHelpers::FormatArgs(StaticHelpers::LocaGetWithNote(mrt::Str(kHeadingKey), mrt::Str(kHeadingNote)),
                                                                         {game->name})
                                             : mrt::Str(""));
-        if (gameDirector)
-            gameDirector->PauseGame(true);
+        if (runningGame)
+            runningGame->PauseGame(true);
         const mrt::WeakRef<ReviewRevealPanel> self(mrt::RefTo(this));
         AppRoot::RunAfterFrames([self] {
             if (const auto panel = self.Lock())
@@ -261,12 +265,12 @@ namespace Game
     {
         PanelBase::OnHidden();
         phase = Phase::Idle;
-        if (gameDirector && gameDirector->Company && request && request->Notification)
-            gameDirector->Company->get_NotificationQueue()->Remove(request->Notification);
+        if (runningGame && runningGame->GetCompany() && request && request->Notification)
+            runningGame->GetCompany()->get_NotificationQueue()->Remove(request->Notification);
         if (request && request->OnDone)
             request->OnDone();
-        if (gameDirector)
-            gameDirector->ResumeGame(true);
+        if (runningGame)
+            runningGame->ResumeGame(true);
         SetCompanionPanelsVisible(true);
     }
 
@@ -294,7 +298,7 @@ namespace Game
 
     void ReviewRevealPanel::Bind(mrt::ClassBuilder<ReviewRevealPanel>& c)
     {
-        c.Field("gameDirector", &ReviewRevealPanel::gameDirector);
+        c.Field("runningGame", &ReviewRevealPanel::runningGame);
         c.Field("continueButton", &ReviewRevealPanel::continueButton);
         c.Field("reviewViews", &ReviewRevealPanel::reviewViews);
         c.Field("revealInterval", &ReviewRevealPanel::revealInterval);

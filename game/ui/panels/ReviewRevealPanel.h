@@ -28,7 +28,8 @@ namespace VezozEngine::TextMesh
 
 namespace Game
 {
-    class GameDirector;
+    class EventDefinitions;
+    class IRunningGame;
     class GameProject;
     class GameReview;
     class ReviewCard;
@@ -72,7 +73,10 @@ namespace Game
 
         ReviewRevealPanel();
 
-        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<IRunningGame> runningGame;
+        // The enjoyment question comes from the game's events, which the
+        // screen's installer hands over; without them no question is asked.
+        mrt::Ref<EventDefinitions> eventDefinitions;
         mrt::Ref<ButtonWidget> continueButton;
         mrt::Ref<mrt::List<mrt::Ref<ReviewRevealEntry>>> reviewViews;
         float revealInterval = 1.0f;
@@ -89,7 +93,9 @@ namespace Game
         // The rating notice as the root schedules it when nothing else is
         // set: the events' enjoyment question goes first into the company's
         // scheduled notices, due after the delay in weeks.
-        static void ScheduleEnjoymentQuestion(GameDirector& director, double delayWeeks);
+        static void ScheduleEnjoymentQuestion(Company& company, EventDefinitions& events, double delayWeeks);
+        // The game's events as a container holds them, or null.
+        static mrt::Ref<EventDefinitions> EventsOf(const mrt::Ref<injection::Container>& container);
         mrt::Ref<NoticeArgs> request;
         bool firstContinue = true;
 

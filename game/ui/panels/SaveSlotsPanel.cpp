@@ -416,31 +416,17 @@ namespace Game
         const mrt::Ref<GameDirector> director = Director();
         if (!director)
             return;
-        director->TakeSlot(slotName);
         get_logger()->Log(mrt::Str(kSavingLog) + (slotName ? slotName : mrt::String::Empty()));
         if (IsLive(overlayPanel))
             overlayPanel->SetShown(true);
         const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
-        // The director reports a failure and then calls back as done: the
-        // done that follows a failure waits for the player's answer.
-        auto failed = std::make_shared<bool>(false);
-        director->SaveGame(
+        director->SaveIntoSlot(
             slotName,
-            [self, director, slotName, done, failed] {
-                const mrt::Ref<SaveSlotsPanel> panel = self.Lock();
-                if (!panel || *failed)
-                    return;
-                director->SaveWithRatings(
-                    slotName,
-                    [self, done] {
-                        if (const mrt::Ref<SaveSlotsPanel> p = self.Lock())
-                            p->Finish(done, true);
-                    },
-                    {.flush = true, .saveRatings = true});
+            [self, done] {
+                if (const mrt::Ref<SaveSlotsPanel> p = self.Lock())
+                    p->Finish(done, true);
             },
-            false,
-            [self, slotName, done, failed](mrt::Ref<mrt::String> message) {
-                *failed = true;
+            [self, slotName, done](mrt::Ref<mrt::String> message) {
                 const mrt::Ref<SaveSlotsPanel> panel = self.Lock();
                 if (!panel)
                     return;

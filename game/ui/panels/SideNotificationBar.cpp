@@ -33,9 +33,8 @@ namespace Game
 
     void SideNotificationBar::ResolveServices()
     {
-        if (!gameDirector)
-            if (const mrt::Ref<AppRoot>& root = AppRoot::Get())
-                gameDirector = mrt::As<GameDirector>(root->Director);
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         if (!gameDirector)
             return;
         if (!resultController)
@@ -394,14 +393,14 @@ namespace Game
 
     bool SideNotificationBar::Expand(const mrt::Ref<SideNotificationEntry>& entry)
     {
-        if (!InUiState(UiStateNames::InGame))
+        if (!InUiState(appRoot, UiStateNames::InGame))
             return false;
         // The open command menu holds the game for its own choice.
         if (const mrt::Ref<MainScreenPanel> main = ViewLookup::Find<MainScreenPanel>(); main && main->get_IsCommandMenuOpen())
             return false;
         // The notification dialog and its pages (shown or about to open)
         // hold an expansion up; this bar counts only while it expands itself.
-        if (!isBlocking && AppRoot::Get()->IsBlockingPanelShown())
+        if (!isBlocking && appRoot && appRoot->IsBlockingPanelShown())
             return false;
         if (isBlocking)
         {
@@ -454,7 +453,7 @@ namespace Game
         // that one's place, and the stage would never come back. The entry
         // waits in the bar for the main screen instead (a mandatory one tries
         // again); the screen that came holds the game's pause.
-        if (!InUiState(UiStateNames::InGame))
+        if (!InUiState(appRoot, UiStateNames::InGame))
         {
             ArmTap(*entry);
             entry->wasAutoShown = false;

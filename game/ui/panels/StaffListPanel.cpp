@@ -1,6 +1,6 @@
 #include "game/ui/panels/StaffListPanel.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/model/RunningGame.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/ui/ListBuildOptions.h"
 #include "game/model/company/Company.h"
@@ -26,14 +26,14 @@ namespace Game
 
     void StaffListPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        // The running game's director when the scene names none.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        // The running game when the scene names none.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         PanelBase::OnShown(argument);
         request = mrt::As<NoticeArgs>(argument);
-        if (gameDirector)
-            gameDirector->PauseGame(true);
-        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+        if (runningGame)
+            runningGame->PauseGame(true);
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (filler && itemPrefab && company)
         {
             mrt::WeakRef<StaffListPanel> self{mrt::Ref<StaffListPanel>(this)};
@@ -62,8 +62,8 @@ namespace Game
         PanelBase::OnHidden();
         // The pause taken at opening is always given back, with or without a
         // request to finish.
-        if (gameDirector)
-            gameDirector->ResumeGame(true);
+        if (runningGame)
+            runningGame->ResumeGame(true);
         if (!request)
         {
             TallowinCommonCore::Logger::For<StaffListPanel>()->Error(mrt::Str(kNoRequestError));
@@ -73,8 +73,8 @@ namespace Game
         request = nullptr;
         // The notice that opened the list is finished: left in the queue it
         // would be presented again at once and open the list anew.
-        if (done->Notification && gameDirector && gameDirector->Company)
-            gameDirector->Company->get_NotificationQueue()->Remove(done->Notification);
+        if (done->Notification && runningGame && runningGame->GetCompany())
+            runningGame->GetCompany()->get_NotificationQueue()->Remove(done->Notification);
         if (done->OnDone)
             done->OnDone();
     }
@@ -99,7 +99,7 @@ namespace Game
 
     void StaffListPanel::Bind(mrt::ClassBuilder<StaffListPanel>& c)
     {
-        c.Field("gameDirector", &StaffListPanel::gameDirector);
+        c.Field("runningGame", &StaffListPanel::runningGame);
         c.Field("filler", &StaffListPanel::filler);
         c.Field("itemPrefab", &StaffListPanel::itemPrefab);
         c.Field("listParent", &StaffListPanel::listParent);

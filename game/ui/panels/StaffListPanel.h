@@ -11,7 +11,7 @@
 namespace Game
 {
     class Character;
-    class GameDirector;
+    class IRunningGame;
     class NoticeArgs;
     class StaffEntryView;
 
@@ -26,7 +26,7 @@ namespace Game
 
         StaffListPanel();
 
-        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<IRunningGame> runningGame;
         mrt::Ref<StaffFiller> filler;
         mrt::Ref<StaffEntryView> itemPrefab;
         mrt::Ref<VezozEngine::Transform> listParent;

@@ -57,11 +57,10 @@ namespace Game
             root->Panels->EnterState(mrt::Str(state), argument);
     }
 
-    bool InUiState(const char16_t* state)
+    bool InUiState(const mrt::Ref<AppRoot>& root, const char16_t* state)
     {
         if (const mrt::Ref<UiStateHost> host = UiStateHost::Current(); host && host->machine)
             return mrt::String::Equals(host->get_CurrentStateName(), mrt::Str(state));
-        const mrt::Ref<AppRoot> root = AppRoot::Get();
         const mrt::Ref<TallowinCommonCore::AppStateMachine> machine = root ? root->ScreenStates : nullptr;
         return machine && mrt::String::Equals(machine->get_CurrentStateName(), mrt::Str(state));
     }

@@ -32,8 +32,8 @@ namespace Game
     void GoToUiState(const mrt::Ref<AppRoot>& appRoot, const char16_t* state, const mrt::Ref<mrt::Object>& argument = nullptr);
 
     // True when the screen stands in that UI state: the screen's UI-state
-    // host's, else (a scene without the host) the running root's screen
+    // host's, else (a scene without the host) the given root's screen
     // states'. The root's machine runs the flow's states on a full screen,
     // so it never names a UI state there.
-    bool InUiState(const char16_t* state);
+    bool InUiState(const mrt::Ref<AppRoot>& root, const char16_t* state);
 }

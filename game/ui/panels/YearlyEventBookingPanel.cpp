@@ -30,7 +30,7 @@ namespace Game
         selectedOffer = nullptr;
         if (titleText)
             RtlTextSetter::SetCanvasText(titleText, StaticHelpers::LocaGet(mrt::Str(kTitleKey)));
-        const mrt::Ref<Company> company = director ? director->Company : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (company)
         {
             company->officeOffer = mrt::Nullable<double>();
@@ -59,7 +59,7 @@ namespace Game
 
     void YearlyEventBookingPanel::UpdateConfirmButton()
     {
-        const mrt::Ref<Company> company = director ? director->Company : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (confirmButton)
             confirmButton->SetInteractable(company && YearlyEvent::CanBook(*company, selectedOffer.Get()));
     }
@@ -68,7 +68,7 @@ namespace Game
     {
         if (sound)
             sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
-        const mrt::Ref<Company> company = director ? director->Company : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (!company || !YearlyEvent::CanBook(*company, selectedOffer.Get()))
         {
             if (confirmButton)
@@ -85,7 +85,7 @@ namespace Game
 
     void YearlyEventBookingPanel::Book(const mrt::Ref<EventOption>& offer)
     {
-        const mrt::Ref<Company> company = director ? director->Company : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (!company || !YearlyEvent::Book(*company, offer))
             return;
         RunScreenTransition(mrt::Str(UiStates::kInGame));
@@ -103,7 +103,7 @@ namespace Game
         NotificationDialogBase::OnLanguageChanged();
         if (confirmButton)
             confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
-        const mrt::Ref<Company> company = director ? director->Company : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (company)
             company->RefreshOfferTexts();
     }

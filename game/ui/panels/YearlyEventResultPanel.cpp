@@ -6,7 +6,7 @@
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/model/RunningGame.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
@@ -58,9 +58,9 @@ namespace Game
 
     void YearlyEventResultPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        // The running game's director when the scene names none.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        // The running game when the scene names none.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         PanelBase::OnShown(argument);
         SetContinueShown(false);
         gains = YearlyEventGains{};
@@ -74,7 +74,7 @@ namespace Game
             request = mrt::New<NoticeArgs>();
         resultFigure = YearlyEvent::ParseFigure(request->Notification ? request->Notification->GetFirstButtonText() : nullptr);
 
-        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         // The stands are not saved: a game loaded since the booking makes them again.
         if (company)
             company->RefreshOfferTexts();
@@ -151,8 +151,8 @@ namespace Game
                 case Step::Rows:
                 {
                     // The bonus row shows the points as the project's display counts them.
-                    const double shownBonus = gameDirector && gameDirector->Company && gameDirector->Company->currentProject
-                                                  ? static_cast<double>(gameDirector->GetValueGain(gains.bonusGain))
+                    const double shownBonus = runningGame && runningGame->GetCompany() && runningGame->GetCompany()->currentProject
+                                                  ? static_cast<double>(runningGame->GetValueGain(gains.bonusGain))
                                                   : 0;
                     const double values[kGainRows] = {shownBonus, gains.fansGain, gains.salesBoostPercent};
                     // A row without a gain is passed over without a wait.
@@ -404,11 +404,11 @@ namespace Game
         HideAllPoints();
         const mrt::Ref<NoticeArgs> done = request ? request : mrt::New<NoticeArgs>();
         request = nullptr;
-        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (company && done->Notification)
             company->get_NotificationQueue()->Remove(done->Notification);
-        if (gameDirector)
-            gameDirector->ResumeGame(true);
+        if (runningGame)
+            runningGame->ResumeGame(true);
         if (done->OnDone)
             done->OnDone();
     }
@@ -428,7 +428,7 @@ namespace Game
 
     void YearlyEventResultPanel::Bind(mrt::ClassBuilder<YearlyEventResultPanel>& c)
     {
-        c.Field("gameDirector", &YearlyEventResultPanel::gameDirector);
+        c.Field("runningGame", &YearlyEventResultPanel::runningGame);
         c.Field("continueButton", &YearlyEventResultPanel::continueButton);
         c.Field("figureCounter", &YearlyEventResultPanel::figureCounter);
         c.Field("gainsArea", &YearlyEventResultPanel::gainsArea);

@@ -31,7 +31,7 @@ namespace Game
     class EventOption;
     class EventTierWidget;
     class GainRowWidget;
-    class GameDirector;
+    class IRunningGame;
     class NoticeArgs;
 
     class YearlyEventResultPanel final : public PanelBase
@@ -57,7 +57,7 @@ namespace Game
 
         YearlyEventResultPanel();
 
-        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<IRunningGame> runningGame;
         mrt::Ref<ButtonWidget> continueButton;
         // The figure counter: a `RollingNumber` rolls to each step, any other
         // component's text shows the step's number.

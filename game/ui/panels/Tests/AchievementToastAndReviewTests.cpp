@@ -187,7 +187,8 @@ namespace
             world->company->releasedGames->Add(game);
 
             panel = NewPanel<ClosingProbe>("Reviews", false);
-            panel->gameDirector = world->director;
+            panel->runningGame = world->director;
+            panel->eventDefinitions = world->world->container->Resolve<Game::EventDefinitions>();
             panel->continueButton = ButtonObject("ContinueButton")->template AddComponent<Game::ButtonWidget>();
             for (int i = 0; i < 4; ++i)
                 panel->reviewViews->Add(UiObject(("Review" + std::to_string(i)).c_str(), panel->get_gameObject())->template AddComponent<Game::ReviewRevealEntry>());

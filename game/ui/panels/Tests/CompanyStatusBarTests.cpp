@@ -44,7 +44,7 @@ namespace CompanyStatusBarTestsFile
             const mrt::Ref<VE::GameObject> go = bar->get_gameObject();
             canvas = go->AddComponent<VE::Canvas>();
             canvas->set_sortingOrder(3);
-            bar->gameDirector = director;
+            bar->companySource = director;
             bar->resultController = director;
             bar->settings = settings;
             bar->cashText = UiObject("Cash", go)->AddComponent<MTX_CanvasText>();

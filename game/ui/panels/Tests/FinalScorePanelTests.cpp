@@ -191,7 +191,9 @@ namespace FinalScorePanelTestsFile
             company->cash = 100000;  // line 20: 1000 points
             company->audience = 25;  // line 19: 100 points
             panel = NewPanel<FinalScorePanel>("FinalScore", false);
-            panel->gameDirector = world->director;
+            panel->runningGame = world->director;
+            panel->genres = world->director->Genres;
+            panel->saveManager = mrt::As<Game::SaveManager>(world->director->Saves);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
             panel->linesParent = UiObject("Lines", go)->get_transform();
             panel->lineTemplate = UiObject("LineTemplate", go);

@@ -67,6 +67,8 @@ namespace GameCreationPanelTestsFile
             (void)s_Registered;
             RegisterSlotJournal();
             world = std::make_unique<DirectorTest::DirectorWorld>();
+            // The world brings its own root: the panels are handed it.
+            root = Game::AppRoot::Get();
             director = world->director;
             company = world->company;
             states = StateJournal::Make();

@@ -30,7 +30,8 @@ namespace GamePickerPanelTestsFile
             root->Panels = states;
             panel = NewPanel<GamePickerPanel>("Picker", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->gameDirector = world->director;
+            panel->runningGame = world->director;
+            panel->pickState = world->director->GamePick;
             panel->listParent = UiObject("List", go)->get_transform();
             panel->confirmButton = ButtonIn(go, "ConfirmButton");
             const mrt::Ref<VE::GameObject> itemObject = ButtonObject("Item");

@@ -83,7 +83,8 @@ namespace JobOfferPanelTestsFile
             board->ProjectProvider = projects;
 
             panel = NewPanel<JobOfferPanel>("JobOfferPanel", false);
-            panel->gameDirector = director;
+            panel->runningGame = director;
+            panel->contractBoard = director->GetContractBoard();
             const mrt::Ref<VE::GameObject> confirm = ButtonObject("ConfirmButton");
             confirm->get_transform()->SetParent(panel->get_transform(), false);
             panel->confirmButton = confirm->AddComponent<Game::ButtonWidget>();

@@ -42,6 +42,8 @@ namespace MainCommandActionsTestsFile
         {
             PanelFixture::SetUp();
             world = std::make_unique<DirectorTest::DirectorWorld>();
+            // The world brings its own root: the panels are handed it.
+            root = Game::AppRoot::Get();
             director = world->director;
             company = world->company;
             world->world->container->Inject(company);

@@ -29,7 +29,8 @@ namespace NotificationPagesPanelTestsFile
             root->Panels = host;
             pages = NewPanel<NotificationPagesPanel>("Pages", false);
             const mrt::Ref<VE::GameObject> go = pages->get_gameObject();
-            pages->gameDirector = world->director;
+            pages->runningGame = world->director;
+            pages->appRoot = root;
             pages->titleText = UiObject("Title", go)->AddComponent<MTX_CanvasText>();
             const mrt::Ref<VE::GameObject> body = UiObject("Body", go);
             pages->bodyText = body->AddComponent<MTX_CanvasText>();

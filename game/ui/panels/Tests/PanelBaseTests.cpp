@@ -512,7 +512,7 @@ namespace PanelBaseTestsFile
         director->PauseGame(true);
 
         mrt::Ref<JournalDialog> dialog = NewPanel<JournalDialog>("Dialog", false);
-        dialog->director = director;
+        dialog->runningGame = director;
         mrt::Ref<VE::GameObject> confirm = NewGameObject("Confirm");
         confirm->AddComponent<VE::RectTransform>();
         confirm->AddComponent<VUI::Image>();
@@ -556,7 +556,7 @@ namespace PanelBaseTestsFile
     TEST_F(PanelWorld, TheConfirmButtonOfANotificationDialogGoesBackToTheGame)
     {
         mrt::Ref<JournalDialog> dialog = NewPanel<JournalDialog>("Dialog", false);
-        dialog->director = mrt::New<Game::GameDirector>();
+        dialog->runningGame = mrt::New<Game::GameDirector>();
         mrt::Ref<VE::GameObject> confirm = NewGameObject("Confirm");
         confirm->AddComponent<VE::RectTransform>();
         confirm->AddComponent<VUI::Image>();

@@ -80,7 +80,7 @@ namespace PanelRoundsTestsFile
         {
             const auto panel = NewPanel<Game::YearlyEventBookingPanel>("Booking", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->director = world->director;
+            panel->runningGame = world->director;
             panel->contentRoot = UiObject("Offers", go)->get_transform();
             panel->confirmButton = ButtonIn(go, "ConfirmButton");
             panel->filler = mrt::New<Game::YearlyEventBookingPanel::OfferFiller>();

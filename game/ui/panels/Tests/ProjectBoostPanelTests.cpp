@@ -52,7 +52,7 @@ namespace ProjectBoostPanelTestsFile
             calculator->factors = mrt::New<TwiceTheSize>();
 
             panel = NewPanel<ProjectBoostPanel>("ProjectBoostPanel", false);
-            panel->director = director;
+            panel->runningGame = director;
             panel->boostCalculator = calculator;
             panel->contentRoot = UiObject("List", panel->get_gameObject())->get_transform();
             panel->titleText = UiObject("Title", panel->get_gameObject())->AddComponent<MTX_CanvasText>();

@@ -9,6 +9,11 @@
 #include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/GamePickerPanel.h"
+#include "game/ui/panels/JobOfferPanel.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/data/GameGenres.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
@@ -83,8 +88,8 @@ namespace ScreenServicesTestsFile
         screen->Refresh(nullptr);
     }
 
-    // The scene's panels get the screen's one reporter and the root's sound
-    // where the scene set none; what a panel has stays.
+    // The scene's panels get the screen's one reporter, the root's sound and
+    // the root itself where the scene set none; what a panel has stays.
     TEST_F(ScreenServicesTest, TheUiRootSuppliesTheReporterAndSoundThePanelsLack)
     {
         const auto dialog = NewPanel<Game::DialogPanel>("Dialog");
@@ -94,6 +99,7 @@ namespace ScreenServicesTestsFile
         dialog->reporter = nullptr;
         dialog->sound = nullptr;
         overlay->reporter = nullptr;
+        overlay->appRoot = nullptr;
         const mrt::Ref<Game::ISoundService> rootSound = root->sound;
         root->sound = mrt::New<CountingSound>();
         Game::ScreenServices::SupplyScenePanels(*root);
@@ -103,7 +109,30 @@ namespace ScreenServicesTestsFile
         EXPECT_EQ(bar->reporter.Get(), own.Get());
         EXPECT_EQ(dialog->sound.Get(), root->sound.Get());
         EXPECT_EQ(overlay->sound.Get(), sound.Get());
+        EXPECT_EQ(overlay->appRoot.Get(), root.Get());
         root->sound = rootSound;
+    }
+
+    // The panels that read a record of the running game are handed it by the
+    // composition, which sees the director; what a panel has stays.
+    TEST_F(ScreenServicesTest, ThePanelsGetTheRunningGamesRecordsTheyRead)
+    {
+        const auto director = mrt::New<Game::GameDirector>();
+        director->Genres = mrt::New<Game::GameGenres>();
+        const auto picker = NewPanel<Game::GamePickerPanel>("Picker", false);
+        const auto score = NewPanel<Game::FinalScorePanel>("FinalScore", false);
+        const auto jobs = NewPanel<Game::JobOfferPanel>("Jobs", false);
+        const auto own = mrt::New<Game::GameGenres>();
+        score->genres = own;
+        Game::ScreenServices::GivePanelItsRecords(picker, *director);
+        Game::ScreenServices::GivePanelItsRecords(score, *director);
+        Game::ScreenServices::GivePanelItsRecords(jobs, *director);
+        EXPECT_EQ(picker->pickState.Get(), director->GamePick.Get());
+        EXPECT_EQ(jobs->contractBoard.Get(), director->GetContractBoard().Get());
+        EXPECT_EQ(score->genres.Get(), own.Get());
+        score->genres = nullptr;
+        Game::ScreenServices::GivePanelItsRecords(score, *director);
+        EXPECT_EQ(score->genres.Get(), director->Genres.Get());
     }
 
     TEST_F(ScreenServicesTest, ACommandButtonFindsItsButtonBelowIt)

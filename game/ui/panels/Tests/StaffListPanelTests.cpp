@@ -67,7 +67,7 @@ namespace StaffListPanelTestsFile
 
             panel = NewPanel<StaffListPanel>("StaffList", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->gameDirector = world->director;
+            panel->runningGame = world->director;
             panel->listParent = UiObject("Cards", go)->get_transform();
             panel->filler = mrt::New<StaffListPanel::StaffFiller>();
             panel->filler->container = mrt::New<injection::Container>();

@@ -29,7 +29,7 @@ namespace YearlyEventBookingPanelTestsFile
             WorldPanelFixture::SetUp();
             panel = NewPanel<YearlyEventBookingPanel>("Booking", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->director = world->director;
+            panel->runningGame = world->director;
             panel->contentRoot = UiObject("Offers", go)->get_transform();
             const mrt::Ref<VE::GameObject> confirm = ButtonObject("ConfirmButton");
             confirm->get_transform()->SetParent(go->get_transform(), false);

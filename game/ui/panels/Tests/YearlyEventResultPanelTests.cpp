@@ -50,7 +50,7 @@ namespace YearlyEventResultPanelTestsFile
 
             panel = NewPanel<YearlyEventResultPanel>("Result", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->gameDirector = world->director;
+            panel->runningGame = world->director;
             UiObject("TierText", go)->AddComponent<MTX_CanvasText>();
             const mrt::Ref<VE::GameObject> next = ButtonObject("ContinueButton");
             next->get_transform()->SetParent(go->get_transform(), false);
