@@ -90,7 +90,7 @@ namespace CareerScreensTestsFile
 
         const auto result = BoundPanel<Game::YearlyEventResultPanel>("Yearly Event Result", Game::UiStateNames::YearlyEventResult);
         ASSERT_TRUE(result);
-        ExpectReferencesSet(*result, mrt::TypeOf<Game::YearlyEventResultPanel>::Get(), {"gameDirector", "closeButton", "backgroundButton"});
+        ExpectReferencesSet(*result, mrt::TypeOf<Game::YearlyEventResultPanel>::Get(), {"gameDirector", "runningGame", "closeButton", "backgroundButton"});
         EXPECT_EQ(NameOf(result->continueButton), "ContinueButton");
         EXPECT_EQ(result->gainRows->Count(), 3);
         ASSERT_EQ(result->tierWidgets->Count(), 4);
@@ -131,7 +131,7 @@ namespace CareerScreensTestsFile
     {
         const auto score = BoundPanel<Game::FinalScorePanel>("Final Score", Game::UiStateNames::FinalScore);
         ASSERT_TRUE(score);
-        ExpectReferencesSet(*score, mrt::TypeOf<Game::FinalScorePanel>::Get(), {"gameDirector", "saveManager", "closeButton", "backgroundButton"});
+        ExpectReferencesSet(*score, mrt::TypeOf<Game::FinalScorePanel>::Get(), {"gameDirector", "runningGame", "saveManager", "closeButton", "backgroundButton"});
         EXPECT_EQ(NameOf(score->continueButton), "ContinueButton");
         EXPECT_TRUE(mrt::As<Game::RollingNumber>(score->scoreCounter)) << "the score rolls";
 
@@ -143,7 +143,7 @@ namespace CareerScreensTestsFile
 
         const auto staff = BoundPanel<Game::StaffListPanel>("Staff List", Game::UiStateNames::StaffList);
         ASSERT_TRUE(staff);
-        ExpectReferencesSet(*staff, mrt::TypeOf<Game::StaffListPanel>::Get(), {"gameDirector", "filler", "backgroundButton"});
+        ExpectReferencesSet(*staff, mrt::TypeOf<Game::StaffListPanel>::Get(), {"gameDirector", "runningGame", "filler", "backgroundButton"});
         EXPECT_EQ(NameOf(staff->closeButton), "CloseButton");
         EXPECT_TRUE(staff->itemPrefab->card) << "each member shows on a staff card";
     }
