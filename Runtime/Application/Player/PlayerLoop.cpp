@@ -491,27 +491,25 @@ namespace
 
     void RunFlatRows(const FlatRow* rows, size_t count)
     {
-        for (size_t i = 0; i < count;)
+        const FlatRow* const end = rows + count;
+        for (const FlatRow* row = rows; row < end;)
         {
-            const FlatRow& row = rows[i];
-            switch (row.kind)
+            // Nearly every row is a system's slot.
+            if (__builtin_expect(row->kind == FlatRow::kCall, 1))
             {
-                case FlatRow::kCall:
-                    if (PlayerLoopSystemCallback f = row.slot->load(std::memory_order_acquire))
-                        f();
-                    ++i;
-                    break;
-                case FlatRow::kManaged:
-                    RunManagedStep(*row.step);
-                    ++i;
-                    break;
-                case FlatRow::kLoopHead:
-                    i = row.condition() ? i + 1 : row.jump;
-                    break;
-                case FlatRow::kLoopTail:
-                    i = row.jump;
-                    break;
+                if (PlayerLoopSystemCallback f = row->slot->load(std::memory_order_acquire))
+                    f();
+                ++row;
             }
+            else if (row->kind == FlatRow::kManaged)
+            {
+                RunManagedStep(*row->step);
+                ++row;
+            }
+            else if (row->kind == FlatRow::kLoopHead)
+                row = row->condition() ? row + 1 : rows + row->jump;
+            else
+                row = rows + row->jump;
         }
     }
 
