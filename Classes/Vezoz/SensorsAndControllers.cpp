@@ -22,6 +22,14 @@ namespace
     std::vector<int32_t> s_PressedKeys;
     bool s_PauseFlags[4] = {false, false, false, false};
     void (*s_PollReplacement)() = nullptr;
+    // The last write of the motion values made without a reading.
+    struct StillWrite
+    {
+        bool valid = false;
+        int orientation = 0;
+        uint64_t writes = 0;
+    };
+    StillWrite s_StillWrite;
 
     IosShellVector3 Vector(const appshell::MotionVector& v) { return {(float)v.x, (float)v.y, (float)v.z}; }
 
@@ -223,14 +231,24 @@ void IosShellReadDeviceMotion()
 {
     appshell::MotionVector rate;
     appshell::DeviceMotion motion;
+    bool read = false;
     if (s_Motion != nullptr)
     {
-        if (!s_Motion->GetGyroData(rate))
+        if (s_Motion->GetGyroData(rate))
+            read = true;
+        else
             rate = appshell::MotionVector();
-        if (!s_Motion->GetDeviceMotion(motion))
+        if (s_Motion->GetDeviceMotion(motion))
+            read = true;
+        else
             motion = appshell::DeviceMotion();
     }
     const int orientation = IosShellInterfaceOrientation();
+    // Without a reading (a device without the sensors, a headless run) the
+    // values depend on the orientation alone: while it and the stored values
+    // stay as the last such write left them, writing them again changes nothing.
+    if (!read && s_StillWrite.valid && s_StillWrite.orientation == orientation && s_StillWrite.writes == IosPlayerGyroWrites())
+        return;
     const IosShellVector3 gyro = IosShellCompensateOrientation(Vector(rate), orientation);
     const IosShellVector3 unbiased = IosShellCompensateOrientation(Vector(motion.rotationRate), orientation);
     const IosShellVector3 user = IosShellCompensateOrientation(Vector(motion.userAcceleration), orientation);
@@ -242,6 +260,7 @@ void IosShellReadDeviceMotion()
     IosPlayerSetUserAcceleration(user.x, user.y, user.z);
     IosPlayerSetGravity(gravity.x, gravity.y, gravity.z);
     IosPlayerSetAttitude(attitude.x, attitude.y, attitude.z, attitude.w);
+    s_StillWrite = {!read, orientation, IosPlayerGyroWrites()};
 }
 
 void IosShellReadAccelerometer()

@@ -36,8 +36,11 @@ namespace
     };
     MouseEmulation s_Mouse;
 
+    uint64_t s_GyroWrites = 0;
+
     void Store3(float* to, float x, float y, float z)
     {
+        ++s_GyroWrites;
         to[0] = x;
         to[1] = y;
         to[2] = z;
@@ -152,6 +155,11 @@ void IosPlayerStoreAttitude(float x, float y, float z, float w)
 {
     Store3(s_Gyro.attitude, x, y, z);
     s_Gyro.attitude[3] = w;
+}
+
+uint64_t IosPlayerGyroSampleWrites()
+{
+    return s_GyroWrites;
 }
 
 IosNewInputBackend* IosPlayerGetNewInputBackend()

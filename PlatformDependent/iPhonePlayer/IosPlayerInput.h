@@ -28,6 +28,8 @@ struct IosGyroSample
     float attitude[4] = {0, 0, 0, 1};
 };
 const IosGyroSample& IosPlayerGetGyroSample();
+// Counts the stores above: unchanged, the sample holds what was last stored.
+uint64_t IosPlayerGyroSampleWrites();
 
 // Buttons, mouse position and GUI mouse events from the published touches,
 // once per frame (display 0 from the input step).

@@ -21,6 +21,7 @@ void IosPlayerSetGyroRotationRateUnbiased(float x, float y, float z) { IosPlayer
 void IosPlayerSetGravity(float x, float y, float z) { IosPlayerStoreGravity(x, y, z); }
 void IosPlayerSetUserAcceleration(float x, float y, float z) { IosPlayerStoreUserAcceleration(x, y, z); }
 void IosPlayerSetAttitude(float x, float y, float z, float w) { IosPlayerStoreAttitude(x, y, z, w); }
+uint64_t IosPlayerGyroWrites() { return IosPlayerGyroSampleWrites(); }
 
 void IosPlayerSetAcceleration(float x, float y, float z, double timestamp)
 {

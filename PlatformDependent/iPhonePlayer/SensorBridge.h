@@ -14,6 +14,8 @@ void IosPlayerSetGyroRotationRateUnbiased(float x, float y, float z);
 void IosPlayerSetGravity(float x, float y, float z);
 void IosPlayerSetUserAcceleration(float x, float y, float z);
 void IosPlayerSetAttitude(float x, float y, float z, float w);
+// Grows with every setter above but the acceleration's.
+uint64_t IosPlayerGyroWrites();
 void IosPlayerSetAcceleration(float x, float y, float z, double timestamp);
 
 bool IosPlayerIsGyroAvailable();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CameraRendering.h"
@@ -423,6 +424,95 @@ namespace
         }
     }
 
+    // The default list as a flat run of its live rows: a frame reads the
+    // slots from one small array instead of walking 120 records of names,
+    // handles and classes that the game's work pushed out of the caches.
+    // The slots are read at call time, so a callback set or cleared in the
+    // middle of a frame acts there as in the walk; only the list's shape
+    // is compiled, and it is built again when the default list is.
+    struct FlatRow
+    {
+        enum Kind : uint8_t
+        {
+            kCall,
+            kManaged,
+            kLoopHead,
+            kLoopTail,
+        };
+        Kind kind;
+        // kLoopHead: the row after the loop's tail; kLoopTail: its head.
+        uint32_t jump;
+        union
+        {
+            std::atomic<PlayerLoopSystemCallback>* slot;
+            const PlayerLoopStep* step;
+            bool (*condition)();
+        };
+    };
+    std::vector<FlatRow> s_FlatDefault;
+    bool s_FlatDefaultStale = true;
+
+    void FlattenSteps(const PlayerLoopStep* header, std::vector<FlatRow>& rows)
+    {
+        size_t head = 0;
+        if (header->loopCondition != nullptr)
+        {
+            head = rows.size();
+            FlatRow& row = rows.emplace_back();
+            row.kind = FlatRow::kLoopHead;
+            row.condition = header->loopCondition;
+        }
+        const PlayerLoopStep* end = header + 1 + header->childCount;
+        for (const PlayerLoopStep* step = header + 1; step < end; step += 1 + step->childCount)
+        {
+            if (step->updateFunction != nullptr)
+            {
+                FlatRow& row = rows.emplace_back();
+                row.kind = FlatRow::kCall;
+                row.slot = step->updateFunction;
+            }
+            else if (step->method != nullptr)
+            {
+                FlatRow& row = rows.emplace_back();
+                row.kind = FlatRow::kManaged;
+                row.step = step;
+            }
+            else
+                FlattenSteps(step, rows);
+        }
+        if (header->loopCondition != nullptr)
+        {
+            FlatRow& tail = rows.emplace_back();
+            tail.kind = FlatRow::kLoopTail;
+            tail.jump = uint32_t(head);
+            rows[head].jump = uint32_t(rows.size());
+        }
+    }
+
+    void RunFlatRows(const FlatRow* rows, size_t count)
+    {
+        const FlatRow* const end = rows + count;
+        for (const FlatRow* row = rows; row < end;)
+        {
+            // Nearly every row is a system's slot.
+            if (__builtin_expect(row->kind == FlatRow::kCall, 1))
+            {
+                if (PlayerLoopSystemCallback f = row->slot->load(std::memory_order_acquire))
+                    f();
+                ++row;
+            }
+            else if (row->kind == FlatRow::kManaged)
+            {
+                RunManagedStep(*row->step);
+                ++row;
+            }
+            else if (row->kind == FlatRow::kLoopHead)
+                row = row->condition() ? row + 1 : rows + row->jump;
+            else
+                row = rows + row->jump;
+        }
+    }
+
     struct InPlayerLoopScope
     {
         InPlayerLoopScope() { s_InPlayerLoop = true; }
@@ -508,6 +598,7 @@ void BuildDefaultPlayerLoop()
         }
     }
     s_CurrentList = s_DefaultList;
+    s_FlatDefaultStale = true;
     if (!s_QuitCallbackRegistered)
     {
         GetGlobalCallbacks().Get<kGlobalCallbackPlayerQuit>().Register(&MakeDefaultListPending);
@@ -570,7 +661,19 @@ void PlayerLoop()
     }
     if (s_DefaultList == nullptr || s_DefaultList->empty())
         BuildDefaultPlayerLoop();
-    if (s_CurrentList != nullptr && !s_CurrentList->empty())
+    if (s_CurrentList == s_DefaultList)
+    {
+        // Built between frames only: a callback that rebuilds the default
+        // list leaves this frame's rows whole (they hold no record).
+        if (s_FlatDefaultStale)
+        {
+            s_FlatDefault.clear();
+            FlattenSteps(s_DefaultList->data(), s_FlatDefault);
+            s_FlatDefaultStale = false;
+        }
+        RunFlatRows(s_FlatDefault.data(), s_FlatDefault.size());
+    }
+    else if (s_CurrentList != nullptr && !s_CurrentList->empty())
         RunPlayerLoopSteps(s_CurrentList->data());
 }
 
@@ -593,6 +696,8 @@ void ReleasePlayerLoopLists()
         s_DefaultList->~PlayerLoopStepList();
         FreeWithLabel(s_DefaultList, kMemBaseObject);
         s_DefaultList = nullptr;
+        s_FlatDefaultStale = true;
+        std::vector<FlatRow>().swap(s_FlatDefault);
     }
     if (s_QuitCallbackRegistered)
     {

@@ -194,6 +194,13 @@ TEST_F(ControllerInputTest, WithoutSensorsDeviceMotionSendsZerosAndTheIdentity)
     EXPECT_EQ(sample.rotationRate[1], 0.0f);
     EXPECT_EQ(sample.attitude[2], 0.0f);
     EXPECT_EQ(sample.attitude[3], 1.0f);
+    // A later poll skips the same write, but not after a store in between.
+    const uint64_t writes = IosPlayerGyroWrites();
+    IosShellReadDeviceMotion();
+    EXPECT_EQ(IosPlayerGyroWrites(), writes);
+    IosPlayerStoreGravity(1, 2, 3);
+    IosShellReadDeviceMotion();
+    EXPECT_EQ(sample.gravity[1], 0.0f);
     IosShellStopMotionUpdates();
     EXPECT_EQ(IosShellGetMotionManager(), nullptr);
 }

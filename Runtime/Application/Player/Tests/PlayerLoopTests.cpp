@@ -222,6 +222,35 @@ TEST_F(PlayerLoopTest, RecursiveCallIsRefusedOnceAndTheFrameCompletes)
     EXPECT_EQ(Count(update), 1);
 }
 
+namespace
+{
+    // A slot changed by a system earlier in the frame.
+    void FillLateUpdateSlot() { SetPlayerLoopSystemCallback("PreLateUpdate/ScriptRunBehaviourLateUpdate", kRecorders[Index("PreLateUpdate/ScriptRunBehaviourLateUpdate")]); }
+    void EmptyLateUpdateSlot() { SetPlayerLoopSystemCallback("PreLateUpdate/ScriptRunBehaviourLateUpdate", nullptr); }
+}
+
+TEST_F(PlayerLoopTest, ASlotChangedDuringAFrameActsLaterInThatFrame)
+{
+    const int32_t update = Index("Update/ScriptRunBehaviourUpdate");
+    const int32_t late = Index("PreLateUpdate/ScriptRunBehaviourLateUpdate");
+    s_Extra[update] = &EmptyLateUpdateSlot;
+    RunFrame(0.001);
+    EXPECT_EQ(Count(update), 1);
+    EXPECT_EQ(Count(late), 0) << "emptied before its turn";
+    s_Ran.clear();
+    s_Extra[update] = &FillLateUpdateSlot;
+    RunFrame(0.001);
+    s_Extra[update] = nullptr;
+    EXPECT_EQ(Count(late), 1) << "filled before its turn";
+    // The rows follow a rebuilt default list too.
+    s_Ran.clear();
+    BuildDefaultPlayerLoop();
+    RunFrame(0.001);
+    EXPECT_EQ(Count(update), 1);
+    EXPECT_EQ(Count(late), 1);
+    EXPECT_EQ(s_Ran.back(), Index("PostLateUpdate/ProfilerEndFrame"));
+}
+
 TEST_F(PlayerLoopTest, BothDynamicFrameRatePassesRun)
 {
     RunFrame(0.001);
