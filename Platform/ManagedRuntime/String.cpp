@@ -18,6 +18,7 @@ String::String(std::u16string_view text) : m_Length(static_cast<int32_t>(text.si
 
 namespace {
 template <class Unit> bool AllAscii(const Unit* p, size_t n);
+template <class Put> void DecodeUtf8(std::string_view s, Put&& put);
 
 // The bytes past the object a string of that many units needs.
 size_t ExtraBytesForLength(size_t length)
@@ -37,16 +38,28 @@ Ref<String> String::New(std::u16string_view text)
 Ref<String> String::FromUtf8(std::string_view utf8)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-    if (!AllAscii(bytes, utf8.size()))
-        return New(Utf8ToUtf16(utf8));
-    // Each byte is its unit: widened straight into the new string, without
-    // a converted copy in between (a save's text is some hundred KB).
-    Ref<String> s = detail::NewWithExtra<String>(TypeOf<String>::Get(), ExtraBytesForLength(utf8.size()), std::u16string_view());
+    const bool ascii = AllAscii(bytes, utf8.size());
+    // Decoded straight into the new string, without a converted copy in
+    // between (a save's or a text table's text is some hundred KB): counted
+    // first unless each byte is its unit.
+    size_t length = utf8.size();
+    if (!ascii)
+    {
+        length = 0;
+        DecodeUtf8(utf8, [&length](char16_t) { ++length; });
+    }
+    Ref<String> s = detail::NewWithExtra<String>(TypeOf<String>::Get(), ExtraBytesForLength(length), std::u16string_view());
     char16_t* dst = const_cast<char16_t*>(s->Chars());
-    for (size_t i = 0; i < utf8.size(); ++i)
-        dst[i] = bytes[i];
-    dst[utf8.size()] = 0;
-    s->m_Length = static_cast<int32_t>(utf8.size());
+    if (ascii)
+        for (size_t i = 0; i < utf8.size(); ++i)
+            dst[i] = bytes[i];
+    else
+    {
+        char16_t* at = dst;
+        DecodeUtf8(utf8, [&at](char16_t unit) { *at++ = unit; });
+    }
+    dst[length] = 0;
+    s->m_Length = static_cast<int32_t>(length);
     *s->HashSlot() = 0;
     return s;
 }
@@ -345,12 +358,11 @@ template <class Unit> bool AllAscii(const Unit* p, size_t n)
 }
 } // namespace
 
-std::u16string Utf8ToUtf16(std::string_view s)
+namespace {
+// The UTF-16 units of UTF-8 bytes, each handed to `put` in order; a
+// malformed sequence gives one replacement for its maximal valid prefix.
+template <class Put> void DecodeUtf8(std::string_view s, Put&& put)
 {
-    if (AllAscii(reinterpret_cast<const uint8_t*>(s.data()), s.size()))
-        return std::u16string(reinterpret_cast<const uint8_t*>(s.data()), reinterpret_cast<const uint8_t*>(s.data()) + s.size());
-    std::u16string out;
-    out.reserve(s.size());
     size_t i = 0, n = s.size();
     auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
     while (i < n)
@@ -358,15 +370,8 @@ std::u16string Utf8ToUtf16(std::string_view s)
         uint8_t b0 = byte(i);
         if (b0 < 0x80)
         {
-            // Texts are mostly ASCII: a run is copied in one go.
-            size_t end = i + 1;
-            while (end < n && byte(end) < 0x80)
-                ++end;
-            const size_t at = out.size();
-            out.resize(at + (end - i));
-            for (size_t k = i; k < end; ++k)
-                out[at + (k - i)] = byte(k);
-            i = end;
+            put(static_cast<char16_t>(b0));
+            ++i;
             continue;
         }
         int len;
@@ -392,7 +397,7 @@ std::u16string Utf8ToUtf16(std::string_view s)
         }
         else
         {
-            out.push_back(0xFFFD);
+            put(static_cast<char16_t>(0xFFFD));
             ++i;
             continue;
         }
@@ -416,8 +421,7 @@ std::u16string Utf8ToUtf16(std::string_view s)
         }
         if (bad)
         {
-            // One replacement for the maximal valid prefix.
-            out.push_back(0xFFFD);
+            put(static_cast<char16_t>(0xFFFD));
             i += k;
             continue;
         }
@@ -425,12 +429,22 @@ std::u16string Utf8ToUtf16(std::string_view s)
         if (cp >= 0x10000)
         {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            put(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
         }
         else
-            out.push_back(static_cast<char16_t>(cp));
+            put(static_cast<char16_t>(cp));
     }
+}
+} // namespace
+
+std::u16string Utf8ToUtf16(std::string_view s)
+{
+    if (AllAscii(reinterpret_cast<const uint8_t*>(s.data()), s.size()))
+        return std::u16string(reinterpret_cast<const uint8_t*>(s.data()), reinterpret_cast<const uint8_t*>(s.data()) + s.size());
+    std::u16string out;
+    out.reserve(s.size());
+    DecodeUtf8(s, [&out](char16_t unit) { out.push_back(unit); });
     return out;
 }
 

@@ -72,6 +72,19 @@ bool ArchiveStorageReader::ReadStored(uint64_t storedPosition, uint64_t size, vo
     return ReadAtFully(m_File, m_DataOffset + storedPosition, size, out) == 0;
 }
 
+bool ArchiveStorageReader::ReadStoredBlock(uint32_t block, dynamic_array<uint8_t>& destination)
+{
+    if (block >= m_Blocks.size())
+        return false;
+    const uint64_t stored = m_StoredStarts[block];
+    const uint32_t size = m_Blocks[block].compressedSize;
+    // A damaged table must not decide an allocation beyond the file.
+    if (!StoredRangeInFile(stored, size))
+        return false;
+    destination.resize_uninitialized(size);
+    return ReadStored(stored, size, destination.data());
+}
+
 bool ArchiveStorageReader::StoredRangeInFile(uint64_t storedPosition, uint64_t size)
 {
     return StoredBytesInFile(storedPosition, size) == size;

@@ -111,6 +111,10 @@ public:
 
     // Reads [position, position + size) of the uncompressed space.
     bool Read(uint64_t position, uint64_t size, void* destination, uint64_t* bytesRead);
+    // A block's bytes as the file stores them, undecoded, into `destination`
+    // (sized to them only once the file is known to hold them): false when
+    // it does not.
+    bool ReadStoredBlock(uint32_t block, dynamic_array<uint8_t>& destination);
     // The real file and byte range of a node that lies in stored blocks only.
     bool GetFileLocation(const ArchiveNode& node, core::string& realPath, uint64_t& offset, uint64_t& size);
 

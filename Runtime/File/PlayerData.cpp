@@ -51,26 +51,60 @@ bool MountPlayerDataArchiveIn(const core::string& dataFolder)
 
 namespace
 {
-    // Every block read back, and the data against the hash it was written
+    core::string UnreadableBlockAt(uint64_t at)
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "has a damaged data block (its data from byte %llu on does not read)", (unsigned long long)at);
+        return core::string(text);
+    }
+
+    // Every block's stored bytes against the hash the archive was written
     // with: a file served from a damaged block would otherwise be read as
-    // whatever its bytes now say, or not at all, long after start-up.
+    // whatever its bytes now say, or not at all, long after start-up. The
+    // stored bytes and table entries are what decoding works from, so the
+    // check needs no decoding of its own; loading decodes what it reads.
+    core::string DiagnoseHashedArchiveData(ArchiveStorageReader& reader, const uint8_t* written)
+    {
+        dynamic_array<uint8_t> stored(kMemTempAlloc);
+        ArchiveContentHash hash;
+        uint64_t at = 0;
+        const dynamic_array<ArchiveStorageBlock>& blocks = reader.GetBlocks();
+        for (uint32_t i = 0; i < blocks.size(); ++i)
+        {
+            const ArchiveStorageBlock& block = blocks[i];
+            if (!reader.ReadStoredBlock(i, stored))
+                return UnreadableBlockAt(at);
+            hash.AddBlock(block.uncompressedSize, block.compressedSize, block.flags, stored.data());
+            at += block.uncompressedSize;
+        }
+        uint8_t found[16];
+        hash.Final(found);
+        if (std::memcmp(found, written, sizeof found) != 0)
+            return core::string("has a damaged data block (the data of its blocks is not what the archive was written with)");
+        return core::string();
+    }
+
+    // The blocks against the archive's hash; an archive without one has
+    // every block read back, so that one that does not decode is found at
+    // start-up all the same.
     core::string DiagnoseArchiveData(ArchiveStorageReader& reader)
     {
+        const uint8_t* written = reader.GetBlocksInfoHash();
+        if (!ArchiveContentHash::IsNone(written))
+            return DiagnoseHashedArchiveData(reader, written);
         // Block by block: each is decoded straight into a buffer of the
         // largest block's size (a larger step than a block took a buffer of
         // its own past the temporary allocator's block and cut blocks into
-        // parts that went through the block cache).
-        // A block's size is what the damaged table says it is: the buffer
-        // stops at a bound no block the player's data is written with comes
-        // near, and a block past it is read in steps of the bound.
+        // parts that went through the block cache). A block's size is what
+        // a damaged table says it is: the buffer stops at a bound no block
+        // the player's data is written with comes near, and a block past it
+        // is read in steps of the bound.
         constexpr uint32_t kLargestBuffer = 16u << 20;
         uint32_t largest = 0;
         for (const ArchiveStorageBlock& block : reader.GetBlocks())
             largest = std::max(largest, std::min(block.uncompressedSize, kLargestBuffer));
         dynamic_array<uint8_t> buffer(kMemTempAlloc);
         buffer.resize_uninitialized(largest);
-        ArchiveContentHash hash;
-        char text[160];
         uint64_t at = 0;
         for (const ArchiveStorageBlock& block : reader.GetBlocks())
         {
@@ -79,22 +113,11 @@ namespace
                 const uint64_t count = std::min<uint64_t>(left, largest);
                 uint64_t read = 0;
                 if (!reader.Read(at, count, buffer.data(), &read) || read != count)
-                {
-                    std::snprintf(text, sizeof text, "has a damaged data block (its data from byte %llu on does not read)", (unsigned long long)at);
-                    return core::string(text);
-                }
-                hash.Add(buffer.data(), (size_t)count);
+                    return UnreadableBlockAt(at);
                 at += count;
                 left -= count;
             }
         }
-        const uint8_t* written = reader.GetBlocksInfoHash();
-        if (ArchiveContentHash::IsNone(written))
-            return core::string();
-        uint8_t found[16];
-        hash.Final(found);
-        if (std::memcmp(found, written, sizeof found) != 0)
-            return core::string("has a damaged data block (the data of its blocks is not what the archive was written with)");
         return core::string();
     }
 }

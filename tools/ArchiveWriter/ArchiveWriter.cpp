@@ -127,11 +127,16 @@ void LayOut(const std::vector<Entry>& entries, const Options& options, std::vect
     }
 }
 
-Bytes BuildVezozFS(const std::vector<Block>& blocks, const std::vector<Node>& nodes, const Options& options, const uint8_t* contentHash)
+Bytes BuildVezozFS(const std::vector<Block>& blocks, const std::vector<Node>& nodes, const Options& options)
 {
     Bytes info(16, 0);
-    if (options.contentHash && contentHash)
-        std::copy(contentHash, contentHash + 16, info.begin());
+    if (options.contentHash)
+    {
+        ArchiveContentHash content;
+        for (const Block& b : blocks)
+            content.AddBlock(b.uncompressedSize, (uint32_t)b.stored.size(), b.flags, b.stored.data());
+        content.Final(info.data());
+    }
     PutU32(info, (uint32_t)blocks.size());
     for (const Block& b : blocks)
     {
@@ -215,15 +220,7 @@ Bytes WriteVezozFS(const std::vector<Entry>& entries, const Options& options)
     std::vector<Block> blocks;
     std::vector<Node> nodes;
     LayOut(entries, options, blocks, nodes);
-    uint8_t hash[16] = {};
-    if (options.contentHash)
-    {
-        ArchiveContentHash content;
-        for (const Entry& e : entries)
-            content.Add(e.data.data(), e.data.size());
-        content.Final(hash);
-    }
-    return BuildVezozFS(blocks, nodes, options, hash);
+    return BuildVezozFS(blocks, nodes, options);
 }
 
 Bytes WriteLegacyStream(const std::vector<Entry>& entries, bool web, uint32_t version, const std::string& engineVersion,

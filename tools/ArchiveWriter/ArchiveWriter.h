@@ -70,7 +70,7 @@ namespace ArchiveWriter
         uint32_t blocksInfoCompression = kStored;
         bool directoryInBlocksInfo = true;
         bool blocksInfoAtEnd = false;
-        // The block info leads with the hash of the archive's data
+        // The block info leads with the hash of the archive's stored blocks
         // (Runtime/File/ArchiveContentHash.h); zeros without it.
         bool contentHash = false;
         bool oldWebPluginHeader = false;
@@ -90,9 +90,8 @@ namespace ArchiveWriter
     void LayOut(const std::vector<Entry>& entries, const Options& options, std::vector<Block>& blocks, std::vector<Node>& nodes);
 
     // A "VezozFS" archive of the given blocks and nodes.
-    // The 16 bytes of contentHash, when the options ask for it.
-    Bytes BuildVezozFS(const std::vector<Block>& blocks, const std::vector<Node>& nodes, const Options& options,
-                       const uint8_t* contentHash = nullptr);
+    // The block info leads with the blocks' hash when the options ask for it.
+    Bytes BuildVezozFS(const std::vector<Block>& blocks, const std::vector<Node>& nodes, const Options& options);
     // LayOut and BuildVezozFS.
     Bytes WriteVezozFS(const std::vector<Entry>& entries, const Options& options = Options());
 

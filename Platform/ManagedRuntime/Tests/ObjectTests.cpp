@@ -384,7 +384,14 @@ TEST_F(ObjectTests, Utf8ConversionReplacesBadInput)
         {"ab\xC3\xA9" "cd\xFF" "ef", u"ab\u00E9cd\uFFFDef"}, // runs of ASCII around the rest
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+        // A string decodes straight into itself: the same units, its length
+        // counted before.
+        const Ref<String> made = String::FromUtf8(c.utf8);
+        EXPECT_EQ(std::u16string(made->View()), c.utf16) << c.utf8;
+        EXPECT_EQ(made->Chars()[made->Length()], u'\0') << c.utf8;
+    }
     EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx") << "a lone surrogate becomes U+FFFD";
     EXPECT_EQ(Utf16ToUtf8(u"ab\u00E9cd\U0001F600ef\xDC00"), "ab\xC3\xA9" "cd\xF0\x9F\x98\x80" "ef\xEF\xBF\xBD");
     Ref<Array<uint8_t>> bytes = Encoding::UTF8()->GetBytes(Str("é😀"));

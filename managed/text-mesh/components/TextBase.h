@@ -651,8 +651,6 @@ namespace VezozEngine::TextMesh
         mrt::Ref<mrt::Array<char16_t>> formatBuffer;
         int32_t formatLength = 0;
         int32_t totalCharacterCount = 0;
-        WordWrapState savedWrapState;
-        WordWrapState savedLineState;
         int32_t charCount = 0;
         int32_t lineFirstChar = 0;
         int32_t lineFirstVisibleChar = 0;

@@ -78,6 +78,11 @@ namespace VezozEngine::TextMesh
         int32_t lastBreakIndex = 0, cutIndex = 0, lastPageBreak = 0;
         float pageAscent = 0.0f;
         float frozenDescent = 0.0f;
+        // Where the run goes back to: the last break offered and the line's
+        // start. Saved as the run starts, so they belong to it, not to the
+        // text (every text kept them between its builds).
+        WordWrapState savedWrapState;
+        WordWrapState savedLineState;
         bool descentFrozen = false;
         float lineWidth = 0.0f;
         float boldAdvanceFactor = 1.0f;
@@ -315,8 +320,8 @@ namespace VezozEngine::TextMesh
         info.ResetLineRecords();
         t.pageBreakPending = false;
         t.noBreak = false;
-        t.SaveWrapState(t.savedWrapState, -1, -1);
-        t.SaveWrapState(t.savedLineState, -1, -1);
+        t.SaveWrapState(p.savedWrapState, -1, -1);
+        t.SaveWrapState(p.savedLineState, -1, -1);
         p.scaledLineGap = p.baseScale * (baseFace.lineAdvance - (baseFace.ascent - baseFace.descent));
         p.faceLineGap = baseFace.lineAdvance - (baseFace.ascent - baseFace.descent);
         ++policy.BuildPasses();
@@ -422,8 +427,8 @@ namespace VezozEngine::TextMesh
         if (LineDropDelta(delta))
         {
             t.lineStartAscent += delta;
-            t.savedWrapState.lineOffset = t.lineDrop;
-            t.savedWrapState.lineStartAscent = t.lineStartAscent;
+            p.savedWrapState.lineOffset = t.lineDrop;
+            p.savedWrapState.lineStartAscent = t.lineStartAscent;
         }
         r.lineIndex = t.lineNumber;
         r.pageIndex = t.pageNumber;
@@ -453,7 +458,7 @@ namespace VezozEngine::TextMesh
         if (t.overflow == Paged && c != 13)
             RecordPage(p, e);
         if (t.wrap || t.overflow == CutWithEllipsis || t.overflow == CutAtFit)
-            p.breaks.Offer(t, t.savedWrapState, c, i, t.noBreak && !p.ignoreNoBreak);
+            p.breaks.Offer(t, p.savedWrapState, c, i, t.noBreak && !p.ignoreNoBreak);
         ++t.charCount;
         return Flow::Next;
     }
@@ -545,7 +550,7 @@ namespace VezozEngine::TextMesh
             return Flow::Next;
         p.cutIndex = t.charCount - 1;
         // The initial snapshot (no element saved yet) is no place to break at.
-        if (t.wrap && t.charCount != t.lineFirstChar && t.savedWrapState.breakIndex >= 0)
+        if (t.wrap && t.charCount != t.lineFirstChar && p.savedWrapState.breakIndex >= 0)
             return WrapLine(p, e, i);
         if (t.autoFit && t.fontSize > t.autoFitMin)
         {
@@ -585,7 +590,7 @@ namespace VezozEngine::TextMesh
     {
         TextLayoutInfo& info = *t.layoutInfo;
         mrt::Array<int32_t>& cps = *t.codePoints;
-        if (t.savedWrapState.breakIndex == p.lastBreakIndex || p.breaks.beforeFirstBreak)
+        if (p.savedWrapState.breakIndex == p.lastBreakIndex || p.breaks.beforeFirstBreak)
         {
             if (t.autoFit && t.fontSize > t.autoFitMin)
             {
@@ -602,7 +607,7 @@ namespace VezozEngine::TextMesh
             else
                 p.breaks.breakAtLast = true;
         }
-        i = t.RestoreWrapState(t.savedWrapState);
+        i = t.RestoreWrapState(p.savedWrapState);
         if (cps[i] == kSoftHyphen)
         {
             t.isTruncated = true;
@@ -613,15 +618,15 @@ namespace VezozEngine::TextMesh
         float delta = 0.0f;
         if (LineDropDelta(delta))
         {
-            t.savedWrapState.lineOffset = t.lineDrop;
-            t.savedWrapState.lineStartAscent = t.maxLineAscent;
+            p.savedWrapState.lineOffset = t.lineDrop;
+            p.savedWrapState.lineStartAscent = t.maxLineAscent;
         }
         t.pageBreakPending = false;
         t.lineLastChar = t.charCount < 2 ? 0 : t.charCount - 1;
         CompleteLine(p, true, e.e.advanceScale, e.padding, true);
         t.lineFirstChar = t.charCount;
         t.lineVisibleChars = 0;
-        t.SaveWrapState(t.savedLineState, i, t.charCount - 1);
+        t.SaveWrapState(p.savedLineState, i, t.charCount - 1);
         ++t.lineNumber;
         if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
             t.GrowLineRecords(t.lineNumber);
@@ -744,7 +749,7 @@ namespace VezozEngine::TextMesh
             (*t.codePoints)[i] = 0;
             t.isTruncated = true;
         }
-        const int32_t restart = t.RestoreWrapState(t.savedLineState);
+        const int32_t restart = t.RestoreWrapState(p.savedLineState);
         t.pageBreakPending = true;
         t.cursorX = t.tagIndent;
         t.lineDrop = 0.0f;
@@ -791,8 +796,8 @@ namespace VezozEngine::TextMesh
         CompleteLine(p, false, e.e.advanceScale, e.padding, e.r->shown);
         if (e.c != 10)
             return Flow::Next;
-        t.SaveWrapState(t.savedLineState, i, t.charCount);
-        t.SaveWrapState(t.savedWrapState, i, t.charCount);
+        t.SaveWrapState(p.savedLineState, i, t.charCount);
+        t.SaveWrapState(p.savedWrapState, i, t.charCount);
         ++t.lineNumber;
         if (t.lineNumber >= static_cast<int32_t>(info.lines.size()))
             t.GrowLineRecords(t.lineNumber);
