@@ -75,6 +75,13 @@ function(vz_test_support target)
     if(NOT TARGET ${lib})
       add_library(${lib} OBJECT "${src}")
       target_link_libraries(${lib} PRIVATE ${libs})
+      # GoogleTest's flags whichever program comes first (a benchmark may
+      # link it only after taking the file), so that a configuration without
+      # the tests compiles the file as the tests' build did and CI's build
+      # without the tests takes its object as it stands.
+      if(TARGET GTest::gtest)
+        target_link_libraries(${lib} PRIVATE GTest::gtest)
+      endif()
       target_compile_definitions(${lib} PRIVATE VZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     endif()
     get_target_property(srcs ${target} SOURCES)

@@ -1,9 +1,11 @@
-// PlayerDataBuilder [--render-check | --widget-check] [--graphics-api N]... <content folder> <output folder> [<shader folder>]:
+// PlayerDataBuilder [--render-check | --widget-check] [--graphics-api N]... [--big-endian] <content folder> <output folder> [<shader folder>]:
 // the player's data folder from the game's content and the engine's shaders
 // (by default the content folder's sibling "shaders"); --render-check makes
 // the picture tests' variant, --widget-check the screen checks' one, and each --graphics-api puts the API N (11
 // OpenGL ES 3, 8 OpenGL ES 2, 16 Metal) in the build settings' list in place
-// of the default pair. Run by the build.
+// of the default pair; --big-endian writes the serialized files big-endian
+// (the builder's tests read such a copy through the type trees). Run by the
+// build.
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
 {
     bool renderCheck = false;
     bool widgetCheck = false;
+    bool bigEndian = false;
     std::vector<int32_t> graphicsAPIs;
     bool usage = false;
     while (argc > 1 && std::string(argv[1]).rfind("--", 0) == 0)
@@ -26,6 +29,8 @@ int main(int argc, char** argv)
             renderCheck = true;
         else if (option == "--widget-check")
             widgetCheck = true;
+        else if (option == "--big-endian")
+            bigEndian = true;
         else if (option == "--graphics-api" && argc > 2 && (std::string(argv[2]) == "11" || std::string(argv[2]) == "8" || std::string(argv[2]) == "16"))
         {
             graphicsAPIs.push_back(std::atoi(argv[2]));
@@ -39,7 +44,7 @@ int main(int argc, char** argv)
     }
     if (usage || (renderCheck && widgetCheck) || (argc != 3 && argc != 4))
     {
-        std::fprintf(stderr, "usage: PlayerDataBuilder [--render-check | --widget-check] [--graphics-api 11|8|16]... <content folder> <output folder> [<shader folder>]\n");
+        std::fprintf(stderr, "usage: PlayerDataBuilder [--render-check | --widget-check] [--graphics-api 11|8|16]... [--big-endian] <content folder> <output folder> [<shader folder>]\n");
         return 2;
     }
     // The builder runs the engine on the player's platform.
@@ -53,6 +58,7 @@ int main(int argc, char** argv)
     options.renderCheck = renderCheck;
     options.widgetCheck = widgetCheck;
     options.graphicsAPIs = graphicsAPIs;
+    options.fileOptions.bigEndian = bigEndian;
     options.contentFolder = argv[1];
     options.outputFolder = argv[2];
     if (argc == 4)

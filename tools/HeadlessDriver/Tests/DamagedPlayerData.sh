@@ -25,11 +25,14 @@ fail() {
 }
 
 bundle="$scratch/bundle"
-# A bundle beside the player's copy: the player reads the Data folder next to it.
+# A bundle beside the player's link (a copy where the scratch folder lies on
+# another file system): the player reads the Data folder next to it. A
+# copy for each of some fifty cases wrote gigabytes, and each run paged its
+# own copy in.
 fresh() {
     rm -rf "$bundle"
     mkdir -p "$bundle"
-    cp "$player" "$bundle/vezoz-player"
+    ln "$player" "$bundle/vezoz-player" 2>/dev/null || cp "$player" "$bundle/vezoz-player"
     cp -R "$built" "$bundle/Data"
     # Without the archive the loose files are what the player reads.
     [ "${1:-}" = archive ] || rm -f "$bundle/Data/data.vezoz3d"

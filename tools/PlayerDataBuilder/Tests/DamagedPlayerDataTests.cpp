@@ -85,7 +85,7 @@ namespace
 
 TEST(DamagedPlayerData, EveryDamagedSerializedFileOfTheBuildIsRefusedAndTheGoodOneStillReads)
 {
-    const std::vector<PlayerDataFile>& files = GetPlayerDataTestFolders().first;
+    const std::vector<PlayerDataFile>& files = FirstPlayerDataBuild();
     for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets", "vezoz default resources", "level0",
                              "sharedassets0.assets"})
     {
@@ -98,7 +98,7 @@ TEST(DamagedPlayerData, EveryDamagedSerializedFileOfTheBuildIsRefusedAndTheGoodO
             damage.apply(copy);
             EXPECT_NE(OpenSerialized(copy), kSerializedFileLoadSuccess) << name << ": " << damage.what;
         }
-        EXPECT_EQ(good, FileBytes(GetPlayerDataTestFolders().second, name)) << "the good bytes stay as built";
+        EXPECT_EQ(good, FileBytes(SecondPlayerDataBuild(), name)) << "the good bytes stay as built";
     }
 }
 
@@ -114,7 +114,8 @@ namespace
 TEST(DamagedPlayerData, ADamagedArchiveStopsStartUpNamingTheArchiveNotTheLooseFiles)
 {
     const PlayerDataTestFolders& folders = GetPlayerDataTestFolders();
-    const Bytes& good = FileBytes(folders.first, "data.vezoz3d");
+    const std::vector<PlayerDataFile>& built = FirstPlayerDataBuild();
+    const Bytes& good = FileBytes(built, "data.vezoz3d");
     // The header: signature, format version, two version texts, then the total size (big-endian).
     const size_t totalAt = [&] {
         size_t at = 0;
@@ -129,7 +130,7 @@ TEST(DamagedPlayerData, ADamagedArchiveStopsStartUpNamingTheArchiveNotTheLooseFi
     // The same files in the other layout: the block info at the archive's end.
     const Bytes atEnd = [&] {
         std::vector<ArchiveWriter::Entry> entries;
-        for (const PlayerDataFile& file : folders.first)
+        for (const PlayerDataFile& file : built)
             if (file.name != "data.vezoz3d")
                 entries.push_back(ArchiveWriter::Entry{file.name, file.bytes, 0});
         ArchiveWriter::Options options;
@@ -142,7 +143,7 @@ TEST(DamagedPlayerData, ADamagedArchiveStopsStartUpNamingTheArchiveNotTheLooseFi
     // after them in the other).
     const auto blocksAt = [&](const Bytes& b, double share) {
         const bool end = (b[totalAt + 19] & 0x80) != 0;
-        const size_t first = end ? totalAt + 20 : FirstBlockEnd(folders.first, b.size()) - (size_t)(128 * 1024 / 4);
+        const size_t first = end ? totalAt + 20 : FirstBlockEnd(built, b.size()) - (size_t)(128 * 1024 / 4);
         const size_t last = end ? b.size() - 2048 : b.size();
         return first + (size_t)((double)(last - first) * share);
     };
@@ -190,7 +191,7 @@ TEST(DamagedPlayerData, ADamagedArchiveStopsStartUpNamingTheArchiveNotTheLooseFi
         {{"cut to 20 bytes", [](Bytes& b) { b.resize(20); }}, "is cut short"},
         {{"signature changed", [](Bytes& b) { b[0] = 'X'; }}, "has a damaged header"},
         // The managers' block comes first: cut inside it.
-        {{"blocks cut short", [&](Bytes& b) { b.resize(FirstBlockEnd(folders.first, b.size()) - 64); }}, "is cut short"},
+        {{"blocks cut short", [&](Bytes& b) { b.resize(FirstBlockEnd(built, b.size()) - 64); }}, "is cut short"},
         {{"a total size of 2^63-16", [&](Bytes& b) {
               for (int i = 0; i < 8; ++i)
                   b[totalAt + (size_t)i] = i == 0 ? 0x7F : i == 7 ? 0xF0 : 0xFF;

@@ -92,26 +92,33 @@ namespace
 TEST(PlayerDataBuilder, TwoBuildsFromTheSameInputsAreByteIdenticalAndMatchTheWrittenFolder)
 {
     const PlayerDataTestFolders& folders = GetPlayerDataTestFolders();
-    ASSERT_EQ(folders.first.size(), std::size(kFileOrder));
-    ASSERT_EQ(folders.second.size(), std::size(kFileOrder));
+    const std::vector<PlayerDataFile>& first = FirstPlayerDataBuild();
+    const std::vector<PlayerDataFile>& second = SecondPlayerDataBuild();
+    ASSERT_EQ(first.size(), std::size(kFileOrder));
+    ASSERT_EQ(second.size(), std::size(kFileOrder));
     for (size_t i = 0; i < std::size(kFileOrder); ++i)
     {
-        EXPECT_EQ(folders.first[i].name, kFileOrder[i]);
-        EXPECT_FALSE(folders.first[i].bytes.empty()) << kFileOrder[i];
-        EXPECT_EQ(folders.first[i].bytes, folders.second[i].bytes) << kFileOrder[i];
-        EXPECT_EQ(ReadFile(folders.loose + "/" + kFileOrder[i]), folders.first[i].bytes) << kFileOrder[i];
+        EXPECT_EQ(first[i].name, kFileOrder[i]);
+        EXPECT_FALSE(first[i].bytes.empty()) << kFileOrder[i];
+        EXPECT_EQ(first[i].bytes, second[i].bytes) << kFileOrder[i];
+        EXPECT_EQ(ReadFile(folders.loose + "/" + kFileOrder[i]), first[i].bytes) << kFileOrder[i];
     }
 }
 
 TEST(PlayerDataBuilder, AnUnchangedFileIsNotWrittenAgain)
 {
+    // A copy of the folder the builder wrote, as the build keeps it, built
+    // over again.
     const PlayerDataTestFolders& folders = GetPlayerDataTestFolders();
-    const std::string path = folders.loose + "/level0";
+    const std::string built = folders.root + "/Rebuilt/Data";
+    std::filesystem::create_directories(built);
+    std::filesystem::copy(folders.loose, built, std::filesystem::copy_options::recursive);
+    const std::string path = built + "/level0";
     const auto before = std::filesystem::last_write_time(path);
     ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
     PlayerDataOptions options;
     options.contentFolder = folders.content;
-    options.outputFolder = folders.loose;
+    options.outputFolder = built;
     std::string error;
     EXPECT_TRUE(BuildPlayerData(options, error)) << error;
     StopEngine();
@@ -120,7 +127,7 @@ TEST(PlayerDataBuilder, AnUnchangedFileIsNotWrittenAgain)
 
 TEST(PlayerDataBuilder, BootConfigHoldsEveryBootKeyAtItsDefault)
 {
-    const std::vector<uint8_t>& bytes = FileBytes(GetPlayerDataTestFolders().first, "boot.config");
+    const std::vector<uint8_t>& bytes = FileBytes(FirstPlayerDataBuild(), "boot.config");
     const std::string text(bytes.begin(), bytes.end());
     BootConfigData data;
     ASSERT_TRUE(data.ParseText(nullptr, 0, text.c_str()));

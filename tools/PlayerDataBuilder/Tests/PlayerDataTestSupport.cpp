@@ -31,59 +31,26 @@ namespace
         return false;
     }
 
-    void Build(const std::string& output, bool bigEndian)
-    {
-        PlayerDataOptions options;
-        options.contentFolder = s_Folders.content;
-        options.outputFolder = output;
-        options.fileOptions.bigEndian = bigEndian;
-        std::string error;
-        ASSERT_TRUE(BuildPlayerData(options, error)) << error;
-    }
-
-    bool s_LooseBuilt = false;
-    bool s_Built = false;
-
-    // What a test asks for is built when it first does: most tests of the
-    // program read other data, and every test runs as a process of its own,
-    // so building all of it for each would be four builds a test. The loose
-    // folder is also the application folder whose built-in resources every
-    // player started here reads.
-    template <typename Work>
-    void WithBuilderEngine(Work work)
+    // A build in memory, with the engine started for it when no player runs.
+    void BuildFiles(std::vector<PlayerDataFile>& files)
     {
         const bool started = IsEngineStarted();
         if (!started)
         {
             ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
         }
-        work();
+        PlayerDataOptions options;
+        options.contentFolder = s_Folders.content;
+        std::string error;
+        EXPECT_TRUE(BuildPlayerDataFiles(options, files, error)) << error;
         if (!started)
             StopEngine();
     }
 
-    void BuildLoose()
-    {
-        s_LooseBuilt = true;
-        WithBuilderEngine([] { Build(s_Folders.loose, false); });
-    }
-
-    void BuildFolders()
-    {
-        if (!s_LooseBuilt)
-            BuildLoose();
-        s_Built = true;
-        WithBuilderEngine([] {
-            Build(s_Folders.bigEndian, true);
-            PlayerDataOptions options;
-            options.contentFolder = s_Folders.content;
-            std::string error;
-            EXPECT_TRUE(BuildPlayerDataFiles(options, s_Folders.first, error)) << error;
-            EXPECT_TRUE(BuildPlayerDataFiles(options, s_Folders.second, error)) << error;
-        });
-        fs::create_directories(s_Folders.archiveOnly);
-        fs::copy_file(s_Folders.loose + "/data.vezoz3d", s_Folders.archiveOnly + "/data.vezoz3d");
-    }
+    std::vector<PlayerDataFile> s_First;
+    std::vector<PlayerDataFile> s_Second;
+    bool s_FirstBuilt = false;
+    bool s_SecondBuilt = false;
 
     class PlayerDataEnvironment : public ::testing::Environment
     {
@@ -94,13 +61,13 @@ namespace
             ASSERT_NE(mkdtemp(pattern), nullptr);
             s_Folders.root = pattern;
             s_Folders.content = std::string(VZ_TEST_DATA_DIR) + "/game";
-            s_Folders.loose = s_Folders.root + "/Loose/Data";
-            s_Folders.bigEndian = s_Folders.root + "/BigEndian/Data";
-            s_Folders.archiveOnly = s_Folders.root + "/ArchiveOnly/Data";
-            s_Folders.application = s_Folders.root + "/Loose";
+            s_Folders.loose = std::string(VZ_BUILDER_TEST_FOLDERS) + "/Loose/Data";
+            s_Folders.bigEndian = std::string(VZ_BUILDER_TEST_FOLDERS) + "/BigEndian/Data";
+            s_Folders.archiveOnly = std::string(VZ_BUILDER_TEST_FOLDERS) + "/ArchiveOnly/Data";
+            s_Folders.application = std::string(VZ_BUILDER_TEST_FOLDERS) + "/Loose";
 
             // The engine starts and stops once before the first test, as it
-            // did when the folders were built here.
+            // did when the folders were built in each test's process.
             ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
             StopEngine();
 
@@ -121,9 +88,27 @@ namespace
 
 const PlayerDataTestFolders& GetPlayerDataTestFolders()
 {
-    if (!s_Built)
-        BuildFolders();
     return s_Folders;
+}
+
+const std::vector<PlayerDataFile>& FirstPlayerDataBuild()
+{
+    if (!s_FirstBuilt)
+    {
+        s_FirstBuilt = true;
+        BuildFiles(s_First);
+    }
+    return s_First;
+}
+
+const std::vector<PlayerDataFile>& SecondPlayerDataBuild()
+{
+    if (!s_SecondBuilt)
+    {
+        s_SecondBuilt = true;
+        BuildFiles(s_Second);
+    }
+    return s_Second;
 }
 
 const std::vector<uint8_t>& FileBytes(const std::vector<PlayerDataFile>& files, const std::string& name)
@@ -137,8 +122,6 @@ const std::vector<uint8_t>& FileBytes(const std::vector<PlayerDataFile>& files, 
 
 bool StartPlayerOn(const std::string& dataFolder)
 {
-    if (!s_LooseBuilt)
-        BuildLoose();
     SetPlayerEngineStartOptions(&PlayerDataEngineOptions());
     PlayerInitializeRuntime();
     if (!PlayerInitEngineNoGraphics(core::string(dataFolder.c_str()), core::string(s_Folders.application.c_str())))

@@ -1,8 +1,9 @@
 #pragma once
 
 // Data folders made by the player-data builder from the fixture content of
-// Tests/data/game when a test first asks for them, with the engine the
-// builder runs.
+// Tests/data/game: the folders by the build (read them, never write them),
+// the builds in memory by the test's own process when it first asks for them,
+// with the engine the builder runs.
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 struct PlayerDataTestFolders
 {
+    // A folder of the test's own process, for what a test writes.
     std::string root;
     std::string content;
     // The builder's output as the build writes it (loose files and the archive).
@@ -21,11 +23,12 @@ struct PlayerDataTestFolders
     std::string archiveOnly;
     // An application folder for the built-in resource names.
     std::string application;
-    // Two builds from the same inputs, in memory.
-    std::vector<PlayerDataFile> first;
-    std::vector<PlayerDataFile> second;
 };
 const PlayerDataTestFolders& GetPlayerDataTestFolders();
+
+// Two builds from the same inputs, in memory.
+const std::vector<PlayerDataFile>& FirstPlayerDataBuild();
+const std::vector<PlayerDataFile>& SecondPlayerDataBuild();
 
 // The bytes of one file of a build, empty when it has none of that name.
 const std::vector<uint8_t>& FileBytes(const std::vector<PlayerDataFile>& files, const std::string& name);
