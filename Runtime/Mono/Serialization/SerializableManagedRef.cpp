@@ -138,8 +138,14 @@ void SerializableManagedRef::SetScript(Object& host, InstanceID script, const Sc
 
 void SerializableManagedRef::CopyScriptFrom(Object& host, const SerializableManagedRef& other)
 {
-    if (other.m_Script == 0)
-        SetClass(host, other.GetClass(), nullptr);
+    // A source bound to its class alone gives the copy its class alone: the
+    // source's fields read into the copy next carry its empty script
+    // reference, which would take a script found for the class away again
+    // (and the class with it) when one has been made for it since.
+    if (other.m_Script == 0 && other.GetClass() != nullptr)
+        RebuildInstance(host, other.GetClass(), nullptr);
+    else if (other.m_Script == 0)
+        SetClass(host, nullptr, nullptr);
     else
         SetScript(host, other.m_Script, nullptr);
 }

@@ -182,9 +182,16 @@ TEST_F(ObjectBindings, InstantiateLinksScriptReferencesToTheCopiesWhicheverWasMa
 }
 
 // A clone of a script host bound to its class alone (no script asset) is
-// bound to the same class before the source's fields are read into it.
+// bound to the same class before the source's fields are read into it, also
+// once a script has been made for that class at run time (an added component
+// makes one): the source's empty script reference read into the clone would
+// otherwise take that script, and the class, away again.
 TEST_F(ObjectBindings, ACloneOfAClassBoundHostGetsTheSameClass)
 {
+    mrt::Ref<ManagedGameObject> holder = NewGameObject("Holder");
+    created.push_back(holder->GetInstanceID());
+    holder->AddComponent<Spinner>();
+    TakeCalls();
     MonoBehaviour* source = CreateObjectOfType<MonoBehaviour>();
     source->Reset();
     created.push_back(source->GetInstanceID());
