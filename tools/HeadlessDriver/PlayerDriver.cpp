@@ -104,9 +104,9 @@ namespace driver
 
         void NoteInRunLog(const std::string& text);
 
-        // The application root the engine made from the first scene (none
-        // before it woke): the player's start finds it here and hands it to
-        // the drivers, which take it from there.
+        // The application root the engine made from the first scene (a
+        // stand-in before it woke): the player's start finds it here and
+        // hands it to the drivers, which take it from there.
         const mrt::Ref<Game::AppRoot>& SceneRoot() { return Game::AppRoot::Get(); }
 
         // ", S fixed steps (T s of game time)" by the engine's fixed clock;

@@ -81,7 +81,7 @@ namespace screenscript
     {
         mrt::Ref<Game::AppRoot>& RootSlot()
         {
-            // Never destroyed: the root outlives no engine object at exit.
+            // Never destroyed: the root is not let go after the engine has shut down.
             static mrt::Ref<Game::AppRoot>* s_Root = new mrt::Ref<Game::AppRoot>();
             return *s_Root;
         }
