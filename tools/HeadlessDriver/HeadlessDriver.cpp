@@ -311,11 +311,12 @@ namespace driver
 
     HeadlessDriver::~HeadlessDriver() { Detach(); }
 
-    void HeadlessDriver::Attach(const mrt::Ref<Game::GameDirector>& director)
+    void HeadlessDriver::Attach(const mrt::Ref<Game::GameDirector>& director, const mrt::Ref<Game::AppRoot>& root)
     {
         Detach();
         RegisterDriverClasses();
         m_Director = director;
+        m_Root = root;
         m_Strategy.SetDirector(director);
         m_Panels = mrt::New<DriverPanels>();
         m_Panels->driver = this;
@@ -357,6 +358,7 @@ namespace driver
         if (!m_Panels)
         {
             m_Director = nullptr;
+            m_Root = nullptr;
             m_Strategy.SetDirector(nullptr);
             return;
         }
@@ -372,6 +374,7 @@ namespace driver
         m_PreviousScreens = nullptr;
         m_PreviousStateMachine = nullptr;
         m_Director = nullptr;
+        m_Root = nullptr;
         m_Strategy.SetDirector(nullptr);
     }
 
@@ -751,10 +754,11 @@ namespace driver
         m_LastOfficeLevel = company.officeLevel;
     }
 
-    void HeadlessDriver::Watch(const mrt::Ref<Game::GameDirector>& director)
+    void HeadlessDriver::Watch(const mrt::Ref<Game::GameDirector>& director, const mrt::Ref<Game::AppRoot>& root)
     {
         Detach();
         m_Director = director;
+        m_Root = root;
         m_Strategy.SetDirector(director);
     }
 
@@ -1639,8 +1643,8 @@ namespace driver
         r["strategy"] = StrategyName(m_Options.strategy);
         if (const RandomState* state = GetGlobalRandom())
             r["engineRandom"] = {state->x, state->y, state->z, state->w};
-        if (const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get(); root && root->engineRandom && root->engineRandom->IsSeeded())
-            r["gameRandom"] = {{"seed", root->engineRandom->seed}, {"draws", root->engineRandom->draws}};
+        if (m_Root && m_Root->engineRandom && m_Root->engineRandom->IsSeeded())
+            r["gameRandom"] = {{"seed", m_Root->engineRandom->seed}, {"draws", m_Root->engineRandom->draws}};
         r["guids"] = mrt::SeededGuidState();
         r["decisions"] = {{"week", m_Strategy.Draws().DrawWeek()}, {"draws", m_Strategy.Draws().DrawsInWeek()}};
         const std::optional<double> polishing = m_Strategy.PolishingSinceMs();
@@ -1728,8 +1732,8 @@ namespace driver
                     error = "its gameRandom draws are out of range: " + std::to_string(draws);
                     return false;
                 }
-                if (const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get(); root && root->engineRandom)
-                    root->engineRandom->Restore(r.at("gameRandom").at("seed").get<uint32_t>(), draws);
+                if (m_Root && m_Root->engineRandom)
+                    m_Root->engineRandom->Restore(r.at("gameRandom").at("seed").get<uint32_t>(), draws);
             }
             m_Strategy.Draws().RestoreDraws(r.at("decisions").at("week").get<int64_t>(), r.at("decisions").at("draws").get<uint64_t>());
             if (r.at("polishingSinceMs").is_number())
@@ -1808,7 +1812,7 @@ namespace driver
         return mrt::RestoreSeededGuidState(r["guids"].get<std::string>());
     }
 
-    void SeedRandomSources(uint32_t seed)
+    void SeedRandomSources(uint32_t seed, const mrt::Ref<Game::AppRoot>& root)
     {
         if (RandomState* state = GetGlobalRandom())
         {
@@ -1817,9 +1821,8 @@ namespace driver
             state->z = state->y * 1812433253u + 1u;
             state->w = state->z * 1812433253u + 1u;
         }
-        if (const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get())
-            if (root->engineRandom)
-                root->engineRandom->Seed(seed);
+        if (root && root->engineRandom)
+            root->engineRandom->Seed(seed);
         TallowinCommonCore::RandomSource::Seed(static_cast<int32_t>(seed & 0x7FFFFFFF));
         mrt::SeedNewGuids(seed);
     }

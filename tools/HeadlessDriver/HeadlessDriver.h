@@ -21,6 +21,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/flow/AppRoot.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/ModelRecords.h"
@@ -192,12 +193,14 @@ namespace driver
         // The choices the driver applies; the tap driver applies the same by taps.
         DriverStrategy& Strategy() { return m_Strategy; }
 
-        // Puts the driver's panels in front of the director's screens.
-        void Attach(const mrt::Ref<Game::GameDirector>& director);
+        // Puts the driver's panels in front of the director's screens. The
+        // root is the one the player made (a test's world has none): the
+        // driver reads and restores the game's random source through it.
+        void Attach(const mrt::Ref<Game::GameDirector>& director, const mrt::Ref<Game::AppRoot>& root = nullptr);
         void Detach();
         // The tapped run: the game's own screens stay in front and the
         // driver only keeps the career's record and tells what it would decide.
-        void Watch(const mrt::Ref<Game::GameDirector>& director);
+        void Watch(const mrt::Ref<Game::GameDirector>& director, const mrt::Ref<Game::AppRoot>& root = nullptr);
         // The career's record of this frame: its start, the week hashes and
         // the yearly lines (Decide keeps it too).
         void Record();
@@ -210,6 +213,7 @@ namespace driver
         // on, else the company went bankrupt.
         void NoteGameOver();
         const mrt::Ref<Game::GameDirector>& Director() const { return m_Director; }
+        const mrt::Ref<Game::AppRoot>& Root() const { return m_Root; }
 
         // The decisions of one frame: a new game from the main menu, the next
         // project when the company is idle, the save of the run, the week's hash.
@@ -313,6 +317,7 @@ namespace driver
         mrt::Ref<mrt::String> m_LabelBeforeStop;
         DriverStrategy m_Strategy;
         mrt::Ref<Game::GameDirector> m_Director;
+        mrt::Ref<Game::AppRoot> m_Root;
         mrt::Ref<DriverPanels> m_Panels;
         mrt::Ref<Game::IPanelHost> m_PreviousHost;
         mrt::Ref<Game::IPanelHost> m_PreviousScreens;
@@ -405,8 +410,9 @@ namespace driver
     // false, and the guids as they were, for a text that holds none.
     bool ContinueGuidsOfRecord(const std::string& record);
 
-    // Seeds the engine's random state and the game's random sources from the seed.
-    void SeedRandomSources(uint32_t seed);
+    // Seeds the engine's random state and the game's random sources from the
+    // seed (the root's too, once the player has made one).
+    void SeedRandomSources(uint32_t seed, const mrt::Ref<Game::AppRoot>& root = nullptr);
     // The game's wall-clock reading follows the process clock (stepped in a
     // driven run) from this call on: a fixed date plus the whole milliseconds
     // since it. Call it once the clock is stepped.

@@ -46,16 +46,15 @@ namespace driver
         const char16_t* const kDriverHeader = u"Panel rounds";
         const char16_t* const kDriverText = u"Opened and closed again by the panel rounds.";
 
-        mrt::Ref<Game::IPanelHost> Host()
+        mrt::Ref<Game::IPanelHost> Host(const mrt::Ref<Game::AppRoot>& root)
         {
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
             return root ? root->Panels : nullptr;
         }
 
         // The scene's panel of the class, as the root's host has it.
-        template <class TPanel> mrt::Ref<TPanel> ScenePanel()
+        template <class TPanel> mrt::Ref<TPanel> ScenePanel(const mrt::Ref<Game::AppRoot>& root)
         {
-            const mrt::Ref<Game::IPanelHost> host = Host();
+            const mrt::Ref<Game::IPanelHost> host = Host(root);
             const mrt::Ref<TPanel> panel = host ? mrt::As<TPanel>(host->FindPanel(mrt::TypeOf<TPanel>::Get())) : nullptr;
             return Game::IsLive(panel) ? panel : nullptr;
         }
@@ -77,9 +76,8 @@ namespace driver
             return true;
         }
 
-        mrt::Ref<mrt::String> CompanyName()
+        mrt::Ref<mrt::String> CompanyName(const mrt::Ref<Game::AppRoot>& root)
         {
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
             const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
             if (director && director->Company && !mrt::String::IsNullOrEmpty(director->Company->name))
                 return director->Company->name;
@@ -89,13 +87,12 @@ namespace driver
         // A saved slot as the slot list and the copy choice show one: the
         // running company's, in the first numbered slot, with its figures
         // and its office level (a saved company's level is 1 or more).
-        mrt::Ref<Game::SaveSlotMetadata> CompanySlot()
+        mrt::Ref<Game::SaveSlotMetadata> CompanySlot(const mrt::Ref<Game::AppRoot>& root)
         {
             auto slot = mrt::New<Game::SaveSlotMetadata>();
             slot->slotKey = mrt::Str(u"1");
-            slot->companyName = CompanyName();
+            slot->companyName = CompanyName(root);
             slot->officeLevel = 1;
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
             if (const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr; director && director->Company)
             {
                 slot->cash = director->Company->cash;
@@ -106,9 +103,9 @@ namespace driver
             return slot;
         }
 
-        mrt::Ref<Game::Notification> Notice(bool withReplies)
+        mrt::Ref<Game::Notification> Notice(const mrt::Ref<Game::AppRoot>& root, bool withReplies)
         {
-            auto notice = mrt::New<Game::Notification>(CompanyName(), mrt::Str(kDriverText));
+            auto notice = mrt::New<Game::Notification>(CompanyName(root), mrt::Str(kDriverText));
             if (withReplies)
                 notice->choices = Game::Notification::Texts::From({Game::StaticHelpers::LocaGet(mrt::Str(Game::DialogPanel::kFirstButtonKey)),
                                                                 Game::StaticHelpers::LocaGet(mrt::Str(Game::DialogPanel::kSecondButtonKey))});
@@ -117,9 +114,9 @@ namespace driver
 
         // The notification dialog's closing step: the body still types, so it
         // is hurried; once its replies show, the first is tapped.
-        void AnswerNotice()
+        void AnswerNotice(const mrt::Ref<Game::AppRoot>& root)
         {
-            const auto dialog = ScenePanel<Game::NotificationDialog>();
+            const auto dialog = ScenePanel<Game::NotificationDialog>(root);
             if (!dialog)
                 return;
             if (const auto& replies = dialog->get_ReplyButtons())
@@ -129,65 +126,65 @@ namespace driver
             dialog->HurryBody(true);
         }
 
-        bool NoticeShown()
+        bool NoticeShown(const mrt::Ref<Game::AppRoot>& root)
         {
-            const auto dialog = ScenePanel<Game::NotificationDialog>();
+            const auto dialog = ScenePanel<Game::NotificationDialog>(root);
             return dialog && dialog->get_IsShown();
         }
 
-        mrt::Ref<Game::SaveSlotController> SlotController()
+        mrt::Ref<Game::SaveSlotController> SlotController(const mrt::Ref<Game::AppRoot>& root)
         {
-            const auto slots = ScenePanel<Game::SaveSlotsPanel>();
+            const auto slots = ScenePanel<Game::SaveSlotsPanel>(root);
             const mrt::Ref<Game::SaveSlotController> controller =
                 slots ? slots->get_gameObject()->GetComponentInChildren<Game::SaveSlotController>(true) : nullptr;
             return Game::IsLive(controller) ? controller : nullptr;
         }
 
-        bool SlotsShown()
+        bool SlotsShown(const mrt::Ref<Game::AppRoot>& root)
         {
-            const auto slots = ScenePanel<Game::SaveSlotsPanel>();
+            const auto slots = ScenePanel<Game::SaveSlotsPanel>(root);
             return slots && slots->get_IsShown();
         }
 
-        bool SlotMenuShown()
+        bool SlotMenuShown(const mrt::Ref<Game::AppRoot>& root)
         {
-            const auto controller = SlotController();
+            const auto controller = SlotController(root);
             return controller && ActiveInHierarchy(controller->slotMenu);
         }
 
-        bool TransferShown()
+        bool TransferShown(const mrt::Ref<Game::AppRoot>& root)
         {
-            const auto controller = SlotController();
+            const auto controller = SlotController(root);
             return controller && ActiveInHierarchy(controller->dialog);
         }
 
-        bool QuestionShown()
+        bool QuestionShown(const mrt::Ref<Game::AppRoot>& root)
         {
-            const auto dialog = ScenePanel<Game::DialogPanel>();
+            const auto dialog = ScenePanel<Game::DialogPanel>(root);
             return dialog && dialog->get_IsShown();
         }
 
         // The load list with a slot's menu over it, as a tap on the slot's
         // menu button opens it.
-        void OpenSlotMenu()
+        void OpenSlotMenu(const mrt::Ref<Game::AppRoot>& root)
         {
-            if (const mrt::Ref<Game::IPanelHost> host = Host())
+            if (const mrt::Ref<Game::IPanelHost> host = Host(root))
                 host->GetPanel<Game::ISaveSlotPanel>()->ShowLoad();
-            if (const auto controller = SlotController())
-                controller->OpenMenu(CompanySlot(), false);
+            if (const auto controller = SlotController(root))
+                controller->OpenMenu(CompanySlot(root), false);
         }
 
         // What lies over the slot list closes first, the way a player closes
         // it (the question's "no", the transfer dialog's and the menu's
         // cancel), and then the list by its back route.
-        void CloseOverSlots()
+        void CloseOverSlots(const mrt::Ref<Game::AppRoot>& root)
         {
-            if (QuestionShown())
+            if (QuestionShown(root))
             {
-                Tap(ScenePanel<Game::DialogPanel>()->secondButton);
+                Tap(ScenePanel<Game::DialogPanel>(root)->secondButton);
                 return;
             }
-            if (const auto controller = SlotController())
+            if (const auto controller = SlotController(root))
             {
                 if (ActiveInHierarchy(controller->dialog))
                 {
@@ -204,109 +201,115 @@ namespace driver
                     return;
                 }
             }
-            if (const auto slots = ScenePanel<Game::SaveSlotsPanel>(); slots && slots->get_IsShown())
+            if (const auto slots = ScenePanel<Game::SaveSlotsPanel>(root); slots && slots->get_IsShown())
                 slots->OnBackRequested();
         }
 
-        bool SlotsOrOverThemShown() { return SlotsShown() || SlotMenuShown() || TransferShown() || QuestionShown(); }
+        bool SlotsOrOverThemShown(const mrt::Ref<Game::AppRoot>& root) { return SlotsShown(root) || SlotMenuShown(root) || TransferShown(root) || QuestionShown(root); }
 
         // Every dialog the game opens outside the UI state host, each the way
         // the game opens it (through the panel seams where the game goes
         // through them), with a driver's text.
-        std::vector<PanelRounds::Step> DialogSteps()
+        std::vector<PanelRounds::Step> DialogSteps(const mrt::Ref<Game::AppRoot>& root)
         {
             std::vector<PanelRounds::Step> steps;
+            // The checks and closing steps several dialogs share, on the running game's scene.
+            const auto questionShown = [root] { return QuestionShown(root); };
+            const auto noticeShown = [root] { return NoticeShown(root); };
+            const auto answerNotice = [root] { AnswerNotice(root); };
+            const auto slotsShown = [root] { return SlotsOrOverThemShown(root); };
+            const auto closeOverSlots = [root] { CloseOverSlots(root); };
             // The confirmations and questions of the question box (a platform's
             // purchase, a withdrawal, a slot's overwrite, leaving a career).
             steps.push_back({"question", false,
-                             [] {
-                                 if (const mrt::Ref<Game::IPanelHost> host = Host())
-                                     host->GetPanel<Game::IDialogPanel>()->ShowWithDefaultButtons(CompanyName(), mrt::Str(kDriverText), mrt::String::Empty(),
+                             [root] {
+                                 if (const mrt::Ref<Game::IPanelHost> host = Host(root))
+                                     host->GetPanel<Game::IDialogPanel>()->ShowWithDefaultButtons(CompanyName(root), mrt::Str(kDriverText), mrt::String::Empty(),
                                                                                                    [] {}, [] {}, true);
                              },
-                             QuestionShown, [] {
-                                 if (const auto dialog = ScenePanel<Game::DialogPanel>())
+                             questionShown, [root] {
+                                 if (const auto dialog = ScenePanel<Game::DialogPanel>(root))
                                      Tap(dialog->secondButton);
                              }});
             // A queued notice of one reply, and one with a reply to choose.
             for (const bool withReplies : {false, true})
                 steps.push_back({withReplies ? "notice with replies" : "notice", false,
-                                 [withReplies] {
-                                     if (const mrt::Ref<Game::IPanelHost> host = Host())
+                                 [root, withReplies] {
+                                     if (const mrt::Ref<Game::IPanelHost> host = Host(root))
                                          host->GetPanel<Game::INotificationDialog>()->Show(
-                                             Notice(withReplies), [](mrt::Ref<Game::Notification>, mrt::Function<void()>, int32_t) {}, [] {});
+                                             Notice(root, withReplies), [](mrt::Ref<Game::Notification>, mrt::Function<void()>, int32_t) {}, [] {});
                                  },
-                                 NoticeShown, AnswerNotice});
+                                 noticeShown, answerNotice});
             // A platform maker's offer.
             steps.push_back({"platform message", false,
-                             [] {
-                                 if (const mrt::Ref<Game::IPanelHost> host = Host())
-                                     host->GetPanel<Game::INotificationDialog>()->ShowPlatform(CompanyName(), mrt::Str(kDriverText), mrt::String::Empty(), false,
+                             [root] {
+                                 if (const mrt::Ref<Game::IPanelHost> host = Host(root))
+                                     host->GetPanel<Game::INotificationDialog>()->ShowPlatform(CompanyName(root), mrt::Str(kDriverText), mrt::String::Empty(), false,
                                                                                                 13, [] {});
                              },
-                             NoticeShown, AnswerNotice});
+                             noticeShown, answerNotice});
             // The main screen's yes-or-no question in the notification dialog.
             steps.push_back({"notice question", false,
-                             [] {
-                                 if (const auto dialog = ScenePanel<Game::NotificationDialog>())
-                                     dialog->ShowQuestion(CompanyName(), mrt::Str(kDriverText), mrt::String::Empty(), false, [] {}, [] {});
+                             [root] {
+                                 if (const auto dialog = ScenePanel<Game::NotificationDialog>(root))
+                                     dialog->ShowQuestion(CompanyName(root), mrt::Str(kDriverText), mrt::String::Empty(), false, [] {}, [] {});
                              },
-                             NoticeShown, AnswerNotice});
+                             noticeShown, answerNotice});
             // Notices read as pages: a tap finishes the typing or turns the page.
             steps.push_back({"notice pages", false,
-                             [] {
-                                 if (const auto pages = ScenePanel<Game::NotificationPagesPanel>())
-                                     pages->ShowPages(Game::Notification::Pages::From({Notice(false), Notice(false)}));
+                             [root] {
+                                 if (const auto pages = ScenePanel<Game::NotificationPagesPanel>(root))
+                                     pages->ShowPages(Game::Notification::Pages::From({Notice(root, false), Notice(root, false)}));
                              },
-                             [] {
-                                 const auto pages = ScenePanel<Game::NotificationPagesPanel>();
+                             [root] {
+                                 const auto pages = ScenePanel<Game::NotificationPagesPanel>(root);
                                  return pages && pages->get_IsVisible();
                              },
-                             [] {
-                                 if (const auto pages = ScenePanel<Game::NotificationPagesPanel>())
+                             [root] {
+                                 if (const auto pages = ScenePanel<Game::NotificationPagesPanel>(root))
                                      pages->OnTap();
                              }});
             // The load list, the choice between a slot's two copies, a slot's
             // menu, its transfer dialog both ways and its delete question.
             steps.push_back({"load list", false,
-                             [] {
-                                 if (const mrt::Ref<Game::IPanelHost> host = Host())
+                             [root] {
+                                 if (const mrt::Ref<Game::IPanelHost> host = Host(root))
                                      host->GetPanel<Game::ISaveSlotPanel>()->ShowLoad();
                              },
-                             SlotsOrOverThemShown, CloseOverSlots});
+                             slotsShown, closeOverSlots});
             steps.push_back({"copy choice", false,
-                             [] {
-                                 if (const mrt::Ref<Game::IPanelHost> host = Host())
-                                     host->GetPanel<Game::ISaveSlotPanel>()->AskSlotSource(CompanySlot(), CompanySlot(), [] {}, [] {}, true);
+                             [root] {
+                                 if (const mrt::Ref<Game::IPanelHost> host = Host(root))
+                                     host->GetPanel<Game::ISaveSlotPanel>()->AskSlotSource(CompanySlot(root), CompanySlot(root), [] {}, [] {}, true);
                              },
-                             SlotsOrOverThemShown, CloseOverSlots});
-            steps.push_back({"slot menu", false, OpenSlotMenu, SlotsOrOverThemShown, CloseOverSlots});
+                             slotsShown, closeOverSlots});
+            steps.push_back({"slot menu", false, [root] { OpenSlotMenu(root); }, slotsShown, closeOverSlots});
             steps.push_back({"transfer export", false,
-                             [] {
-                                 OpenSlotMenu();
-                                 if (const auto controller = SlotController())
+                             [root] {
+                                 OpenSlotMenu(root);
+                                 if (const auto controller = SlotController(root))
                                      controller->OpenExport();
                              },
-                             SlotsOrOverThemShown, CloseOverSlots});
+                             slotsShown, closeOverSlots});
             steps.push_back({"transfer import", false,
-                             [] {
-                                 OpenSlotMenu();
-                                 if (const auto controller = SlotController())
+                             [root] {
+                                 OpenSlotMenu(root);
+                                 if (const auto controller = SlotController(root))
                                      controller->OpenImport();
                              },
-                             SlotsOrOverThemShown, CloseOverSlots});
+                             slotsShown, closeOverSlots});
             steps.push_back({"delete question", false,
-                             [] {
-                                 OpenSlotMenu();
-                                 if (const auto controller = SlotController())
+                             [root] {
+                                 OpenSlotMenu(root);
+                                 if (const auto controller = SlotController(root))
                                      controller->ConfirmDelete();
                              },
-                             SlotsOrOverThemShown, CloseOverSlots});
+                             slotsShown, closeOverSlots});
             return steps;
         }
     }
 
-    PanelRounds::PanelRounds(int32_t rounds) : m_Rounds(rounds), m_EndRound(rounds)
+    PanelRounds::PanelRounds(int32_t rounds, const mrt::Ref<Game::AppRoot>& root) : m_Rounds(rounds), m_EndRound(rounds)
     {
         for (const char16_t* name : Game::UiStateNames())
         {
@@ -333,7 +336,7 @@ namespace driver
                                }});
         }
         m_ScreenCount = m_Steps.size();
-        for (Step& step : DialogSteps())
+        for (Step& step : DialogSteps(root))
             m_Steps.push_back(std::move(step));
     }
 

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/AppRoot.h"
+
 namespace driver
 {
     class PanelRounds
@@ -41,7 +43,8 @@ namespace driver
             std::function<void()> close;
         };
 
-        explicit PanelRounds(int32_t rounds);
+        // The root is the running game's: its panel host opens the dialogs.
+        PanelRounds(int32_t rounds, const mrt::Ref<Game::AppRoot>& root);
 
         // One frame's step; true once the last round is done or the rounds
         // cannot go on (Failure says why).

@@ -38,6 +38,7 @@
 #include "tools/HeadlessDriver/SessionSteps.h"
 #include "tools/HeadlessDriver/TapDriver.h"
 #include "tools/HeadlessDriver/XEventRelay.h"
+#include "tools/ScreenScript/ScreenValues.h"
 
 namespace driver
 {
@@ -103,6 +104,11 @@ namespace driver
 
         void NoteInRunLog(const std::string& text);
 
+        // The application root the engine made from the first scene (a
+        // stand-in before it woke): the player's start finds it here and
+        // hands it to the drivers, which take it from there.
+        const mrt::Ref<Game::AppRoot>& SceneRoot() { return Game::AppRoot::Get(); }
+
         // ", S fixed steps (T s of game time)" by the engine's fixed clock;
         // empty without a clock.
         std::string FixedStepsPlayed()
@@ -149,7 +155,7 @@ namespace driver
         bool StopAtMoment(Game::GameDirector& director, HeadlessDriver& d)
         {
             PlayerRun& run = Run();
-            if (!d.HoldsStopScreen() && !StopMomentReached(run.options, d.Week()))
+            if (!d.HoldsStopScreen() && !StopMomentReached(run.options, d.Week(), d.Root()))
                 return false;
             run.stopping = true;
             const std::string done = "stopped at " + run.options.stopAt + " (game week " + std::to_string(d.Week()) +
@@ -188,7 +194,7 @@ namespace driver
         // when the run ends here.
         bool StartDriving(PlayerRun& run, HeadlessDriver& d)
         {
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::AppRoot>& root = SceneRoot();
             // The game is up once its data and the last save have loaded.
             const mrt::Ref<Game::GameDirector> director = root && root->isLoaded ? mrt::Cast<Game::GameDirector>(root->Director) : nullptr;
             if (!director)
@@ -198,11 +204,13 @@ namespace driver
                 appshell::StepClock(kFrameSeconds);
                 return false;
             }
+            // The screens' values (the tap driver's and the session's reads) go through the same root.
+            screenscript::AttachRoot(root);
             if (run.taps)
-                d.Watch(director);
+                d.Watch(director, root);
             else
             {
-                d.Attach(director);
+                d.Attach(director, root);
                 // The direct driver decides through the game's calls:
                 // headless, no one looks at or taps the screens it opens.
                 if (IsBatchMode() || IsNoGraphics())
@@ -296,7 +304,7 @@ namespace driver
             else if (d.IsFinished() && run.options.panelRounds > 0)
             {
                 run.careerSummary = d.Summary().ToText();
-                run.panelRounds = std::make_unique<PanelRounds>(run.options.panelRounds);
+                run.panelRounds = std::make_unique<PanelRounds>(run.options.panelRounds, d.Root());
                 appshell::StepClock(kFrameSeconds);
             }
             else if (run.session && run.taps->CareerOver())
@@ -409,7 +417,7 @@ namespace driver
             if (!run.seeded)
             {
                 run.seeded = true;
-                SeedRandomSources(run.options.seed);
+                SeedRandomSources(run.options.seed, SceneRoot());
             }
             HeadlessDriver& d = *run.driver;
             if (!d.Director() && !StartDriving(run, d))

@@ -5,22 +5,21 @@
 
 namespace driver
 {
-    std::string CurrentFlowStateName()
+    std::string CurrentFlowStateName(const mrt::Ref<Game::AppRoot>& root)
     {
-        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
         if (!root || !root->ScreenStates)
             return {};
         const mrt::Ref<mrt::String> name = root->ScreenStates->get_CurrentStateName();
         return name ? name->ToUtf8() : std::string();
     }
 
-    bool StopMomentReached(const DriverOptions& options, int64_t week)
+    bool StopMomentReached(const DriverOptions& options, int64_t week, const mrt::Ref<Game::AppRoot>& root)
     {
         if (options.stopAt.empty())
             return false;
         if (options.stopAtWeek >= 0)
             return week >= options.stopAtWeek;
-        return CurrentFlowStateName() == options.stopAt;
+        return CurrentFlowStateName(root) == options.stopAt;
     }
 
     int32_t StopMomentReplies(const DriverOptions& options)

@@ -87,7 +87,7 @@ namespace driver
     {
         const std::string card = kCreationCard;
         // The panel finishes a game with a feature at least: the first it lists.
-        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const mrt::Ref<Game::AppRoot>& root = m_Driver.Root();
         const auto selected = root ? root->get_SelectedFeatures() : nullptr;
         if (!selected || selected->Count() == 0)
         {

@@ -35,7 +35,7 @@ namespace screenscript
         // The project the company is setting up or developing.
         mrt::Ref<Game::GameProject> CurrentProject(std::string& why)
         {
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
             const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
             if (!director || !director->Company || !director->Company->currentProject)
             {

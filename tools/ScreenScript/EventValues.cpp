@@ -20,7 +20,7 @@ namespace screenscript
         // The running company's event record; null (why says so) before a game is up.
         const Game::CompanyProgress* RunningProgress(std::string& why)
         {
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
             const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
             if (!director || !director->Company)
             {
@@ -42,7 +42,7 @@ namespace screenscript
             // The side bar's entries, shown and waiting, as a save would keep them.
             {"side-entries", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
                  const mrt::Ref<Game::SideNotificationState> state = root && root->uiStateHolder ? root->uiStateHolder->CaptureState() : nullptr;
                  if (!state)
                  {
@@ -64,7 +64,7 @@ namespace screenscript
              [](const std::string&, std::string& why) -> std::optional<Value> {
                  if (!RunningProgress(why))
                      return std::nullopt;
-                 const mrt::Ref<Game::GameDirector> director = mrt::As<Game::GameDirector>(Game::AppRoot::Get()->Director);
+                 const mrt::Ref<Game::GameDirector> director = mrt::As<Game::GameDirector>(AttachedRoot()->Director);
                  const mrt::Ref<Game::Character> founder = director->Company->get_Founder();
                  return NumberValue(founder ? founder->boostGauge : -1.0);
              }},
@@ -82,7 +82,7 @@ namespace screenscript
                  const Game::CompanyProgress* progress = RunningProgress(why);
                  if (!progress)
                      return std::nullopt;
-                 const mrt::Ref<Game::GameDirector> director = mrt::As<Game::GameDirector>(Game::AppRoot::Get()->Director);
+                 const mrt::Ref<Game::GameDirector> director = mrt::As<Game::GameDirector>(AttachedRoot()->Director);
                  return NumberValue(director->GetDevelopmentProgress());
              }},
             // The achievement the toast shows now ("" while none shows).

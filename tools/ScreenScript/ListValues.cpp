@@ -38,7 +38,7 @@ namespace screenscript
                     why = path + " has no such skill text";
                     return std::nullopt;
                 }
-                const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
                 const mrt::Ref<Game::GameConfig> config = card->assets ? card->assets : root ? root->Config : nullptr;
                 if (!config)
                 {

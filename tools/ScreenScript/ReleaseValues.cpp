@@ -12,7 +12,7 @@ namespace screenscript
 {
     mrt::Ref<Game::GameDirector> RunningDirector(std::string& why)
     {
-        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
         mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
         if (!director || !director->Company)
         {

@@ -297,7 +297,7 @@ namespace screenscript
             if (const NamedValue* named = FindValue("screen-state"))
                 if (const std::optional<Value> value = named->read("", why); value && value->isText)
                     screen = value->text;
-            const std::string state = driver::CurrentFlowStateName();
+            const std::string state = driver::CurrentFlowStateName(AttachedRoot());
             std::string list = std::to_string(faults.size()) + (faults.size() == 1 ? " layout fault" : " layout faults") + " on the screen ";
             if (screen.empty() && state.empty())
                 list += "without a UI state:";
@@ -417,7 +417,7 @@ namespace screenscript
                     return std::chrono::duration<double>(std::chrono::steady_clock::now() - run.waitStart).count() >= step.seconds;
                 case Step::WaitState:
                 {
-                    const std::string state = driver::CurrentFlowStateName();
+                    const std::string state = driver::CurrentFlowStateName(AttachedRoot());
                     if (state == step.name)
                         return true;
                     if (run.stepFrames >= step.count)
@@ -561,9 +561,8 @@ namespace screenscript
         }
 
         // As the main menu's debug switch does; the player's data has no button for it.
-        void SwitchDebugGuiOn()
+        void SwitchDebugGuiOn(const mrt::Ref<Game::AppRoot>& root)
         {
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
             if (root && root.Get() != TheRun().debugGuiRoot)
             {
                 root->set_ShowDebugGui(true);
@@ -576,9 +575,8 @@ namespace screenscript
         // come between them. So the run starts as a player who switched
         // those off; the bar's own tests cover the opening, and switch 5,
         // off by default, is left for the settings check to turn.
-        void HoldSideEntriesForTaps()
+        void HoldSideEntriesForTaps(const mrt::Ref<Game::AppRoot>& root)
         {
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
             const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
             if (!director || !director->Saves || director.Get() == TheRun().heldSwitchesDirector)
                 return;
@@ -612,14 +610,19 @@ namespace screenscript
             Run& run = TheRun();
             if (!run.quitting)
             {
+                // The root the engine made from the scene, found again each
+                // frame (a scene made anew makes a new one) and handed to
+                // the steps and the values they read.
+                const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                AttachRoot(root);
                 if (!run.seeded)
                 {
                     run.seeded = true;
-                    driver::SeedRandomSources(run.seed);
+                    driver::SeedRandomSources(run.seed, root);
                 }
                 if (run.debugGui)
-                    SwitchDebugGuiOn();
-                HoldSideEntriesForTaps();
+                    SwitchDebugGuiOn(root);
+                HoldSideEntriesForTaps(root);
                 NoteLoadedRecord();
                 // The back end exists once the shell runs frames.
                 appshell::WindowBackend* backend = appshell::WindowBackend::Current();

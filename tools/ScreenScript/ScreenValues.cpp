@@ -79,6 +79,20 @@ namespace screenscript
 {
     namespace
     {
+        mrt::Ref<Game::AppRoot>& RootSlot()
+        {
+            // Never destroyed: the root is not let go after the engine has shut down.
+            static mrt::Ref<Game::AppRoot>* s_Root = new mrt::Ref<Game::AppRoot>();
+            return *s_Root;
+        }
+    }
+
+    void AttachRoot(const mrt::Ref<Game::AppRoot>& root) { RootSlot() = root; }
+
+    const mrt::Ref<Game::AppRoot>& AttachedRoot() { return RootSlot(); }
+
+    namespace
+    {
 
         // The staff's live bubble widgets (templates, which are inactive, left
         // out); with speaking, only those whose speech shows.
@@ -140,7 +154,7 @@ namespace screenscript
         // The company of the game that is up, else null with the reason.
         Game::Company* CurrentCompany(std::string& why)
         {
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
             const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
             if (!director || !director->Company)
             {
@@ -181,7 +195,7 @@ namespace screenscript
         template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfDirector(F read)
         {
             return [read](const std::string&, std::string& why) -> std::optional<Value> {
-                const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
                 if (!director)
                 {
@@ -538,7 +552,7 @@ namespace screenscript
         // slot listed as empty; why is set when there is no store to ask.
         mrt::Ref<Game::SaveSlotMetadata> SlotMetadata(const std::string& slot, std::string& why)
         {
-            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
             const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
             if (!director || !director->Saves)
             {
@@ -651,7 +665,7 @@ namespace screenscript
         // frame's routines, after the frame's game step, so at the end of the
         // frame that first shows the new company the game has not run on yet.
         static mrt::WeakRef<Game::Company> s_Seen;
-        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
         const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
         if (!director || !director->Company || s_Seen.Lock() == director->Company)
             return;
@@ -664,7 +678,7 @@ namespace screenscript
         Game::Company* company = CurrentCompany(why);
         if (company == nullptr)
             return false;
-        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
         const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
         if (!director || !director->Views || !company->staff)
         {
@@ -693,7 +707,7 @@ namespace screenscript
         Game::Company* company = CurrentCompany(why);
         if (company == nullptr)
             return false;
-        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
         const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
         if (!director || !director->Container || !director->Container->HasBinding(mrt::TypeOf<Game::EventDefinitions>::Get()) ||
             !company->scheduledNotifications)
@@ -982,7 +996,7 @@ namespace screenscript
             // The sprite the running game's UI finds under a name ("" for none).
             {"ui-sprite", true,
              [](const std::string& name, std::string& why) -> std::optional<Value> {
-                 const auto director = Game::AppRoot::Get() ? mrt::As<Game::GameDirector>(Game::AppRoot::Get()->Director) : nullptr;
+                 const auto director = AttachedRoot() ? mrt::As<Game::GameDirector>(AttachedRoot()->Director) : nullptr;
                  const auto ui = director ? mrt::As<Game::GameUiController>(director->GameUiController) : nullptr;
                  if (!ui)
                  {
@@ -1105,7 +1119,7 @@ namespace screenscript
             {"visible-characters", true,
              OfScript<VezozEngine::TextMesh::MTX_TextBase>("mesh text",
                                                          [](VezozEngine::TextMesh::MTX_TextBase& text) { return (double)text.get_VisibleCharacterCount(); })},
-            {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return TextValue(driver::CurrentFlowStateName()); }},
+            {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return TextValue(driver::CurrentFlowStateName(AttachedRoot())); }},
             // The screen's own UI state (the main screen's "InGame"), "" before the screen has its states.
             {"screen-state", false,
              [](const std::string&, std::string&) -> std::optional<Value> {
@@ -1116,7 +1130,7 @@ namespace screenscript
             // The root's debug switch (the developers' panel shows while it is on).
             {"debug-gui", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
                  if (!root)
                  {
                      why = "there is no application root";
@@ -1132,7 +1146,7 @@ namespace screenscript
             // interface language's code.
             {"setting", true,
              [](const std::string& key, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
                  const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
                  if (!director || !director->Saves)
                  {
@@ -1144,7 +1158,7 @@ namespace screenscript
              }},
             {"sound-on", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
                  if (!root || !root->sound)
                  {
                      why = "no sound";
@@ -1160,7 +1174,7 @@ namespace screenscript
              })},
             {"notify-switch", true,
              [](const std::string& category, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
                  const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
                  char* end = nullptr;
                  const long n = std::strtol(category.c_str(), &end, 10);
@@ -1173,7 +1187,7 @@ namespace screenscript
              }},
             {"language", false,
              [](const std::string&, std::string&) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
                  const mrt::Ref<mrt::String> code = root ? root->get_LanguageCode() : nullptr;
                  return TextValue(code ? code->ToUtf8() : std::string());
              }},
@@ -1182,7 +1196,7 @@ namespace screenscript
             // slider values the stage keeps.
             {"focus-share", true,
              [](const std::string& area, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
                  const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
                  if (!director || !director->Company || !director->Company->currentProject)
                  {

@@ -67,6 +67,7 @@
 class GameObject;
 namespace Game
 {
+    class AppRoot;
     class GameDirector;
 }
 
@@ -186,4 +187,9 @@ namespace screenscript
     void NoteLoadedRecord();
     // The running game's director, null (saying why) while no game is up.
     mrt::Ref<Game::GameDirector> RunningDirector(std::string& why);
+    // The application root the values and steps read the game through: the
+    // screen runner attaches the root of each frame it runs, the player's
+    // driven run the root it drives. Null before either did.
+    void AttachRoot(const mrt::Ref<Game::AppRoot>& root);
+    const mrt::Ref<Game::AppRoot>& AttachedRoot();
 }

@@ -22,6 +22,7 @@
 #include "game/flow/GameFlowStates.h"
 #include "game/model/messages/Notification.h"
 #include "game/foundation/ui/AudienceWeights.h"
+#include "game/model/data/EngineRandom.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/ui/GameUiController.h"
@@ -365,6 +366,48 @@ TEST_F(HeadlessDriverTest, ASeededThreeYearCareerPlaysAlikeTwiceAndAnotherSeedPl
     // One hash for every game week played.
     EXPECT_GE(first.weekHashes.size(), static_cast<size_t>(std::floor(s.yearsPlayed * 48)));
     EXPECT_NE(first.weekHashes, other.weekHashes);
+}
+
+// The driver keeps the game's random source of the root it was handed in its
+// record, and a driver handed another root restores it there: a run
+// continued from the record draws on as the saving run would have. A driver
+// handed no root (a test's world) keeps none.
+TEST_F(HeadlessDriverTest, TheDriversRecordKeepsTheRandomOfTheRootItWasHanded)
+{
+    const auto rootWithRandom = [] {
+        const mrt::Ref<Game::AppRoot> root = mrt::New<Game::AppRoot>();
+        root->engineRandom = mrt::New<Game::EngineRandom>();
+        return root;
+    };
+    const mrt::Ref<Game::AppRoot> saving = rootWithRandom();
+    driver::SeedRandomSources(5, saving);
+    ASSERT_TRUE(saving->engineRandom->IsSeeded());
+    DriverTest::CareerWorld world;
+    std::string record;
+    {
+        driver::HeadlessDriver drive(Career(5, 1));
+        drive.Attach(world.director, saving);
+        for (int i = 0; i < 3; ++i)
+            saving->engineRandom->NextDouble();
+        record = drive.StateRecord();
+        drive.Detach();
+        EXPECT_EQ(drive.Root(), nullptr);
+    }
+    EXPECT_NE(record.find("\"gameRandom\""), std::string::npos) << record;
+
+    const mrt::Ref<Game::AppRoot> loading = rootWithRandom();
+    driver::HeadlessDriver again(Career(5, 1));
+    again.Attach(world.director, loading);
+    std::string error;
+    ASSERT_TRUE(again.RestoreStateRecord(record, error)) << error;
+    EXPECT_EQ(loading->engineRandom->seed, 5u);
+    EXPECT_EQ(loading->engineRandom->draws, 3);
+    EXPECT_EQ(loading->engineRandom->NextDouble(), saving->engineRandom->NextDouble());
+    again.Detach();
+
+    driver::HeadlessDriver rootless(Career(5, 1));
+    rootless.Attach(world.director);
+    EXPECT_EQ(rootless.StateRecord().find("\"gameRandom\""), std::string::npos);
 }
 
 TEST_F(HeadlessDriverTest, TwoRunsResumedFromOneSaveEndAlike)
