@@ -9,6 +9,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
+#include "game/flow/SessionParts.h"
 #include "game/flow/AppRoot.h"
 #include "game/flow/DirectorClock.h"
 #include "game/model/root/LanguageChanges.h"
@@ -39,7 +40,7 @@ namespace Game
 
     void ChartClock::Register(const mrt::Ref<IGameSession>& director, ITicker* ticker)
     {
-        if (DirectorClock* clock = RunningGame::AreasOf(director.Get()).clock)
+        if (DirectorClock* clock = SessionParts::AreasOf(director.Get()).clock)
             clock->AddTicker(ticker);
     }
 

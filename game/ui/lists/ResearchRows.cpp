@@ -2,6 +2,7 @@
 
 #include "game/ui/panels/ResearchChoicePanel.h"
 
+#include "game/flow/SessionParts.h"
 #include "game/flow/DirectorState.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -368,7 +369,7 @@ namespace Game
         ShowName(item);
         // A copy of the scene's row has no catalogue of its own: the running game's.
         if (!catalog)
-            if (const DirectorServices* running = RunningGame::ServicesOf(director.Get()))
+            if (const DirectorServices* running = SessionParts::ServicesOf(director.Get()))
                 catalog = running->StaffActions;
         const int32_t iconId = catalog ? catalog->GroupOf(model) : 0;
         Required(price).SetCosts(item.get_ResearchCost(), item.get_ResearchPointCost());
@@ -437,7 +438,7 @@ namespace Game
         // is for the member the director's pending choice names.
         mrt::Ref<mrt::String> key = staffKey;
         if (!key)
-            if (const DirectorRunState* running = RunningGame::RunStateOf(director.Get()); running && running->UiState)
+            if (const DirectorRunState* running = SessionParts::RunStateOf(director.Get()); running && running->UiState)
                 key = running->UiState->SelectedCharacterId;
         return key ? company->FindCharacterById(key) : nullptr;
     }

@@ -48,17 +48,6 @@ namespace Game::RunningGame
     // The root's own event; a screen listens to it only while a root runs.
     mrt::Event<void()>& LanguageChanged() { return AppRoot::Get()->LanguageChanged; }
 
-    DirectorAreas AreasOf(IGameSession* session)
-    {
-        GameDirector* director = dynamic_cast<GameDirector*>(session);
-        if (!director)
-            return {};
-        return {&director->Contracts(), &director->Clock(), &director->Saving(), &director->Creation(), &director->Research(), &director->Labs()};
-    }
-
-    DirectorServices* ServicesOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
-    DirectorRunState* RunStateOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
-
     mrt::Ref<WeeklyProcessor> Rules()
     {
         const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());

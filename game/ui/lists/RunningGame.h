@@ -35,9 +35,6 @@ namespace Game
     class PlatformCatalog;
     class ResearchItem;
     class WeeklyProcessor;
-    struct DirectorAreas;
-    struct DirectorRunState;
-    struct DirectorServices;
 }
 
 namespace VezozEngine
@@ -93,16 +90,6 @@ namespace Game
         // category's value) and a staff action group's; null without settings.
         mrt::Ref<VezozEngine::Sprite> CategoryIcon(int32_t category);
         mrt::Ref<VezozEngine::Sprite> StaffGroupIcon(int32_t group);
-
-        // A session's own parts, for the screens and events that work one of
-        // them: its areas (each owns its operations: the clock its tickers and
-        // speed listeners, the saving the player's switches, the creation the
-        // stage in hand, the research its runs), its services and its run
-        // state. Without a session, or for a session that is not the game's
-        // (a test's stand-in), the areas are all null and the others null.
-        DirectorAreas AreasOf(IGameSession* session);
-        DirectorServices* ServicesOf(IGameSession* session);
-        DirectorRunState* RunStateOf(IGameSession* session);
 
         // The field keeps what it holds; an empty one takes the answer.
         template <class T, class U> void Fill(mrt::Ref<T>& field, const mrt::Ref<U>& answer)

@@ -1,5 +1,6 @@
 #include "game/ui/pages/EntryPickPage.h"
 
+#include "game/flow/SessionParts.h"
 #include "game/flow/DirectorCreation.h"
 #include "game/flow/DirectorState.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -41,7 +42,7 @@ namespace Game
     {
         auto entries = mrt::New<Entries>();
         RunningGame::Fill(director, RunningGame::Director());
-        const DirectorServices* running = RunningGame::ServicesOf(director.Get());
+        const DirectorServices* running = SessionParts::ServicesOf(director.Get());
         const mrt::Ref<WeeklyProcessor> rules = running ? running->WeeklyProcessor : nullptr;
         const mrt::Ref<Company> company = rules ? director->GetCompany() : nullptr;
         if (!company)
@@ -64,7 +65,7 @@ namespace Game
     mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> CompanyEntryList::NamesInUse()
     {
         auto names = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
-        if (const DirectorCreation* creation = RunningGame::AreasOf(director.Get()).creation)
+        if (const DirectorCreation* creation = SessionParts::AreasOf(director.Get()).creation)
             for (const std::u16string& id : creation->ChosenFeatureIds)
                 names->Add(mrt::Str(id));
         return names;

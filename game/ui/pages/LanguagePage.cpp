@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/flow/SessionParts.h"
 #include "game/flow/DirectorSaving.h"
 #include "game/model/company/GameProject.h"
 #include "game/flow/DirectorState.h"
@@ -76,7 +77,7 @@ namespace Game
         const mrt::Ref<AppRoot> root = Root();
         const mrt::Ref<mrt::String> code = AppRoot::LanguageCodeFor(language->languageId);
         root->SetLanguage(code);
-        if (DirectorSaving* saving = RunningGame::AreasOf(gameDirector ? gameDirector.Get() : root->Director.Get()).saving)
+        if (DirectorSaving* saving = SessionParts::AreasOf(gameDirector ? gameDirector.Get() : root->Director.Get()).saving)
             saving->SetLanguage(code);
         if (returnPage)
             OpenPage(returnPage.Get());

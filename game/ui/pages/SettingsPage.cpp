@@ -1,6 +1,7 @@
 #include "game/ui/pages/SettingsPage.h"
 
 #include "Platform/Injection/Container.h"
+#include "game/flow/SessionParts.h"
 #include "game/flow/DirectorSaving.h"
 #include "game/model/company/GameProject.h"
 #include "game/flow/DirectorState.h"
@@ -58,7 +59,7 @@ namespace Game
     mrt::Ref<SaveManager> SettingsPage::Saves()
     {
         if (!saveManager)
-            if (const DirectorServices* services = RunningGame::ServicesOf(Director().Get()))
+            if (const DirectorServices* services = SessionParts::ServicesOf(Director().Get()))
                 saveManager = mrt::As<SaveManager>(services->Saves);
         return saveManager;
     }
@@ -218,7 +219,7 @@ namespace Game
     {
         Click();
         const mrt::Ref<IGameSession> director = Director();
-        DirectorSaving* saving = RunningGame::AreasOf(director.Get()).saving;
+        DirectorSaving* saving = SessionParts::AreasOf(director.Get()).saving;
         if (!saving)
             return;
         saving->SetPlayerSwitch(!director->ShowFitHints());

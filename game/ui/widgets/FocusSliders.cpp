@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/flow/SessionParts.h"
 #include "game/flow/DirectorCreation.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/VectorImage.h"
@@ -205,7 +206,7 @@ namespace Game
         const int32_t count = areas ? areas->Count() : 0;
         CheckCount(count, "areas");
         const mrt::Ref<IGameSession> d = DirectorOr(director);
-        DirectorCreation* creation = RunningGame::AreasOf(d.Get()).creation;
+        DirectorCreation* creation = SessionParts::AreasOf(d.Get()).creation;
         const int32_t stage = creation ? creation->CurrentStage() : 0;
         const mrt::Ref<DevelopmentStagePanel> panel = StagePanel(*this);
         const std::vector<double>* stored = panel && stage >= 1 && stage <= 3 ? panel->GetStageDefaults(stage) : nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
+#include "game/flow/SessionParts.h"
 #include "game/flow/DirectorClock.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/ui/charts/SalesChartBoard.h"
@@ -51,7 +52,7 @@ namespace Game
 
     void NotificationIcon::Start()
     {
-        if (DirectorClock* clock = RunningGame::AreasOf(Director().Get()).clock)
+        if (DirectorClock* clock = SessionParts::AreasOf(Director().Get()).clock)
         {
             const mrt::WeakRef<NotificationIcon> self{mrt::Ref<NotificationIcon>(this)};
             // A speed change (a pause among them) plays the new marker again.
@@ -80,7 +81,7 @@ namespace Game
     {
         StopAll();
         if (speedHandler)
-            if (DirectorClock* clock = RunningGame::AreasOf(Director().Get()).clock)
+            if (DirectorClock* clock = SessionParts::AreasOf(Director().Get()).clock)
                 clock->remove_SpeedChanged(speedHandler);
     }
 
