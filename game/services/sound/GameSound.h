@@ -43,7 +43,7 @@ namespace Game
         mrt::Ref<TallowinCommonCore::Logger> logger;
         mrt::Ref<ISaveStore> saveManager;
         mrt::Ref<GameConfig> gameConfig;
-        // The running company draws the music and the office level picks it.
+        // The running company: its draws and its office level pick the music.
         mrt::Ref<ICompanySource> gameDirector;
         mrt::Ref<IAnalyticsService> analytics;
         mrt::Ref<AppRoot> appRoot;

@@ -3,7 +3,6 @@
 #include "game/ui/panels/ResearchChoicePanel.h"
 
 #include "game/flow/SessionParts.h"
-#include "game/flow/DirectorState.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"

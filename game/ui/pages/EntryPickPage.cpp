@@ -2,7 +2,6 @@
 
 #include "game/flow/SessionParts.h"
 #include "game/flow/DirectorCreation.h"
-#include "game/flow/DirectorState.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/ToggleWidgets.h"

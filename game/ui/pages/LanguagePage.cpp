@@ -5,7 +5,6 @@
 #include "game/flow/SessionParts.h"
 #include "game/flow/DirectorSaving.h"
 #include "game/model/company/GameProject.h"
-#include "game/flow/DirectorState.h"
 #include "game/model/DirectorSeams.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageTexts.h"

@@ -4,7 +4,6 @@
 #include "game/flow/SessionParts.h"
 #include "game/flow/DirectorSaving.h"
 #include "game/model/company/GameProject.h"
-#include "game/flow/DirectorState.h"
 #include "game/model/DirectorSeams.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
