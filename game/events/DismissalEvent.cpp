@@ -3,7 +3,8 @@
 // with the member and schedules it.
 
 #include "game/events/EventDefinitions.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorResearch.h"
+#include "game/flow/SessionParts.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -44,8 +45,8 @@ namespace Game
             const mrt::Ref<Character> member = c.FindCharacterById(State().DismissalCandidateId);
             if (!member)
                 return;
-            if (member->assignedItem && Director && Director->ActiveResearch)
-                Director->EndResearchRun(member->assignedItem);
+            if (DirectorResearch* research = SessionParts::AreasOf(Director.Get()).research; research && member->assignedItem && Director->GetActiveResearch())
+                research->EndRun(member->assignedItem);
             member->Remove();
             if (OneTimeLog)
                 OneTimeLog->Report(mrt::Ref<mrt::Object>(&c), Key(kLogText));

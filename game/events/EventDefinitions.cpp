@@ -9,7 +9,7 @@
 #include "Platform/ManagedRuntime/Box.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/GameConfig.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/data/SaveConversion.h"
@@ -179,7 +179,7 @@ namespace Game
         DefineLaterEvents();
 
         // The bankruptcy handler's three rescue offers, in the order it tries them.
-        if (Director)
+        if (DirectorServices* services = SessionParts::ServicesOf(Director.Get()))
         {
             auto rescues = mrt::New<SpecialEventRecords>();
             auto rescue = [](const mrt::Ref<GameEvent>& e) {
@@ -199,7 +199,7 @@ namespace Game
             rescues->GeneralRescue = rescue(EmergencyLoanOffer);
             rescues->LateDevelopmentRescue = rescue(ProjectInvestorOffer);
             rescues->ResearchAnnouncement = rescue(ResearchAnnouncementQuestion);
-            Director->Events = rescues;
+            services->Events = rescues;
         }
     }
 
@@ -376,9 +376,9 @@ namespace Game
     {
         if (!notification)
             mrt::ThrowNullReference();
-        const mrt::WeakRef<GameDirector> director(Director);
+        const mrt::WeakRef<IGameSession> director(Director);
         AppRoot::RunAfterFrames([director] {
-            if (const mrt::Ref<GameDirector> d = director.Lock())
+            if (const mrt::Ref<IGameSession> d = director.Lock())
                 d->PauseGame(true);
         });
         ShowSequence(notification->Expand(), std::move(done));
@@ -388,11 +388,12 @@ namespace Game
     {
         if (!notifications || notifications->Count() == 0)
             mrt::ThrowNullReference();
-        if (!Director || !Director->Ui)
+        const DirectorServices* services = SessionParts::ServicesOf(Director.Get());
+        if (!services || !services->Ui)
             mrt::ThrowNullReference();
         const mrt::WeakRef<EventDefinitions> self(mrt::Ref<EventDefinitions>(this));
         const mrt::Ref<Notifications> list = notifications;
-        Director->Ui->GetPanel<INotificationDialog>()->Show(
+        services->Ui->GetPanel<INotificationDialog>()->Show(
             (*list)[0],
             [self, list, done](mrt::Ref<Notification> answered, mrt::Function<void()>, int32_t index) {
                 const mrt::Ref<EventDefinitions> definitions = self.Lock();
@@ -429,9 +430,10 @@ namespace Game
 
     bool EventDefinitions::IsProjectInEventWindow()
     {
-        if (!Director || !Director->Company)
+        const mrt::Ref<Company> running = Director ? Director->GetCompany() : nullptr;
+        if (!running)
             return false;
-        Company& company = *Director->Company;
+        Company& company = *running;
         if (!company.currentProject || company.currentProject->state != ProjectState::InDevelopment)
             return false;
         if (!Settings)
@@ -514,9 +516,11 @@ namespace Game
 
     Company& EventDefinitions::GetCompany() const
     {
-        if (!Director || !Director->Company)
+        const mrt::Ref<Company> company = Director ? Director->GetCompany() : nullptr;
+        if (!company)
             mrt::ThrowNullReference();
-        return *Director->Company;
+        // The session holds the company; the reference lives as long.
+        return *company;
     }
 
     CompanyProgress& EventDefinitions::State() const
@@ -531,7 +535,7 @@ namespace Game
     {
         if (!Director)
             mrt::ThrowNullReference();
-        return Director->ElapsedGameMs;
+        return Director->GetGameTimeMs();
     }
 
     double EventDefinitions::NextRandom() const { return NextRandom(GetCompany()); }

@@ -36,10 +36,10 @@ namespace Game
     class DevelopmentConfig;
     class GameConfig;
     class GameDataRegistry;
-    class GameDirector;
     class GameGenres;
     class GameProject;
     class IAnalyticsService;
+    class IGameSession;
     class IViewRegistry;
     class MessageCatalog;
     class MilestoneNotifier;
@@ -116,7 +116,7 @@ namespace Game
         const mrt::Ref<GameEvent>& GetEvent(int32_t number) const;
 
         // ---- injected ----
-        mrt::Ref<GameDirector> Director;
+        mrt::Ref<IGameSession> Director;
         mrt::Ref<Game::WeeklyProcessor> WeeklyProcessor;
         mrt::Ref<IViewRegistry> ViewRegistry;
         mrt::Ref<MessageCatalog> MessageCatalogue;

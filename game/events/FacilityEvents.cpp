@@ -3,7 +3,7 @@
 // and rebuilds the office behind the result panel while the game is paused.
 
 #include "game/events/EventDefinitions.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -101,7 +101,7 @@ namespace Game
                         mrt::ThrowNullReference();
                     Director->PauseGame(true);
                     const mrt::Ref<IGameResultController> result = ResultPanel();
-                    const mrt::WeakRef<GameDirector> director(Director);
+                    const mrt::WeakRef<IGameSession> director(Director);
                     result->ShowPanelAndInvoke([this, result, director] {
                         if (ViewRegistry)
                         {
@@ -110,7 +110,7 @@ namespace Game
                             ViewRegistry->ShowFacilities();
                         }
                         result->HidePanelAndInvoke([director] {
-                            if (const mrt::Ref<GameDirector> d = director.Lock())
+                            if (const mrt::Ref<IGameSession> d = director.Lock())
                                 d->ResumeGame(true);
                         });
                     });

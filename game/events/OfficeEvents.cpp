@@ -4,7 +4,8 @@
 
 #include "game/events/EventDefinitions.h"
 #include "game/foundation/core/GameConfig.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorSaving.h"
+#include "game/flow/SessionParts.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
@@ -78,14 +79,16 @@ namespace Game
 
     void EventDefinitions::SaveOfficeSlot()
     {
-        if (!Director)
+        DirectorSaving* saving = SessionParts::AreasOf(Director.Get()).saving;
+        if (!saving)
             mrt::ThrowNullReference();
-        const mrt::WeakRef<GameDirector> director(Director);
-        Director->SaveWithRatings(
+        const mrt::WeakRef<IGameSession> director(Director);
+        saving->SaveWithRatings(
             GetCompany().OfficeCheckpointSlot(GetCompany().officeLevel),
             [director] {
-                if (const mrt::Ref<GameDirector> d = director.Lock())
-                    d->AutoSave();
+                if (const mrt::Ref<IGameSession> d = director.Lock())
+                    if (DirectorSaving* running = SessionParts::AreasOf(d.Get()).saving)
+                        running->AutoSave();
             },
             {.flush = true, .saveRatings = true});
     }
@@ -104,7 +107,7 @@ namespace Game
 
     void EventDefinitions::DefineOfficeEvents()
     {
-        const auto isIdle = [this] { return Director && Director->IsCreationIdle(); };
+        const auto isIdle = [this] { return SessionParts::IsCreationIdle(Director.Get()); };
 
         // ---- event 6 ----
         GameEvent& e6 = *OfficeExpansionOffer;
@@ -162,9 +165,10 @@ namespace Game
             return n;
         };
         e10.OnChoice = [this](const mrt::Ref<EventChoice>& choice) {
-            if (!Director)
+            DirectorSaving* saving = SessionParts::AreasOf(Director.Get()).saving;
+            if (!saving)
                 mrt::ThrowNullReference();
-            const mrt::WeakRef<GameDirector> director(Director);
+            const mrt::WeakRef<IGameSession> director(Director);
             const auto returnToOffice = [this, director] {
                 if (director.Lock())
                     ReturnToOffice();
@@ -172,7 +176,7 @@ namespace Game
             if (choice->OptionIndex == 0)
             {
                 const mrt::Ref<mrt::String> slot = GetCompany().OfficeCheckpointSlot(GetCompany().officeLevel);
-                Director->LoadGame(slot, returnToOffice, nullptr, false);
+                saving->LoadGame(slot, returnToOffice, nullptr, false);
             }
             else
                 returnToOffice();
@@ -273,9 +277,9 @@ namespace Game
 
     mrt::Ref<IGameResultController> EventDefinitions::ResultPanel()
     {
-        if (Director && Director->Ui)
+        if (const DirectorServices* services = SessionParts::ServicesOf(Director.Get()); services && services->Ui)
             if (const mrt::Ref<IGameResultController> panel =
-                    mrt::As<IGameResultController>(Director->Ui->FindPanel(mrt::TypeOf<IGameResultController>::Get())))
+                    mrt::As<IGameResultController>(services->Ui->FindPanel(mrt::TypeOf<IGameResultController>::Get())))
                 return panel;
         return ResultController ? ResultController : mrt::New<NoGameResultController>();
     }

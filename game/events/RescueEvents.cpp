@@ -5,7 +5,8 @@
 
 #include "game/events/EventDefinitions.h"
 #include "Platform/ManagedRuntime/MathLib.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorClock.h"
+#include "game/flow/SessionParts.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
@@ -69,8 +70,8 @@ namespace Game
             n.SetChoices({Format(Noted(kAcceptOption, kOptionNote), {Short(amount)}), Noted(kRefuseOption, kOptionNote)});
         };
         const auto checkBankruptcy = [this] {
-            if (Director)
-                Director->CheckBankruptcy();
+            if (DirectorClock* clock = SessionParts::AreasOf(Director.Get()).clock)
+                clock->CheckBankruptcy();
         };
 
         // ---- event 7: the loan ----
@@ -204,7 +205,7 @@ namespace Game
                 Log()->Error(mrt::Str(kNoDirector));
                 return;
             }
-            const mrt::Ref<Company>& c = Director->Company;
+            const mrt::Ref<Company> c = Director->GetCompany();
             if (!c || !p || !p->details)
             {
                 Log()->Error(mrt::Str(kNoProject));

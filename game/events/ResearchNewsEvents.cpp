@@ -4,7 +4,8 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/events/EventDefinitions.h"
 #include "game/events/LaterEvents.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorLabs.h"
+#include "game/flow/SessionParts.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
@@ -70,7 +71,11 @@ namespace Game
             }
         }
 
-        mrt::Ref<ResearchItem> CurrentResearch(EventDefinitions& d) { return d.Director ? d.Director->GetCurrentResearch() : nullptr; }
+        mrt::Ref<ResearchItem> CurrentResearch(EventDefinitions& d)
+        {
+            const DirectorLabs* labs = SessionParts::AreasOf(d.Director.Get()).labs;
+            return labs ? labs->GetCurrentResearch() : nullptr;
+        }
 
         void DefineResearchNewsEvents(EventDefinitions& d)
         {

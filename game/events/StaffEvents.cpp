@@ -5,7 +5,8 @@
 #include "Platform/ManagedRuntime/MathLib.h"
 #include "game/events/EventDefinitions.h"
 #include "game/events/LaterEvents.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorResearch.h"
+#include "game/flow/SessionParts.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
@@ -238,15 +239,16 @@ namespace Game
                 state.TeamActivityDone = true;
                 if (!choice->AutoChosen)
                     self->ShowNow(StaffReply(state.SelectedStaffName, Text(kTripAccepted), NotificationType::Report));
-                if (!self->Director)
+                DirectorRunState* run = SessionParts::RunStateOf(self->Director.Get());
+                DirectorResearch* research = SessionParts::AreasOf(self->Director.Get()).research;
+                if (!run || !research)
                     mrt::ThrowNullReference();
-                GameDirector& director = *self->Director;
                 for (const auto staff = AllStaff(c); const mrt::Ref<Character>& m : *staff)
                 {
-                    if (!director.UiState)
-                        director.UiState = mrt::New<UiState>();
-                    director.UiState->SelectedCharacterId = m->id;
-                    director.StartResearchCopy(self->TeamActivityTemplate, Key(EventDefinitions::kTeamActivityTag));
+                    if (!run->UiState)
+                        run->UiState = mrt::New<UiState>();
+                    run->UiState->SelectedCharacterId = m->id;
+                    research->StartResearchCopy(self->TeamActivityTemplate, Key(EventDefinitions::kTeamActivityTag));
                 }
             };
 

@@ -1,4 +1,5 @@
 #include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -447,5 +448,22 @@ namespace Game
         RegisterUiFacadeClasses(a);
         RegisterCompanyAnnouncementsClasses(a);
         RegisterDirectorContractClasses(a);
+    }
+
+    DirectorAreas SessionParts::AreasOf(IGameSession* session)
+    {
+        GameDirector* director = dynamic_cast<GameDirector*>(session);
+        if (!director)
+            return {};
+        return {&director->Contracts(), &director->Clock(), &director->Saving(), &director->Creation(), &director->Research(), &director->Labs()};
+    }
+
+    DirectorServices* SessionParts::ServicesOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
+    DirectorRunState* SessionParts::RunStateOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
+    LabsState* SessionParts::LabRecordOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
+    bool SessionParts::IsCreationIdle(IGameSession* session)
+    {
+        const GameDirector* director = dynamic_cast<GameDirector*>(session);
+        return director && director->IsCreationIdle();
     }
 }

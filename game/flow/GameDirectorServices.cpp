@@ -3,6 +3,7 @@
 // notices and the end of contract work.
 
 #include "game/flow/GameDirector.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -50,10 +51,7 @@ namespace Game
             Company->SetStaffBubblesAnimating(animate);
     }
 
-    bool GameDirector::IsCharacterAvailable(const Character* c)
-    {
-        return c && c->state != StaffState::Researching && c->state != StaffState::Reserved && c->state != StaffState::Vacation;
-    }
+    bool GameDirector::IsCharacterAvailable(const Character* c) { return StaffActionCatalog::IsCharacterAvailable(c); }
 
     bool GameDirector::get_CanStartSideJob() const
     {

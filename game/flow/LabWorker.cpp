@@ -392,6 +392,12 @@ namespace Game
         };
     }
 
+    void LabWorker::Wire(LabWorker& worker, IGameSession* session)
+    {
+        if (const mrt::Ref<GameDirector> director(AsGameDirector(session)); director)
+            Wire(worker, director);
+    }
+
     void LabWorker::Bind(mrt::ClassBuilder<LabWorker>&) {}
 
     void RegisterLabWorkerClasses(mrt::Assembly& a)

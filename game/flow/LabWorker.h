@@ -21,6 +21,7 @@ namespace Game
 {
     class Company;
     class GameDirector;
+    class IGameSession;
 
     // The walk of a worker to its workplace: the legs of its path and the
     // progress value the figure's animation follows.
@@ -118,6 +119,9 @@ namespace Game
         static void EnsureWorkers(Company* company, const mrt::Function<void(LabWorker&)>& inject);
         // The director's lab fields and the company's budget shares for a worker of the lab kind.
         static void Wire(LabWorker& worker, const mrt::Ref<GameDirector>& director);
+        // The same for the session the office shows; a session that is not
+        // the game's leaves the worker as it is.
+        static void Wire(LabWorker& worker, IGameSession* session);
 
         static void Bind(mrt::ClassBuilder<LabWorker>& c);
 

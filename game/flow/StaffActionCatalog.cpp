@@ -360,6 +360,11 @@ namespace Game
         return member && member->state != StaffState::Vacation && !member->assignedItem;
     }
 
+    bool StaffActionCatalog::IsCharacterAvailable(const Character* c)
+    {
+        return c && c->state != StaffState::Researching && c->state != StaffState::Reserved && c->state != StaffState::Vacation;
+    }
+
     bool StaffActionCatalog::IsPendingResultNotice(Notification* notification)
     {
         return notification && notification->type == StaffActionCallbacks::kResultTypeCode &&

@@ -102,6 +102,9 @@ namespace Game
         // What every staff action asks of the member: at his desk, not away
         // or already busy with a run of his own.
         static bool IsFreeForAction(Character* member);
+        // Whether the member can be sent on: not researching, reserved or on
+        // vacation.
+        static bool IsCharacterAvailable(const Character* member);
         // The result notice that an interview's completion updates rather than repeats.
         static bool IsPendingResultNotice(Notification* notification);
         // The catalogue of the running game, wired; null when the scene has none.

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "game/flow/DirectorState.h"
+#include "game/flow/SessionParts.h"
+#include "game/model/DirectorSeams.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
@@ -30,8 +32,9 @@ namespace Game
 
     bool StaffSearchScreen::CanSearch() const
     {
-        const Company* company = Director ? Director->Company.Get() : nullptr;
-        if (!company || !company->staff || !Director->UiState || Director->UiState->StaffSearch)
+        const mrt::Ref<Company> company = Director ? Director->GetCompany() : nullptr;
+        const DirectorRunState* run = SessionParts::RunStateOf(Director.Get());
+        if (!company || !company->staff || !run || !run->UiState || run->UiState->StaffSearch)
             return false;
         return company->officeLevel >= 2 && company->staff->Count() < SeatsOf(company->officeLevel);
     }
@@ -40,7 +43,7 @@ namespace Game
     {
         if (!CanSearch())
             return nullptr;
-        Company& company = *Director->Company;
+        Company& company = *Director->GetCompany();
         const double quality = std::clamp(sliderValue / 100, 0.0, 1.0);
         const double price = PriceOf(quality);
         // The confirm button only takes what the company can pay.
@@ -55,10 +58,14 @@ namespace Game
 
     mrt::Ref<StaffSearch> StaffSearchScreen::Book(double price, double quality, const mrt::Ref<mrt::String>& specializationKey, int32_t roleCode)
     {
-        Company& company = *Director->Company;
+        Company& company = *Director->GetCompany();
+        DirectorRunState* run = SessionParts::RunStateOf(Director.Get());
+        const DirectorServices* services = SessionParts::ServicesOf(Director.Get());
+        if (!run || !services)
+            mrt::ThrowNullReference();
         // The hiring hint comes while the search runs.
-        if (Director->Tutorial)
-            Director->Tutorial->OfferTimedHint(HintWeeksOf(quality));
+        if (services->Tutorial)
+            services->Tutorial->OfferTimedHint(HintWeeksOf(quality));
         company.AdjustCash(-price, LocalText::Lookup(mrt::Str(kPriceLabelKey)));
 
         const double duration = DurationOf(quality);
@@ -74,9 +81,9 @@ namespace Game
         search->StartWeek = company.week;
         search->EndWeek = company.week + duration;
         search->Seed = std::floor(company.NextRandom() * 65535);
-        if (!Director->UiState)
-            Director->UiState = mrt::New<UiState>();
-        Director->UiState->StaffSearch = search;
+        if (!run->UiState)
+            run->UiState = mrt::New<UiState>();
+        run->UiState->StaffSearch = search;
         return search;
     }
 
@@ -90,10 +97,10 @@ namespace Game
                 Ui->Log->Error(mrt::Str(kNoSearchError));
             return;
         }
-        if (Director->UiState)
-            Director->UiState->StaffSearch = nullptr;
-        if (Director->Company && Director->Company->notificationQueue)
-            Director->Company->notificationQueue->Remove(notification);
+        if (DirectorRunState* run = SessionParts::RunStateOf(Director.Get()); run && run->UiState)
+            run->UiState->StaffSearch = nullptr;
+        if (const mrt::Ref<Company> company = Director->GetCompany(); company && company->notificationQueue)
+            company->notificationQueue->Remove(notification);
         Director->ResumeGame(true);
         if (onDone)
             onDone();

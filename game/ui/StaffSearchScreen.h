@@ -16,8 +16,8 @@ namespace Game
 {
     class Candidate;
     class Company;
-    class GameDirector;
     class GameUiController;
+    class IGameSession;
     class Notification;
     class StaffSearch;
 
@@ -32,7 +32,7 @@ namespace Game
         // largest seven, the first office only its founder.
         static constexpr int32_t kDeskCount = 6;
 
-        mrt::Ref<GameDirector> Director;
+        mrt::Ref<IGameSession> Director;
         mrt::Ref<GameUiController> Ui;
         // The price of a search: the base plus the quality's share, in whole thousands.
         double BasePrice = 10000;

@@ -13,6 +13,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/RunningGame.h"
 #include "game/model/root/SoundService.h"
 #include "game/model/staff/OfficeSeams.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
@@ -23,7 +24,6 @@ namespace Game
 {
     class AppRoot;
     class GameConfig;
-    class GameDirector;
     class IAnalyticsService;
     class ISaveStore;
 
@@ -43,7 +43,8 @@ namespace Game
         mrt::Ref<TallowinCommonCore::Logger> logger;
         mrt::Ref<ISaveStore> saveManager;
         mrt::Ref<GameConfig> gameConfig;
-        mrt::Ref<GameDirector> gameDirector;
+        // The running company: its draws and its office level pick the music.
+        mrt::Ref<ICompanySource> gameDirector;
         mrt::Ref<IAnalyticsService> analytics;
         mrt::Ref<AppRoot> appRoot;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> baseMusicItems;
@@ -136,7 +137,7 @@ namespace Game
     public:
         static constexpr int32_t kMainOfficeStop = 1;
         mrt::Ref<ISoundService> Sound;
-        mrt::Ref<GameDirector> Director;
+        mrt::Ref<IRunningGame> Director;
         void PlayCueA();
         void PlayCueB();
         void PlayCue(const mrt::Ref<mrt::String>& soundName);

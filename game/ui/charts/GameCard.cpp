@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
@@ -59,7 +59,7 @@ namespace Game
         }
     }
 
-    bool ISalesCardActions::IsAvailable(Character* member) { return GameDirector::IsCharacterAvailable(member); }
+    bool ISalesCardActions::IsAvailable(Character* member) { return StaffActionCatalog::IsCharacterAvailable(member); }
 
     void CardTexts::Bind(mrt::ClassBuilder<CardTexts>& c)
     {

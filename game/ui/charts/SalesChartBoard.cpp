@@ -9,8 +9,9 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
+#include "game/flow/SessionParts.h"
 #include "game/flow/AppRoot.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorClock.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/ui/charts/ChartTexts.h"
 #include "game/ui/widgets/PanelHeader.h"
@@ -39,8 +40,8 @@ namespace Game
 
     void ChartClock::Register(const mrt::Ref<IGameSession>& director, ITicker* ticker)
     {
-        if (GameDirector* flow = dynamic_cast<GameDirector*>(director.Get()))
-            flow->AddTicker(ticker);
+        if (DirectorClock* clock = SessionParts::AreasOf(director.Get()).clock)
+            clock->AddTicker(ticker);
     }
 
     SalesChartBoard::SalesChartBoard()

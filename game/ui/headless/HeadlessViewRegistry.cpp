@@ -1,4 +1,4 @@
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 #include "game/flow/LabWorker.h"
 #include "Platform/Injection/Container.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
@@ -20,8 +20,7 @@ namespace Game
 {
     HeadlessViewRegistry::HeadlessViewRegistry()
         : views(mrt::New<mrt::List<mrt::Ref<CharacterView>>>()), m_WireWorker([this](LabWorker& w) {
-              if (const mrt::Ref<GameDirector> d(AsGameDirector(director.Get())); d)
-                  LabWorker::Wire(w, d);
+              LabWorker::Wire(w, director.Get());
           })
     {
     }
@@ -162,13 +161,14 @@ namespace Game
 
     void HeadlessViewRegistry::StartOfficeMove()
     {
-        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
-        if (!d || !d->Company)
+        const DirectorServices* services = SessionParts::ServicesOf(director.Get());
+        if (!services || !services->Company)
         {
             RefreshOfficeViews();
             return;
         }
-        const int32_t level = d->Company->officeLevel;
+        const int32_t level = services->Company->officeLevel;
+        const mrt::Ref<IGameSession> d = director;
         d->PauseGame(true);
         mrt::Ref<HeadlessViewRegistry> self(this);
         const auto rebuild = [self, d] {
@@ -186,7 +186,7 @@ namespace Game
             self->CheckFreeDesk();
             d->ResumeGame(true);
         };
-        if (!d->AssetGroups || !d->AssetLoader)
+        if (!services->AssetGroups || !services->AssetLoader)
         {
             rebuild();
             return;
@@ -195,16 +195,16 @@ namespace Game
         auto own = mrt::New<mrt::List<int32_t>>();
         for (int32_t l = 1; l <= 4; ++l)
             (l == level ? own : others)->Add(l);
-        d->AssetLoader->Unload(d->AssetGroups->GetAssetNames(others));
-        d->AssetLoader->LoadAsync(d->AssetGroups->GetAssetNames(own), TallowinCommonCore::Action::FromCallable(rebuild));
+        services->AssetLoader->Unload(services->AssetGroups->GetAssetNames(others));
+        services->AssetLoader->LoadAsync(services->AssetGroups->GetAssetNames(own), TallowinCommonCore::Action::FromCallable(rebuild));
     }
 
     void HeadlessViewRegistry::UpdateViews()
     {
         // The lab workers of the largest office, made or rebuilt from a load's
         // records. The director is held by the registry, so not here again.
-        if (const GameDirector* d = AsGameDirector(director.Get()); d && d->Company)
-            LabWorker::EnsureWorkers(d->Company.Get(), m_WireWorker);
+        if (const DirectorServices* services = SessionParts::ServicesOf(director.Get()); services && services->Company)
+            LabWorker::EnsureWorkers(services->Company.Get(), m_WireWorker);
         // A copy: a refresh may make a staff member leave. Its room is kept
         // for the next frame's (an update within this one makes its own).
         std::vector<mrt::Ref<CharacterView>> all = std::move(m_Updating);

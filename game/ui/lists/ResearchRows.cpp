@@ -2,7 +2,7 @@
 
 #include "game/ui/panels/ResearchChoicePanel.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -368,7 +368,7 @@ namespace Game
         ShowName(item);
         // A copy of the scene's row has no catalogue of its own: the running game's.
         if (!catalog)
-            if (const mrt::Ref<GameDirector> running = mrt::As<GameDirector>(director))
+            if (const DirectorServices* running = SessionParts::ServicesOf(director.Get()))
                 catalog = running->StaffActions;
         const int32_t iconId = catalog ? catalog->GroupOf(model) : 0;
         Required(price).SetCosts(item.get_ResearchCost(), item.get_ResearchPointCost());
@@ -437,7 +437,7 @@ namespace Game
         // is for the member the director's pending choice names.
         mrt::Ref<mrt::String> key = staffKey;
         if (!key)
-            if (const mrt::Ref<GameDirector> running = mrt::As<GameDirector>(director); running && running->UiState)
+            if (const DirectorRunState* running = SessionParts::RunStateOf(director.Get()); running && running->UiState)
                 key = running->UiState->SelectedCharacterId;
         return key ? company->FindCharacterById(key) : nullptr;
     }

@@ -7,7 +7,7 @@
 
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Format.h"
-#include "game/flow/GameDirector.h"
+#include "game/model/DirectorSeams.h"
 #include "game/flow/DirectorState.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -53,7 +53,7 @@ namespace Game
     {
     }
 
-    Company* OfficeView::CurrentCompany() const { return director ? director->Company.Get() : nullptr; }
+    Company* OfficeView::CurrentCompany() const { return director ? director->GetCompany().Get() : nullptr; }
 
     CompanyProgress* OfficeView::Progress() const
     {

@@ -26,7 +26,7 @@ namespace Game
     class Character;
     class Company;
     class CompanyProgress;
-    class GameDirector;
+    class IGameSession;
     class IAchievementService;
     class ICharacterView;
     class IViewRegistry;
@@ -43,7 +43,7 @@ namespace Game
         OfficeView();
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
-        mrt::Ref<GameDirector> director;
+        mrt::Ref<IGameSession> director;
         // The host of the delayed calls; without it the view hides itself.
         mrt::Ref<VezozEngine::MonoBehaviour> hostBehaviour;
         mrt::Ref<CameraHolder> cameraHolder;

@@ -6,7 +6,9 @@
 #include "Platform/Injection/Container.h"
 #include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/Format.h"
-#include "game/flow/DirectorState.h"
+#include "game/flow/DirectorLabs.h"
+#include "game/flow/SessionParts.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/TouchInput.h"
@@ -257,7 +259,7 @@ namespace Game
 
     void RoomPanel::EnsureEntry(bool right)
     {
-        const Company* company = director ? director->Company.Get() : nullptr;
+        const Company* company = director ? director->GetCompany().Get() : nullptr;
         const CompanyProgress* progress = company ? company->progress.Get() : nullptr;
         mrt::Ref<RoomPanelEntry>& entry = right ? rightEntry : leftEntry;
         if (!Live(entry))
@@ -288,13 +290,16 @@ namespace Game
 
     void RoomPanel::RefreshEntry(const mrt::Ref<RoomPanelEntry>& entry)
     {
-        if (!Live(entry) || !director || !director->Company || !director->Company->progress)
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        const DirectorLabs* labs = SessionParts::AreasOf(director.Get()).labs;
+        const LabsState* record = SessionParts::LabRecordOf(director.Get());
+        if (!Live(entry) || !company || !company->progress || !labs || !record)
             return;
-        const CompanyProgress& progress = *director->Company->progress;
+        const CompanyProgress& progress = *company->progress;
         const bool right = entry->IsRight();
         const double share = right ? progress.LabBBudgetShare : progress.LabABudgetShare;
-        const double amount = static_cast<double>(director->GetLabMonthlyBudget(right ? kRightRoom : kLeftRoom));
-        ResearchItem* head = right ? director->LabProjectB.Get() : director->LabProjectA.Get();
+        const double amount = static_cast<double>(labs->GetLabMonthlyBudget(right ? kRightRoom : kLeftRoom));
+        ResearchItem* head = right ? record->LabProjectB.Get() : record->LabProjectA.Get();
         if (head)
         {
             if (!entry->hasHead)
@@ -338,9 +343,10 @@ namespace Game
 
     void RoomPanel::OnSliderChanged(const mrt::Ref<RoomPanelEntry>& entry, double percent)
     {
-        if (!Live(entry) || !director || !director->Company || !director->Company->progress)
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        if (!Live(entry) || !company || !company->progress)
             return;
-        CompanyProgress& progress = *director->Company->progress;
+        CompanyProgress& progress = *company->progress;
         (entry->IsRight() ? progress.LabBBudgetShare : progress.LabABudgetShare) = percent / 100.0;
         RefreshEntry(entry);
     }
@@ -350,7 +356,8 @@ namespace Game
         for (int32_t i = 0; i < roomIndicator->Count(); ++i)
             if (Live((*roomIndicator)[i]))
                 (*roomIndicator)[i]->SetActive(room.HasValue() && room.Value() == i);
-        const CompanyProgress* progress = director && director->Company ? director->Company->progress.Get() : nullptr;
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        const CompanyProgress* progress = company ? company->progress.Get() : nullptr;
         if (progress && progress->LabBOpen && Live(rightEntry))
             rightEntry->SetHighlighted(room.HasValue() && room.Value() == kRightRoom);
         if (progress && progress->LabAOpen && Live(leftEntry))

@@ -7,7 +7,7 @@
 // entry takes the office camera to its room; the entry of the room in view
 // is highlighted.
 //
-// A room's head is the lab's running project (`GameDirector.LabProjectA`
+// A room's head is the lab's running project (the labs' record's `LabProjectA`
 // for the left room, `LabProjectB` for the right one): its icon, its name,
 // its progress and its work done (total less remaining).
 
@@ -50,7 +50,7 @@ namespace VezozEngine
 namespace Game
 {
     class AppRoot;
-    class GameDirector;
+    class IGameSession;
     class ISpriteLookup;
     class LabelWithBadge;
     class OfficeView;
@@ -132,7 +132,7 @@ namespace Game
         RoomPanel();
 
         mrt::Ref<TallowinCommonCore::Logger> logger;
-        mrt::Ref<GameDirector> director;
+        mrt::Ref<IGameSession> director;
         mrt::Ref<OfficeView> officeView;
         mrt::Ref<injection::Container> container;
         // One mark per room 0, 1 and 2, shown for the room in view.

@@ -30,7 +30,8 @@
 
 #include "Platform/Injection/Container.h"
 #include "Platform/Injection/Injectable.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorLabs.h"
+#include "game/flow/SessionParts.h"
 #include "game/flow/UiFacade.h"
 #include "game/flow/PanelServices.h"
 #include "game/model/company/Company.h"
@@ -49,6 +50,13 @@
 namespace Game
 {
     namespace VE = VezozEngine;
+
+    namespace
+    {
+        // The registry's session where it is the running game's (the office
+        // works its labs, assets and display), else null.
+        mrt::Ref<IGameSession> RunningSession(const mrt::Ref<IGameSession>& session) { return SessionParts::ServicesOf(session.Get()) ? session : nullptr; }
+    }
     using TallowinCommonCore::LogCategory;
 
     void ViewRegistry::ShowDesk(Character* character)
@@ -67,7 +75,7 @@ namespace Game
         RefreshRoomPanel();
         // A game started or loaded shows what it has on the market.
         if (office && office->director)
-            SalesCardsAnswer::ShowCompanyOnScreen(office->director->Company);
+            SalesCardsAnswer::ShowCompanyOnScreen(office->director->GetCompany());
     }
 
     mrt::Ref<RoomPanel> ViewRegistry::FindRoomPanel()
@@ -92,11 +100,11 @@ namespace Game
     void ViewRegistry::RefreshRoomPanel()
     {
         const mrt::Ref<RoomPanel> panel = FindRoomPanel();
-        if (!panel || !office || !office->director || !office->director->Company)
+        if (!panel || !office || !office->director || !office->director->GetCompany())
             return;
         panel->EnsureLeftEntry();
         panel->EnsureRightEntry();
-        const Company& company = *office->director->Company;
+        const Company& company = *office->director->GetCompany();
         // The marks of the rooms mean something only where there are side rooms.
         panel->ApplyRoom(company.officeLevel > 3 && company.progress ? company.progress->CameraStop : mrt::Nullable<int32_t>());
     }
@@ -104,15 +112,15 @@ namespace Game
     void ViewRegistry::OnRoomChanged(mrt::Nullable<int32_t> room)
     {
         const mrt::Ref<RoomPanel> panel = FindRoomPanel();
-        const Company* company = office && office->director ? office->director->Company.Get() : nullptr;
+        const Company* company = office && office->director ? office->director->GetCompany().Get() : nullptr;
         if (panel && company)
             panel->ApplyRoom(company->officeLevel > 3 ? room : mrt::Nullable<int32_t>());
         if (!company || !roomAnnouncer || !room.HasValue())
             return;
         if (room.get_Value() == 2)
-            roomAnnouncer->AnnounceRightRoom(office->director->Company.Get());
+            roomAnnouncer->AnnounceRightRoom(office->director->GetCompany().Get());
         else if (room.get_Value() == 0)
-            roomAnnouncer->AnnounceLeftRoom(office->director->Company.Get());
+            roomAnnouncer->AnnounceLeftRoom(office->director->GetCompany().Get());
     }
 
     mrt::Ref<mrt::Object> ViewRegistry::GetSkillGainStyle(const mrt::Ref<mrt::String>& kind)
@@ -157,7 +165,7 @@ namespace Game
             panel->RefreshEntry(panel->get_RightEntry());
         }
         // The hire marker over its desk moves with the office.
-        if (const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director))
+        if (DirectorServices* d = SessionParts::ServicesOf(director.Get()))
             if (const mrt::Ref<UiFacade> ui = d->GetUiFacade())
                 ui->RefreshMarkerPosition();
     }
@@ -354,32 +362,33 @@ namespace Game
         for (OfficeActorEntry& entry : officeActors)
             RemoveOfficeActor(entry);
         officeActors.clear();
-        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        const mrt::Ref<IGameSession> d = RunningSession(director);
         // The room's capacity counts the staff.
-        if (!d || !d->Company || !d->Company->progress || !d->Company->staff)
+        if (!d || !d->GetCompany() || !d->GetCompany()->progress || !d->GetCompany()->staff)
             return;
         // The same workers the company's lists keep (made once, or restored
         // from a load's records) and wired as the headless office wires them.
-        LabWorker::EnsureWorkers(d->Company.Get(), [&](LabWorker& w) { LabWorker::Wire(w, d); });
+        LabWorker::EnsureWorkers(d->GetCompany().Get(), [&](LabWorker& w) { LabWorker::Wire(w, d.Get()); });
         BuildRoomActors(0);
         BuildRoomActors(2);
         RefreshRoomPanel();
-        if (d->Company->officeLevel == 4)
-            OnRoomChanged(d->Company->progress->CameraStop);
+        if (d->GetCompany()->officeLevel == 4)
+            OnRoomChanged(d->GetCompany()->progress->CameraStop);
     }
 
     void ViewRegistry::BuildRoomActors(int32_t kind)
     {
-        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
-        Company& company = *d->Company;
+        const mrt::Ref<IGameSession> d = RunningSession(director);
+        Company& company = *d->GetCompany();
         const bool open = kind == 0 ? company.progress->LabAOpen : company.progress->LabBOpen;
         if (company.officeLevel < 4 || !open)
             return;
         const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>& list = kind == 0 ? company.activityListA : company.activityListB;
         if (!list)
             return;
-        const int64_t capacity = kind == 0 ? d->GetLabBudgetCapA() : d->GetLabBudgetCapB();
-        GameDirector* dir = d.Get();
+        const DirectorLabs& labs = *SessionParts::AreasOf(d.Get()).labs;
+        const int64_t capacity = kind == 0 ? labs.GetLabBudgetCapA() : labs.GetLabBudgetCapB();
+        IGameSession* dir = d.Get();
         std::vector<OfficeActorEntry> heldBack;
         for (int32_t i = 0; i < list->Count() && i < kRoomActorCount; ++i)
         {
@@ -392,7 +401,7 @@ namespace Game
                 worker->Sound = officeSound;
             // The share is read at every call: the room panel's slider moves it.
             OfficeActorEntry entry{worker, [dir, kind, capacity, i] {
-                                       const CompanyProgress* p = dir->Company ? dir->Company->progress.Get() : nullptr;
+                                       const CompanyProgress* p = dir->GetCompany() ? dir->GetCompany()->progress.Get() : nullptr;
                                        const double share = !p ? 0.0 : kind == 0 ? p->LabABudgetShare : p->LabBBudgetShare;
                                        return RoomActorRatio(share * static_cast<double>(capacity), capacity, i);
                                    },
@@ -459,7 +468,7 @@ namespace Game
         // The bubble shows the worker's bar and its working symbol, never a speech.
         const mrt::Ref<SpeechBubbleFactory> bubbles = mrt::New<SpeechBubbleFactory>();
         bubbles->office = office;
-        bubbles->director = mrt::As<GameDirector>(director);
+        bubbles->director = RunningSession(director);
         entry.bubble = bubbles->Create(nullptr);
         if (entry.bubble && VE::Object::op_Inequality(seat, nullptr))
         {
@@ -532,16 +541,17 @@ namespace Game
 
     void ViewRegistry::ShowSignPlatform()
     {
-        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
-        if (!d || !d->Company || !d->Company->progress)
+        const mrt::Ref<IGameSession> d = RunningSession(director);
+        if (!d || !d->GetCompany() || !d->GetCompany()->progress)
             return;
-        Company& company = *d->Company;
+        Company& company = *d->GetCompany();
         if (company.officeLevel != 4 || !company.progress->LabAOpen)
             return;
         // The left room's own project puts its picture on the sign.
-        if (d->LabProjectA && d->LabProjectA->Id == mrt::Str(OfficeTexts::kSignHeadProjectId))
+        const mrt::Ref<ResearchItem>& head = SessionParts::LabRecordOf(d.Get())->LabProjectA;
+        if (head && head->Id == mrt::Str(OfficeTexts::kSignHeadProjectId))
         {
-            ApplySignSprite(d->LabProjectA->IconName);
+            ApplySignSprite(head->IconName);
             return;
         }
         const auto shown = [](const mrt::Ref<Platform>& p) {
@@ -580,16 +590,16 @@ namespace Game
 
     void ViewRegistry::InitScene()
     {
-        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        const mrt::Ref<IGameSession> d = RunningSession(director);
         if (!d || !HasScene("InitScene"))
             return;
-        const mrt::Ref<Company> company = d->Company;
+        const mrt::Ref<Company> company = d->GetCompany();
         // 1. The side rooms' workers take up what a load saved of them.
-        LabWorker::EnsureWorkers(company.Get(), [&](LabWorker& w) { LabWorker::Wire(w, d); });
+        LabWorker::EnsureWorkers(company.Get(), [&](LabWorker& w) { LabWorker::Wire(w, d.Get()); });
         // 2.
         office->Refresh();
         // 3. The display shows again what the director tells it of the game.
-        const mrt::Ref<UiFacade> facade = d->GetUiFacade();
+        const mrt::Ref<UiFacade> facade = SessionParts::ServicesOf(d.Get())->GetUiFacade();
         facade->CloseHud();
         // 4. Every staff member's view made again, the founder at the office's place.
         RebuildViews();
@@ -619,15 +629,14 @@ namespace Game
 
     void ViewRegistry::RefreshStatusPanels(Company* company)
     {
-        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
-        if (d && d->Ui)
-            d->Ui->GetPanel<IMainScreen>()->Refresh(company);
+        if (const DirectorServices* services = SessionParts::ServicesOf(director.Get()); services && services->Ui)
+            services->Ui->GetPanel<IMainScreen>()->Refresh(company);
     }
 
     void ViewRegistry::LoadLevelAssets(int32_t level, mrt::Function<void()> done)
     {
-        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
-        if (!d || !d->AssetGroups || !d->AssetLoader)
+        const DirectorServices* services = SessionParts::ServicesOf(director.Get());
+        if (!services || !services->AssetGroups || !services->AssetLoader)
         {
             done();
             return;
@@ -636,8 +645,8 @@ namespace Game
         auto own = mrt::New<mrt::List<int32_t>>();
         for (int32_t l = 1; l <= 4; ++l)
             (l == level ? own : others)->Add(l);
-        d->AssetLoader->Unload(d->AssetGroups->GetAssetNames(others));
-        d->AssetLoader->LoadAsync(d->AssetGroups->GetAssetNames(own), TallowinCommonCore::Action::FromCallable(std::move(done)));
+        services->AssetLoader->Unload(services->AssetGroups->GetAssetNames(others));
+        services->AssetLoader->LoadAsync(services->AssetGroups->GetAssetNames(own), TallowinCommonCore::Action::FromCallable(std::move(done)));
     }
 
     double ViewRegistry::NowMs() { return GameDate::NowMilliseconds(); }
@@ -655,7 +664,7 @@ namespace Game
 
     void ViewRegistry::StartOfficeMove()
     {
-        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        const mrt::Ref<IGameSession> d = RunningSession(director);
         if (!d || !HasScene("StartOfficeMove"))
             return;
         if (moveRunning)
@@ -667,7 +676,7 @@ namespace Game
             return;
         }
         moveRunning = true;
-        const int32_t level = d->Company->officeLevel;
+        const int32_t level = d->GetCompany()->officeLevel;
         const mrt::Ref<ViewRegistry> self(this);
         // The dialog pause, unless the move is over by then.
         AppRoot::RunAfterFrames([self, d] {
@@ -690,7 +699,7 @@ namespace Game
 
     void ViewRegistry::RebuildAfterMove()
     {
-        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        const mrt::Ref<IGameSession> d = RunningSession(director);
         if (HasScene("StartOfficeMove"))
         {
             office->Refresh();
@@ -709,7 +718,8 @@ namespace Game
                     view->ApplyFigureState(state);
             RefreshAllViews();
             CheckFreeDesk();
-            for (const mrt::Ref<Character>& member : *d->Company->staff)
+            const mrt::Ref<Company> company = d->GetCompany();
+            for (const mrt::Ref<Character>& member : *company->staff)
                 if (member && member->state == StaffState::Researching)
                     if (const mrt::Ref<CharacterView> view = mrt::As<CharacterView>(FindOrCreateView(member.Get(), false)))
                         view->ShowItemProgress();
@@ -732,7 +742,7 @@ namespace Game
 
     void ViewRegistry::ShowFigures()
     {
-        Company* company = office && office->director ? office->director->Company.Get() : nullptr;
+        Company* company = office && office->director ? office->director->GetCompany().Get() : nullptr;
         if (!company)
             return;
         if (VE::Object::op_Equality(founderFigure, nullptr) || founderLevel != company->officeLevel)
@@ -810,7 +820,7 @@ namespace Game
     bool OfficeDragPanel::IsVisible()
     {
         const mrt::Ref<IPanelHost> host = panels.Lock();
-        return director && director->Company && !(host && host->AnyModalShown(false));
+        return director && director->GetCompany() && !(host && host->AnyModalShown(false));
     }
 
     void RegisterViewRegistryClasses(mrt::Assembly& a)

@@ -174,7 +174,7 @@ namespace Game
     {
         MRT_CLASS(OfficeDragPanel, IOfficeDragPanel)
     public:
-        mrt::Ref<GameDirector> director;
+        mrt::Ref<IGameSession> director;
         // Weakly: the panel host holds the panel.
         mrt::WeakRef<IPanelHost> panels;
         mrt::Ref<DragBlockChecker> checker;

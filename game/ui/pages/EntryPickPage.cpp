@@ -1,10 +1,11 @@
 #include "game/ui/pages/EntryPickPage.h"
 
+#include "game/flow/SessionParts.h"
 #include "game/flow/DirectorCreation.h"
-#include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/ToggleWidgets.h"
+#include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/flow/AppRoot.h"
@@ -40,9 +41,10 @@ namespace Game
     {
         auto entries = mrt::New<Entries>();
         RunningGame::Fill(director, RunningGame::Director());
-        const mrt::Ref<GameDirector> running = mrt::As<GameDirector>(director);
+        const DirectorServices* running = SessionParts::ServicesOf(director.Get());
         const mrt::Ref<WeeklyProcessor> rules = running ? running->WeeklyProcessor : nullptr;
-        if (!rules || !running->Company)
+        const mrt::Ref<Company> company = rules ? director->GetCompany() : nullptr;
+        if (!company)
             return entries;
         const auto take = [&](const mrt::Ref<Entries>& from) {
             if (from)
@@ -53,7 +55,7 @@ namespace Game
         // The first items are offered to every company, researched or not.
         if (rules->Registry)
             take(rules->Registry->AlwaysOfferedItems);
-        take(rules->GetDevelopmentItems(running->Company.Get()));
+        take(rules->GetDevelopmentItems(company.Get()));
         if (withOptional)
             take(rules->GetOptionalDevelopmentItems());
         return entries;
@@ -62,8 +64,8 @@ namespace Game
     mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> CompanyEntryList::NamesInUse()
     {
         auto names = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
-        if (const mrt::Ref<GameDirector> running = mrt::As<GameDirector>(director))
-            for (const std::u16string& id : running->Creation().ChosenFeatureIds)
+        if (const DirectorCreation* creation = SessionParts::AreasOf(director.Get()).creation)
+            for (const std::u16string& id : creation->ChosenFeatureIds)
                 names->Add(mrt::Str(id));
         return names;
     }

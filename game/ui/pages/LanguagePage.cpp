@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
+#include "game/flow/DirectorSaving.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/DirectorSeams.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageTexts.h"
 #include "game/ui/widgets/AtlasUnloader.h"
 #include "managed/text-mesh/components/TextBase.h"
@@ -72,8 +76,8 @@ namespace Game
         const mrt::Ref<AppRoot> root = Root();
         const mrt::Ref<mrt::String> code = AppRoot::LanguageCodeFor(language->languageId);
         root->SetLanguage(code);
-        if (const mrt::Ref<GameDirector> director = gameDirector ? gameDirector : mrt::As<GameDirector>(root->Director))
-            director->SetLanguage(code);
+        if (DirectorSaving* saving = SessionParts::AreasOf(gameDirector ? gameDirector.Get() : root->Director.Get()).saving)
+            saving->SetLanguage(code);
         if (returnPage)
             OpenPage(returnPage.Get());
         if (VE::Object::op_Implicit(atlasLoader))

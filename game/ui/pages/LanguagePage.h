@@ -21,7 +21,7 @@ namespace VezozEngine::TextMesh
 namespace Game
 {
     class AtlasUnloader;
-    class GameDirector;
+    class IGameSession;
 
     // One row of the language list.
     class LanguageEntryView final : public SelectableListItem<LanguageEntry>
@@ -44,8 +44,8 @@ namespace Game
         LanguagePage();
 
         mrt::Ref<Filler> transitionRunner;
-        // Unset, each is the running root's (and its director).
-        mrt::Ref<GameDirector> gameDirector;
+        // Unset, each is the running root's (and its game).
+        mrt::Ref<IGameSession> gameDirector;
         mrt::Ref<AppRoot> appRoot;
         mrt::Ref<GameConfig> config;
         mrt::Ref<AtlasUnloader> atlasLoader;

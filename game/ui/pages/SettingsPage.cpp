@@ -1,7 +1,10 @@
 #include "game/ui/pages/SettingsPage.h"
 
 #include "Platform/Injection/Container.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
+#include "game/flow/DirectorSaving.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/LiveObjects.h"
@@ -43,10 +46,10 @@ namespace Game
 
     mrt::Ref<mrt::String> SettingsPage::get_PageId() { return S(kSettingsPageId); }
 
-    mrt::Ref<GameDirector> SettingsPage::Director()
+    mrt::Ref<IGameSession> SettingsPage::Director()
     {
         if (!gameDirector)
-            gameDirector = mrt::As<GameDirector>(RunningGame::Director());
+            gameDirector = RunningGame::Director();
         return gameDirector;
     }
 
@@ -55,8 +58,8 @@ namespace Game
     mrt::Ref<SaveManager> SettingsPage::Saves()
     {
         if (!saveManager)
-            if (const mrt::Ref<GameDirector> director = Director())
-                saveManager = mrt::As<SaveManager>(director->Saves);
+            if (const DirectorServices* services = SessionParts::ServicesOf(Director().Get()))
+                saveManager = mrt::As<SaveManager>(services->Saves);
         return saveManager;
     }
 
@@ -170,7 +173,7 @@ namespace Game
             languageButton->SetText(CurrentLanguageName());
         if (IsLive(notificationsButton))
             notificationsButton->SetText(StaticHelpers::LocaGetWithNote(S(kNotificationsButton), S(kNotificationsNote)));
-        const mrt::Ref<GameDirector> director = Director();
+        const mrt::Ref<IGameSession> director = Director();
         SetToggle(fitHintsToggle, director && director->ShowFitHints());
         const mrt::Ref<ISoundService> s = Sound();
         SetToggle(soundToggle, s && s->IsSoundOn());
@@ -214,10 +217,11 @@ namespace Game
     void SettingsPage::OnFitHintsClicked()
     {
         Click();
-        const mrt::Ref<GameDirector> director = Director();
-        if (!director)
+        const mrt::Ref<IGameSession> director = Director();
+        DirectorSaving* saving = SessionParts::AreasOf(director.Get()).saving;
+        if (!saving)
             return;
-        director->SetPlayerSwitch(!director->ShowFitHints());
+        saving->SetPlayerSwitch(!director->ShowFitHints());
         SetToggle(fitHintsToggle, director->ShowFitHints());
     }
 
@@ -314,7 +318,7 @@ namespace Game
 
     void SettingsPage::PauseForRecording()
     {
-        const mrt::Ref<GameDirector> director = Director();
+        const mrt::Ref<IGameSession> director = Director();
         pausedBefore = director && director->IsPausedBy(true);
         if (director && !pausedBefore)
             director->PauseGame(true);
@@ -322,7 +326,7 @@ namespace Game
 
     void SettingsPage::ResumeAfterRecording()
     {
-        const mrt::Ref<GameDirector> director = Director();
+        const mrt::Ref<IGameSession> director = Director();
         if (director && !pausedBefore)
             director->ResumeGame(true);
     }

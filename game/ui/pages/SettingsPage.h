@@ -30,8 +30,8 @@ namespace Game
     class ButtonWidget;
     class DialogPanel;
     class GameConfig;
-    class GameDirector;
     class IAnalyticsService;
+    class IGameSession;
     class ISoundService;
     class PersistentSettings;
     class SaveManager;
@@ -58,7 +58,7 @@ namespace Game
         // Unset, each is taken from the running root and its director.
         mrt::Ref<PersistentSettings> persistentSettings;
         mrt::Ref<ISoundService> sound;
-        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<IGameSession> gameDirector;
         mrt::Ref<GameConfig> config;
         mrt::Ref<SaveManager> saveManager;
         mrt::Ref<IScreenRecording> recording;
@@ -99,7 +99,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<SettingsPage>& c);
 
     private:
-        mrt::Ref<GameDirector> Director();
+        mrt::Ref<IGameSession> Director();
         mrt::Ref<ISoundService> Sound();
         mrt::Ref<PersistentSettings> Settings();
         mrt::Ref<SaveManager> Saves();

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
+#include "game/flow/DirectorCreation.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/VectorImage.h"
 #include "game/model/company/Company.h"
@@ -205,8 +206,8 @@ namespace Game
         const int32_t count = areas ? areas->Count() : 0;
         CheckCount(count, "areas");
         const mrt::Ref<IGameSession> d = DirectorOr(director);
-        GameDirector* flow = dynamic_cast<GameDirector*>(d.Get());
-        const int32_t stage = flow ? flow->CurrentStage() : 0;
+        DirectorCreation* creation = SessionParts::AreasOf(d.Get()).creation;
+        const int32_t stage = creation ? creation->CurrentStage() : 0;
         const mrt::Ref<DevelopmentStagePanel> panel = StagePanel(*this);
         const std::vector<double>* stored = panel && stage >= 1 && stage <= 3 ? panel->GetStageDefaults(stage) : nullptr;
         // A stage without its three values shows even shares where they lack.
@@ -247,7 +248,7 @@ namespace Game
         for (const mrt::Ref<FocusSlider>& slider : *sliders)
             values.push_back(slider->get_Value() * 100.0);
         values.resize(3, 0.0);
-        const std::vector<double> shares = GameDirector::NormalizeShares(values);
+        const std::vector<double> shares = CreationState::NormalizeShares(values);
         if (bars->Count() < 3)
             return;
         const float third = static_cast<float>(shares[0] / 100.0);

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
+#include "game/flow/DirectorClock.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/ui/charts/SalesChartBoard.h"
 #include "game/ui/widgets/DisplayTexts.h"
@@ -51,7 +52,7 @@ namespace Game
 
     void NotificationIcon::Start()
     {
-        if (GameDirector* flow = dynamic_cast<GameDirector*>(Director().Get()))
+        if (DirectorClock* clock = SessionParts::AreasOf(Director().Get()).clock)
         {
             const mrt::WeakRef<NotificationIcon> self{mrt::Ref<NotificationIcon>(this)};
             // A speed change (a pause among them) plays the new marker again.
@@ -60,7 +61,7 @@ namespace Game
                 if (icon && icon->isNew && !icon->muted && icon->newMarker)
                     icon->SetNew(true);
             });
-            flow->add_SpeedChanged(speedHandler);
+            clock->add_SpeedChanged(speedHandler);
         }
         for (int32_t category = kFirstCategory; category <= kLastCategory; ++category)
         {
@@ -80,8 +81,8 @@ namespace Game
     {
         StopAll();
         if (speedHandler)
-            if (GameDirector* flow = dynamic_cast<GameDirector*>(Director().Get()))
-                flow->remove_SpeedChanged(speedHandler);
+            if (DirectorClock* clock = SessionParts::AreasOf(Director().Get()).clock)
+                clock->remove_SpeedChanged(speedHandler);
     }
 
     void NotificationIcon::StopAll()
