@@ -206,8 +206,6 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/ReleaseReportPanel.cpp"
   "game/ui/panels/SaveSlotsPanel.cpp"
   "game/ui/panels/SideNotificationBar.cpp"
-  "game/ui/panels/StaffDismissPanel.cpp"
-  "game/ui/panels/StaffDismissPanel.h"
   "game/ui/panels/StaffResearchPanel.cpp"
   "game/ui/panels/TitlePanel.cpp"
 )

@@ -13,6 +13,7 @@
 #include "game/model/data/RulesSettings.h"
 #include "game/flow/DirectorContracts.h"
 #include "game/flow/ContractBoard.h"
+#include "game/flow/ResearchRuns.h"
 #include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/DirectorSaving.h"
@@ -270,6 +271,7 @@ namespace Game
 
     mrt::Ref<IReleaseDirector> GameDirector::GetReleaseLink() { return m_Contracts->GetReleaseLink(); }
     mrt::Ref<IContractBoard> GameDirector::GetContractBoard() { return m_Contracts->GetContractBoard(); }
+    mrt::Ref<IResearchRuns> GameDirector::GetResearchRuns() { return m_Research->GetResearchRuns(*this); }
     mrt::Ref<Contract> GameDirector::GetActiveContract() const { return m_Contracts->GetActiveContract(); }
     mrt::Ref<ContractWork> GameDirector::GetContractWork() { return m_Contracts->GetContractWork(); }
     mrt::Ref<Game::ContractProviderRegistry> GameDirector::GetContractProviders() { return m_Contracts->GetContractProviders(); }
@@ -447,5 +449,6 @@ namespace Game
         RegisterUiFacadeClasses(a);
         RegisterCompanyAnnouncementsClasses(a);
         RegisterDirectorContractClasses(a);
+        RegisterDirectorResearchClasses(a);
     }
 }

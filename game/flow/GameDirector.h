@@ -325,6 +325,8 @@ namespace Game
         mrt::Ref<class IReleaseDirector> GetReleaseLink();
         // The job offers and the start of a job, as the job offer panel reads them.
         mrt::Ref<class IContractBoard> GetContractBoard();
+        // The research runs, as the staff dismissal ends a leaving member's.
+        mrt::Ref<class IResearchRuns> GetResearchRuns();
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 

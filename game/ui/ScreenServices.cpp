@@ -47,6 +47,7 @@
 #include "game/ui/panels/ProjectBoostPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/StaffDismissPanel.h"
+#include "game/flow/ResearchRuns.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
@@ -401,6 +402,8 @@ namespace Game
             review->eventDefinitions = ReviewRevealPanel::EventsOf(director.Container);
         if (const auto jobs = mrt::As<JobOfferPanel>(panel); jobs && !jobs->contractBoard)
             jobs->contractBoard = director.GetContractBoard();
+        if (const auto dismiss = mrt::As<StaffDismissPanel>(panel); dismiss && !dismiss->researchRuns)
+            dismiss->researchRuns = director.GetResearchRuns();
         if (const auto score = mrt::As<FinalScorePanel>(panel))
         {
             if (!score->saveManager)

@@ -17,7 +17,10 @@
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/panels/StaffDismissPanel.h"
 #include "game/ui/panels/StaffListPanel.h"
+#include "game/flow/ResearchRuns.h"
+#include "game/model/staff/Character.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/CommandButton.h"
 
@@ -122,17 +125,32 @@ namespace ScreenServicesTestsFile
         const auto picker = NewPanel<Game::GamePickerPanel>("Picker", false);
         const auto score = NewPanel<Game::FinalScorePanel>("FinalScore", false);
         const auto jobs = NewPanel<Game::JobOfferPanel>("Jobs", false);
+        const auto dismiss = NewPanel<Game::StaffDismissPanel>("Dismiss", false);
         const auto own = mrt::New<Game::GameGenres>();
         score->genres = own;
         Game::ScreenServices::GivePanelItsRecords(picker, *director);
         Game::ScreenServices::GivePanelItsRecords(score, *director);
         Game::ScreenServices::GivePanelItsRecords(jobs, *director);
+        Game::ScreenServices::GivePanelItsRecords(dismiss, *director);
         EXPECT_EQ(picker->pickState.Get(), director->GamePick.Get());
         EXPECT_EQ(jobs->contractBoard.Get(), director->GetContractBoard().Get());
+        EXPECT_EQ(dismiss->researchRuns.Get(), director->GetResearchRuns().Get());
         EXPECT_EQ(score->genres.Get(), own.Get());
         score->genres = nullptr;
         Game::ScreenServices::GivePanelItsRecords(score, *director);
         EXPECT_EQ(score->genres.Get(), director->Genres.Get());
+    }
+
+    // A panel that outlives the director holds its research runs weakly:
+    // ending a member's run then reaches nothing.
+    TEST_F(ScreenServicesTest, TheResearchRunsOfAGoneDirectorEndNothing)
+    {
+        auto director = mrt::New<Game::GameDirector>();
+        const mrt::Ref<Game::IResearchRuns> runs = director->GetResearchRuns();
+        director = nullptr;
+        const auto member = mrt::New<Game::Character>();
+        member->id = mrt::Str("m1");
+        runs->EndRunOf(*member);
     }
 
     TEST_F(ScreenServicesTest, ACommandButtonFindsItsButtonBelowIt)
