@@ -194,7 +194,6 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/GameCreationPanel.cpp"
   "game/ui/panels/GameCreationPanel.h"
   "game/ui/panels/GameCreationStart.cpp"
-  "game/ui/panels/GameEndDialog.cpp"
   "game/ui/panels/HireCandidatePanel.cpp"
   "game/ui/panels/MainCommandActions.cpp"
   "game/ui/panels/MainMenuPanel.cpp"
@@ -205,7 +204,6 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/PresetPickerPanel.h"
   "game/ui/panels/ReleaseReportPanel.cpp"
   "game/ui/panels/SaveSlotsPanel.cpp"
-  "game/ui/panels/SideNotificationBar.cpp"
   "game/ui/panels/StaffResearchPanel.cpp"
   "game/ui/panels/TitlePanel.cpp"
 )

@@ -4,6 +4,7 @@
 #include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorContracts.h"
 #include "game/flow/DirectorSaving.h"
+#include "game/flow/AreaLink.h"
 #include "game/flow/ResearchRuns.h"
 
 
@@ -235,26 +236,16 @@ namespace Game
         MRT_CLASS(DirectorResearchRuns, IResearchRuns)
     public:
         mrt::WeakRef<IGameSession> owner;
-        DirectorResearch* research = nullptr;
+        DirectorResearch* area = nullptr;
         void EndRunOf(Character& member) override
         {
             if (const mrt::Ref<IGameSession> d = owner.Lock())
-                if (const mrt::Ref<ResearchItem> run = research->FindRunOf(&member))
-                    research->EndRun(run);
+                if (const mrt::Ref<ResearchItem> run = area->FindRunOf(&member))
+                    area->EndRun(run);
         }
     };
 
-    mrt::Ref<IResearchRuns> DirectorResearch::GetResearchRuns(IGameSession& owner)
-    {
-        if (!m_ResearchRuns)
-        {
-            auto runs = mrt::New<DirectorResearchRuns>();
-            runs->owner = mrt::Ref<IGameSession>(&owner);
-            runs->research = this;
-            m_ResearchRuns = runs;
-        }
-        return mrt::As<IResearchRuns>(m_ResearchRuns);
-    }
+    mrt::Ref<IResearchRuns> DirectorResearch::GetResearchRuns(IGameSession& owner) { return AreaLinkIn<DirectorResearchRuns>(m_ResearchRuns, owner, this); }
 
     void RegisterDirectorResearchClasses(mrt::Assembly& a)
     {

@@ -327,6 +327,10 @@ namespace Game
         mrt::Ref<class IContractBoard> GetContractBoard();
         // The research runs, as the staff dismissal ends a leaving member's.
         mrt::Ref<class IResearchRuns> GetResearchRuns();
+        // The loading of a kept game, as the game's end goes back to its checkpoint.
+        mrt::Ref<class IGameLoading> GetGameLoading();
+        // Whether a notification opens by itself, as the side bar reads it.
+        mrt::Ref<class INotificationAutoShow> GetNotificationAutoShow();
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 
@@ -348,6 +352,7 @@ namespace Game
         std::unique_ptr<DirectorLabs> m_Labs;
         // Made last: it steps the other areas.
         std::unique_ptr<DirectorClock> m_Clock;
+        mrt::Ref<mrt::Object> m_NotificationAutoShow;
     };
 
     // The director as the game's own, for the look-ups of every frame: the
