@@ -201,11 +201,9 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/MainScreenPanel.cpp"
   "game/ui/panels/NewCompanyPanel.cpp"
   "game/ui/panels/NewCompanyPanel.h"
-  "game/ui/panels/PresetPickerPanel.h"
   "game/ui/panels/ReleaseReportPanel.cpp"
   "game/ui/panels/SaveSlotsPanel.cpp"
   "game/ui/panels/StaffResearchPanel.cpp"
-  "game/ui/panels/TitlePanel.cpp"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of

@@ -162,6 +162,11 @@ namespace Game
             if (const mrt::Ref<IGameSession> d = owner.Lock())
                 area->LoadGame(slot, {}, onError, false);
         }
+        void LoadTitle() override
+        {
+            if (const mrt::Ref<IGameSession> d = owner.Lock())
+                area->ReturnToTitle();
+        }
     };
 
     mrt::Ref<IGameLoading> DirectorSaving::GetGameLoading() { return AreaLinkIn<DirectorGameLoading>(m_GameLoading, director, this); }

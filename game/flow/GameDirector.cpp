@@ -16,6 +16,7 @@
 #include "game/flow/ResearchRuns.h"
 #include "game/flow/AreaLink.h"
 #include "game/flow/GameLoading.h"
+#include "game/flow/PresetStart.h"
 #include "game/flow/NotificationAutoShow.h"
 #include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorRecord.h"
@@ -276,6 +277,7 @@ namespace Game
     mrt::Ref<IContractBoard> GameDirector::GetContractBoard() { return m_Contracts->GetContractBoard(); }
     mrt::Ref<IResearchRuns> GameDirector::GetResearchRuns() { return m_Research->GetResearchRuns(*this); }
     mrt::Ref<IGameLoading> GameDirector::GetGameLoading() { return m_Saving->GetGameLoading(); }
+    mrt::Ref<IPresetStart> GameDirector::GetPresetStart() { return m_Creation->GetPresetStart(*this); }
 
     namespace
     {
@@ -478,6 +480,7 @@ namespace Game
         RegisterDirectorContractClasses(a);
         RegisterDirectorResearchClasses(a);
         RegisterDirectorSavingClasses(a);
+        RegisterDirectorCreationClasses(a);
         a.Register<INotificationAutoShow>("Game", "INotificationAutoShow").Abstract();
         a.Register<DirectorNotificationAutoShow>("Game", "DirectorNotificationAutoShow");
     }

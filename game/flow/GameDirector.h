@@ -327,8 +327,10 @@ namespace Game
         mrt::Ref<class IContractBoard> GetContractBoard();
         // The research runs, as the staff dismissal ends a leaving member's.
         mrt::Ref<class IResearchRuns> GetResearchRuns();
-        // The loading of a kept game, as the game's end goes back to its checkpoint.
+        // The loading of a kept game or the title, as the game's end and the title use it.
         mrt::Ref<class IGameLoading> GetGameLoading();
+        // The start of a preset, as the preset picker uses it.
+        mrt::Ref<class IPresetStart> GetPresetStart();
         // Whether a notification opens by itself, as the side bar reads it.
         mrt::Ref<class INotificationAutoShow> GetNotificationAutoShow();
 

@@ -50,6 +50,7 @@
 #include "game/ui/panels/StaffDismissPanel.h"
 #include "game/flow/ResearchRuns.h"
 #include "game/flow/GameLoading.h"
+#include "game/flow/PresetStart.h"
 #include "game/flow/NotificationAutoShow.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
@@ -413,6 +414,22 @@ namespace Game
                 end->gameLoading = director.GetGameLoading();
             if (!end->eventDefinitions)
                 end->eventDefinitions = ReviewRevealPanel::EventsOf(director.Container);
+        }
+        if (const auto title = mrt::As<TitlePanel>(panel))
+        {
+            if (!title->gameLoading)
+                title->gameLoading = director.GetGameLoading();
+            if (!title->saveManager)
+                title->saveManager = mrt::As<SaveManager>(director.Saves);
+        }
+        if (const auto presets = mrt::As<PresetPickerPanel>(panel))
+        {
+            if (!presets->pending)
+                presets->pending = director.Pending;
+            if (!presets->presetStart)
+                presets->presetStart = director.GetPresetStart();
+            if (!presets->container)
+                presets->container = director.Container;
         }
         if (const auto bar = mrt::As<SideNotificationBar>(panel))
         {

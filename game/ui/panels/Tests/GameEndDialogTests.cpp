@@ -58,6 +58,7 @@ namespace GameEndDialogTestsFile
         MRT_CLASS(RecordingLoading, Game::IGameLoading)
     public:
         void LoadSlot(const mrt::Ref<mrt::String>& slot, mrt::Function<void(mrt::Ref<mrt::String>)>) override { slots.push_back(mrt::ToUtf8(slot)); }
+        void LoadTitle() override {}
         std::vector<std::string> slots;
     };
 

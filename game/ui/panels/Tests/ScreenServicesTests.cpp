@@ -18,6 +18,10 @@
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/StaffDismissPanel.h"
+#include "game/ui/panels/TitlePanel.h"
+#include "game/ui/panels/PresetPickerPanel.h"
+#include "game/ui/panels/GameEndDialog.h"
+#include "game/flow/GameLoading.h"
 #include "game/ui/panels/StaffListPanel.h"
 #include "game/flow/ResearchRuns.h"
 #include "game/model/staff/Character.h"
@@ -126,15 +130,23 @@ namespace ScreenServicesTestsFile
         const auto score = NewPanel<Game::FinalScorePanel>("FinalScore", false);
         const auto jobs = NewPanel<Game::JobOfferPanel>("Jobs", false);
         const auto dismiss = NewPanel<Game::StaffDismissPanel>("Dismiss", false);
+        const auto title = NewPanel<Game::TitlePanel>("Title", false);
+        const auto presets = NewPanel<Game::PresetPickerPanel>("Presets", false);
+        const auto end = NewPanel<Game::GameEndDialog>("End", false);
         const auto own = mrt::New<Game::GameGenres>();
         score->genres = own;
         Game::ScreenServices::GivePanelItsRecords(picker, *director);
         Game::ScreenServices::GivePanelItsRecords(score, *director);
         Game::ScreenServices::GivePanelItsRecords(jobs, *director);
-        Game::ScreenServices::GivePanelItsRecords(dismiss, *director);
+        for (const mrt::Ref<Game::PanelBase>& panel : {mrt::Ref<Game::PanelBase>(dismiss), mrt::Ref<Game::PanelBase>(title), mrt::Ref<Game::PanelBase>(presets), mrt::Ref<Game::PanelBase>(end)})
+            Game::ScreenServices::GivePanelItsRecords(panel, *director);
         EXPECT_EQ(picker->pickState.Get(), director->GamePick.Get());
         EXPECT_EQ(jobs->contractBoard.Get(), director->GetContractBoard().Get());
         EXPECT_EQ(dismiss->researchRuns.Get(), director->GetResearchRuns().Get());
+        EXPECT_EQ(title->gameLoading.Get(), director->GetGameLoading().Get());
+        EXPECT_EQ(end->gameLoading.Get(), director->GetGameLoading().Get());
+        EXPECT_EQ(presets->pending.Get(), director->Pending.Get());
+        EXPECT_EQ(presets->presetStart.Get(), director->GetPresetStart().Get());
         EXPECT_EQ(score->genres.Get(), own.Get());
         score->genres = nullptr;
         Game::ScreenServices::GivePanelItsRecords(score, *director);
