@@ -194,7 +194,6 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/GameCreationPanel.cpp"
   "game/ui/panels/GameCreationPanel.h"
   "game/ui/panels/GameCreationStart.cpp"
-  "game/ui/panels/GameEndDialog.cpp"
   "game/ui/panels/HireCandidatePanel.cpp"
   "game/ui/panels/MainCommandActions.cpp"
   "game/ui/panels/MainMenuPanel.cpp"
@@ -202,14 +201,9 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/MainScreenPanel.cpp"
   "game/ui/panels/NewCompanyPanel.cpp"
   "game/ui/panels/NewCompanyPanel.h"
-  "game/ui/panels/PresetPickerPanel.h"
   "game/ui/panels/ReleaseReportPanel.cpp"
   "game/ui/panels/SaveSlotsPanel.cpp"
-  "game/ui/panels/SideNotificationBar.cpp"
-  "game/ui/panels/StaffDismissPanel.cpp"
-  "game/ui/panels/StaffDismissPanel.h"
   "game/ui/panels/StaffResearchPanel.cpp"
-  "game/ui/panels/TitlePanel.cpp"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of

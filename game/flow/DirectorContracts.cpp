@@ -2,6 +2,7 @@
 // project to it, the advance refund, the time limit and completion.
 #include "game/flow/DirectorContracts.h"
 
+#include "game/flow/AreaLink.h"
 #include "game/flow/ContractBoard.h"
 #include "game/flow/DirectorCreation.h"
 
@@ -50,27 +51,27 @@ namespace Game
         MRT_CLASS(DirectorReleaseLink, IReleaseDirector)
     public:
         mrt::WeakRef<IGameSession> owner;
-        DirectorContracts* contracts = nullptr;
+        DirectorContracts* area = nullptr;
         mrt::Ref<mrt::String> GetActiveContractCategory() override
         {
             const mrt::Ref<IGameSession> d = owner.Lock();
-            return d ? contracts->GetActiveContractCategory() : nullptr;
+            return d ? area->GetActiveContractCategory() : nullptr;
         }
         double GetActiveContractMinimumScore() override
         {
             const mrt::Ref<IGameSession> d = owner.Lock();
-            return d ? contracts->GetActiveContractMinimumScore() : 0.0;
+            return d ? area->GetActiveContractMinimumScore() : 0.0;
         }
         void CompleteContract(bool failed) override
         {
             if (const mrt::Ref<IGameSession> d = owner.Lock())
-                contracts->CompleteContract(failed);
+                area->CompleteContract(failed);
         }
         // The director's notice speaks of the last released game, which the release has just appended.
         void ScheduleReleaseNotice(Company*, GameProject*) override
         {
             if (const mrt::Ref<IGameSession> d = owner.Lock())
-                contracts->ScheduleReleaseNotice();
+                area->ScheduleReleaseNotice();
         }
     };
 
@@ -81,16 +82,16 @@ namespace Game
         MRT_CLASS(DirectorContractBoard, IContractBoard)
     public:
         mrt::WeakRef<IGameSession> owner;
-        DirectorContracts* contracts = nullptr;
+        DirectorContracts* area = nullptr;
         mrt::Ref<ContractList> GetJobOffers(int32_t mode) override
         {
             const mrt::Ref<IGameSession> d = owner.Lock();
-            return d ? contracts->GetJobOffers(mode) : mrt::New<ContractList>();
+            return d ? area->GetJobOffers(mode) : mrt::New<ContractList>();
         }
         void StartJob(const mrt::Ref<Contract>& offer) override
         {
             if (const mrt::Ref<IGameSession> d = owner.Lock())
-                contracts->AcceptContract(offer);
+                area->AcceptContract(offer);
         }
     };
 
@@ -107,25 +108,9 @@ namespace Game
             releaseNotice();
     }
 
-    namespace
-    {
-        // A link to the contracts, made on first use and kept in its slot.
-        template <class Link> mrt::Ref<Link> LinkIn(mrt::Ref<mrt::Object>& slot, IGameSession& director, DirectorContracts* contracts)
-        {
-            if (!slot)
-            {
-                auto link = mrt::New<Link>();
-                link->owner = mrt::Ref<IGameSession>(&director);
-                link->contracts = contracts;
-                slot = link;
-            }
-            return mrt::As<Link>(slot);
-        }
-    }
+    mrt::Ref<IReleaseDirector> DirectorContracts::GetReleaseLink() { return AreaLinkIn<DirectorReleaseLink>(m_ReleaseLink, director, this); }
 
-    mrt::Ref<IReleaseDirector> DirectorContracts::GetReleaseLink() { return LinkIn<DirectorReleaseLink>(m_ReleaseLink, director, this); }
-
-    mrt::Ref<IContractBoard> DirectorContracts::GetContractBoard() { return LinkIn<DirectorContractBoard>(m_ContractBoard, director, this); }
+    mrt::Ref<IContractBoard> DirectorContracts::GetContractBoard() { return AreaLinkIn<DirectorContractBoard>(m_ContractBoard, director, this); }
 
     mrt::Ref<Contract> DirectorContracts::GetActiveContract() const { return mrt::As<Contract>(state.ActiveContract); }
 

@@ -4,6 +4,8 @@
 #include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorContracts.h"
 #include "game/flow/DirectorResearch.h"
+#include "game/flow/AreaLink.h"
+#include "game/flow/PresetStart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,6 +204,27 @@ namespace Game
         default:
             break;
         }
+    }
+
+    class DirectorPresetStart final : public IPresetStart
+    {
+        MRT_CLASS(DirectorPresetStart, IPresetStart)
+    public:
+        mrt::WeakRef<IGameSession> owner;
+        DirectorCreation* area = nullptr;
+        void StartFromPreset(const mrt::Ref<PresetEntry>& entry) override
+        {
+            if (const mrt::Ref<IGameSession> d = owner.Lock())
+                area->StartFromPreset(entry);
+        }
+    };
+
+    mrt::Ref<IPresetStart> DirectorCreation::GetPresetStart(IGameSession& owner) { return AreaLinkIn<DirectorPresetStart>(m_PresetStart, owner, this); }
+
+    void RegisterDirectorCreationClasses(mrt::Assembly& a)
+    {
+        a.Register<IPresetStart>("Game", "IPresetStart").Abstract();
+        a.Register<DirectorPresetStart>("Game", "DirectorPresetStart");
     }
 
     void DirectorCreation::StartFromPreset(const mrt::Ref<PresetEntry>& entry)

@@ -11,6 +11,7 @@
 
 #include "game/flow/DevelopmentSeams.h"
 #include "game/flow/DirectorState.h"
+#include "game/model/DirectorSeams.h"
 
 namespace Game
 {
@@ -33,6 +34,9 @@ namespace Game
 
         void SetCreationStep(int32_t step);
         void StartFromPreset(const mrt::Ref<PresetEntry>& entry);
+        // The preset start as the picker uses it, made on first use; it
+        // reaches the creation only while the owner lives.
+        mrt::Ref<class IPresetStart> GetPresetStart(IGameSession& owner);
         void AdvanceCreationStep();
         void PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem);
         void StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
@@ -86,5 +90,8 @@ namespace Game
         const ContractsState& contracts;
         const DirectorRunState& runState;
         const DirectorAreas& areas;
+        mrt::Ref<mrt::Object> m_PresetStart;
     };
+
+    void RegisterDirectorCreationClasses(mrt::Assembly& assembly);
 }

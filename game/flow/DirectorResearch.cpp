@@ -4,6 +4,8 @@
 #include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorContracts.h"
 #include "game/flow/DirectorSaving.h"
+#include "game/flow/AreaLink.h"
+#include "game/flow/ResearchRuns.h"
 
 
 #include <algorithm>
@@ -225,6 +227,30 @@ namespace Game
             return;
         if (IsStaffActionRun(*run))
             creation.StaffActionEnded();
+    }
+
+    // The runs the screens hold: the director weakly, so a screen that
+    // outlives it reaches nothing.
+    class DirectorResearchRuns final : public IResearchRuns
+    {
+        MRT_CLASS(DirectorResearchRuns, IResearchRuns)
+    public:
+        mrt::WeakRef<IGameSession> owner;
+        DirectorResearch* area = nullptr;
+        void EndRunOf(Character& member) override
+        {
+            if (const mrt::Ref<IGameSession> d = owner.Lock())
+                if (const mrt::Ref<ResearchItem> run = area->FindRunOf(&member))
+                    area->EndRun(run);
+        }
+    };
+
+    mrt::Ref<IResearchRuns> DirectorResearch::GetResearchRuns(IGameSession& owner) { return AreaLinkIn<DirectorResearchRuns>(m_ResearchRuns, owner, this); }
+
+    void RegisterDirectorResearchClasses(mrt::Assembly& a)
+    {
+        a.Register<IResearchRuns>("Game", "IResearchRuns").Abstract();
+        a.Register<DirectorResearchRuns>("Game", "DirectorResearchRuns");
     }
 
     void DirectorResearch::ResearchProgress(Character* character, double amount)

@@ -6,9 +6,12 @@
 // embeds.
 
 #include "game/flow/DirectorState.h"
+#include "game/model/DirectorSeams.h"
 
 namespace Game
 {
+    class IResearchRuns;
+
     class DirectorResearch final
     {
     public:
@@ -54,6 +57,9 @@ namespace Game
         // The development display shows the engine being built (its name and
         // progress) while no game or contract holds it, and idles once it is done.
         void RefreshEngineDisplay();
+        // The runs as the screens use them, made on first use; it reaches
+        // this research only while the owner lives.
+        mrt::Ref<IResearchRuns> GetResearchRuns(IGameSession& owner);
 
         // The game data's designated topic-research item, once known.
         mrt::Ref<ResearchItem> TopicResearchItem;
@@ -65,5 +71,8 @@ namespace Game
         CreationState& creation;
         const DirectorRunState& runState;
         const DirectorAreas& areas;
+        mrt::Ref<mrt::Object> m_ResearchRuns;
     };
+
+    void RegisterDirectorResearchClasses(mrt::Assembly& assembly);
 }

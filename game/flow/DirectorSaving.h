@@ -94,6 +94,9 @@ namespace Game
         void SaveCurrentGame();
         void BeginNewGame(std::function<void()> started = {});
         void ResetAndStartNewGame();
+        // The loading as the screens use it, made on first use; it reaches
+        // the saving only while the director lives.
+        mrt::Ref<class IGameLoading> GetGameLoading();
 
     private:
         // Debug builds: whether each kept text of this save's write is the
@@ -111,5 +114,8 @@ namespace Game
         size_t m_SaveTextSize = 0;
         // The released games' texts from the last save's write.
         KeptSaveTexts m_KeptTexts;
+        mrt::Ref<mrt::Object> m_GameLoading;
     };
+
+    void RegisterDirectorSavingClasses(mrt::Assembly& assembly);
 }

@@ -12,6 +12,8 @@
 
 #include "game/flow/DirectorSavingParts.h"
 #include "game/flow/DirectorClock.h"
+#include "game/flow/AreaLink.h"
+#include "game/flow/GameLoading.h"
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/rules/Contracts.h"
 #include "game/flow/DirectorRecord.h"
@@ -145,6 +147,34 @@ namespace Game
                 previous = n;
             }
         }
+    }
+
+    // The loading the screens hold: the director weakly, so a screen that
+    // outlives it loads nothing.
+    class DirectorGameLoading final : public IGameLoading
+    {
+        MRT_CLASS(DirectorGameLoading, IGameLoading)
+    public:
+        mrt::WeakRef<IGameSession> owner;
+        DirectorSaving* area = nullptr;
+        void LoadSlot(const mrt::Ref<mrt::String>& slot, mrt::Function<void(mrt::Ref<mrt::String>)> onError) override
+        {
+            if (const mrt::Ref<IGameSession> d = owner.Lock())
+                area->LoadGame(slot, {}, onError, false);
+        }
+        void LoadTitle() override
+        {
+            if (const mrt::Ref<IGameSession> d = owner.Lock())
+                area->ReturnToTitle();
+        }
+    };
+
+    mrt::Ref<IGameLoading> DirectorSaving::GetGameLoading() { return AreaLinkIn<DirectorGameLoading>(m_GameLoading, director, this); }
+
+    void RegisterDirectorSavingClasses(mrt::Assembly& a)
+    {
+        a.Register<IGameLoading>("Game", "IGameLoading").Abstract();
+        a.Register<DirectorGameLoading>("Game", "DirectorGameLoading");
     }
 
     void DirectorSaving::LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate)

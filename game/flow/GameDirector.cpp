@@ -14,6 +14,11 @@
 #include "game/model/data/RulesSettings.h"
 #include "game/flow/DirectorContracts.h"
 #include "game/flow/ContractBoard.h"
+#include "game/flow/ResearchRuns.h"
+#include "game/flow/AreaLink.h"
+#include "game/flow/GameLoading.h"
+#include "game/flow/PresetStart.h"
+#include "game/flow/NotificationAutoShow.h"
 #include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/DirectorSaving.h"
@@ -271,6 +276,32 @@ namespace Game
 
     mrt::Ref<IReleaseDirector> GameDirector::GetReleaseLink() { return m_Contracts->GetReleaseLink(); }
     mrt::Ref<IContractBoard> GameDirector::GetContractBoard() { return m_Contracts->GetContractBoard(); }
+    mrt::Ref<IResearchRuns> GameDirector::GetResearchRuns() { return m_Research->GetResearchRuns(*this); }
+    mrt::Ref<IGameLoading> GameDirector::GetGameLoading() { return m_Saving->GetGameLoading(); }
+    mrt::Ref<IPresetStart> GameDirector::GetPresetStart() { return m_Creation->GetPresetStart(*this); }
+
+    namespace
+    {
+        // The side bar's question, answered from the director's preferences
+        // and the player's switches while the director lives.
+        class DirectorNotificationAutoShow final : public INotificationAutoShow
+        {
+            MRT_CLASS(DirectorNotificationAutoShow, INotificationAutoShow)
+        public:
+            mrt::WeakRef<IGameSession> owner;
+            const GameDirector* area = nullptr;
+            bool AutoShows(const Notification& notification) override
+            {
+                const mrt::Ref<IGameSession> d = owner.Lock();
+                return d && area->GetAutoShowPreference(&notification);
+            }
+        };
+    }
+
+    mrt::Ref<INotificationAutoShow> GameDirector::GetNotificationAutoShow()
+    {
+        return AreaLinkIn<DirectorNotificationAutoShow>(m_NotificationAutoShow, *this, static_cast<const GameDirector*>(this));
+    }
     mrt::Ref<Contract> GameDirector::GetActiveContract() const { return m_Contracts->GetActiveContract(); }
     mrt::Ref<ContractWork> GameDirector::GetContractWork() { return m_Contracts->GetContractWork(); }
     mrt::Ref<Game::ContractProviderRegistry> GameDirector::GetContractProviders() { return m_Contracts->GetContractProviders(); }
@@ -448,6 +479,11 @@ namespace Game
         RegisterUiFacadeClasses(a);
         RegisterCompanyAnnouncementsClasses(a);
         RegisterDirectorContractClasses(a);
+        RegisterDirectorResearchClasses(a);
+        RegisterDirectorSavingClasses(a);
+        RegisterDirectorCreationClasses(a);
+        a.Register<INotificationAutoShow>("Game", "INotificationAutoShow").Abstract();
+        a.Register<DirectorNotificationAutoShow>("Game", "DirectorNotificationAutoShow");
     }
 
     DirectorAreas SessionParts::AreasOf(IGameSession* session)

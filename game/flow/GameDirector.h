@@ -325,6 +325,14 @@ namespace Game
         mrt::Ref<class IReleaseDirector> GetReleaseLink();
         // The job offers and the start of a job, as the job offer panel reads them.
         mrt::Ref<class IContractBoard> GetContractBoard();
+        // The research runs, as the staff dismissal ends a leaving member's.
+        mrt::Ref<class IResearchRuns> GetResearchRuns();
+        // The loading of a kept game or the title, as the game's end and the title use it.
+        mrt::Ref<class IGameLoading> GetGameLoading();
+        // The start of a preset, as the preset picker uses it.
+        mrt::Ref<class IPresetStart> GetPresetStart();
+        // Whether a notification opens by itself, as the side bar reads it.
+        mrt::Ref<class INotificationAutoShow> GetNotificationAutoShow();
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 
@@ -346,6 +354,7 @@ namespace Game
         std::unique_ptr<DirectorLabs> m_Labs;
         // Made last: it steps the other areas.
         std::unique_ptr<DirectorClock> m_Clock;
+        mrt::Ref<mrt::Object> m_NotificationAutoShow;
     };
 
     // The director as the game's own, for the look-ups of every frame: the

@@ -9,6 +9,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/data/SaveManager.h"
+#include "game/ui/GameUiController.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/AchievementToastPanel.h"
@@ -47,6 +48,10 @@
 #include "game/ui/panels/ProjectBoostPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/StaffDismissPanel.h"
+#include "game/flow/ResearchRuns.h"
+#include "game/flow/GameLoading.h"
+#include "game/flow/PresetStart.h"
+#include "game/flow/NotificationAutoShow.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
@@ -401,6 +406,40 @@ namespace Game
             review->eventDefinitions = ReviewRevealPanel::EventsOf(director.Container);
         if (const auto jobs = mrt::As<JobOfferPanel>(panel); jobs && !jobs->contractBoard)
             jobs->contractBoard = director.GetContractBoard();
+        if (const auto dismiss = mrt::As<StaffDismissPanel>(panel); dismiss && !dismiss->researchRuns)
+            dismiss->researchRuns = director.GetResearchRuns();
+        if (const auto end = mrt::As<GameEndDialog>(panel))
+        {
+            if (!end->gameLoading)
+                end->gameLoading = director.GetGameLoading();
+            if (!end->eventDefinitions)
+                end->eventDefinitions = ReviewRevealPanel::EventsOf(director.Container);
+        }
+        if (const auto title = mrt::As<TitlePanel>(panel))
+        {
+            if (!title->gameLoading)
+                title->gameLoading = director.GetGameLoading();
+            if (!title->saveManager)
+                title->saveManager = mrt::As<SaveManager>(director.Saves);
+        }
+        if (const auto presets = mrt::As<PresetPickerPanel>(panel))
+        {
+            if (!presets->pending)
+                presets->pending = director.Pending;
+            if (!presets->presetStart)
+                presets->presetStart = director.GetPresetStart();
+            if (!presets->container)
+                presets->container = director.Container;
+        }
+        if (const auto bar = mrt::As<SideNotificationBar>(panel))
+        {
+            if (!bar->resultController)
+                bar->resultController = mrt::As<GameUiController>(director.GameUiController);
+            if (!bar->effectsApplier)
+                bar->effectsApplier = director.WeeklyProcessor;
+            if (!bar->autoShow)
+                bar->autoShow = director.GetNotificationAutoShow();
+        }
         if (const auto score = mrt::As<FinalScorePanel>(panel))
         {
             if (!score->saveManager)

@@ -1,9 +1,9 @@
 #include "game/ui/panels/GameEndDialog.h"
 
-#include "Platform/Injection/Container.h"
 #include "game/events/EventDefinitions.h"
 #include "game/rules/GameEvent.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/GameLoading.h"
+#include "game/model/RunningGame.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
@@ -79,20 +79,17 @@ namespace Game
 
     void GameEndDialog::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        // The running game's director when the scene names none.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
-        if (!eventDefinitions && gameDirector && gameDirector->Container &&
-            gameDirector->Container->HasBinding(mrt::TypeOf<EventDefinitions>::Get()))
-            eventDefinitions = gameDirector->Container->Resolve<EventDefinitions>();
+        // The running game when the scene names none.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         PanelBase::OnShown(argument);
-        if (gameDirector)
-            gameDirector->PauseGame(true);
+        if (runningGame)
+            runningGame->PauseGame(true);
         const bool wasActive = appRoot && appRoot->get_EndDialogActive();
         if (appRoot)
             appRoot->set_EndDialogActive(true);
         pages->Clear();
-        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (company)
             pages = BuildPages(*company, eventDefinitions.Get());
         mrt::WeakRef<GameEndDialog> self{mrt::Ref<GameEndDialog>(this)};
@@ -207,14 +204,14 @@ namespace Game
         if (appRoot)
             appRoot->set_EndDialogActive(false);
         RunScreenTransition(mrt::Str(UiStates::kInGame));
-        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
-        if (gameDirector && company)
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
+        if (gameLoading && company)
         {
             mrt::WeakRef<GameEndDialog> self{mrt::Ref<GameEndDialog>(this)};
-            gameDirector->LoadGame(CheckpointKey(*company), {}, [self](mrt::Ref<mrt::String>) {
+            gameLoading->LoadSlot(CheckpointKey(*company), [self](mrt::Ref<mrt::String>) {
                 if (const mrt::Ref<GameEndDialog> dialog = self.Lock())
                     dialog->GoToState(mrt::Str(UiStateNames::Title));
-            }, false);
+            });
         }
         UpdateButtons(false);
     }
@@ -231,7 +228,8 @@ namespace Game
 
     void GameEndDialog::Bind(mrt::ClassBuilder<GameEndDialog>& c)
     {
-        c.Field("gameDirector", &GameEndDialog::gameDirector);
+        c.Field("runningGame", &GameEndDialog::runningGame);
+        c.Field("gameLoading", &GameEndDialog::gameLoading);
         c.Field("eventDefinitions", &GameEndDialog::eventDefinitions);
         c.Field("headerText", &GameEndDialog::headerText);
         c.Field("primaryButton", &GameEndDialog::primaryButton);

@@ -20,7 +20,8 @@ namespace Game
 {
     class Company;
     class EventDefinitions;
-    class GameDirector;
+    class IGameLoading;
+    class IRunningGame;
     class Notification;
     class TypewriterText;
 
@@ -45,9 +46,12 @@ namespace Game
 
         GameEndDialog();
 
-        mrt::Ref<GameDirector> gameDirector;
+        // The root's running game when not set.
+        mrt::Ref<IRunningGame> runningGame;
+        // Goes back to the company's checkpoint; handed by the screen's installer.
+        mrt::Ref<IGameLoading> gameLoading;
         // Its save-restore question makes the last pages and hears the
-        // answer; found in the director's container when the scene sets none.
+        // answer; handed by the screen's installer when the scene sets none.
         mrt::Ref<EventDefinitions> eventDefinitions;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> headerText;
         mrt::Ref<ButtonWidget> primaryButton;

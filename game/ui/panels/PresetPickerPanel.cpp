@@ -1,6 +1,7 @@
 #include "game/ui/panels/PresetPickerPanel.h"
 #include "game/ui/panels/PriceLine.h"
 
+#include "game/flow/AppRoot.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
@@ -28,7 +29,7 @@ namespace Game
 
     bool PresetPickerPanel::UsesFirstLayout() const
     {
-        return gameDirector && gameDirector->Pending && mrt::String::Equals(gameDirector->Pending->kind, mrt::Str(PresetEntry::kPaidKind));
+        return pending && mrt::String::Equals(pending->kind, mrt::Str(PresetEntry::kPaidKind));
     }
 
     void PresetPickerPanel::OnItemClicked(const mrt::Ref<PresetEntry>& entry)
@@ -66,11 +67,11 @@ namespace Game
     void PresetPickerPanel::Start(const mrt::Ref<PresetEntry>& entry)
     {
         GoToState(mrt::Str(UiStates::kInGame));
-        const mrt::Ref<GameDirector> director = gameDirector;
+        const mrt::Ref<IPresetStart> start = presetStart;
         AppRoot::RunAfterFrames(
-            [director, entry] {
-                if (director)
-                    director->StartFromPreset(entry);
+            [start, entry] {
+                if (start)
+                    start->StartFromPreset(entry);
             },
             kStartDelayFrames);
     }
@@ -89,16 +90,16 @@ namespace Game
 
     void PresetPickerPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        // The running game's director and the game's catalog when the scene names none.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        // The running game and the game's catalog when the scene names none.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         if (!presetCatalog)
             presetCatalog = mrt::New<PresetCatalog>();
         PanelBase::OnShown(argument);
         request = mrt::As<NotificationDialogRequest>(argument);
-        const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
-        const mrt::Ref<mrt::String> kind = gameDirector && gameDirector->Pending ? gameDirector->Pending->kind : nullptr;
-        entries = presetCatalog ? presetCatalog->GetEntries(company, kind) : mrt::New<PresetCatalog::Entries>();
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
+        const mrt::Ref<mrt::String> kind = pending ? pending->kind : nullptr;
+        entries = presetCatalog ? presetCatalog->GetEntries(company.Get(), kind) : mrt::New<PresetCatalog::Entries>();
         PriceLine::DockStatusBar(appRoot, true);
         const bool first = UsesFirstLayout();
         SetShownIfChanged(firstList, first);
@@ -113,7 +114,7 @@ namespace Game
                 if (const mrt::Ref<PresetPickerPanel> panel = self.Lock())
                     panel->OnItemClicked(entry);
             },
-            fillInterval, get_logger(), gameDirector ? gameDirector->Container : nullptr);
+            fillInterval, get_logger(), container);
         const bool any = entries->Count() > 0;
         SetShownIfChanged(emptyMarker, !any);
         if (IsLive(startButton))
@@ -125,10 +126,11 @@ namespace Game
     void PresetPickerPanel::OnHidden()
     {
         PanelBase::OnHidden();
-        if (gameDirector && gameDirector->Company && request && request->Notification)
-            gameDirector->Company->get_NotificationQueue()->Remove(request->Notification);
-        if (gameDirector)
-            gameDirector->ResumeGame(kDialogPause);
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
+        if (company && request && request->Notification)
+            company->get_NotificationQueue()->Remove(request->Notification);
+        if (runningGame)
+            runningGame->ResumeGame(kDialogPause);
         if (request && request->OnDone)
             request->OnDone();
         PriceLine::DockStatusBar(appRoot, false);
@@ -152,7 +154,10 @@ namespace Game
 
     void PresetPickerPanel::Bind(mrt::ClassBuilder<PresetPickerPanel>& c)
     {
-        c.Field("gameDirector", &PresetPickerPanel::gameDirector);
+        c.Field("runningGame", &PresetPickerPanel::runningGame);
+        c.Field("pending", &PresetPickerPanel::pending);
+        c.Field("presetStart", &PresetPickerPanel::presetStart);
+        c.Field("container", &PresetPickerPanel::container);
         c.Field("presetCatalog", &PresetPickerPanel::presetCatalog);
         c.Field("startButton", &PresetPickerPanel::startButton);
         c.Field("firstList", &PresetPickerPanel::firstList);

@@ -1,13 +1,15 @@
 #pragma once
 
-// The preset picker: the catalog's entries of the director's current kind,
+// The preset picker: the catalog's entries of the current choice's kind,
 // in one of two layouts (the sponsored games' or the plans'), one picked
 // and started. A locked entry can be picked and looked at, not started.
 // The start runs two frames after the switch back to the game, so that the
 // panel has closed (its notification consumed) before the game changes.
 
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
+#include "game/flow/PresetStart.h"
+#include "game/model/RunningGame.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/panels/PickRow.h"
@@ -36,7 +38,13 @@ namespace Game
         static constexpr const char16_t* kStartKey = u"preset_start";
         static constexpr int32_t kStartDelayFrames = 2;
 
-        mrt::Ref<GameDirector> gameDirector;
+        // The root's running game when not set.
+        mrt::Ref<IRunningGame> runningGame;
+        // The kind of the current choice, the preset start and the rows'
+        // container; handed by the screen's installer.
+        mrt::Ref<PendingChoices> pending;
+        mrt::Ref<IPresetStart> presetStart;
+        mrt::Ref<injection::Container> container;
         mrt::Ref<PresetCatalog> presetCatalog;
         mrt::Ref<ButtonWidget> startButton;
         // The two layouts' lists: the sponsored games', the plans'.

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "game/foundation/core/GameConfig.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/NotificationAutoShow.h"
+#include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
@@ -33,17 +34,12 @@ namespace Game
 
     void SideNotificationBar::ResolveServices()
     {
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
-        if (!gameDirector)
-            return;
-        if (!resultController)
-            resultController = mrt::As<GameUiController>(gameDirector->GameUiController);
-        if (!effectsApplier)
-            effectsApplier = gameDirector->WeeklyProcessor;
+        // The UI controller and the weekly processor come from the screen's installer.
+        if (!runningGame)
+            runningGame = mrt::As<IGameSession>(RootRunningGame());
     }
 
-    double SideNotificationBar::GameTimeMs() const { return gameDirector ? gameDirector->ElapsedGameMs : 0.0; }
+    double SideNotificationBar::GameTimeMs() const { return runningGame ? runningGame->GetGameTimeMs() : 0.0; }
 
     const GameConfig& SideNotificationBar::Settings()
     {
@@ -62,7 +58,7 @@ namespace Game
 
     bool SideNotificationBar::ProgressBetween(double upper) const
     {
-        const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         return company && company->director && company->IsProjectInRange(0.0, upper);
     }
 
@@ -240,7 +236,7 @@ namespace Game
             entry->decisionMarker->SetActive(severalAnswers || n->type == 1);
         // The player's switch of the notification's category (the settings
         // page's) makes it open by itself.
-        entry->isMandatory = gameDirector && gameDirector->GetAutoShowPreference(n.Get());
+        entry->isMandatory = autoShow && autoShow->AutoShows(*n);
         if (entry->tutorialMarker)
             entry->tutorialMarker->SetActive(n->type == 9);
         // The type code's icon, unless the notification names its own.
@@ -297,7 +293,7 @@ namespace Game
 
     void SideNotificationBar::RemoveFromQueue(const mrt::Ref<Notification>& n)
     {
-        Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (!company || !company->notificationQueue)
             return;
         for (mrt::Ref<Notification> link = n; link; link = link->next)
@@ -411,8 +407,8 @@ namespace Game
         entry->tapHandler = {};
         if (sound)
             sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
-        if (gameDirector)
-            gameDirector->PauseGame(true);
+        if (runningGame)
+            runningGame->PauseGame(true);
         if (expandView)
             expandView->SetActive(true);
         const VE::Vector3 position = entry->get_transform()->get_position();
@@ -473,8 +469,8 @@ namespace Game
             return;
         // A load or a clear ended the expansion: its pause goes with it.
         isBlocking = false;
-        if (gameDirector)
-            gameDirector->ResumeGame(true);
+        if (runningGame)
+            runningGame->ResumeGame(true);
     }
 
     mrt::Ref<SideNotificationState> SideNotificationBar::CaptureState()
@@ -512,7 +508,8 @@ namespace Game
     {
         c.Field("entryPrefab", &SideNotificationBar::entryPrefab);
         c.Field("resultController", &SideNotificationBar::resultController);
-        c.Field("gameDirector", &SideNotificationBar::gameDirector);
+        c.Field("runningGame", &SideNotificationBar::runningGame);
+        c.Field("autoShow", &SideNotificationBar::autoShow);
         c.Field("effectsApplier", &SideNotificationBar::effectsApplier);
         c.Field("settings", &SideNotificationBar::settings);
         c.Field("anchorContainer", &SideNotificationBar::anchorContainer);

@@ -22,8 +22,9 @@
 namespace Game
 {
     class GameConfig;
-    class GameDirector;
     class GameUiController;
+    class IGameSession;
+    class INotificationAutoShow;
     class WeeklyProcessor;
 
     class SideNotificationBar final : public PanelBase, public IModalView
@@ -44,7 +45,10 @@ namespace Game
         // ---- set in the scene ----
         mrt::Ref<SideNotificationEntry> entryPrefab;
         mrt::Ref<GameUiController> resultController;
-        mrt::Ref<GameDirector> gameDirector;
+        // The root's running game when not set: its company, pause and time.
+        mrt::Ref<IGameSession> runningGame;
+        // Which notifications open by itself; handed by the screen's installer.
+        mrt::Ref<INotificationAutoShow> autoShow;
         // Applies a dismissed notification's default answer.
         mrt::Ref<WeeklyProcessor> effectsApplier;
         mrt::Ref<GameConfig> settings;

@@ -1,11 +1,9 @@
 #include "game/ui/panels/StaffDismissPanel.h"
 
-#include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ModelUtilityRecords.h"
-#include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/panels/UiStateSwitch.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -16,9 +14,9 @@ namespace Game
 
     void StaffDismissPanel::OnElementAwake()
     {
-        // The running game's director when the scene names none.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        // The running game when the scene names none.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         PanelBase::OnElementAwake();
         const mrt::WeakRef<StaffDismissPanel> self(mrt::RefTo(this));
         if (confirmButton)
@@ -33,13 +31,13 @@ namespace Game
             }));
     }
 
-    mrt::Ref<Company> StaffDismissPanel::RunningCompany() const { return gameDirector ? gameDirector->Company : nullptr; }
+    mrt::Ref<Company> StaffDismissPanel::RunningCompany() const { return runningGame ? runningGame->GetCompany() : nullptr; }
 
     void StaffDismissPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
         PanelBase::OnShown(argument);
-        if (gameDirector)
-            gameDirector->PauseGame(kDialogPause);
+        if (runningGame)
+            runningGame->PauseGame(kDialogPause);
         const mrt::Ref<Character> member = mrt::As<Character>(argument);
         const mrt::Ref<Company> company = RunningCompany();
         mrt::Ref<mrt::String> shownName = mrt::Str(kNobodyName);
@@ -72,8 +70,8 @@ namespace Game
     void StaffDismissPanel::OnHidden()
     {
         PanelBase::OnHidden();
-        if (gameDirector)
-            gameDirector->ResumeGame(kDialogPause);
+        if (runningGame)
+            runningGame->ResumeGame(kDialogPause);
     }
 
     void StaffDismissPanel::OnLanguageChanged()
@@ -113,8 +111,8 @@ namespace Game
             company && company->progress->DismissalCandidateId ? company->FindCharacterById(company->progress->DismissalCandidateId) : nullptr;
         if (member)
         {
-            if (const mrt::Ref<ResearchItem> task = gameDirector->FindRunOf(member.Get()))
-                gameDirector->EndResearchRun(task);
+            if (researchRuns)
+                researchRuns->EndRunOf(*member);
             member->Remove();
             if (oneTimeLog)
                 oneTimeLog->Report(mrt::RefTo(this), mrt::Str(kDismissedLog));
@@ -138,7 +136,8 @@ namespace Game
 
     void StaffDismissPanel::Bind(mrt::ClassBuilder<StaffDismissPanel>& c)
     {
-        c.Field("gameDirector", &StaffDismissPanel::gameDirector);
+        c.Field("runningGame", &StaffDismissPanel::runningGame);
+        c.Field("researchRuns", &StaffDismissPanel::researchRuns);
         c.Field("analytics", &StaffDismissPanel::analytics);
         c.Field("oneTimeLog", &StaffDismissPanel::oneTimeLog);
         c.Field("confirmButton", &StaffDismissPanel::confirmButton);

@@ -8,7 +8,8 @@
 // the kept id is cleared and only cancel is left.
 
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/ResearchRuns.h"
+#include "game/model/RunningGame.h"
 #include "game/model/root/AnalyticsService.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/widgets/StaffCard.h"
@@ -30,7 +31,10 @@ namespace Game
         static constexpr const char16_t* kDismissedLog = u"staff member dismissed";
         static constexpr const char16_t* kDismissedEvent = u"Staff dismissed";
 
-        mrt::Ref<GameDirector> gameDirector;
+        // The root's running game when not set.
+        mrt::Ref<IRunningGame> runningGame;
+        // The research runs a leaving member's run leaves; handed by the screen's installer.
+        mrt::Ref<IResearchRuns> researchRuns;
         // The root's analytics when not set.
         mrt::Ref<IAnalyticsService> analytics;
         mrt::Ref<OneTimeLog> oneTimeLog;

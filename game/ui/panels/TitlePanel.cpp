@@ -1,6 +1,6 @@
 #include "game/ui/panels/TitlePanel.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/GameLoading.h"
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/model/data/SaveManager.h"
 #include "game/ui/panels/CompanyStatusBar.h"
@@ -15,13 +15,6 @@ namespace Game
     namespace VE = VezozEngine;
 
     TitlePanel::TitlePanel() = default;
-
-    mrt::Ref<GameDirector> TitlePanel::Director()
-    {
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
-        return gameDirector;
-    }
 
     void TitlePanel::OnElementAwake()
     {
@@ -61,8 +54,8 @@ namespace Game
             cameraHolder->SetBlurred(true);
         if (sound)
             sound->Activate();
-        if (const mrt::Ref<GameDirector> director = Director())
-            director->ReturnToTitle();
+        if (gameLoading)
+            gameLoading->LoadTitle();
     }
 
     void TitlePanel::OnHidden()
@@ -87,9 +80,6 @@ namespace Game
     void TitlePanel::SetHintMode(int32_t mode)
     {
         static const char16_t* const kModes[] = {PersistentSettings::kOnce, PersistentSettings::kEveryGame, PersistentSettings::kOff};
-        if (!saveManager)
-            if (const mrt::Ref<GameDirector> director = Director())
-                saveManager = mrt::As<SaveManager>(director->Saves);
         if (mode < 0 || mode > 2 || !saveManager || !saveManager->persistentData)
             return;
         saveManager->persistentData->hintModeText = mrt::Str(kModes[mode]);

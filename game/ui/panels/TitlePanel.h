@@ -2,7 +2,7 @@
 
 // The panel of the title state: entering the state takes the game back to
 // the title. The state's status bar is hidden, the office behind is
-// blurred, the sound goes on and the director loads the title's scenes
+// blurred, the sound goes on and the game's loading brings the title's scenes
 // behind the overlay, which this panel lowers once they are in, but only
 // while the title state is still the current one.
 
@@ -13,7 +13,7 @@
 namespace Game
 {
     class BackgroundBlur;
-    class GameDirector;
+    class IGameLoading;
     class OverlayPanel;
     class SaveManager;
     class SceneGroupLoader;
@@ -27,8 +27,8 @@ namespace Game
         TitlePanel();
 
         mrt::Ref<BackgroundBlur> cameraHolder;
-        // Null: the root's director, and its save manager.
-        mrt::Ref<GameDirector> gameDirector;
+        // Both handed by the screen's installer when the scene sets none.
+        mrt::Ref<IGameLoading> gameLoading;
         mrt::Ref<SaveManager> saveManager;
         mrt::Ref<SceneGroupLoader> sceneLoader;
         mrt::Ref<OverlayPanel> overlayPanel;
@@ -49,7 +49,6 @@ namespace Game
         static void Bind(mrt::ClassBuilder<TitlePanel>& c);
 
     private:
-        mrt::Ref<GameDirector> Director();
         bool IsTitleCurrent();
         mrt::Ref<mrt::Delegate<void(mrt::Ref<Names>)>> m_Loaded;
     };

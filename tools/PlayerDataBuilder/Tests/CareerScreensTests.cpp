@@ -137,7 +137,7 @@ namespace CareerScreensTestsFile
 
         const auto end = BoundPanel<Game::GameEndDialog>("Game End Dialog", Game::UiStateNames::EndDialog);
         ASSERT_TRUE(end);
-        ExpectReferencesSet(*end, mrt::TypeOf<Game::GameEndDialog>::Get(), {"gameDirector", "eventDefinitions", "closeButton", "backgroundButton"});
+        ExpectReferencesSet(*end, mrt::TypeOf<Game::GameEndDialog>::Get(), {"runningGame", "gameLoading", "eventDefinitions", "closeButton", "backgroundButton"});
         EXPECT_EQ(NameOf(end->primaryButton), "PrimaryButton");
         EXPECT_EQ(NameOf(end->secondaryButton), "SecondaryButton");
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/flow/DirectorState.h"
+#include "game/flow/GameLoading.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -51,6 +52,16 @@ namespace GameEndDialogTestsFile
         std::vector<std::string> sent;
     };
 
+    // The slots it was asked to load.
+    class RecordingLoading final : public Game::IGameLoading
+    {
+        MRT_CLASS(RecordingLoading, Game::IGameLoading)
+    public:
+        void LoadSlot(const mrt::Ref<mrt::String>& slot, mrt::Function<void(mrt::Ref<mrt::String>)>) override { slots.push_back(mrt::ToUtf8(slot)); }
+        void LoadTitle() override {}
+        std::vector<std::string> slots;
+    };
+
     class GameEndDialogTest : public WorldPanelFixture
     {
     protected:
@@ -65,7 +76,8 @@ namespace GameEndDialogTestsFile
             dialog = NewPanel<GameEndDialog>("EndDialog", false);
             dialog->appRoot = root;
             const mrt::Ref<VE::GameObject> go = dialog->get_gameObject();
-            dialog->gameDirector = world->director;
+            dialog->runningGame = world->director;
+            dialog->gameLoading = world->director->GetGameLoading();
             dialog->headerText = UiObject("Header", go)->AddComponent<MTX_CanvasText>();
             const mrt::Ref<VE::GameObject> body = UiObject("Body", go);
             dialog->bodyTypewriter = body->AddComponent<Game::TypewriterText>();
@@ -203,6 +215,9 @@ namespace GameEndDialogTestsFile
         company->label = mrt::Str("2");
         EXPECT_EQ(mrt::ToUtf8(GameEndDialog::CheckpointKey(*company)), "2_office3");
         EXPECT_EQ(mrt::ToUtf8(company->OfficeCheckpointSlot(3)), "2_office3");
+        TestClasses::Register("GameEndDialogLoadingTests.dll", [](mrt::Assembly& a) { a.Register<RecordingLoading>("GameEndDialogTest", "RecordingLoading"); });
+        const auto loading = mrt::New<RecordingLoading>();
+        dialog->gameLoading = loading;
 
         Open();
         EXPECT_TRUE(root->get_EndDialogActive());
@@ -222,6 +237,7 @@ namespace GameEndDialogTestsFile
         EXPECT_EQ(dialog->get_PageIndex(), last) << "the last page does not advance";
         EXPECT_EQ(CurrentScreen(), "InGame");
         EXPECT_FALSE(root->get_EndDialogActive());
+        EXPECT_EQ(loading->slots, std::vector<std::string>{"2_office3"});
     }
 
     TEST_F(GameEndDialogTest, OneChoiceShowsOnlyThePrimaryWithTheButtonTextTwoShowBoth)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/SanitizerBuild.h"
+#include "game/flow/GameLoading.h"
 #include "game/flow/DirectorState.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/foundation/ui/ButtonWidget.h"
@@ -98,7 +99,8 @@ namespace PanelRoundsTestsFile
             const auto dialog = NewPanel<Game::GameEndDialog>("EndDialog", false);
             dialog->appRoot = root;
             const mrt::Ref<VE::GameObject> go = dialog->get_gameObject();
-            dialog->gameDirector = world->director;
+            dialog->runningGame = world->director;
+            dialog->gameLoading = world->director->GetGameLoading();
             dialog->headerText = UiObject("Header", go)->AddComponent<MTX_CanvasText>();
             const mrt::Ref<VE::GameObject> body = UiObject("Body", go);
             dialog->bodyTypewriter = body->AddComponent<Game::TypewriterText>();

@@ -19,7 +19,10 @@ namespace PresetPickerPanelTestsFile
             DevelopmentPanelFixture::SetUp();
             panel = NewPanel<PresetPickerPanel>("PresetPickerPanel", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->gameDirector = director;
+            panel->runningGame = director;
+            panel->pending = director->Pending;
+            panel->presetStart = director->GetPresetStart();
+            panel->container = director->Container;
             panel->presetCatalog = mrt::New<PresetCatalog>();
             panel->firstList = UiObject("FirstList", go);
             panel->secondList = UiObject("SecondList", go);

@@ -17,7 +17,14 @@
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/panels/StaffDismissPanel.h"
+#include "game/ui/panels/TitlePanel.h"
+#include "game/ui/panels/PresetPickerPanel.h"
+#include "game/ui/panels/GameEndDialog.h"
+#include "game/flow/GameLoading.h"
 #include "game/ui/panels/StaffListPanel.h"
+#include "game/flow/ResearchRuns.h"
+#include "game/model/staff/Character.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/CommandButton.h"
 
@@ -122,17 +129,40 @@ namespace ScreenServicesTestsFile
         const auto picker = NewPanel<Game::GamePickerPanel>("Picker", false);
         const auto score = NewPanel<Game::FinalScorePanel>("FinalScore", false);
         const auto jobs = NewPanel<Game::JobOfferPanel>("Jobs", false);
+        const auto dismiss = NewPanel<Game::StaffDismissPanel>("Dismiss", false);
+        const auto title = NewPanel<Game::TitlePanel>("Title", false);
+        const auto presets = NewPanel<Game::PresetPickerPanel>("Presets", false);
+        const auto end = NewPanel<Game::GameEndDialog>("End", false);
         const auto own = mrt::New<Game::GameGenres>();
         score->genres = own;
         Game::ScreenServices::GivePanelItsRecords(picker, *director);
         Game::ScreenServices::GivePanelItsRecords(score, *director);
         Game::ScreenServices::GivePanelItsRecords(jobs, *director);
+        for (const mrt::Ref<Game::PanelBase>& panel : {mrt::Ref<Game::PanelBase>(dismiss), mrt::Ref<Game::PanelBase>(title), mrt::Ref<Game::PanelBase>(presets), mrt::Ref<Game::PanelBase>(end)})
+            Game::ScreenServices::GivePanelItsRecords(panel, *director);
         EXPECT_EQ(picker->pickState.Get(), director->GamePick.Get());
         EXPECT_EQ(jobs->contractBoard.Get(), director->GetContractBoard().Get());
+        EXPECT_EQ(dismiss->researchRuns.Get(), director->GetResearchRuns().Get());
+        EXPECT_EQ(title->gameLoading.Get(), director->GetGameLoading().Get());
+        EXPECT_EQ(end->gameLoading.Get(), director->GetGameLoading().Get());
+        EXPECT_EQ(presets->pending.Get(), director->Pending.Get());
+        EXPECT_EQ(presets->presetStart.Get(), director->GetPresetStart().Get());
         EXPECT_EQ(score->genres.Get(), own.Get());
         score->genres = nullptr;
         Game::ScreenServices::GivePanelItsRecords(score, *director);
         EXPECT_EQ(score->genres.Get(), director->Genres.Get());
+    }
+
+    // A panel that outlives the director holds its research runs weakly:
+    // ending a member's run then reaches nothing.
+    TEST_F(ScreenServicesTest, TheResearchRunsOfAGoneDirectorEndNothing)
+    {
+        auto director = mrt::New<Game::GameDirector>();
+        const mrt::Ref<Game::IResearchRuns> runs = director->GetResearchRuns();
+        director = nullptr;
+        const auto member = mrt::New<Game::Character>();
+        member->id = mrt::Str("m1");
+        runs->EndRunOf(*member);
     }
 
     TEST_F(ScreenServicesTest, ACommandButtonFindsItsButtonBelowIt)

@@ -16,6 +16,7 @@
 #include "game/rules/GameEvent.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
+#include "game/flow/NotificationAutoShow.h"
 #include "game/ui/ScreenServices.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
@@ -71,7 +72,8 @@ namespace SideNotificationBarTestsFile
 
             bar = NewPanel<SideNotificationBar>("SideBar", false);
             const mrt::Ref<VE::GameObject> go = bar->get_gameObject();
-            bar->gameDirector = director;
+            bar->runningGame = director;
+            bar->autoShow = director->GetNotificationAutoShow();
             bar->effectsApplier = world->weekly;
             bar->anchorContainer = UiObject("Anchors", go)->get_transform();
             bar->entryContainer = UiObject("Entries", go)->get_transform();
@@ -379,15 +381,20 @@ namespace SideNotificationBarTestsFile
     }
 
     // The bar is placed in the scene before any game is up: it takes the
-    // running game's director and answer applier from the root (an
-    // expiring question's default answer is applied on the game's clock),
-    // and a tap on an entry's button expands it.
+    // running game from the root and its answer applier and auto-show
+    // question from the screen's installer (an expiring question's default
+    // answer is applied on the game's clock), and a tap on an entry's
+    // button expands it.
     TEST_F(SideNotificationBarTest, ABarLeftBareByTheSceneTakesTheRunningGameAndItsEntriesTakeTaps)
     {
         const mrt::Ref<Game::IGameSession> savedDirector = root->Director;
         root->Director = director;
-        bar->gameDirector = nullptr;
+        bar->runningGame = nullptr;
+        bar->autoShow = nullptr;
         bar->effectsApplier = nullptr;
+        Game::ScreenServices::GivePanelItsRecords(bar, *director);
+        EXPECT_EQ(bar->effectsApplier.Get(), director->WeeklyProcessor.Get());
+        EXPECT_TRUE(bar->autoShow);
         bar->entryPrefab->get_gameObject()->AddComponent<VE::UI::Button>();
         InGame();
         director->Saves->SetNotificationSwitch(7, false);

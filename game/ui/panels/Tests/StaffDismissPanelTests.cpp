@@ -48,7 +48,8 @@ namespace StaffDismissPanelTestsFile
             analytics = mrt::New<CountingAnalytics>();
             panel = NewPanel<StaffDismissPanel>("Dismiss", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->gameDirector = world->director;
+            panel->runningGame = world->director;
+            panel->researchRuns = world->director->GetResearchRuns();
             panel->analytics = analytics;
             panel->oneTimeLog = mrt::New<Game::OneTimeLog>();
             panel->oneTimeLog->logger = TallowinCommonCore::Logger::For<StaffDismissPanel>();

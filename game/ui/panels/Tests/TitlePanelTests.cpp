@@ -9,6 +9,7 @@
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/OverlayPanel.h"
+#include "game/flow/GameLoading.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/SceneGroupLoader.h"
@@ -70,7 +71,7 @@ namespace TitlePanelTestsFile
 
             bar = NewPanel<Game::CompanyStatusBar>("Status Bar");
             title = NewPanel<TitlePanel>("Title", false);
-            title->gameDirector = director;
+            title->gameLoading = director->GetGameLoading();
             title->sceneLoader = loader;
             title->cameraHolder = blur;
             title->sound = titleSound;
