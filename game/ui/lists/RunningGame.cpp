@@ -66,10 +66,13 @@ namespace Game::RunningGame
         return director ? mrt::As<GameUiController>(director->GameUiController) : nullptr;
     }
 
-    mrt::Function<void()>* TitleScenesSlot()
+    bool FeedTitleScenes(mrt::Function<void()> load)
     {
         const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
-        return director ? &director->LoadTitleScenes : nullptr;
+        if (!director)
+            return false;
+        director->LoadTitleScenes = std::move(load);
+        return true;
     }
 
     mrt::Ref<ISaveStore> Saves()

@@ -74,9 +74,9 @@ namespace Game
         mrt::Ref<WeeklyProcessor> Rules();
         mrt::Ref<PlatformCatalog> Platforms();
         mrt::Ref<GameUiController> Ui();
-        // The slot the director calls to bring the title's scenes back; null
-        // without a running director.
-        mrt::Function<void()>* TitleScenesSlot();
+        // Gives the director what it calls to bring the title's scenes back;
+        // false (nothing given) without a running director.
+        bool FeedTitleScenes(mrt::Function<void()> load);
         // The store the running game saves its record and the player's switches in.
         mrt::Ref<ISaveStore> Saves();
         // What the company has learned of fits (the fit hints).

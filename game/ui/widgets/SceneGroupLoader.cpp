@@ -20,20 +20,19 @@ namespace Game
     {
         listener = mrt::Delegate<void(SM::Scene, SM::LoadSceneMode)>::Create(mrt::RefTo(this), &SceneGroupLoader::OnSceneLoaded);
         SM::SceneManager::sceneLoaded.Add(listener);
-        if (mrt::Function<void()>* slot = RunningGame::TitleScenesSlot())
-            AttachTo(*slot);
+        RunningGame::FeedTitleScenes(TitleGroupLoad());
     }
 
-    // The parameter carries the director's hook name: the hook check finds
-    // what feeds a hook by that name.
-    void SceneGroupLoader::AttachTo(mrt::Function<void()>& LoadTitleScenes)
+    mrt::Function<void()> SceneGroupLoader::TitleGroupLoad()
     {
         const mrt::WeakRef<SceneGroupLoader> self(mrt::RefTo(this));
-        LoadTitleScenes = [self] {
+        return [self] {
             if (const mrt::Ref<SceneGroupLoader> loader = self.Lock())
                 loader->LoadTitleGroup();
         };
     }
+
+    void SceneGroupLoader::AttachTo(mrt::Function<void()>& loadTitleScenes) { loadTitleScenes = TitleGroupLoad(); }
 
     void SceneGroupLoader::OnDestroy()
     {

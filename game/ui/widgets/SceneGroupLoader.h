@@ -44,7 +44,10 @@ namespace Game
         void OnLoadedName(const mrt::Ref<mrt::String>& name);
         // The director goes back to the title through this loader: it fills
         // the slot the director calls for the title's scenes.
-        void AttachTo(mrt::Function<void()>& LoadTitleScenes);
+        void AttachTo(mrt::Function<void()>& loadTitleScenes);
+        // What the director calls for the title's scenes: this loader's title
+        // group, while the loader lives.
+        mrt::Function<void()> TitleGroupLoad();
         // Starts a scene's load; false when the build lacks it. Tests replace it.
         mrt::Function<bool(const mrt::Ref<mrt::String>& scene)> startLoad;
 
