@@ -188,7 +188,6 @@ set(VZ_LAYER_EXCEPTIONS
 set(VZ_DIRECTOR_PANELS
   "game/ui/panels/ActivityBookingPanel.cpp"
   "game/ui/panels/CompanyStatusHud.cpp"
-  "game/ui/panels/ContinuePanel.cpp"
   "game/ui/panels/DevelopmentProgressHud.cpp"
   "game/ui/panels/DevelopmentStagePanel.cpp"
   "game/ui/panels/GameCreationPanel.cpp"
@@ -196,13 +195,9 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/GameCreationStart.cpp"
   "game/ui/panels/HireCandidatePanel.cpp"
   "game/ui/panels/MainCommandActions.cpp"
-  "game/ui/panels/MainMenuPanel.cpp"
   "game/ui/panels/MainScreenDebugPanel.cpp"
   "game/ui/panels/MainScreenPanel.cpp"
-  "game/ui/panels/NewCompanyPanel.cpp"
-  "game/ui/panels/NewCompanyPanel.h"
   "game/ui/panels/ReleaseReportPanel.cpp"
-  "game/ui/panels/SaveSlotsPanel.cpp"
   "game/ui/panels/StaffResearchPanel.cpp"
 )
 

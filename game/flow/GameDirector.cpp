@@ -484,6 +484,7 @@ namespace Game
         RegisterDirectorCreationClasses(a);
         a.Register<INotificationAutoShow>("Game", "INotificationAutoShow").Abstract();
         a.Register<DirectorNotificationAutoShow>("Game", "DirectorNotificationAutoShow");
+        RegisterDirectorMenuLinkClasses(a);
     }
 
     DirectorAreas SessionParts::AreasOf(IGameSession* session)

@@ -295,6 +295,12 @@ namespace Game
         // Behind the overlay, the title's scenes are loaded; the title
         // screen lowers the overlay once they are in.
         void ReturnToTitle();
+        // The saving, the clock and a company's start as the menus use them
+        // (DirectorMenuLinks.cpp), made on first use; each reaches the
+        // director only while it lives.
+        mrt::Ref<class IMenuSaving> GetMenuSaving();
+        mrt::Ref<class IMenuClock> GetMenuClock();
+        mrt::Ref<class ICompanyStart> GetCompanyStart();
         void SetStaffBubblesAnimating(bool animate);
         static bool IsCharacterAvailable(const Character* character);
         bool IsNotificationKindEnabled(const Notification* notification) const;
@@ -355,6 +361,10 @@ namespace Game
         // Made last: it steps the other areas.
         std::unique_ptr<DirectorClock> m_Clock;
         mrt::Ref<mrt::Object> m_NotificationAutoShow;
+        // The menus' links (GetMenuSaving, GetMenuClock, GetCompanyStart).
+        mrt::Ref<mrt::Object> m_MenuSaving;
+        mrt::Ref<mrt::Object> m_MenuClock;
+        mrt::Ref<mrt::Object> m_CompanyStart;
     };
 
     // The director as the game's own, for the look-ups of every frame: the
@@ -367,4 +377,5 @@ namespace Game
 
     void RegisterGameDirectorClasses(mrt::Assembly& assembly);
     void RegisterDirectorContractClasses(mrt::Assembly& assembly);
+    void RegisterDirectorMenuLinkClasses(mrt::Assembly& assembly);
 }

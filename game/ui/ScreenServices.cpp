@@ -6,7 +6,10 @@
 #include "game/flow/AppRootStartup.h"
 #include "game/events/EventDefinitions.h"
 #include "game/flow/ContractBoard.h"
+#include "game/flow/CompanyStart.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/MenuClock.h"
+#include "game/flow/MenuSaving.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/data/SaveManager.h"
 #include "game/ui/GameUiController.h"
@@ -395,6 +398,41 @@ namespace Game
         return root.IsBlockingPanelShown();
     }
 
+    namespace
+    {
+        // The main menu, the save slots, the start screen and the new company:
+        // the menus' saving and clock, the save store and a company's start.
+        template <class Menu> void GiveMenuSaving(Menu& menu, GameDirector& director)
+        {
+            if (!menu.menuSaving)
+                menu.menuSaving = director.GetMenuSaving();
+            if constexpr (requires { menu.saveManager; })
+                if (!menu.saveManager)
+                    menu.saveManager = director.Saves;
+            if constexpr (requires { menu.menuClock; })
+                if (!menu.menuClock)
+                    menu.menuClock = director.GetMenuClock();
+        }
+
+        void GiveMenuItsRecords(const mrt::Ref<PanelBase>& panel, GameDirector& director)
+        {
+            if (const auto menu = mrt::As<MainMenuPanel>(panel))
+                GiveMenuSaving(*menu, director);
+            if (const auto slots = mrt::As<SaveSlotsPanel>(panel))
+                GiveMenuSaving(*slots, director);
+            if (const auto start = mrt::As<ContinuePanel>(panel))
+                GiveMenuSaving(*start, director);
+            if (const auto company = mrt::As<NewCompanyPanel>(panel))
+            {
+                GiveMenuSaving(*company, director);
+                if (!company->companyStart)
+                    company->companyStart = director.GetCompanyStart();
+                if (!company->views)
+                    company->views = director.Views;
+            }
+        }
+    }
+
     void ScreenServices::GivePanelItsRecords(const mrt::Ref<PanelBase>& panel, GameDirector& director)
     {
         // The status bar writes its numbers once the game's UI controller is there.
@@ -447,6 +485,8 @@ namespace Game
             if (!score->genres)
                 score->genres = director.Genres;
         }
+        // The menus: the main menu, the save slots, the start screen and the new company.
+        GiveMenuItsRecords(panel, director);
     }
 
     void ScreenServices::SupplyScenePanels(AppRoot& root)

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "game/flow/DirectorRecord.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/MenuClock.h"
+#include "game/flow/MenuSaving.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TimedRoutines.h"
+#include "game/model/RunningGame.h"
+#include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/root/PlatformAccount.h"
@@ -44,19 +47,11 @@ namespace Game
 
     mrt::Ref<mrt::String> ContinuePanel::get_ServiceName() { return mrt::Str("Game Services"); }
 
-    mrt::Ref<GameDirector> ContinuePanel::Director()
+    mrt::Ref<IRunningGame> ContinuePanel::RunningGame()
     {
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
-        return gameDirector;
-    }
-
-    mrt::Ref<ISaveStore> ContinuePanel::Saves()
-    {
-        if (!saveManager)
-            if (const mrt::Ref<GameDirector> director = Director())
-                saveManager = director->Saves;
-        return saveManager;
+        if (!runningGame)
+            runningGame = RootRunningGame();
+        return runningGame;
     }
 
     bool ContinuePanel::IsSignedIn()
@@ -202,7 +197,7 @@ namespace Game
         fetchPending = true;
         fetchTimerArmed = true;
         const uint32_t round = ++fetchRound;
-        const mrt::Ref<ISaveStore> saves = Saves();
+        const mrt::Ref<ISaveStore> saves = saveManager;
         if (IsSignedIn() && saves)
         {
             const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
@@ -262,19 +257,18 @@ namespace Game
             RtlTextSetter::SetCanvasText(newestSlotText, newest && newest->companyName ? newest->companyName : mrt::String::Empty());
         if (IsLive(continueLabel))
             RtlTextSetter::SetCanvasText(continueLabel, StaticHelpers::LocaGet(mrt::Str(newest ? kContinueKey : kNewGameKey)));
-        if (const mrt::Ref<GameDirector> director = Director())
-            director->MarkStartScreenReady();
+        if (menuClock)
+            menuClock->MarkStartScreenReady();
     }
 
     mrt::Ref<SlotSummary> ContinuePanel::NewestSlot()
     {
-        const mrt::Ref<GameDirector> director = Director();
         // Back at the title after the career's end, the newest save is that
         // career, whose end would only play again: the way on is a new
         // company (the career's saves stay in the load list).
-        if (!director || director->CareerOver())
+        if (!menuSaving || menuSaving->CareerOver())
             return nullptr;
-        return director->FindLatestSaveSlot();
+        return menuSaving->FindLatestSaveSlot();
     }
 
     void ContinuePanel::OnContinuePressed()
@@ -285,7 +279,7 @@ namespace Game
             return;
         }
         ready = false;
-        const mrt::Ref<ISaveStore> saves = Saves();
+        const mrt::Ref<ISaveStore> saves = saveManager;
         if (IsSignedIn() && saves)
         {
             const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
@@ -301,11 +295,11 @@ namespace Game
     void ContinuePanel::LoadNewestOrStartNew()
     {
         const mrt::Ref<SlotSummary> newest = NewestSlot();
-        const mrt::Ref<GameDirector> director = Director();
+        const mrt::Ref<IRunningGame> game = RunningGame();
         // The new company is made behind the overlay, which its office's
         // load lowers; the one made before, still waiting for its start,
         // loads nothing.
-        if (IsLive(overlayPanel) && (newest || !director || !director->Company))
+        if (IsLive(overlayPanel) && (newest || !game || !game->GetCompany()))
             overlayPanel->SetShown(true);
         if (!newest)
         {
@@ -315,7 +309,7 @@ namespace Game
         if (const mrt::Ref<UiStateHost> host = UiStateHost::Current())
             host->ForgetFollowedState();
         const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
-        director->LoadGame(
+        menuSaving->LoadSlotThen(
             newest->slot,
             [self] {
                 if (const mrt::Ref<ContinuePanel> panel = self.Lock())
@@ -332,16 +326,15 @@ namespace Game
                     if (IsLive(panel->dialogPanel))
                         panel->dialogPanel->ShowLoadRefused(message);
                 }
-            },
-            false);
+            });
     }
 
     void ContinuePanel::EnterGame()
     {
         if (sound)
             sound->Activate();
-        if (const mrt::Ref<GameDirector> director = Director())
-            director->ResumeGame(true);
+        if (const mrt::Ref<IRunningGame> game = RunningGame())
+            game->ResumeGame(true);
         // A notification the loaded game showed at once (a stage waiting for
         // its choices) keeps the panel it opened; a state that shows none
         // would leave an empty screen, so the game comes then.
@@ -356,8 +349,8 @@ namespace Game
 
     void ContinuePanel::ReturnToTitle()
     {
-        if (const mrt::Ref<GameDirector> director = Director())
-            director->ReturnToTitle();
+        if (menuSaving)
+            menuSaving->LoadTitle();
     }
 
     void ContinuePanel::OnGUI()
@@ -370,7 +363,6 @@ namespace Game
 
     void ContinuePanel::Bind(mrt::ClassBuilder<ContinuePanel>& c)
     {
-        c.Field("gameDirector", &ContinuePanel::gameDirector);
         c.Field("continueLabel", &ContinuePanel::continueLabel);
         c.Field("newestSlotText", &ContinuePanel::newestSlotText);
         c.Field("continueButton", &ContinuePanel::continueButton);

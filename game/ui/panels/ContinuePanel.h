@@ -22,8 +22,10 @@ namespace Game
 {
     class AnimatedText;
     class DialogPanel;
-    class GameDirector;
+    class IMenuClock;
+    class IMenuSaving;
     class IPlatformAccount;
+    class IRunningGame;
     class ISaveStore;
     class OverlayPanel;
     class SlotSummary;
@@ -47,8 +49,11 @@ namespace Game
 
         ContinuePanel();
 
-        // Null: the root's director, its save store and its platform account.
-        mrt::Ref<GameDirector> gameDirector;
+        // Handed by the screen's installer; the running game and the
+        // platform account are the root's when none is.
+        mrt::Ref<IRunningGame> runningGame;
+        mrt::Ref<IMenuSaving> menuSaving;
+        mrt::Ref<IMenuClock> menuClock;
         mrt::Ref<ISaveStore> saveManager;
         mrt::Ref<IPlatformAccount> gameServices;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> continueLabel;
@@ -99,8 +104,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ContinuePanel>& c);
 
     private:
-        mrt::Ref<GameDirector> Director();
-        mrt::Ref<ISaveStore> Saves();
+        mrt::Ref<IRunningGame> RunningGame();
         bool IsSignedIn();
         void HideDialog();
         // The fetch step's completion, once per fetch: by the store or by the time-out.

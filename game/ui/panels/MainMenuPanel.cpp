@@ -1,12 +1,14 @@
 #include "game/ui/panels/MainMenuPanel.h"
 
 #include "game/flow/DirectorRecord.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/MenuClock.h"
+#include "game/flow/MenuSaving.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/foundation/ui/TouchInput.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/RunningGame.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/root/ScreenRecordingService.h"
@@ -41,11 +43,11 @@ namespace Game
 
     MainMenuPanel::MainMenuPanel() : pages(mrt::New<Pages>()) {}
 
-    mrt::Ref<GameDirector> MainMenuPanel::Director()
+    mrt::Ref<IRunningGame> MainMenuPanel::RunningGame()
     {
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
-        return gameDirector;
+        if (!runningGame)
+            runningGame = RootRunningGame();
+        return runningGame;
     }
 
     bool MainMenuPanel::IsSignedIn() const { return appRoot && appRoot->SignInState == 1; }
@@ -95,15 +97,15 @@ namespace Game
         broadcast->ServiceChosen = [self] {
             if (const mrt::Ref<MainMenuPanel> panel = self.Lock())
             {
-                if (const mrt::Ref<GameDirector> director = panel->Director())
-                    director->ResumeGame(true);
+                if (const mrt::Ref<IRunningGame> game = panel->RunningGame())
+                    game->ResumeGame(true);
                 panel->broadcast->StartBroadcast();
             }
         };
         broadcast->ServiceFailed = [self](int32_t) {
             if (const mrt::Ref<MainMenuPanel> panel = self.Lock())
-                if (const mrt::Ref<GameDirector> director = panel->Director())
-                    director->ResumeGame(true);
+                if (const mrt::Ref<IRunningGame> game = panel->RunningGame())
+                    game->ResumeGame(true);
         };
         broadcast->StateChanged = [self] {
             if (const mrt::Ref<MainMenuPanel> panel = self.Lock())
@@ -173,13 +175,11 @@ namespace Game
         ShowHome();
         if (!hideExtraButton)
             CommonBehaviour::SetActiveIfChanged(extraButton, true);
-        if (const mrt::Ref<GameDirector> director = Director())
-        {
-            // The game's clock runs from the menu's first showing on.
-            if (!director->IsClockRunning)
-                director->StartClock();
-            director->PauseGame(true);
-        }
+        // The game's clock runs from the menu's first showing on.
+        if (menuClock)
+            menuClock->StartClock();
+        if (const mrt::Ref<IRunningGame> game = RunningGame())
+            game->PauseGame(true);
         RefreshStreamCaption();
         if (IsLive(menuRoot))
             menuRoot->SetActive(true);
@@ -190,8 +190,8 @@ namespace Game
     void MainMenuPanel::OnHidden()
     {
         PanelBase::OnHidden();
-        if (const mrt::Ref<GameDirector> director = Director())
-            director->ResumeGame(true);
+        if (const mrt::Ref<IRunningGame> game = RunningGame())
+            game->ResumeGame(true);
     }
 
     void MainMenuPanel::UpdateHold(int32_t fingers, float seconds)
@@ -205,8 +205,8 @@ namespace Game
         if (touchHoldTime > kDiagnosticsHoldSeconds && !diagnosticsCopied)
         {
             diagnosticsCopied = true;
-            if (const mrt::Ref<GameDirector> director = Director())
-                director->CopyStateToClipboard();
+            if (menuSaving)
+                menuSaving->CopyStateToClipboard();
         }
     }
 
@@ -237,15 +237,18 @@ namespace Game
     void MainMenuPanel::Continue()
     {
         HideMenu();
-        const mrt::Ref<GameDirector> director = Director();
-        if (!director)
+        const mrt::Ref<IRunningGame> game = RunningGame();
+        if (!game)
             return;
-        if (!director->Company)
+        const mrt::Ref<Company> company = game->GetCompany();
+        if (!company)
         {
+            if (!menuSaving)
+                return;
             // A refused load leaves no game to go on with: back to the menu,
             // with the reason.
             const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
-            director->ContinueLatestGame([self](mrt::Ref<mrt::String> message) {
+            menuSaving->ContinueLatestGame([self](mrt::Ref<mrt::String> message) {
                 const mrt::Ref<MainMenuPanel> panel = self.Lock();
                 if (!panel)
                     return;
@@ -255,12 +258,13 @@ namespace Game
             });
             return;
         }
-        const auto& queue = director->Company->get_NotificationQueue();
+        const auto& queue = company->get_NotificationQueue();
         if (queue)
             for (const mrt::Ref<Notification>& n : *queue)
                 if (n && mrt::String::Equals(n->header, mrt::Str(kResumeNoticeHeader)))
                 {
-                    director->ShowDueNotifications();
+                    if (menuClock)
+                        menuClock->ShowDueNotifications({});
                     return;
                 }
     }
@@ -286,8 +290,8 @@ namespace Game
             return;
         }
         HideMenu();
-        if (const mrt::Ref<GameDirector> director = Director())
-            director->SaveCurrentGame();
+        if (menuSaving)
+            menuSaving->SaveCurrentGame();
         if (const mrt::Ref<MainScreenPanel> mainScreen = mrt::As<MainScreenPanel>(FindPanel(mrt::TypeOf<MainScreenPanel>::Get())))
             mainScreen->ShowSavedNotice();
     }
@@ -302,24 +306,24 @@ namespace Game
                 loadButton->Shake();
             return;
         }
-        if (const mrt::Ref<GameDirector> director = Director())
-            director->OpenLoadSlots();
+        if (menuSaving)
+            menuSaving->OpenLoadSlots();
     }
 
     void MainMenuPanel::OnStreamClicked()
     {
         if (sound)
             sound->PlayClick();
-        const mrt::Ref<GameDirector> director = Director();
-        if (director && director->Company)
+        const mrt::Ref<IRunningGame> game = RunningGame();
+        if (game && game->GetCompany())
             HideMenu();
         if (broadcast->get_IsBroadcasting())
         {
             broadcast->StopBroadcast();
             return;
         }
-        if (director)
-            director->PauseGame(true);
+        if (game)
+            game->PauseGame(true);
         broadcast->SelectBroadcastService();
     }
 
@@ -327,8 +331,8 @@ namespace Game
     {
         if (sound)
             sound->PlayClick();
-        if (const mrt::Ref<GameDirector> director = Director())
-            director->ResumeGame(true);
+        if (const mrt::Ref<IRunningGame> game = RunningGame())
+            game->ResumeGame(true);
         SwitchUiState(*this, UiStateNames::NewGame);
         if (appRoot)
             appRoot->set_EndDialogActive(false);
@@ -342,8 +346,8 @@ namespace Game
         Continue();
         // The settings pages write their choices out when the menu closes.
         if (page == 1 || page == 5)
-            if (const mrt::Ref<GameDirector> director = Director(); director && director->Saves)
-                director->Saves->FlushWithUpload();
+            if (saveManager)
+                saveManager->FlushWithUpload();
     }
 
     void MainMenuPanel::OnSignInClicked()
@@ -378,8 +382,8 @@ namespace Game
         if (!success)
             return;
         AppRoot::ClearSignInOptOut();
-        if (const mrt::Ref<GameDirector> director = Director(); director && director->Saves)
-            director->Saves->FetchCloud(nullptr);
+        if (saveManager)
+            saveManager->FetchCloud(nullptr);
     }
 
     void MainMenuPanel::OnPopupClicked()
@@ -438,8 +442,7 @@ namespace Game
         CommonBehaviour::SetActiveIfChanged(header, !atHome);
         if (IsLive(menuRoot))
             menuRoot->SetActive(atHome);
-        const mrt::Ref<GameDirector> director = Director();
-        CommonBehaviour::SetActiveIfChanged(closeButton, !atHome && director && director->HasCompanyLabel());
+        CommonBehaviour::SetActiveIfChanged(closeButton, !atHome && menuSaving && menuSaving->HasCompanyLabel());
         if (!atHome)
             return;
         const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
@@ -451,13 +454,12 @@ namespace Game
 
     void MainMenuPanel::RefreshButtons(bool endDialog)
     {
-        const mrt::Ref<GameDirector> director = Director();
-        const bool hasSlot = director && director->HasCompanyLabel();
-        const mrt::Ref<SlotSummary> latest = director ? director->FindLatestSaveSlot() : nullptr;
+        const bool hasSlot = menuSaving && menuSaving->HasCompanyLabel();
+        const mrt::Ref<SlotSummary> latest = menuSaving ? menuSaving->FindLatestSaveSlot() : nullptr;
         CommonBehaviour::SetActiveIfChanged(continueButton, static_cast<bool>(latest));
         SetEnabled(continueButton, latest || hasSlot);
         SetEnabled(saveButton, hasSlot && !endDialog);
-        SetEnabled(loadButton, director && director->GetSaveSlots()->Count() > 0);
+        SetEnabled(loadButton, menuSaving && menuSaving->GetSaveSlots()->Count() > 0);
     }
 
     void MainMenuPanel::OnLanguageChanged()

@@ -26,8 +26,11 @@ namespace VezozEngine
 namespace Game
 {
     class DialogPanel;
-    class GameDirector;
     class IBroadcastService;
+    class IMenuClock;
+    class IMenuSaving;
+    class IRunningGame;
+    class ISaveStore;
 
     class MainMenuPanel final : public PanelBase
     {
@@ -48,7 +51,11 @@ namespace Game
 
         MainMenuPanel();
 
-        mrt::Ref<GameDirector> gameDirector;
+        // Handed by the screen's installer; the running game is the root's when none is.
+        mrt::Ref<IRunningGame> runningGame;
+        mrt::Ref<IMenuSaving> menuSaving;
+        mrt::Ref<IMenuClock> menuClock;
+        mrt::Ref<ISaveStore> saveManager;
         mrt::Ref<IBroadcastService> broadcast;
         bool hideExtraButton = false;
         bool streamingAllowed = true;
@@ -125,7 +132,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<MainMenuPanel>& c);
 
     private:
-        mrt::Ref<GameDirector> Director();
+        mrt::Ref<IRunningGame> RunningGame();
         bool IsSignedIn() const;
         void OnPageChanged();
         void Bound(const mrt::Ref<ButtonWidget>& button, void (MainMenuPanel::*handler)());

@@ -3,10 +3,13 @@
 #include <string>
 
 #include "game/flow/CameraHolder.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/CompanyStart.h"
+#include "game/flow/MenuClock.h"
+#include "game/flow/MenuSaving.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextKeys.h"
+#include "game/model/RunningGame.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/EngineRandom.h"
@@ -44,6 +47,8 @@ namespace Game
 
     NewCompanyPanel::NewCompanyPanel() : founderName(mrt::String::Empty()), companyName(mrt::String::Empty()) {}
 
+    mrt::Ref<Company> NewCompanyPanel::RunningCompany() { return runningGame ? runningGame->GetCompany() : nullptr; }
+
     void NewCompanyPanel::Click()
     {
         if (sound)
@@ -54,9 +59,9 @@ namespace Game
 
     void NewCompanyPanel::OnElementAwake()
     {
-        // The running game's director when the scene names none.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        // The root's running game when the installer handed none.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         PanelBase::OnElementAwake();
         const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
         const auto bind = [&self](const mrt::Ref<ButtonWidget>& button, auto method) {
@@ -120,7 +125,7 @@ namespace Game
         openedFrom = machine ? machine->get_PreviousStateName() : nullptr;
         // Opened by the new-game state over a saved company that runs (the
         // menu's new game): that company stays until the start is pressed.
-        freshOnStart = gameDirector && !request && RunsAnotherCompany();
+        freshOnStart = runningGame && !request && RunsAnotherCompany();
         replaceAnswered = false;
         tutorialChoice = true;
         // Opened by the new-game state on the start screen without saves: the
@@ -128,14 +133,14 @@ namespace Game
         // makes it, and the game stands while the panel shows. A company
         // without a slot is the new one itself (back from the slot choice, or
         // left standing for the start screen until it is started).
-        if (gameDirector && !request && !gameDirector->Company && !makingCompany)
+        if (runningGame && !request && !RunningCompany() && !makingCompany)
             MakeCompany([](NewCompanyPanel& panel) {
                 if (panel.get_IsVisible() || panel.holdingForStart)
-                    panel.gameDirector->PauseGame(kDialogPause);
+                    panel.runningGame->PauseGame(kDialogPause);
             });
         // The company the panel left standing for the start screen is still paused.
-        if (gameDirector && !(holdingForStart && gameDirector->IsPausedByInterface && gameDirector->IsStopped()))
-            gameDirector->PauseGame(kDialogPause);
+        if (runningGame && !(holdingForStart && runningGame->IsPausedBy(true) && menuClock && menuClock->IsStopped()))
+            runningGame->PauseGame(kDialogPause);
         holdingForStart = false;
         SetCameraFocus(true);
         SetGender(0, true);
@@ -164,8 +169,8 @@ namespace Game
     void NewCompanyPanel::OnHidden()
     {
         PanelBase::OnHidden();
-        if (gameDirector && !holdingForStart)
-            gameDirector->ResumeGame(kDialogPause);
+        if (runningGame && !holdingForStart)
+            runningGame->ResumeGame(kDialogPause);
         SetCameraFocus(false);
         SetCompanionPanelsVisible(true);
     }
@@ -348,15 +353,16 @@ namespace Game
         Click();
         if (freshOnStart)
             tutorialChoice = !tutorialChoice;
-        else if (gameDirector && gameDirector->Company)
-            gameDirector->Company->progress->tutorialOn = !gameDirector->Company->progress->tutorialOn;
+        else if (const mrt::Ref<Company> company = RunningCompany())
+            company->progress->tutorialOn = !company->progress->tutorialOn;
         SetShown(tutorialDialog, false);
         RefreshTutorialCaption();
     }
 
     void NewCompanyPanel::RefreshTutorialCaption()
     {
-        const bool on = freshOnStart ? tutorialChoice : !gameDirector || !gameDirector->Company || gameDirector->Company->progress->tutorialOn;
+        const mrt::Ref<Company> company = RunningCompany();
+        const bool on = freshOnStart ? tutorialChoice : !company || company->progress->tutorialOn;
         if (tutorialButton)
             tutorialButton->SetText(LocKey(on ? kTutorialOnKey : kTutorialOffKey));
     }
@@ -373,11 +379,12 @@ namespace Game
     void NewCompanyPanel::StartCompany()
     {
         // A tap before the new company exists (its office still loading) waits for it.
-        if (!gameDirector || !gameDirector->Company || awaitingCompany)
+        const mrt::Ref<Company> company = RunningCompany();
+        if (!company || awaitingCompany)
             return;
         const mrt::Ref<DialogPanel> dialog =
             appRoot && appRoot->Panels ? mrt::As<DialogPanel>(appRoot->Panels->FindPanel(mrt::TypeOf<DialogPanel>::Get())) : nullptr;
-        if (freshOnStart && !replaceAnswered && gameDirector->CompanyOnlyInAutosave() && dialog)
+        if (freshOnStart && !replaceAnswered && menuSaving && menuSaving->CompanyOnlyInAutosave() && dialog)
         {
             // Its autosave is all there is of the running company, and the
             // new company's first autosave takes its place: asked first.
@@ -404,11 +411,12 @@ namespace Game
             ReplaceRunningCompany();
             return;
         }
-        const mrt::Ref<Company>& company = gameDirector->Company;
         if (request && request->Notification)
             company->get_NotificationQueue()->Remove(request->Notification);
         Click();
-        gameDirector->SetCreationStep(1);
+        // No game in the making, and the length chosen here.
+        if (companyStart)
+            companyStart->StartCompany(lengthFactor);
         company->name = companyName;
         company->progress->customName = !mrt::String::Equals(companyName, defaultCompanyName);
         company->nameKey = company->progress->customName ? nullptr : mrt::Str(kCompanyNameKey);
@@ -423,8 +431,6 @@ namespace Game
             founder->condition->appearanceA = get_LookA();
             founder->condition->appearanceB = get_LookB();
         }
-        if (gameDirector->RunInfo)
-            gameDirector->RunInfo->TimeScale = lengthFactor;
         if (!startOptions || !startOptions->HasAnyChoice() || !dialog)
         {
             ContinueStart();
@@ -438,7 +444,8 @@ namespace Game
                 if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
                 {
                     panel->Click();
-                    panel->startOptions->ApplyTo(*panel->gameDirector->Company);
+                    if (const mrt::Ref<Company> started = panel->RunningCompany())
+                        panel->startOptions->ApplyTo(*started);
                     panel->ContinueStart();
                 }
             },
@@ -452,15 +459,16 @@ namespace Game
             true);
     }
 
-    bool NewCompanyPanel::RunsAnotherCompany() const
+    bool NewCompanyPanel::RunsAnotherCompany()
     {
-        if (!gameDirector || !gameDirector->Company)
+        const mrt::Ref<Company> company = RunningCompany();
+        if (!company)
             return false;
-        if (gameDirector->HasCompanyLabel())
+        if (menuSaving && menuSaving->HasCompanyLabel())
             return true;
         // Without a slot: the company made here waits for its start; one that
         // has played (continued from the autosave) is another company.
-        return gameDirector->Company.Get() != madeCompany.Lock().Get() && gameDirector->Company->week > 0;
+        return company.Get() != madeCompany.Lock().Get() && company->week > 0;
     }
 
     void NewCompanyPanel::ReplaceRunningCompany()
@@ -470,11 +478,11 @@ namespace Game
         freshOnStart = false;
         const bool tutorial = tutorialChoice;
         MakeCompany([tutorial](NewCompanyPanel& panel) {
-            if (panel.gameDirector->Company)
-                panel.gameDirector->Company->progress->tutorialOn = tutorial;
+            if (const mrt::Ref<Company> company = panel.RunningCompany())
+                company->progress->tutorialOn = tutorial;
             if (panel.get_IsVisible())
             {
-                panel.gameDirector->PauseGame(kDialogPause);
+                panel.runningGame->PauseGame(kDialogPause);
                 panel.StartCompany();
             }
         });
@@ -482,30 +490,34 @@ namespace Game
 
     void NewCompanyPanel::MakeCompany(std::function<void(NewCompanyPanel&)> made)
     {
+        if (!menuSaving)
+            return;
         makingCompany = true;
         awaitingCompany = true;
         const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
-        gameDirector->BeginNewGame([self, made] {
+        menuSaving->BeginNewGame([self, made] {
             const mrt::Ref<NewCompanyPanel> panel = self.Lock();
             if (!panel)
                 return;
             panel->makingCompany = false;
             panel->awaitingCompany = false;
-            panel->madeCompany = mrt::WeakRef<Company>(panel->gameDirector->Company);
+            panel->madeCompany = mrt::WeakRef<Company>(panel->RunningCompany());
             made(*panel);
         });
     }
 
     void NewCompanyPanel::ContinueStart()
     {
-        const mrt::Ref<Company>& company = gameDirector->Company;
-        const mrt::Ref<IViewRegistry> views = gameDirector->Views ? gameDirector->Views : RootService(&AppRoot::viewRegistry);
-        if (views)
+        const mrt::Ref<Company> company = RunningCompany();
+        if (!company)
+            return;
+        const mrt::Ref<IViewRegistry> officeViews = views ? views : RootService(&AppRoot::viewRegistry);
+        if (officeViews)
         {
-            views->RefreshOfficeViews();
+            officeViews->RefreshOfficeViews();
             for (const mrt::Ref<Character>& member : *company->staff)
                 if (member)
-                    views->FindOrCreateView(member.Get(), false);
+                    officeViews->FindOrCreateView(member.Get(), false);
         }
         if (notificationTrigger)
             notificationTrigger->Refresh(nullptr);
@@ -516,8 +528,10 @@ namespace Game
             parameters->Set(mrt::Str(kTutorialParameter), mrt::BoxValue(company->progress->tutorialOn));
             events->Send(mrt::Str(kStartedEvent), parameters);
         }
+        if (!menuSaving)
+            return;
         const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
-        gameDirector->OpenSaveSlots([self](mrt::Ref<mrt::String>) {
+        menuSaving->OpenSaveSlots([self](mrt::Ref<mrt::String>) {
             if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
                 panel->EnterTheGame();
         });
@@ -526,15 +540,17 @@ namespace Game
     void NewCompanyPanel::EnterTheGame()
     {
         namesTaken = true;
-        gameDirector->AutoSave();
+        if (menuSaving)
+            menuSaving->AutoSave({});
         GoToUiState(appRoot, UiStates::kInGame);
         if (reporter)
             reporter->Report(mrt::RefTo(this), mrt::Str(kStartedEvent));
         const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
-        gameDirector->ShowDueNotifications([self] {
-            if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
-                panel->ShowWelcomeHint();
-        });
+        if (menuClock)
+            menuClock->ShowDueNotifications([self] {
+                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                    panel->ShowWelcomeHint();
+            });
         if (request && request->OnDone)
             request->OnDone();
     }
@@ -543,23 +559,26 @@ namespace Game
     {
         // The company was saved before its welcome showed: saved again now
         // that the welcome is over, a restart does not bring it back.
-        gameDirector->AutoSave();
+        if (menuSaving)
+            menuSaving->AutoSave({});
         const mrt::Ref<ITutorialHints> hints = tutorial ? tutorial : RootService(&AppRoot::tutorial);
         if (hints)
             hints->ShowHint(mrt::Str(kWelcomeHint), 0.0);
         const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
-        gameDirector->ShowDueNotifications([self] {
-            if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
-                panel->ReportNameAchievements();
-        });
+        if (menuClock)
+            menuClock->ShowDueNotifications([self] {
+                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                    panel->ReportNameAchievements();
+            });
     }
 
     void NewCompanyPanel::ReportNameAchievements()
     {
         const mrt::Ref<IAchievementService> service = achievements ? achievements : RootService(&AppRoot::achievements);
-        if (!service)
+        const mrt::Ref<Company> company = RunningCompany();
+        if (!service || !company)
             return;
-        const mrt::Ref<mrt::String>& name = gameDirector->Company->name;
+        const mrt::Ref<mrt::String>& name = company->name;
         if (mrt::String::Equals(name, mrt::Str(kFixedName)))
             service->Report(mrt::Str(kFixedNameAchievement));
         else if (!service->IsUnlocked(mrt::Str(kListedNameAchievement)) && CompanyNameLists::IsSpecialName(name))
@@ -582,7 +601,6 @@ namespace Game
 
     void NewCompanyPanel::Bind(mrt::ClassBuilder<NewCompanyPanel>& c)
     {
-        c.Field("gameDirector", &NewCompanyPanel::gameDirector);
         c.Field("startOptions", &NewCompanyPanel::startOptions);
         c.Field("assetLookup", &NewCompanyPanel::assetLookup);
         c.Field("portraits", &NewCompanyPanel::portraits);

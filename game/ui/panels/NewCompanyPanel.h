@@ -3,7 +3,7 @@
 // The panel on which a new game begins: the company's and the founder's
 // names, the founder's gender and two looks with a layered portrait, the
 // game-length factor and the tutorial switch. Start writes the choices into
-// the company, its founder and the director's time settings, then hands over
+// the company, its founder and the game's length, then hands over
 // to the optional start choices, the save-slot choice and the first
 // notifications of the new game.
 
@@ -14,7 +14,6 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
-#include "game/flow/GameDirector.h"
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/root/AchievementService.h"
@@ -28,7 +27,12 @@
 namespace Game
 {
     class CameraHolder;
+    class ICompanyStart;
+    class IMenuClock;
+    class IMenuSaving;
+    class IRunningGame;
     class ITutorialHints;
+    class IViewRegistry;
     class TextKeyList;
 
     class NewCompanyPanel final : public PanelBase
@@ -90,8 +94,14 @@ namespace Game
 
         NewCompanyPanel();
 
+        // ---- handed by the screen's installer (the running game: the root's when none is) ----
+        mrt::Ref<IRunningGame> runningGame;
+        mrt::Ref<IMenuSaving> menuSaving;
+        mrt::Ref<IMenuClock> menuClock;
+        mrt::Ref<ICompanyStart> companyStart;
+        // The office's views; the root's when not set.
+        mrt::Ref<IViewRegistry> views;
         // ---- set in the scene ----
-        mrt::Ref<GameDirector> gameDirector;
         mrt::Ref<StartOptions> startOptions;
         // The default length factor.
         mrt::Ref<GameConfig> assetLookup;
@@ -209,10 +219,12 @@ namespace Game
         bool replaceAnswered = false;
         // Another company than the one made here runs: a saved one, or one
         // played on from the autosave.
-        bool RunsAnotherCompany() const;
+        bool RunsAnotherCompany();
+        // The running company, null before the first.
+        mrt::Ref<Company> RunningCompany();
         // The new company takes the running one's place now.
         void ReplaceRunningCompany();
-        // The director makes a new company for the panel (its office
+        // The game's saving makes a new company for the panel (its office
         // loading); `made` runs once it is up.
         void MakeCompany(std::function<void(NewCompanyPanel&)> made);
         void Click();

@@ -3,9 +3,11 @@
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "game/flow/DirectorRecord.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
+#include "game/flow/MenuSaving.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/UiHelpers.h"
+#include "game/model/RunningGame.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveManager.h"
@@ -39,7 +41,7 @@ namespace Game
     {
         bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
         float Now() { return VE::Time::get_realtimeSinceStartup(); }
-        bool IsAutosave(const mrt::Ref<SlotSummary>& slot) { return slot && mrt::String::Equals(slot->slot, mrt::Str(GameDirector::kAutosaveSlot)); }
+        bool IsAutosave(const mrt::Ref<SlotSummary>& slot) { return slot && mrt::String::Equals(slot->slot, mrt::Str(SavingState::kAutosaveSlot)); }
 
         mrt::Ref<SlotSummary> SummaryOf(const mrt::Ref<SaveSlotMetadata>& metadata)
         {
@@ -152,11 +154,11 @@ namespace Game
     {
     }
 
-    mrt::Ref<GameDirector> SaveSlotsPanel::Director()
+    mrt::Ref<IRunningGame> SaveSlotsPanel::RunningGame()
     {
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
-        return gameDirector;
+        if (!runningGame)
+            runningGame = RootRunningGame();
+        return runningGame;
     }
 
     void SaveSlotsPanel::OnElementAwake()
@@ -174,9 +176,8 @@ namespace Game
         const mrt::Ref<SaveSlotController> controller = get_gameObject()->GetComponentInChildren<SaveSlotController>(true);
         if (!controller)
             return;
-        const mrt::Ref<GameDirector> director = Director();
-        if (!controller->saveManager && director)
-            controller->saveManager = director->Saves;
+        if (!controller->saveManager)
+            controller->saveManager = saveManager;
         const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
         if (!controller->loadSlot)
             controller->loadSlot = [self](mrt::Ref<mrt::String> key) {
@@ -186,9 +187,8 @@ namespace Game
         if (!controller->refreshSlots)
             controller->refreshSlots = [self] {
                 // The list is read again from the store, as the load list opens.
-                if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock(); panel && panel->get_IsShown())
-                    if (const mrt::Ref<GameDirector> d = panel->Director())
-                        d->OpenLoadSlots();
+                if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock(); panel && panel->get_IsShown() && panel->menuSaving)
+                    panel->menuSaving->OpenLoadSlots();
             };
     }
 
@@ -210,10 +210,10 @@ namespace Game
                 // shows the company the list would leave, until the list
                 // closes in the same screen state (a load's state shows the
                 // bar by itself).
-                const mrt::Ref<GameDirector> director = Director();
+                const mrt::Ref<IRunningGame> game = RunningGame();
                 const mrt::Ref<UiStateHost> states = UiStateHost::Current();
                 statusBarShownIn = nullptr;
-                if (!bar->get_IsVisible() && director && director->Company && states)
+                if (!bar->get_IsVisible() && game && game->GetCompany() && states)
                 {
                     statusBarShownIn = states->get_CurrentStateName();
                     bar->SetVisible(true);
@@ -413,14 +413,13 @@ namespace Game
 
     void SaveSlotsPanel::SaveNewGame(const mrt::Ref<mrt::String>& slotName, const Callback& done)
     {
-        const mrt::Ref<GameDirector> director = Director();
-        if (!director)
+        if (!menuSaving)
             return;
         get_logger()->Log(mrt::Str(kSavingLog) + (slotName ? slotName : mrt::String::Empty()));
         if (IsLive(overlayPanel))
             overlayPanel->SetShown(true);
         const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
-        director->SaveIntoSlot(
+        menuSaving->SaveIntoSlot(
             slotName,
             [self, done] {
                 if (const mrt::Ref<SaveSlotsPanel> p = self.Lock())
@@ -459,8 +458,8 @@ namespace Game
         if (done)
             done();
         if (resume)
-            if (const mrt::Ref<GameDirector> director = Director())
-                director->ResumeGame(true);
+            if (const mrt::Ref<IRunningGame> game = RunningGame())
+                game->ResumeGame(true);
         if (IsLive(overlayPanel))
             overlayPanel->SetShown(false);
     }
@@ -470,9 +469,8 @@ namespace Game
     void SaveSlotsPanel::ShowLoadSlots(const mrt::Ref<Slots>& slots)
     {
         slotEntries->Clear();
-        const mrt::Ref<GameDirector> director = Director();
         const bool endDialog = appRoot && appRoot->get_EndDialogActive();
-        const bool gameRunning = director && director->HasCompanyLabel() && !endDialog;
+        const bool gameRunning = menuSaving && menuSaving->HasCompanyLabel() && !endDialog;
         CommonBehaviour::SetActiveIfChanged(closeButton, gameRunning);
         if (IsLive(get_extraWidget()))
             UiHelpers::SetVisible(get_extraWidget(), true);
@@ -495,8 +493,8 @@ namespace Game
         SetTitle(kLoadTitleKey);
         AppRoot::RunAfterFrames([self] {
             if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
-                if (const mrt::Ref<GameDirector> d = panel->Director())
-                    d->PauseGame(true);
+                if (const mrt::Ref<IRunningGame> game = panel->RunningGame())
+                    game->PauseGame(true);
         });
         int32_t listed = 0;
         bool hasAutosave = false;
@@ -569,11 +567,10 @@ namespace Game
         lastSlotClickTime = now;
         if (sound)
             sound->PlayClick();
-        const mrt::Ref<GameDirector> director = Director();
-        if (!director)
+        if (!menuSaving)
             return;
         const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
-        director->LoadGame(
+        menuSaving->LoadSlotThen(
             slotName,
             [self] {
                 if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
@@ -590,8 +587,7 @@ namespace Game
                     if (IsLive(panel->dialogPanel))
                         panel->dialogPanel->ShowLoadRefused(message);
                 }
-            },
-            false);
+            });
     }
 
     void SaveSlotsPanel::OnLoaded()
@@ -634,10 +630,9 @@ namespace Game
                                            mrt::String::FromUtf8(response.body.empty() ? response.error : response.body));
                 return;
             }
-            const mrt::Ref<GameDirector> director = panel->Director();
-            if (!director)
+            if (!panel->menuSaving)
                 return;
-            director->LoadFromText(
+            panel->menuSaving->LoadFromText(
                 mrt::String::FromUtf8(response.body),
                 [self] {
                     if (const mrt::Ref<SaveSlotsPanel> p = self.Lock())
@@ -698,8 +693,8 @@ namespace Game
         {
             if (choice)
                 choice();
-            if (const mrt::Ref<GameDirector> director = Director())
-                ShowLoadSlots(director->GetSaveSlots());
+            if (menuSaving)
+                ShowLoadSlots(menuSaving->GetSaveSlots());
             return;
         }
         if (IsLive(overlayPanel))
@@ -713,16 +708,15 @@ namespace Game
 
     void SaveSlotsPanel::CloseSlots()
     {
-        const mrt::Ref<GameDirector> director = Director();
-        if (mode == 0 && !(director && director->HasCompanyLabel()))
+        if (mode == 0 && !(menuSaving && menuSaving->HasCompanyLabel()))
         {
             // No slot yet for the new game: back to its start, still paused.
             SwitchUiState(*this, UiStateNames::NewGame);
             Close();
             return;
         }
-        if (director)
-            director->ResumeGame(true);
+        if (const mrt::Ref<IRunningGame> game = RunningGame())
+            game->ResumeGame(true);
         Close();
     }
 
@@ -771,24 +765,26 @@ namespace Game
             Close();
     }
 
-    // ---- the director's seam ----
+    // ---- the saving's seam ----
 
     void SaveSlotsAnswer::ShowSave(mrt::Function<void(mrt::Ref<mrt::String> slotKey)> onChosen)
     {
-        const mrt::Ref<GameDirector> director = panel ? mrt::As<GameDirector>(panel->appRoot ? panel->appRoot->Director : nullptr) : nullptr;
-        if (!director)
+        const mrt::Ref<IMenuSaving> saving = panel ? panel->menuSaving : nullptr;
+        if (!saving)
             return;
-        panel->ShowNewGameSlots(director->GetSaveSlots(), [director, onChosen] {
-            if (onChosen)
-                onChosen(director->Company ? director->Company->label : nullptr);
+        const mrt::Ref<IRunningGame> game = panel->RunningGame();
+        panel->ShowNewGameSlots(saving->GetSaveSlots(), [game, onChosen] {
+            if (!onChosen)
+                return;
+            const mrt::Ref<Company> company = game ? game->GetCompany() : nullptr;
+            onChosen(company ? company->label : nullptr);
         });
     }
 
     void SaveSlotsAnswer::ShowLoad()
     {
-        const mrt::Ref<GameDirector> director = panel ? mrt::As<GameDirector>(panel->appRoot ? panel->appRoot->Director : nullptr) : nullptr;
-        if (director)
-            panel->ShowLoadSlots(director->GetSaveSlots());
+        if (panel && panel->menuSaving)
+            panel->ShowLoadSlots(panel->menuSaving->GetSaveSlots());
     }
 
     void SaveSlotsAnswer::AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,

@@ -5,7 +5,7 @@
 // panel never shows), the load list (1: the autosave row, a row per slot,
 // the new-game row while a numbered slot is free) and the choice between
 // the cloud and the device copy of a slot (2). The panel reads and writes no
-// save data itself: the director saves and loads. A chosen slot whose save
+// save data itself: the game's saving saves and loads. A chosen slot whose save
 // fails asks whether to try again rather than go on as if it were saved.
 
 #include <cstdint>
@@ -32,7 +32,9 @@ namespace Game
 {
     class BackgroundBlur;
     class DialogPanel;
-    class GameDirector;
+    class IMenuSaving;
+    class IRunningGame;
+    class ISaveStore;
     class OverlayPanel;
     class SaveSlotEntry;
     class SlotSummary;
@@ -102,8 +104,11 @@ namespace Game
 
         SaveSlotsPanel();
 
-        // Null: the root's director.
-        mrt::Ref<GameDirector> gameDirector;
+        // Handed by the screen's installer; the running game is the root's when none is.
+        mrt::Ref<IRunningGame> runningGame;
+        mrt::Ref<IMenuSaving> menuSaving;
+        mrt::Ref<ISaveStore> saveManager;
+        mrt::Ref<IRunningGame> RunningGame();
         mrt::Ref<BackgroundBlur> cameraHolder;
         mrt::Ref<VezozEngine::Transform> listContent;
         mrt::Ref<SaveSlotEntry> slotEntryPrefab;
@@ -179,7 +184,6 @@ namespace Game
         static void Bind(mrt::ClassBuilder<SaveSlotsPanel>& c);
 
     private:
-        mrt::Ref<GameDirector> Director();
         // A load went through: into the game, the panel closed.
         void OnLoaded();
         // The slot controller among the panel's children gets the game's
@@ -191,7 +195,7 @@ namespace Game
         void AskOverwrite(const mrt::Ref<mrt::String>& slotName, const Callback& done);
     };
 
-    // The director's slot panel over the scene's.
+    // The scene's slot panel, as the game's saving opens it.
     class SaveSlotsAnswer final : public ISaveSlotPanel
     {
         MRT_CLASS(SaveSlotsAnswer, ISaveSlotPanel)

@@ -9,6 +9,7 @@
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/root/PlatformAccount.h"
+#include "game/ui/ScreenServices.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/ContinuePanel.h"
@@ -106,7 +107,8 @@ namespace ContinuePanelTestsFile
             account = mrt::New<SwitchedAccount>();
 
             panel = NewPanel<ContinuePanel>("Start Screen", false);
-            panel->gameDirector = director;
+            panel->runningGame = director;
+            Game::ScreenServices::GivePanelItsRecords(panel, *director);
             panel->gameServices = account;
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
             panel->continueButton = ButtonIn(go, "ContinueButton");

@@ -14,6 +14,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/root/ScreenRecordingService.h"
 #include "game/services/ServiceDefaults.h"
+#include "game/ui/ScreenServices.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/MainMenuPanel.h"
@@ -78,6 +79,7 @@ namespace MainMenuPanelTestsFile
 
             broadcast = mrt::New<FakeBroadcast>();
             menu = NewPanel<MainMenuPanel>("Main Menu", false);
+            Game::ScreenServices::GivePanelItsRecords(menu, director());
             const mrt::Ref<VE::GameObject> go = menu->get_gameObject();
             menu->broadcast = broadcast;
             for (int i = 1; i <= 8; ++i)

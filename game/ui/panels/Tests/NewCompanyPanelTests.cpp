@@ -9,6 +9,7 @@
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/staff/Character.h"
+#include "game/ui/ScreenServices.h"
 #include "game/ui/panels/NewCompanyPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 
@@ -55,7 +56,8 @@ namespace NewCompanyPanelTestsFile
         {
             panel = NewPanel<NewCompanyPanel>("NewCompany", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->gameDirector = director;
+            panel->runningGame = director;
+            Game::ScreenServices::GivePanelItsRecords(panel, *director);
             panel->assetLookup = world->world->config;
             panel->assetLookup->GameLengthFactor = 1.2f;
             panel->nextLookAButton = ButtonIn(go, "NextLookA");

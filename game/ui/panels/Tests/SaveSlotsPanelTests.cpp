@@ -14,6 +14,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/data/WebTransport.h"
+#include "game/ui/ScreenServices.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/DialogPanel.h"
@@ -125,6 +126,7 @@ namespace SaveSlotsPanelTestsFile
                 levelSprites.push_back(NewSprite());
             entryPrefab = NewEntry("Slot Entry");
             panel = NewPanel<SaveSlotsPanel>("Save Slots", false);
+            Game::ScreenServices::GivePanelItsRecords(panel, director());
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
             panel->root = UiObject("Root", go);
             panel->backdrop = UiObject("Backdrop", go);

@@ -24,6 +24,15 @@
 #include "game/flow/GameLoading.h"
 #include "game/ui/panels/StaffListPanel.h"
 #include "game/flow/ResearchRuns.h"
+#include "game/flow/CompanyStart.h"
+#include "game/flow/DirectorRecord.h"
+#include "game/flow/MenuClock.h"
+#include "game/flow/MenuSaving.h"
+#include "game/flow/RootDefaults.h"
+#include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/panels/MainMenuPanel.h"
+#include "game/ui/panels/NewCompanyPanel.h"
+#include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/CommandButton.h"
@@ -151,6 +160,73 @@ namespace ScreenServicesTestsFile
         score->genres = nullptr;
         Game::ScreenServices::GivePanelItsRecords(score, *director);
         EXPECT_EQ(score->genres.Get(), director->Genres.Get());
+    }
+
+    // The menus get the saving, the clock and the store they use (and the
+    // new company its start and the office's views); what the scene set stays.
+    TEST_F(ScreenServicesTest, TheMenusGetTheSavingTheClockAndTheStore)
+    {
+        ScreenPanelTest::RegisterSlotJournal();
+        const auto director = mrt::New<Game::GameDirector>();
+        director->Saves = mrt::New<ScreenPanelTest::SlotJournal>();
+        director->Views = mrt::New<Game::NoViews>();
+        const auto menu = NewPanel<Game::MainMenuPanel>("Menu", false);
+        const auto slots = NewPanel<Game::SaveSlotsPanel>("Slots", false);
+        const auto start = NewPanel<Game::ContinuePanel>("Start", false);
+        const auto company = NewPanel<Game::NewCompanyPanel>("Company", false);
+        const auto own = mrt::New<ScreenPanelTest::SlotJournal>();
+        start->saveManager = own;
+        for (const mrt::Ref<Game::PanelBase>& panel : {mrt::Ref<Game::PanelBase>(menu), mrt::Ref<Game::PanelBase>(slots), mrt::Ref<Game::PanelBase>(start), mrt::Ref<Game::PanelBase>(company)})
+            Game::ScreenServices::GivePanelItsRecords(panel, *director);
+        const mrt::Ref<Game::IMenuSaving> saving = director->GetMenuSaving();
+        const mrt::Ref<Game::IMenuClock> clock = director->GetMenuClock();
+        EXPECT_EQ(menu->menuSaving.Get(), saving.Get());
+        EXPECT_EQ(slots->menuSaving.Get(), saving.Get());
+        EXPECT_EQ(start->menuSaving.Get(), saving.Get());
+        EXPECT_EQ(company->menuSaving.Get(), saving.Get());
+        EXPECT_EQ(menu->menuClock.Get(), clock.Get());
+        EXPECT_EQ(start->menuClock.Get(), clock.Get());
+        EXPECT_EQ(company->menuClock.Get(), clock.Get());
+        EXPECT_EQ(menu->saveManager.Get(), director->Saves.Get());
+        EXPECT_EQ(slots->saveManager.Get(), director->Saves.Get());
+        EXPECT_EQ(start->saveManager.Get(), own.Get()) << "the scene's store stays";
+        EXPECT_EQ(company->companyStart.Get(), director->GetCompanyStart().Get());
+        EXPECT_EQ(company->views.Get(), director->Views.Get());
+    }
+
+    // The menus' links answer for the director they were made by while it
+    // lives, and reach nothing once it is gone.
+    TEST_F(ScreenServicesTest, TheMenusLinksFollowTheirDirectorAndOutliveItHarmlessly)
+    {
+        auto director = mrt::New<Game::GameDirector>();
+        director->Company = mrt::New<Game::Company>();
+        director->Company->label = mrt::Str("2");
+        const mrt::Ref<Game::IMenuSaving> saving = director->GetMenuSaving();
+        const mrt::Ref<Game::IMenuClock> clock = director->GetMenuClock();
+        const mrt::Ref<Game::ICompanyStart> start = director->GetCompanyStart();
+        EXPECT_TRUE(saving->HasCompanyLabel());
+        EXPECT_FALSE(saving->CompanyOnlyInAutosave());
+        director->Company->label = mrt::Str(Game::SavingState::kAutosaveSlot);
+        EXPECT_TRUE(saving->CompanyOnlyInAutosave());
+        clock->StartClock();
+        EXPECT_TRUE(director->IsClockRunning);
+        director->CreationStep = 4;
+        start->StartCompany(1.4f);
+        EXPECT_EQ(director->CreationStep, 1);
+        EXPECT_EQ(director->RunInfo->TimeScale, 1.4f);
+
+        director = nullptr;
+        EXPECT_FALSE(saving->HasCompanyLabel());
+        EXPECT_FALSE(saving->CareerOver());
+        EXPECT_EQ(saving->GetSaveSlots()->Count(), 0);
+        EXPECT_FALSE(saving->FindLatestSaveSlot());
+        EXPECT_FALSE(clock->IsStopped());
+        bool answered = false;
+        saving->LoadSlotThen(mrt::Str("1"), [&] { answered = true; }, [&](mrt::Ref<mrt::String>) { answered = true; });
+        saving->BeginNewGame([&] { answered = true; });
+        clock->ShowDueNotifications([&] { answered = true; });
+        start->StartCompany(1.0f);
+        EXPECT_FALSE(answered) << "a gone director answers nothing";
     }
 
     // A panel that outlives the director holds its research runs weakly:
