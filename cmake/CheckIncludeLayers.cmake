@@ -203,7 +203,6 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/NewCompanyPanel.h"
   "game/ui/panels/ReleaseReportPanel.cpp"
   "game/ui/panels/SaveSlotsPanel.cpp"
-  "game/ui/panels/StaffResearchPanel.cpp"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of

@@ -52,6 +52,10 @@
 #include "game/flow/GameLoading.h"
 #include "game/flow/PresetStart.h"
 #include "game/flow/NotificationAutoShow.h"
+#include "game/flow/DirectorScreenLinks.h"
+#include "game/flow/ResearchDesk.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
@@ -447,6 +451,28 @@ namespace Game
             if (!score->genres)
                 score->genres = director.Genres;
         }
+        // The selection lists (the research choice, the staff research, the
+        // engine build): the research they start and the game's records.
+        if (const auto list = mrt::As<SectionedListPanelCore>(panel))
+        {
+            if (!list->researchDesk)
+                list->researchDesk = ResearchDeskOf(director);
+            if (!list->gameContainer)
+                list->gameContainer = director.Container;
+            if (!list->categoryTitles && director.WeeklyProcessor)
+                list->categoryTitles = director.WeeklyProcessor->Registry;
+        }
+        // The engine build and the design budget: the rules' offer and the record the choices are left in.
+        const auto giveChoiceRecords = [&director](auto& choices) {
+            if (!choices.featureSource)
+                choices.featureSource = director.WeeklyProcessor;
+            if (!choices.pending)
+                choices.pending = director.Pending;
+        };
+        if (const auto build = mrt::As<FeatureBuildPanel>(panel))
+            giveChoiceRecords(*build);
+        if (const auto budget = mrt::As<DesignBudgetPanel>(panel))
+            giveChoiceRecords(*budget);
     }
 
     void ScreenServices::SupplyScenePanels(AppRoot& root)
