@@ -53,7 +53,10 @@
 #include "game/flow/PresetStart.h"
 #include "game/flow/NotificationAutoShow.h"
 #include "game/flow/DirectorScreenLinks.h"
+#include "game/flow/InterfaceState.h"
 #include "game/flow/ResearchDesk.h"
+#include "game/rules/TutorialController.h"
+#include "game/ui/StaffSearchScreen.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/panels/TitlePanel.h"
@@ -450,6 +453,44 @@ namespace Game
                 score->saveManager = mrt::As<SaveManager>(director.Saves);
             if (!score->genres)
                 score->genres = director.Genres;
+        }
+        // The status display, the staff search's booking and its hire: the
+        // interface state, the game's controller and tutorial, and the search
+        // the booking starts and the hire closes.
+        const auto staffSearch = [&director] {
+            auto search = mrt::New<StaffSearchScreen>();
+            search->Director = mrt::Ref<IGameSession>(&director);
+            search->Ui = mrt::As<GameUiController>(director.GameUiController);
+            return search;
+        };
+        if (const auto hud = mrt::As<CompanyStatusHud>(panel))
+        {
+            if (!hud->interfaceState)
+                hud->interfaceState = InterfaceStateOf(director);
+            if (!hud->resultController)
+                hud->resultController = mrt::As<GameUiController>(director.GameUiController);
+            if (!hud->tutorial)
+                hud->tutorial = director.Tutorial;
+        }
+        if (const auto booking = mrt::As<ActivityBookingPanel>(panel))
+        {
+            if (!booking->staffSearch)
+                booking->staffSearch = staffSearch();
+            if (!booking->tutorial)
+                booking->tutorial = director.Tutorial;
+        }
+        if (const auto hire = mrt::As<HireCandidatePanel>(panel))
+        {
+            if (!hire->resultController)
+                hire->resultController = mrt::As<GameUiController>(director.GameUiController);
+            // The close reports through the panel's controller.
+            if (!hire->staffSearch)
+            {
+                hire->staffSearch = staffSearch();
+                hire->staffSearch->Ui = hire->resultController;
+            }
+            if (!hire->container)
+                hire->container = director.Container;
         }
         // The selection lists (the research choice, the staff research, the
         // engine build): the research they start and the game's records.
