@@ -186,19 +186,15 @@ set(VZ_LAYER_EXCEPTIONS
 # its commands, the developers' panel), include the director. A row that no
 # include uses any more is an error, so the list only shrinks.
 set(VZ_DIRECTOR_PANELS
-  "game/ui/panels/ActivityBookingPanel.cpp"
-  "game/ui/panels/CompanyStatusHud.cpp"
   "game/ui/panels/DevelopmentProgressHud.cpp"
   "game/ui/panels/DevelopmentStagePanel.cpp"
   "game/ui/panels/GameCreationPanel.cpp"
   "game/ui/panels/GameCreationPanel.h"
   "game/ui/panels/GameCreationStart.cpp"
-  "game/ui/panels/HireCandidatePanel.cpp"
   "game/ui/panels/MainCommandActions.cpp"
   "game/ui/panels/MainScreenDebugPanel.cpp"
   "game/ui/panels/MainScreenPanel.cpp"
   "game/ui/panels/ReleaseReportPanel.cpp"
-  "game/ui/panels/StaffResearchPanel.cpp"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of

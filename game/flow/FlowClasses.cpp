@@ -6,6 +6,7 @@
 #include "game/flow/CommandRecords.h"
 #include "game/flow/DevelopmentSeams.h"
 #include "game/flow/DirectorRecord.h"
+#include "game/flow/DirectorScreenLinks.h"
 #include "game/flow/DirectorSeams.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"
@@ -34,6 +35,7 @@ namespace Game
         RegisterGameCreationClasses(a);
         RegisterCommandRecordClasses(a);
         RegisterGameDirectorClasses(a);
+        RegisterDirectorScreenLinkClasses(a);
         RegisterDirectorRecordClasses(a);
         RegisterMarketTrendClasses(a);
         RegisterGameFlowStateClasses(a);

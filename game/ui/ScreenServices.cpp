@@ -55,6 +55,13 @@
 #include "game/flow/GameLoading.h"
 #include "game/flow/PresetStart.h"
 #include "game/flow/NotificationAutoShow.h"
+#include "game/flow/DirectorScreenLinks.h"
+#include "game/flow/InterfaceState.h"
+#include "game/flow/ResearchDesk.h"
+#include "game/rules/TutorialController.h"
+#include "game/ui/StaffSearchScreen.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
@@ -487,6 +494,66 @@ namespace Game
         }
         // The menus: the main menu, the save slots, the start screen and the new company.
         GiveMenuItsRecords(panel, director);
+        // The status display, the staff search's booking and its hire: the
+        // interface state, the game's controller and tutorial, and the search
+        // the booking starts and the hire closes.
+        const auto staffSearch = [&director] {
+            auto search = mrt::New<StaffSearchScreen>();
+            search->Director = mrt::Ref<IGameSession>(&director);
+            search->Ui = mrt::As<GameUiController>(director.GameUiController);
+            return search;
+        };
+        if (const auto hud = mrt::As<CompanyStatusHud>(panel))
+        {
+            if (!hud->interfaceState)
+                hud->interfaceState = InterfaceStateOf(director);
+            if (!hud->resultController)
+                hud->resultController = mrt::As<GameUiController>(director.GameUiController);
+            if (!hud->tutorial)
+                hud->tutorial = director.Tutorial;
+        }
+        if (const auto booking = mrt::As<ActivityBookingPanel>(panel))
+        {
+            if (!booking->staffSearch)
+                booking->staffSearch = staffSearch();
+            if (!booking->tutorial)
+                booking->tutorial = director.Tutorial;
+        }
+        if (const auto hire = mrt::As<HireCandidatePanel>(panel))
+        {
+            if (!hire->resultController)
+                hire->resultController = mrt::As<GameUiController>(director.GameUiController);
+            // The close reports through the panel's controller.
+            if (!hire->staffSearch)
+            {
+                hire->staffSearch = staffSearch();
+                hire->staffSearch->Ui = hire->resultController;
+            }
+            if (!hire->container)
+                hire->container = director.Container;
+        }
+        // The selection lists (the research choice, the staff research, the
+        // engine build): the research they start and the game's records.
+        if (const auto list = mrt::As<SectionedListPanelCore>(panel))
+        {
+            if (!list->researchDesk)
+                list->researchDesk = ResearchDeskOf(director);
+            if (!list->gameContainer)
+                list->gameContainer = director.Container;
+            if (!list->categoryTitles && director.WeeklyProcessor)
+                list->categoryTitles = director.WeeklyProcessor->Registry;
+        }
+        // The engine build and the design budget: the rules' offer and the record the choices are left in.
+        const auto giveChoiceRecords = [&director](auto& choices) {
+            if (!choices.featureSource)
+                choices.featureSource = director.WeeklyProcessor;
+            if (!choices.pending)
+                choices.pending = director.Pending;
+        };
+        if (const auto build = mrt::As<FeatureBuildPanel>(panel))
+            giveChoiceRecords(*build);
+        if (const auto budget = mrt::As<DesignBudgetPanel>(panel))
+            giveChoiceRecords(*budget);
     }
 
     void ScreenServices::SupplyScenePanels(AppRoot& root)

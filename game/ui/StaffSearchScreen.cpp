@@ -12,6 +12,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/staff/StaffViews.h"
 #include "game/ui/GameUiController.h"
 
 namespace Game
@@ -85,6 +86,14 @@ namespace Game
             run->UiState = mrt::New<UiState>();
         run->UiState->StaffSearch = search;
         return search;
+    }
+
+    void StaffSearchScreen::EndSearch()
+    {
+        if (DirectorRunState* run = SessionParts::RunStateOf(Director.Get()); run && run->UiState)
+            run->UiState->StaffSearch = nullptr;
+        if (const DirectorServices* services = SessionParts::ServicesOf(Director.Get()); services && services->Views)
+            services->Views->RefreshOfficeViews();
     }
 
     void StaffSearchScreen::CloseHiring(const mrt::Ref<Notification>& notification, const mrt::Function<void()>& onDone)

@@ -60,6 +60,10 @@ namespace Game
         // the search's weeks and keeps the search in the director's interface state.
         mrt::Ref<StaffSearch> Book(double price, double quality, const mrt::Ref<mrt::String>& specializationKey, int32_t roleCode);
 
+        // The search ends and the office places its hire spot again; the
+        // hiring screen ends it so before its close.
+        void EndSearch();
+
         // The hiring screen's close: the search ends whether or not someone was
         // hired, its notification leaves the queue, the game resumes and onDone runs.
         void CloseHiring(const mrt::Ref<Notification>& notification, const mrt::Function<void()>& onDone);

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "Platform/ManagedRuntime/Box.h"
-#include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/ToggleWidgets.h"
+#include "game/model/RunningGame.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
@@ -57,7 +57,7 @@ namespace Game
             return;
         VE::TextMesh::RtlTextSetter::SetCanvasText(
             costText, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kCostKey)), {mrt::FormatArg(TextFormat::ShortNumber(cost))}));
-        const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         const bool short_ = company && cost > company->cash;
         costText->set_Color(short_ ? VE::Color(1, 0, 0, 1) : costColour);
     }
@@ -91,7 +91,7 @@ namespace Game
     {
         if (sound)
             sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
-        const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (!company || company->cash < cost)
         {
             if (IsLive(confirmButton))
@@ -108,13 +108,12 @@ namespace Game
     void ActivityBookingPanel::Book()
     {
         const double fraction = SliderValue() / 100;
-        auto search = mrt::New<StaffSearchScreen>();
-        search->Director = gameDirector;
         // The variant is the desk the hire spot stood at, no activity: the
         // hire starts idle and takes up the work there is (started in the
         // activity of his desk's number, he sat in engine or contract work
         // that never came, or counted as away, and never worked).
-        search->Book(cost, fraction, selectedKey, StaffState::Idle);
+        if (staffSearch)
+            staffSearch->Book(cost, fraction, selectedKey, StaffState::Idle);
         GoToState(mrt::Str(UiStates::kInGame));
     }
 
@@ -165,11 +164,9 @@ namespace Game
 
     void ActivityBookingPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        // A panel of the scene takes the running game's director and tutorial from the root.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
-        if (!tutorial && gameDirector)
-            tutorial = gameDirector->Tutorial;
+        // A panel of the scene takes the running game from the root.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         PanelBase::OnShown(argument);
         if (argument)
         {
@@ -187,8 +184,8 @@ namespace Game
         cost = 0;
         selectedKey = mrt::String::Empty();
         UpdateCost();
-        if (gameDirector)
-            gameDirector->PauseGame(kDialogPause);
+        if (runningGame)
+            runningGame->PauseGame(kDialogPause);
         SetAllOptionsOff();
         if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
             bar->SetHighlight(true);
@@ -197,8 +194,8 @@ namespace Game
     void ActivityBookingPanel::OnHidden()
     {
         PanelBase::OnHidden();
-        if (gameDirector)
-            gameDirector->ResumeGame(kDialogPause);
+        if (runningGame)
+            runningGame->ResumeGame(kDialogPause);
     }
 
     void ActivityBookingPanel::OnBackRequested() { GoToState(mrt::Str(UiStates::kInGame)); }
@@ -229,7 +226,8 @@ namespace Game
 
     void ActivityBookingPanel::Bind(mrt::ClassBuilder<ActivityBookingPanel>& c)
     {
-        c.Field("gameDirector", &ActivityBookingPanel::gameDirector);
+        c.Field("runningGame", &ActivityBookingPanel::runningGame);
+        c.Field("staffSearch", &ActivityBookingPanel::staffSearch);
         c.Field("tutorial", &ActivityBookingPanel::tutorial);
         c.Field("confirmButton", &ActivityBookingPanel::confirmButton);
         c.Field("optionToggles", &ActivityBookingPanel::optionToggles);

@@ -16,10 +16,11 @@
 #include "managed/engine/Math/Color.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Controls/Slider.h"
+#include "game/model/RunningGame.h"
+#include "game/ui/StaffSearchScreen.h"
 
 namespace Game
 {
-    class GameDirector;
     class TutorialController;
 
     // One kind of search the player may pick.
@@ -52,7 +53,11 @@ namespace Game
 
         ActivityBookingPanel();
 
-        mrt::Ref<GameDirector> gameDirector;
+        // The running game (its company's cash and its pause): the root's
+        // when the scene names none.
+        mrt::Ref<IRunningGame> runningGame;
+        // The search the booking starts and the tutorial, handed in by the composition.
+        mrt::Ref<StaffSearchScreen> staffSearch;
         mrt::Ref<TutorialController> tutorial;
         mrt::Ref<ButtonWidget> confirmButton;
         mrt::Ref<mrt::List<mrt::Ref<SelectableButtonWidget>>> optionToggles;

@@ -7,11 +7,13 @@
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "Platform/Injection/Container.h"
 #include "game/flow/CameraHolder.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
+#include "game/flow/InterfaceState.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/model/RunningGame.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/Notification.h"
@@ -94,13 +96,9 @@ namespace Game
     CompanyStatusHud::CompanyStatusHud() = default;
     CompanyStatusHud::~CompanyStatusHud() = default;
 
-    mrt::Ref<GameDirector> CompanyStatusHud::Director()
-    {
-        if (gameDirector)
-            return gameDirector;
-        const mrt::Ref<AppRoot>& root = appRoot;
-        return root ? mrt::As<GameDirector>(root->Director) : nullptr;
-    }
+    mrt::Ref<IRunningGame> CompanyStatusHud::RunningGame() const { return runningGame ? runningGame : RootRunningGame(); }
+
+    mrt::Ref<UiState> CompanyStatusHud::ShownState() const { return interfaceState ? interfaceState->GetUiState() : nullptr; }
 
     void CompanyStatusHud::OnElementAwake()
     {
@@ -129,17 +127,18 @@ namespace Game
         PanelBase::Update();
         // The running company's figures stand from its first frame on: its
         // first summary comes only once the week's costs are logged.
-        if (const mrt::Ref<GameDirector> director = Director(); director && director->Company && figuresOf.Lock() != director->Company)
+        const mrt::Ref<IRunningGame> game = RunningGame();
+        if (const mrt::Ref<Company> running = game ? game->GetCompany() : nullptr; running && figuresOf.Lock() != running)
         {
             // A loaded game's log is empty after its last summary: that
             // summary, kept with the save, stands until the next.
-            const Company& company = *director->Company;
-            const mrt::Ref<UiState>& kept = director->UiState;
+            const Company& company = *running;
+            const mrt::Ref<UiState> kept = ShownState();
             const bool logged = company.cashLog && company.cashLog->Count() > 0;
             ShowFigures(!logged && kept && kept->ShownIncome.HasValue() && kept->ShownExpenses.HasValue()
                             ? CashSummary::OfTotals(kept->ShownIncome.Value(), kept->ShownExpenses.Value())
                             : CashSummary::Of(company),
-                        *director->Company);
+                        *running);
         }
         UpdateRecruitingBar();
         if (hireMarkerShown && !hireClickBound)
@@ -196,10 +195,11 @@ namespace Game
             return;
         lastSummary = CashSummary::Of(company);
         ShowFigures(lastSummary, company);
-        if (const mrt::Ref<GameDirector> director = Director(); director && director->UiState && director->Company.Get() == &company)
+        const mrt::Ref<IRunningGame> game = RunningGame();
+        if (const mrt::Ref<UiState> kept = ShownState(); kept && game && game->GetCompany().Get() == &company)
         {
-            director->UiState->ShownIncome = lastSummary.income;
-            director->UiState->ShownExpenses = lastSummary.expenses;
+            kept->ShownIncome = lastSummary.income;
+            kept->ShownExpenses = lastSummary.expenses;
         }
         // The pending audience change first, then the log in its order.
         std::vector<mrt::Ref<CashLogEntry>> shown;
@@ -391,8 +391,8 @@ namespace Game
 
     void CompanyStatusHud::AnimateGain(double amount)
     {
-        const mrt::Ref<GameDirector> director = Director();
-        gainTarget = director ? director->GetValueGain(amount) : 0;
+        const mrt::Ref<IRunningGame> game = RunningGame();
+        gainTarget = game ? game->GetValueGain(amount) : 0;
         gainRemaining = 0;
         const mrt::WeakRef<CompanyStatusHud> self(mrt::RefTo(this));
         auto step = FloatAction::FromCallable([self](float t) {
@@ -503,28 +503,14 @@ namespace Game
             }
     }
 
-    void CompanyStatusHud::TakeDirectorServices(const mrt::Ref<GameDirector>& director)
-    {
-        // The HUD lives in the main canvas's scene, which is built without
-        // the running game: it takes the game's interface controller and
-        // tutorial from the director once one runs.
-        if (!director)
-            return;
-        if (!resultController)
-            resultController = mrt::As<GameUiController>(director->GameUiController);
-        if (!tutorial)
-            tutorial = director->Tutorial;
-    }
-
     void CompanyStatusHud::OnHireMarkerClicked(int32_t desk)
     {
         if (const mrt::Ref<MainScreenPanel> main = ViewLookup::Find<MainScreenPanel>(); main && main->get_IsCommandMenuOpen())
             return;
         if (sound)
             sound->PlayClick();
-        const mrt::Ref<GameDirector> director = Director();
-        TakeDirectorServices(director);
-        const mrt::Ref<Company> company = director ? director->Company : nullptr;
+        const mrt::Ref<IRunningGame> game = RunningGame();
+        const mrt::Ref<Company> company = game ? game->GetCompany() : nullptr;
         // The opening phase lasts until the first game is out: a studio that
         // has released games hires, whatever its stage counter says.
         if (company && company->stageCounter == 1 && !company->firstReleaseDone)
@@ -552,8 +538,8 @@ namespace Game
             else
                 tutorial->ShowHint(mrt::Str(("hint" + std::to_string(hintNumber)).c_str()), 0);
             // A hint that was due is queued: show it before the search.
-            if (director && company->get_NotificationQueue() && company->get_NotificationQueue()->Count() > queued)
-                director->ShowDueNotifications();
+            if (interfaceState && company->get_NotificationQueue() && company->get_NotificationQueue()->Count() > queued)
+                interfaceState->ShowDueNotifications();
         }
         if (resultController)
             resultController->OpenStaffSearchState(desk);
@@ -561,12 +547,14 @@ namespace Game
 
     mrt::Nullable<double> CompanyStatusHud::RecruitingProgress()
     {
-        const mrt::Ref<GameDirector> director = Director();
-        const auto search = director && director->UiState ? mrt::As<StaffSearch>(director->UiState->StaffSearch) : nullptr;
-        if (!search || !director->Company)
+        const mrt::Ref<UiState> kept = ShownState();
+        const auto search = kept ? mrt::As<StaffSearch>(kept->StaffSearch) : nullptr;
+        const mrt::Ref<IRunningGame> game = RunningGame();
+        const mrt::Ref<Company> company = game ? game->GetCompany() : nullptr;
+        if (!search || !company)
             return {};
         const double span = search->EndWeek - search->StartWeek;
-        const double share = span > 0 ? (director->Company->week - search->StartWeek) / span : 1.0;
+        const double share = span > 0 ? (company->week - search->StartWeek) / span : 1.0;
         return std::clamp(share, 0.0, 1.0);
     }
 
@@ -685,7 +673,8 @@ namespace Game
 
     void CompanyStatusHud::Bind(mrt::ClassBuilder<CompanyStatusHud>& c)
     {
-        c.Field("gameDirector", &CompanyStatusHud::gameDirector);
+        c.Field("runningGame", &CompanyStatusHud::runningGame);
+        c.Field("interfaceState", &CompanyStatusHud::interfaceState);
         c.Field("resultController", &CompanyStatusHud::resultController);
         c.Field("settings", &CompanyStatusHud::settings);
         c.Field("container", &CompanyStatusHud::container);

@@ -17,8 +17,10 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/flow/InterfaceState.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/model/RunningGame.h"
 #include "game/ui/panels/CashRow.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/widgets/HeadlineStripView.h"
@@ -45,7 +47,7 @@ namespace Game
     class CashLogEntry;
     class Company;
     class GameConfig;
-    class GameDirector;
+    class UiState;
     class GameUiController;
     class ITutorialHints;
     class OfficeView;
@@ -91,7 +93,13 @@ namespace Game
         static constexpr int32_t kDebugGain = 123;
 
         // ---- set in the scene ----
-        mrt::Ref<GameDirector> gameDirector;
+        // The running game (its company, the points of a gain): the root's
+        // when the scene names none.
+        mrt::Ref<IRunningGame> runningGame;
+        // Handed in by the composition: the interface state (the search in
+        // hand, the figures last shown), the game's interface controller and
+        // the tutorial.
+        mrt::Ref<IInterfaceState> interfaceState;
         mrt::Ref<GameUiController> resultController;
         mrt::Ref<GameConfig> settings;
         mrt::Ref<injection::Container> container;
@@ -180,8 +188,9 @@ namespace Game
         static void Bind(mrt::ClassBuilder<CompanyStatusHud>& c);
 
     private:
-        mrt::Ref<GameDirector> Director();
-        void TakeDirectorServices(const mrt::Ref<GameDirector>& director);
+        mrt::Ref<IRunningGame> RunningGame() const;
+        // The interface state of the running game, or null.
+        mrt::Ref<UiState> ShownState() const;
         void ReleaseRow(const mrt::Ref<TallowinCommonCore::CommonBehaviour>& row);
         // The bars' and the net figure's texts; the company is the one they show.
         void ShowFigures(const CashSummary& summary, Company& company);

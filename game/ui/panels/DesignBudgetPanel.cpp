@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/flow/DirectorState.h"
+#include "game/model/RunningGame.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -21,6 +22,7 @@ namespace Game
     }
 
     DesignBudgetPanel::DesignBudgetPanel() : stepPages(mrt::New<SequentialViewSwitcher::ViewList>()) {}
+    DesignBudgetPanel::~DesignBudgetPanel() = default;
 
     double DesignBudgetPanel::ScalePrice(double t)
     {
@@ -45,7 +47,7 @@ namespace Game
     void DesignBudgetPanel::UpdatePrice()
     {
         const double price = Price();
-        const bool affordable = PriceLine::Show(appRoot, costText, mrt::Str(kPriceKey), normalCostColour, price, director ? director->Company.Get() : nullptr);
+        const bool affordable = PriceLine::Show(appRoot, costText, mrt::Str(kPriceKey), normalCostColour, price, runningGame ? runningGame->GetCompany().Get() : nullptr);
         const mrt::Ref<AppRoot>& root = appRoot;
         const bool ticked = root && root->designSelection && root->designSelection->Count() > 0;
         if (IsLive(confirmButton))
@@ -55,22 +57,18 @@ namespace Game
     void DesignBudgetPanel::CopyIds()
     {
         const mrt::Ref<AppRoot>& root = appRoot;
-        if (!root || !root->designSelection || !director)
+        if (!root || !root->designSelection || !pending)
             return;
         auto ids = mrt::New<PendingChoices::Ids>();
         for (const mrt::Ref<ResearchItem>& item : *root->designSelection)
             if (item)
                 ids->Add(item->Id);
-        director->Pending->designItemIds = ids;
+        pending->designItemIds = ids;
     }
 
     mrt::Ref<DesignBudgetPanel::Items> DesignBudgetPanel::ItemsOfCategory(int32_t category)
     {
         auto items = mrt::New<Items>();
-        // The scene cannot name the director's processor; it is the one the
-        // rules run with (the director is at hand once the pages are built).
-        if (!featureSource && director)
-            featureSource = director->WeeklyProcessor;
         if (!featureSource || !categoryTitles)
             return items;
         const mrt::Ref<Items> available = featureSource->GetOptionalDevelopmentItems();
@@ -82,7 +80,7 @@ namespace Game
 
     bool DesignBudgetPanel::AddResearched(const mrt::Ref<ResearchItem>& item)
     {
-        Company* company = director ? director->Company.Get() : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (!company || !item || company->researched->Contains(item))
             return false;
         company->researched->Add(item);
@@ -240,6 +238,7 @@ namespace Game
         c.Field("steps", &DesignBudgetPanel::steps);
         c.Field("stepPages", &DesignBudgetPanel::stepPages);
         c.Field("featureSource", &DesignBudgetPanel::featureSource);
+        c.Field("pending", &DesignBudgetPanel::pending);
         c.Field("backBar", &DesignBudgetPanel::backBar);
         c.Field("editor", &DesignBudgetPanel::editor);
         c.Field("nextStepButtons", &DesignBudgetPanel::nextStepButtons);

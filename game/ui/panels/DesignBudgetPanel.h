@@ -31,10 +31,15 @@ namespace Game
         static constexpr const char16_t* kConfirmKey = u"design_confirm";
 
         DesignBudgetPanel();
+        ~DesignBudgetPanel() override;
 
         mrt::Ref<SequentialViewSwitcher> steps;
         mrt::Ref<SequentialViewSwitcher::ViewList> stepPages;
+        // The rules' processor that offers the design items, and the record
+        // the ticked ids are left in for the game; both handed in by the
+        // composition.
         mrt::Ref<WeeklyProcessor> featureSource;
+        mrt::Ref<PendingChoices> pending;
         mrt::Ref<PanelHeader> backBar;
         mrt::Ref<DesignEditor> editor;
         // The buttons that go on to the next page.

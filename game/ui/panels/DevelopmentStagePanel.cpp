@@ -348,6 +348,10 @@ namespace Game
     void DevelopmentStagePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
         stageRequest = mrt::As<ChoicesArgs>(argument);
+        if (!director && appRoot)
+            director = mrt::As<GameDirector>(appRoot->Director);
+        if (!runningGame)
+            runningGame = director;
         TickListPanel::OnShown(argument);
         focusItems = mrt::New<GameDirector::AreaList>();
         if (const auto items = stageRequest ? mrt::As<GameDirector::AreaList>(stageRequest->Choices) : nullptr)
@@ -530,6 +534,7 @@ namespace Game
     void DevelopmentStagePanel::Bind(mrt::ClassBuilder<DevelopmentStagePanel>& c)
     {
         c.Field("featureSource", &DevelopmentStagePanel::featureSource);
+        c.Field("director", &DevelopmentStagePanel::director).Attr<injection::InjectAttribute>();
         c.Field("focusSliders", &DevelopmentStagePanel::focusSliders);
         c.Field("sliderColours", &DevelopmentStagePanel::sliderColours);
         c.Field("focusSlots", &DevelopmentStagePanel::focusSlots);

@@ -52,6 +52,8 @@ namespace Game
         DevelopmentStagePanel();
 
         mrt::Ref<WeeklyProcessor> featureSource;
+        // The director the stage's choices go to: the root's when the scene names none.
+        mrt::Ref<GameDirector> director;
         // The three focus areas' sliders over their share bar; it takes and
         // gives percentages.
         mrt::Ref<FocusSliderGroup> focusSliders;

@@ -2,6 +2,8 @@
 #include "game/ui/panels/FeatureBuildPanel.h"
 
 #include "game/flow/DirectorState.h"
+#include "game/flow/ResearchDesk.h"
+#include "game/model/RunningGame.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -69,10 +71,10 @@ namespace Game
         SectionedListPanel::OnHidden();
         if (sound)
             sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
-        if (director && director->Company && notification)
-            director->Company->get_NotificationQueue()->Remove(notification);
-        if (director)
-            director->ResumeGame(NotificationDialogBase::kDialogPause);
+        if (const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr; company && notification)
+            company->get_NotificationQueue()->Remove(notification);
+        if (runningGame)
+            runningGame->ResumeGame(NotificationDialogBase::kDialogPause);
         if (request && request->OnDone)
             request->OnDone();
     }
@@ -97,6 +99,7 @@ namespace Game
     // ---- the engine build ----
 
     FeatureBuildPanel::FeatureBuildPanel() : selection(mrt::New<Items>()) {}
+    FeatureBuildPanel::~FeatureBuildPanel() = default;
 
     int32_t FeatureBuildPanel::CategoryOf(const ResearchItem* item) const
     {
@@ -110,14 +113,10 @@ namespace Game
     mrt::Ref<FeatureBuildPanel::Items> FeatureBuildPanel::ItemsOfCategory(int32_t category)
     {
         auto items = mrt::New<Items>();
-        const Company* company = director ? director->Company.Get() : nullptr;
-        // The scene cannot name the director's processor; it is the one the
-        // rules run with (the director is at hand once the pages are built).
-        if (!featureSource && director)
-            featureSource = director->WeeklyProcessor;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (!featureSource || !company)
             return items;
-        const mrt::Ref<Items> available = featureSource->GetDevelopmentItems(director->Company.Get());
+        const mrt::Ref<Items> available = featureSource->GetDevelopmentItems(company.Get());
         for (const mrt::Ref<ResearchItem>& item : *available)
             if (item && CategoryOf(item.Get()) == category)
                 items->Add(item);
@@ -135,20 +134,20 @@ namespace Game
 
     mrt::Ref<mrt::String> FeatureBuildPanel::DefaultName() const
     {
-        const Company* company = director ? director->Company.Get() : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         const int32_t built = company && company->researchBundles ? company->researchBundles->Count() : 0;
         return StaticHelpers::FormatArgs(StaticHelpers::LocaGetWithNote(mrt::Str(kNameKey), mrt::Str(kNameNote)), {mrt::FormatArg(built + 1)});
     }
 
     bool FeatureBuildPanel::CanBuild() const
     {
-        const Company* company = director ? director->Company.Get() : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         return company && selection->Count() > 0 && TotalCost() <= company->cash;
     }
 
     void FeatureBuildPanel::UpdateCostAndConfirm()
     {
-        PriceLine::Show(appRoot, costText, mrt::Str(kCostKey), normalCostColour, TotalCost(), director ? director->Company.Get() : nullptr);
+        PriceLine::Show(appRoot, costText, mrt::Str(kCostKey), normalCostColour, TotalCost(), runningGame ? runningGame->GetCompany().Get() : nullptr);
         if (IsLive(confirmButton))
             confirmButton->SetInteractable(CanBuild());
     }
@@ -184,12 +183,12 @@ namespace Game
 
     void FeatureBuildPanel::StartBuild()
     {
-        if (director)
+        if (pending)
         {
             auto ids = mrt::New<PendingChoices::Ids>();
             for (const mrt::Ref<ResearchItem>& item : *selection)
                 ids->Add(item->Id);
-            director->Pending->featureIds = ids;
+            pending->featureIds = ids;
         }
         // The cash may have changed since the tap.
         if (!CanBuild())
@@ -198,7 +197,8 @@ namespace Game
         for (const mrt::Ref<ResearchItem>& item : *selection)
             chosen->Add(item);
         const mrt::Ref<mrt::String> typed = IsLive(nameInput) ? nameInput->GetText() : nullptr;
-        director->StartEngineDevelopment(mrt::String::IsNullOrEmpty(typed) ? DefaultName() : typed, chosen);
+        if (researchDesk)
+            researchDesk->StartEngineDevelopment(mrt::String::IsNullOrEmpty(typed) ? DefaultName() : typed, chosen);
         GoToState(mrt::Str(UiStates::kInGame));
     }
 
@@ -235,6 +235,7 @@ namespace Game
     void FeatureBuildPanel::Bind(mrt::ClassBuilder<FeatureBuildPanel>& c)
     {
         c.Field("featureSource", &FeatureBuildPanel::featureSource);
+        c.Field("pending", &FeatureBuildPanel::pending);
         c.Field("nameInput", &FeatureBuildPanel::nameInput);
     }
 }

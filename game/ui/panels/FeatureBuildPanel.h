@@ -17,6 +17,7 @@
 
 namespace Game
 {
+    class PendingChoices;
     class WeeklyProcessor;
 
     // A research record in a selection panel's section that the player
@@ -79,8 +80,13 @@ namespace Game
         static constexpr const char16_t* kConfirmKey = u"engine_confirm";
 
         FeatureBuildPanel();
+        ~FeatureBuildPanel() override;
 
+        // The rules' processor that offers the parts, and the record the
+        // chosen parts are kept in for the game; both handed in by the
+        // composition.
         mrt::Ref<WeeklyProcessor> featureSource;
+        mrt::Ref<PendingChoices> pending;
         mrt::Ref<TextInputWidget> nameInput;
         mrt::Ref<Items> selection;
 

@@ -1,7 +1,6 @@
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/PriceLine.h"
 
-#include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
@@ -72,17 +71,14 @@ namespace Game
 
     void HireCandidatePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        // A panel of the scene takes the running game's director and its
-        // interface controller from the root.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
-        if (!resultController && gameDirector)
-            resultController = mrt::As<GameUiController>(gameDirector->GameUiController);
+        // A panel of the scene takes the running game from the root.
+        if (!runningGame)
+            runningGame = RootRunningGame();
         PanelBase::OnShown(argument);
         request = mrt::As<NotificationDialogRequest>(argument);
         candidate = nullptr;
-        if (gameDirector)
-            gameDirector->PauseGame(kDialogPause);
+        if (runningGame)
+            runningGame->PauseGame(kDialogPause);
         candidates = resultController ? resultController->GenerateCandidates() : mrt::New<mrt::List<mrt::Ref<Candidate>>>();
         ShowCandidates();
         PriceLine::DockStatusBar(appRoot, true);
@@ -91,8 +87,8 @@ namespace Game
     void HireCandidatePanel::ShowCandidates()
     {
         // The rows are made through the running game's container.
-        const mrt::Ref<injection::Container> container = filler->container ? filler->container : gameDirector ? gameDirector->Container : nullptr;
-        if (!container)
+        const mrt::Ref<injection::Container> rows = filler->container ? filler->container : container;
+        if (!rows)
             return;
         const mrt::WeakRef<HireCandidatePanel> self(mrt::RefTo(this));
         FillPickList<CandidateRow>(
@@ -101,31 +97,28 @@ namespace Game
                 if (const mrt::Ref<HireCandidatePanel> panel = self.Lock())
                     panel->OnCandidateClicked(picked);
             },
-            kFillInterval, get_logger(), container);
+            kFillInterval, get_logger(), rows);
     }
 
     void HireCandidatePanel::OnHidden()
     {
         PanelBase::OnHidden();
-        if (!gameDirector)
+        if (!runningGame)
             return;
         // The pause taken at the opening goes with every close, also one
         // without the search's notification.
         if (!request || !request->Notification)
         {
             get_logger()->Error(mrt::Str(kNoRequestError));
-            gameDirector->ResumeGame(kDialogPause);
+            runningGame->ResumeGame(kDialogPause);
             return;
         }
-        auto search = mrt::New<StaffSearchScreen>();
-        search->Director = gameDirector;
-        search->Ui = resultController;
-        // The search ends before the hire spot is placed again.
-        if (gameDirector->UiState)
-            gameDirector->UiState->StaffSearch = nullptr;
-        if (gameDirector->Views)
-            gameDirector->Views->RefreshOfficeViews();
-        search->CloseHiring(request->Notification, request->OnDone);
+        if (staffSearch)
+        {
+            // The search ends before the hire spot is placed again.
+            staffSearch->EndSearch();
+            staffSearch->CloseHiring(request->Notification, request->OnDone);
+        }
         PriceLine::DockStatusBar(appRoot, false);
     }
 
@@ -147,8 +140,10 @@ namespace Game
 
     void HireCandidatePanel::Bind(mrt::ClassBuilder<HireCandidatePanel>& c)
     {
-        c.Field("gameDirector", &HireCandidatePanel::gameDirector);
+        c.Field("runningGame", &HireCandidatePanel::runningGame);
         c.Field("resultController", &HireCandidatePanel::resultController);
+        c.Field("staffSearch", &HireCandidatePanel::staffSearch);
+        c.Field("container", &HireCandidatePanel::container);
         c.Field("confirmButton", &HireCandidatePanel::confirmButton);
         c.Field("listParent", &HireCandidatePanel::listParent);
         c.Field("itemPrefab", &HireCandidatePanel::itemPrefab);

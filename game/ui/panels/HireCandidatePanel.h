@@ -9,15 +9,15 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/ui/ItemListBuilder.h"
 #include "game/foundation/ui/SelectableListItem.h"
+#include "game/model/RunningGame.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/StaffSearchScreen.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/panels/PickRow.h"
 
 namespace Game
 {
-    class GameDirector;
-
     // A row of the candidates: the name, the level and the salary asked;
     // its marker shows while it is the pick.
     class CandidateRow final : public PickRow<Candidate>
@@ -42,8 +42,13 @@ namespace Game
 
         HireCandidatePanel();
 
-        mrt::Ref<GameDirector> gameDirector;
+        // The running game (its pause): the root's when the scene names none.
+        mrt::Ref<IRunningGame> runningGame;
+        // Handed in by the composition: the game's interface controller, the
+        // search the close ends and the container the rows are made with.
         mrt::Ref<GameUiController> resultController;
+        mrt::Ref<StaffSearchScreen> staffSearch;
+        mrt::Ref<injection::Container> container;
         mrt::Ref<ButtonWidget> confirmButton;
         mrt::Ref<VezozEngine::Transform> listParent;
         // One row per candidate, filled one every kFillInterval.

@@ -1,6 +1,8 @@
 #include "game/ui/panels/ResearchChoicePanel.h"
 
 #include "game/flow/DirectorState.h"
+#include "game/flow/ResearchDesk.h"
+#include "game/model/RunningGame.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -60,7 +62,7 @@ namespace Game
 
     mrt::Ref<ResearchItem> ResearchChoicePanel::TopicEntry() const
     {
-        return director ? director->GetTopicResearchItem() : nullptr;
+        return researchDesk ? researchDesk->GetTopicResearchItem() : nullptr;
     }
 
     bool ResearchChoicePanel::IsSelectable(const ResearchItem& item) const
@@ -68,8 +70,8 @@ namespace Game
         const mrt::Ref<ResearchItem> topic = TopicEntry();
         if (topic && mrt::String::Equals(item.Id, topic->Id))
             return true;
-        if (director && director->ActiveResearch)
-            for (const mrt::Ref<ResearchItem>& running : *director->ActiveResearch)
+        if (const mrt::Ref<IResearchDesk::ResearchItems> runs = researchDesk ? researchDesk->GetActiveResearch() : nullptr)
+            for (const mrt::Ref<ResearchItem>& running : *runs)
                 if (running && mrt::String::Equals(running->Id, item.Id))
                     return false;
         return true;
@@ -78,7 +80,7 @@ namespace Game
     mrt::Ref<ResearchChoicePanel::DataList> ResearchChoicePanel::GetSelectableItems() const
     {
         auto out = mrt::New<DataList>();
-        const mrt::Ref<Company> company = director ? director->Company : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
         if (!company)
             return out;
         // The topic entry is always offered: first, when the company's list

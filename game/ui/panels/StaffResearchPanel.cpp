@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/ResearchDesk.h"
 #include "game/flow/StaffActionCatalog.h"
+#include "game/model/RunningGame.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -21,14 +22,15 @@ namespace Game
     void StaffResearchPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
         member = nullptr;
-        // The running game's director and catalogue when the scene names none.
-        if (!director && appRoot)
-            director = mrt::As<GameDirector>(appRoot->Director);
-        if (!researchCatalog && director)
-            researchCatalog = director->StaffActions;
+        // The running game and the catalogue when the scene names none (the
+        // catalogue comes with the game's data, after the screens wake).
+        if (!runningGame)
+            runningGame = RootRunningGame();
+        if (!researchCatalog && researchDesk)
+            researchCatalog = researchDesk->GetStaffActions();
         // The member first: the sections are made for him.
-        const mrt::Ref<Company> company = director ? director->Company : nullptr;
-        const mrt::Ref<mrt::String> id = director && director->UiState ? director->UiState->SelectedCharacterId : nullptr;
+        const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr;
+        const mrt::Ref<mrt::String> id = researchDesk ? researchDesk->GetSelectedMemberId() : nullptr;
         if (company)
             for (const mrt::Ref<Character>& c : *company->staff)
                 if (c && mrt::String::Equals(c->id, id))

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
+#include "game/flow/ResearchDesk.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/model/RunningGame.h"
 #include "game/model/data/Topic.h"
 #include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
@@ -32,7 +34,7 @@ namespace Game
     {
     }
 
-    const char16_t* const SectionedListPanelCore::kStartLabels[2] = {GameDirector::kAreaKind, GameDirector::kResearchKind};
+    const char16_t* const SectionedListPanelCore::kStartLabels[2] = {CreationState::kAreaKind, CreationState::kResearchKind};
 
     SectionedListPanelCore::SectionedListPanelCore() = default;
 
@@ -72,18 +74,14 @@ namespace Game
 
     void SectionedListPanelCore::SupplyServices()
     {
-        // A panel of the scene is not injected: it takes the running game's
-        // services from the root's director when it first shows.
-        if (!director && appRoot)
-            director = mrt::As<GameDirector>(appRoot->Director);
-        if (!director)
-            return;
+        // A panel of the scene is not injected: it takes the root's running
+        // game when it first shows (the composition handed it the rest).
+        if (!runningGame)
+            runningGame = RootRunningGame();
         if (!container)
-            container = director->Container;
+            container = gameContainer;
         if (!EntryBuilder().container)
             EntryBuilder().container = container;
-        if (!categoryTitles && director->WeeklyProcessor)
-            categoryTitles = director->WeeklyProcessor->Registry;
     }
 
     void SectionedListPanelCore::OnShown(const mrt::Ref<mrt::Object>& argument)
@@ -106,8 +104,8 @@ namespace Game
             if (mrt::Ref<SectionedListPanelCore> self = weak.Lock(); self && IsLive(self))
                 self->ScrollToFirstSection();
         });
-        if (director)
-            director->PauseGame(NotificationDialogBase::kDialogPause);
+        if (runningGame)
+            runningGame->PauseGame(NotificationDialogBase::kDialogPause);
     }
 
     void SectionedListPanelCore::OnHidden()
@@ -123,13 +121,13 @@ namespace Game
             sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
         if (!notification)
             get_logger()->Error(mrt::Str(kNoNotificationError));
-        if (director && director->Company && notification)
-            director->Company->get_NotificationQueue()->Remove(notification);
+        if (const mrt::Ref<Company> company = runningGame ? runningGame->GetCompany() : nullptr; company && notification)
+            company->get_NotificationQueue()->Remove(notification);
         if (request && request->OnDone)
             request->OnDone();
         RunScreenTransition(mrt::Str(UiStates::kInGame));
-        if (director)
-            director->ResumeGame(NotificationDialogBase::kDialogPause);
+        if (runningGame)
+            runningGame->ResumeGame(NotificationDialogBase::kDialogPause);
     }
 
     mrt::Ref<VE::Sprite> SectionedListPanelCore::GetCategoryIcon(int32_t category) { return RunningGame::CategoryIcon(category); }
@@ -365,18 +363,20 @@ namespace Game
 
     void SectionedListPanelCore::StartSelected()
     {
-        if (!director)
+        if (!researchDesk)
             return;
         if (mrt::Ref<ResearchItem> item = mrt::As<ResearchItem>(selectedData))
-            director->StartResearch(item, mrt::Str(kStartLabels[startVariant ? 0 : 1]));
+            researchDesk->StartResearch(item, mrt::Str(kStartLabels[startVariant ? 0 : 1]));
         else if (mrt::Ref<Topic> topic = mrt::As<Topic>(selectedData))
-            director->StartTopicResearch(topic->id);
+            researchDesk->StartTopicResearch(topic->id);
     }
 
     void SectionedListPanelCore::Bind(mrt::ClassBuilder<SectionedListPanelCore>& c)
     {
         c.Field("categoryTitles", &SectionedListPanelCore::categoryTitles).Attr<injection::InjectAttribute>();
-        c.Field("director", &SectionedListPanelCore::director).Attr<injection::InjectAttribute>();
+        c.Field("runningGame", &SectionedListPanelCore::runningGame);
+        c.Field("researchDesk", &SectionedListPanelCore::researchDesk);
+        c.Field("gameContainer", &SectionedListPanelCore::gameContainer);
         c.Field("container", &SectionedListPanelCore::container).Attr<injection::InjectAttribute>();
         c.Field("scrollView", &SectionedListPanelCore::scrollView);
         c.Field("content", &SectionedListPanelCore::content);

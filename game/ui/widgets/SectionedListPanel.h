@@ -15,7 +15,9 @@
 
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/flow/ResearchDesk.h"
 #include "game/foundation/ui/ItemListBuilder.h"
+#include "game/model/RunningGame.h"
 #include "game/model/messages/Notification.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
@@ -27,7 +29,6 @@
 namespace Game
 {
     class GameDataRegistry;
-    class GameDirector;
 
     class SectionedListPanelCore : public PanelBase
     {
@@ -45,8 +46,16 @@ namespace Game
         SectionedListPanelCore();
 
         mrt::Ref<GameDataRegistry> categoryTitles;
-        mrt::Ref<GameDirector> director;
+        // The running game (its company and pause) and the research the
+        // panel starts; the root's game and the composition's research when
+        // the scene names none.
+        mrt::Ref<IRunningGame> runningGame;
+        mrt::Ref<IResearchDesk> researchDesk;
         mrt::Ref<injection::Container> container;
+        // The running game's container, handed in when the screens wake: it
+        // becomes the panel's once the panel shows, so that the rows'
+        // builder keeps the one it took at its own wake.
+        mrt::Ref<injection::Container> gameContainer;
         mrt::Ref<VezozEngine::UI::ScrollRect> scrollView;
         mrt::Ref<VezozEngine::RectTransform> content;
         mrt::Ref<VezozEngine::GameObject> startPanel;
@@ -72,7 +81,7 @@ namespace Game
         mrt::Ref<Notification> notification;
 
         void OnElementAwake() override;
-        // The director, container and registry the scene could not name.
+        // The running game the scene could not name; the container goes to the rows.
         void SupplyServices();
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void OnHidden() override;

@@ -153,7 +153,7 @@ namespace CareerScreensTestsFile
     {
         const auto choice = BoundPanel<Game::ResearchChoicePanel>("Research Choice", nullptr);
         ASSERT_TRUE(choice);
-        const std::set<std::string> runtime = {"director", "categoryTitles", "container", "scrollCurve", "scrollTarget", "layoutGroup", "selectedData",
+        const std::set<std::string> runtime = {"runningGame", "researchDesk", "gameContainer", "categoryTitles", "container", "scrollCurve", "scrollTarget", "layoutGroup", "selectedData",
                                                "request", "notification", "closeButton", "backgroundButton"};
         ExpectReferencesSet(*choice, mrt::TypeOf<Game::ResearchChoicePanel>::Get(), runtime);
         EXPECT_EQ(NameOf(choice->confirmButton), "ConfirmButton");

@@ -63,7 +63,7 @@ namespace DevelopmentScreensTestsFile
         ASSERT_TRUE(panel);
         // The services come from the running game; the rest is the scene's.
         ExpectReferencesSet(*panel, mrt::TypeOf<Game::DevelopmentStagePanel>::Get(),
-                            {"director", "container", "categoryTitles", "featureSource", "stageRequest", "request", "notification", "selectedData",
+                            {"director", "runningGame", "researchDesk", "gameContainer", "container", "categoryTitles", "featureSource", "stageRequest", "request", "notification", "selectedData",
                              "scrollCurve", "scrollTarget", "layoutGroup", "startPanel", "closeButton", "backgroundButton", "titleKey", "reporter",
                              "sound", "scaler", "extraWidget", "companionA", "companionB"});
         EXPECT_EQ(panel->focusSliders->sliders->Count(), 3);
@@ -93,7 +93,7 @@ namespace DevelopmentScreensTestsFile
         const auto panel = ScriptOn<Game::ActivityBookingPanel>(object);
         ASSERT_TRUE(panel);
         ExpectReferencesSet(*panel, mrt::TypeOf<Game::ActivityBookingPanel>::Get(),
-                            {"gameDirector", "tutorial", "selectedKey", "closeButton", "backgroundButton", "titleKey", "reporter", "sound", "scaler",
+                            {"runningGame", "staffSearch", "tutorial", "selectedKey", "closeButton", "backgroundButton", "titleKey", "reporter", "sound", "scaler",
                              "extraWidget", "companionA", "companionB"});
         ASSERT_EQ(panel->optionToggles->Count(), 3);
         for (const mrt::Ref<Game::SelectableButtonWidget>& toggle : *panel->optionToggles)
@@ -114,7 +114,7 @@ namespace DevelopmentScreensTestsFile
         const auto panel = ScriptOn<Game::HireCandidatePanel>(object);
         ASSERT_TRUE(panel);
         ExpectReferencesSet(*panel, mrt::TypeOf<Game::HireCandidatePanel>::Get(),
-                            {"gameDirector", "resultController", "request", "candidate", "closeButton", "backgroundButton", "titleKey", "reporter", "sound",
+                            {"runningGame", "resultController", "staffSearch", "container", "request", "candidate", "closeButton", "backgroundButton", "titleKey", "reporter", "sound",
                              "scaler", "extraWidget", "companionA", "companionB"});
         ASSERT_TRUE(panel->itemPrefab);
         EXPECT_TRUE(panel->itemPrefab->nameText && panel->itemPrefab->detailText && panel->itemPrefab->button);

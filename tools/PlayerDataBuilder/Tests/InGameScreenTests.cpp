@@ -50,7 +50,7 @@ namespace InGameScreenTestsFile
     // running game fills (services made by the installers).
     void ExpectDeclaredReferencesSet(mrt::Object& instance, mrt::ClassInfo* klass)
     {
-        PlayerDataTest::ExpectReferencesSet(instance, klass, {"director", "gameDirector", "runningGame", "resultController", "effectsApplier", "autoShow"});
+        PlayerDataTest::ExpectReferencesSet(instance, klass, {"director", "gameDirector", "runningGame", "interfaceState", "resultController", "effectsApplier", "autoShow"});
     }
 
     class InGameScreen : public PlayerDataTest::FirstSceneTest

@@ -9,6 +9,7 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffState.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/ScreenServices.h"
 #include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/Tests/DevelopmentPanelSupport.h"
 #include "managed/text-mesh/components/CanvasText.h"
@@ -28,7 +29,8 @@ namespace ActivityBookingPanelTestsFile
             DevelopmentPanelFixture::SetUp();
             panel = NewPanel<ActivityBookingPanel>("ActivityBookingPanel", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->gameDirector = director;
+            panel->runningGame = director;
+            Game::ScreenServices::GivePanelItsRecords(panel, *director);
             const mrt::Ref<VE::GameObject> confirm = ButtonObject("ConfirmButton");
             confirm->get_transform()->SetParent(go->get_transform(), false);
             panel->confirmButton = confirm->AddComponent<Game::ButtonWidget>();

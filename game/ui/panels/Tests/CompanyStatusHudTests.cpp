@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "game/ui/ScreenServices.h"
 #include "game/model/staff/Character.h"
 #include "game/rules/TutorialController.h"
 #include "game/foundation/core/GameConfig.h"
@@ -246,8 +247,9 @@ namespace CompanyStatusHudWorldTestsFile
             ui->Screens = world->panels;
             hud = NewPanel<CompanyStatusHud>("Company HUD", false);
             const mrt::Ref<VE::GameObject> go = hud->get_gameObject();
-            hud->gameDirector = director;
+            hud->runningGame = director;
             hud->resultController = ui;
+            Game::ScreenServices::GivePanelItsRecords(hud, *director);
             hud->counterText = UiObject("Counter", go)->AddComponent<MTX_CanvasText>();
             hud->hireButton = ButtonIn(go, "HireButton");
             hud->hireButton->Awake();
@@ -447,18 +449,22 @@ namespace CompanyStatusHudWorldTestsFile
         EXPECT_EQ(seen("hint43"), 1);
     }
 
-    // The scene's HUD and pages card name no director, controller or
-    // tutorial: they take the running game's from the root, so the hint
-    // stands the game and a later tap opens the search.
+    // The scene's HUD and pages card name no running game, controller or
+    // tutorial: the HUD takes the root's game, and the UI root hands it the
+    // game's controller and tutorial, so the hint stands the game and a later
+    // tap opens the search.
     TEST_F(CompanyStatusHudWorldTest, ASceneHudTakesTheRunningGamesControllerAndItsHintStandsTheGame)
     {
         const mrt::Ref<Game::NotificationPagesPanel> pages = NewPanel<Game::NotificationPagesPanel>("Pages", false);
         host->Register(pages, mrt::TypeOf<Game::NotificationPagesPanel>::Get());
         root->Director = director;
         director->GameUiController = ui;
-        hud->gameDirector = nullptr;
+        hud->runningGame = nullptr;
         hud->resultController = nullptr;
         hud->tutorial = nullptr;
+        hud->interfaceState = nullptr;
+        Game::ScreenServices::GivePanelItsRecords(hud, *director);
+        EXPECT_EQ(hud->resultController.Get(), ui.Get());
         hud->ShowHireMarker(1, 4);
         company->stageCounter = 1;
         ASSERT_FALSE(director->IsPausedBy(true));

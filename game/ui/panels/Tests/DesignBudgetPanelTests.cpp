@@ -45,7 +45,8 @@ namespace DesignBudgetPanelTestsFile
 
             panel = NewPanel<DesignBudgetPanel>("DesignBudgetPanel", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->director = director;
+            panel->runningGame = director;
+            panel->pending = director->Pending;
             panel->featureSource = world->weekly;
             panel->categoryTitles = registry;
             GiveTickListParts(*panel);

@@ -33,7 +33,7 @@ namespace DevelopmentProgressHudTestsFile
         {
             WorldPanelFixture::SetUp();
             statusHud = NewPanel<Game::CompanyStatusHud>("Company HUD", false);
-            statusHud->gameDirector = director;
+            statusHud->runningGame = director;
             statusHud->counterText = UiObject("Counter", statusHud->get_gameObject())->AddComponent<MTX_CanvasText>();
             const mrt::Ref<VE::GameObject> marker = UiObject("Marker prefab");
             marker->SetActive(false);

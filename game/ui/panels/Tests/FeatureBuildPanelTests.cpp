@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/flow/DirectorScreenLinks.h"
 #include "game/flow/DirectorState.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/SaveConversion.h"
@@ -34,7 +35,9 @@ namespace FeatureBuildPanelTestsFile
                 registry->AlwaysOfferedItems->Add(item);
 
             panel = NewPanel<FeatureBuildPanel>("FeatureBuildPanel", false);
-            panel->director = director;
+            panel->runningGame = director;
+            panel->researchDesk = Game::ResearchDeskOf(*director);
+            panel->pending = director->Pending;
             panel->featureSource = world->weekly;
             panel->categoryTitles = registry;
             GiveTickListParts(*panel);

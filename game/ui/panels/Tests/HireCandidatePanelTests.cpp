@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/ui/ScreenServices.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/HireCandidatePanel.h"
@@ -49,8 +50,9 @@ namespace HireCandidatePanelTestsFile
             director->UiState->StaffSearch = search;
 
             panel = NewPanel<HireCandidatePanel>("HireCandidatePanel", false);
-            panel->gameDirector = director;
+            panel->runningGame = director;
             panel->resultController = ui;
+            Game::ScreenServices::GivePanelItsRecords(panel, *director);
             const mrt::Ref<VE::GameObject> confirm = ButtonObject("ConfirmButton");
             confirm->get_transform()->SetParent(panel->get_transform(), false);
             panel->confirmButton = confirm->AddComponent<Game::ButtonWidget>();

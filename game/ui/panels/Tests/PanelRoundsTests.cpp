@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/SanitizerBuild.h"
+#include "game/flow/DirectorScreenLinks.h"
 #include "game/flow/GameLoading.h"
 #include "game/flow/DirectorState.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
@@ -131,7 +132,8 @@ namespace PanelRoundsTestsFile
             }
             const auto panel = NewPanel<Game::ResearchChoicePanel>("ResearchChoice", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->director = director;
+            panel->runningGame = director;
+            panel->researchDesk = Game::ResearchDeskOf(*director);
             panel->categoryTitles = mrt::New<Game::GameDataRegistry>();
             WireSections<Game::ResearchChoicePanel, Game::ResearchEntryView>(*panel, static_cast<int>(panel->get_Categories().size()));
             const mrt::Ref<Game::SwitchableView> home = panel->scrollView->get_gameObject()->AddComponent<Game::SwitchableView>();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/DirectorScreenLinks.h"
 #include "game/flow/DirectorResearch.h"
 #include "game/flow/DirectorState.h"
 #include "game/flow/PanelServices.h"
@@ -65,7 +66,8 @@ namespace ResearchChoicePanelTestsFile
 
             panel = NewPanel<ResearchChoicePanel>("ResearchChoice", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->director = director;
+            panel->runningGame = director;
+            panel->researchDesk = Game::ResearchDeskOf(*director);
             panel->categoryTitles = mrt::New<Game::GameDataRegistry>();
             WireSections<Game::ResearchChoicePanel, Game::ResearchEntryView>(*panel, static_cast<int>(panel->get_Categories().size()));
             const mrt::Ref<Game::SwitchableView> home = panel->scrollView->get_gameObject()->AddComponent<Game::SwitchableView>();

@@ -33,6 +33,14 @@
 #include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/NewCompanyPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
+#include "game/flow/DirectorScreenLinks.h"
+#include "game/flow/InterfaceState.h"
+#include "game/flow/ResearchDesk.h"
+#include "game/flow/StaffActionCatalog.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/StaffSearchScreen.h"
+#include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/panels/StaffResearchPanel.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/CommandButton.h"
@@ -239,6 +247,59 @@ namespace ScreenServicesTestsFile
         const auto member = mrt::New<Game::Character>();
         member->id = mrt::Str("m1");
         runs->EndRunOf(*member);
+    }
+
+    // The staff panels get the search they book and close, the research
+    // desk and the interface state; the desk and the state are asked each
+    // time, so a catalogue wired later and the state a load puts in place
+    // are the ones read.
+    TEST_F(ScreenServicesTest, TheStaffPanelsGetTheirSearchDeskAndInterfaceState)
+    {
+        const auto director = mrt::New<Game::GameDirector>();
+        const auto ui = mrt::New<Game::GameUiController>();
+        director->GameUiController = ui;
+        const auto hud = NewPanel<Game::CompanyStatusHud>("Hud", false);
+        const auto booking = NewPanel<Game::ActivityBookingPanel>("Booking", false);
+        const auto hire = NewPanel<Game::HireCandidatePanel>("Hire", false);
+        const auto research = NewPanel<Game::StaffResearchPanel>("StaffResearch", false);
+        for (const mrt::Ref<Game::PanelBase>& panel : {mrt::Ref<Game::PanelBase>(hud), mrt::Ref<Game::PanelBase>(booking), mrt::Ref<Game::PanelBase>(hire), mrt::Ref<Game::PanelBase>(research)})
+            Game::ScreenServices::GivePanelItsRecords(panel, *director);
+        EXPECT_EQ(hud->resultController.Get(), ui.Get());
+        EXPECT_EQ(hire->resultController.Get(), ui.Get());
+        for (const mrt::Ref<Game::StaffSearchScreen>& search : {booking->staffSearch, hire->staffSearch})
+        {
+            ASSERT_TRUE(search);
+            EXPECT_EQ(search->Director.Get(), static_cast<Game::IGameSession*>(director.Get()));
+            EXPECT_EQ(search->Ui.Get(), ui.Get());
+        }
+        ASSERT_TRUE(hud->interfaceState && research->researchDesk);
+        director->UiState = mrt::New<Game::UiState>();
+        director->UiState->SelectedCharacterId = mrt::Str("m3");
+        const auto catalog = VE::ScriptableObject::CreateInstance<Game::StaffActionCatalog>();
+        director->StaffActions = catalog;
+        EXPECT_EQ(hud->interfaceState->GetUiState().Get(), director->UiState.Get());
+        EXPECT_EQ(research->researchDesk->GetStaffActions().Get(), catalog.Get());
+        EXPECT_EQ(mrt::ToUtf8(research->researchDesk->GetSelectedMemberId()), "m3");
+        EXPECT_EQ(research->researchDesk->GetActiveResearch().Get(), director->ActiveResearch.Get());
+    }
+
+    // A panel that outlives the director holds its desk and interface state
+    // weakly: they then read nothing and start nothing.
+    TEST_F(ScreenServicesTest, TheDeskAndInterfaceStateOfAGoneDirectorReachNothing)
+    {
+        auto director = mrt::New<Game::GameDirector>();
+        director->StaffActions = VE::ScriptableObject::CreateInstance<Game::StaffActionCatalog>();
+        const mrt::Ref<Game::IResearchDesk> desk = Game::ResearchDeskOf(*director);
+        const mrt::Ref<Game::IInterfaceState> state = Game::InterfaceStateOf(*director);
+        ASSERT_TRUE(desk->GetStaffActions() && state->GetUiState());
+        director = nullptr;
+        EXPECT_FALSE(desk->GetStaffActions());
+        EXPECT_FALSE(desk->GetActiveResearch());
+        EXPECT_FALSE(desk->GetSelectedMemberId());
+        EXPECT_FALSE(state->GetUiState());
+        desk->StartResearch(mrt::New<Game::ResearchItem>(), mrt::Str("research"));
+        desk->StartTopicResearch(mrt::Str("topic"));
+        state->ShowDueNotifications();
     }
 
     TEST_F(ScreenServicesTest, ACommandButtonFindsItsButtonBelowIt)

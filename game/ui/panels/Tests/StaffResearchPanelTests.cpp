@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Injection/Container.h"
+#include "game/flow/DirectorScreenLinks.h"
 #include "game/flow/DirectorState.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
@@ -51,7 +52,8 @@ namespace StaffResearchPanelTestsFile
 
             panel = NewPanel<StaffResearchPanel>("StaffResearch", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->director = director;
+            panel->runningGame = director;
+            panel->researchDesk = Game::ResearchDeskOf(*director);
             panel->researchCatalog = catalog;
             WireSections<StaffResearchPanel, Game::StaffActionEntryView>(*panel, 5);
             const mrt::Ref<VE::GameObject> confirm = ButtonObject("ConfirmButton");
@@ -190,6 +192,23 @@ namespace StaffResearchPanelTestsFile
         EXPECT_FALSE(panel->get_Member());
         EXPECT_EQ(CountWith(TallowinCommonCore::LogLevel::Error, std::string(StaffResearchPanel::kNoMemberError) + "nobody"), 1);
         EXPECT_EQ(panel->sections.size(), 5u);
+    }
+
+    // Handed in when the screens wake, the research desk is asked at each
+    // opening: the catalogue wired after the wake and the interface state a
+    // load put in place are the ones the panel shows.
+    TEST_F(StaffResearchPanelTest, TheCatalogueAndTheSelectionComeFromTheDeskWhenThePanelOpens)
+    {
+        panel->researchCatalog = nullptr;
+        director->StaffActions = catalog;
+        director->UiState = mrt::New<Game::UiState>();
+        director->UiState->SelectedCharacterId = mrt::Str("m7");
+        Open();
+        Frames(8);
+        ASSERT_TRUE(panel->get_Member());
+        EXPECT_EQ(mrt::ToUtf8(panel->get_Member()->id), "m7");
+        EXPECT_EQ(panel->researchCatalog.Get(), catalog.Get());
+        EXPECT_EQ(Entries().size(), 4u);
     }
 
     TEST_F(StaffResearchPanelTest, TheBackKeyClosesWithoutStartingAnything)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/DirectorScreenLinks.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
@@ -102,7 +103,8 @@ namespace SectionedListPanelTestsFile
             panel = go->AddComponent<TestPanel>();
             panel->appRoot = Game::AppRoot::Get();
             panel->sound = sound;
-            panel->director = director;
+            panel->runningGame = director;
+            panel->researchDesk = Game::ResearchDeskOf(*director);
             panel->container = mrt::New<injection::Container>();
 
             mrt::Ref<VE::GameObject> strip = UiObject("Strip", go);
