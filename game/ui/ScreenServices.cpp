@@ -52,6 +52,12 @@
 #include "game/flow/GameLoading.h"
 #include "game/flow/PresetStart.h"
 #include "game/flow/NotificationAutoShow.h"
+#include "game/flow/AutoSave.h"
+#include "game/flow/DirectorCreation.h"
+#include "game/flow/DirectorSaving.h"
+#include "game/flow/GameCreation.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/rules/TutorialController.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
@@ -447,6 +453,10 @@ namespace Game
             if (!score->genres)
                 score->genres = director.Genres;
         }
+        // The creation, development and release screens: the game creation
+        // and the autosave of the running game, the processor the rules run with.
+        if (const auto hud = mrt::As<DevelopmentProgressHud>(panel); hud && !hud->creation)
+            hud->creation = director.Creation().GetGameCreation(director);
     }
 
     void ScreenServices::SupplyScenePanels(AppRoot& root)
