@@ -455,6 +455,15 @@ namespace Game
         }
         // The creation, development and release screens: the game creation
         // and the autosave of the running game, the processor the rules run with.
+        if (const auto making = mrt::As<GameCreationPanel>(panel))
+        {
+            if (!making->creation)
+                making->creation = director.Creation().GetGameCreation(director);
+            if (!making->autoSave)
+                making->autoSave = director.Saving().GetAutoSave();
+            if (!making->weeklyProcessor)
+                making->weeklyProcessor = director.WeeklyProcessor;
+        }
         if (const auto hud = mrt::As<DevelopmentProgressHud>(panel); hud && !hud->creation)
             hud->creation = director.Creation().GetGameCreation(director);
     }
