@@ -189,7 +189,6 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/ActivityBookingPanel.cpp"
   "game/ui/panels/CompanyStatusHud.cpp"
   "game/ui/panels/ContinuePanel.cpp"
-  "game/ui/panels/DevelopmentStagePanel.cpp"
   "game/ui/panels/HireCandidatePanel.cpp"
   "game/ui/panels/MainCommandActions.cpp"
   "game/ui/panels/MainMenuPanel.cpp"

@@ -466,6 +466,17 @@ namespace Game
         }
         if (const auto hud = mrt::As<DevelopmentProgressHud>(panel); hud && !hud->creation)
             hud->creation = director.Creation().GetGameCreation(director);
+        if (const auto stage = mrt::As<DevelopmentStagePanel>(panel))
+        {
+            if (!stage->creation)
+                stage->creation = director.Creation().GetGameCreation(director);
+            if (!stage->autoSave)
+                stage->autoSave = director.Saving().GetAutoSave();
+            if (!stage->stageAreas)
+                stage->stageAreas = director.ItemCatalog;
+            if (!stage->featureSource)
+                stage->featureSource = director.WeeklyProcessor;
+        }
     }
 
     void ScreenServices::SupplyScenePanels(AppRoot& root)
