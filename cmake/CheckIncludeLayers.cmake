@@ -182,8 +182,8 @@ set(VZ_LAYER_EXCEPTIONS
 # The panels see the running game through game/model/RunningGame.h and are
 # handed the records they read by the screen's installer
 # (ScreenServices::GivePanelItsRecords); only these, which drive the game
-# (start, menu, saves, creation, development, release, the main screen and
-# its commands, the developers' panel), include the director. A row that no
+# (start, menu, saves, the main screen and its commands, the developers'
+# panel), include the director. A row that no
 # include uses any more is an error, so the list only shrinks.
 set(VZ_DIRECTOR_PANELS
   "game/ui/panels/ActivityBookingPanel.cpp"
@@ -196,7 +196,6 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/MainScreenPanel.cpp"
   "game/ui/panels/NewCompanyPanel.cpp"
   "game/ui/panels/NewCompanyPanel.h"
-  "game/ui/panels/ReleaseReportPanel.cpp"
   "game/ui/panels/SaveSlotsPanel.cpp"
   "game/ui/panels/StaffResearchPanel.cpp"
 )

@@ -477,6 +477,21 @@ namespace Game
             if (!stage->featureSource)
                 stage->featureSource = director.WeeklyProcessor;
         }
+        if (const auto report = mrt::As<ReleaseReportPanel>(panel))
+        {
+            if (!report->creation)
+                report->creation = director.Creation().GetGameCreation(director);
+            if (!report->autoSave)
+                report->autoSave = director.Saving().GetAutoSave();
+            if (!report->releaseRules)
+                report->releaseRules = director.WeeklyProcessor;
+            if (!report->dataRegistry)
+                report->dataRegistry = director.DataRegistry;
+            if (!report->tutorial)
+                report->tutorial = director.Tutorial;
+            if (!report->container)
+                report->container = director.Container;
+        }
     }
 
     void ScreenServices::SupplyScenePanels(AppRoot& root)
