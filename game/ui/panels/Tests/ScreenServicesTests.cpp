@@ -30,6 +30,7 @@
 #include "game/flow/DirectorCreation.h"
 #include "game/flow/DirectorSaving.h"
 #include "game/flow/GameCreation.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/messages/Notification.h"
 #include "game/ui/panels/DevelopmentProgressHud.h"
@@ -229,6 +230,26 @@ namespace ScreenServicesTestsFile
         creation->AdvanceCreationStep();
         creation->AbandonProject();
         creation->FinishBugFixing();
+    }
+
+    // The autosave a screen asks for is written two frames on; one whose
+    // director has ended by then writes nothing.
+    TEST_F(ScreenServicesTest, TheAutosaveIsWrittenTwoFramesOnAndNothingOnceTheDirectorHasEnded)
+    {
+        RegisterSlotJournal();
+        const mrt::Ref<SlotJournal> saves = mrt::New<SlotJournal>();
+        auto world = std::make_unique<DirectorTest::DirectorWorld>();
+        world->director->Saves = saves;
+        const mrt::Ref<Game::IAutoSave> autoSave = world->director->Saving().GetAutoSave();
+        EXPECT_EQ(autoSave.Get(), Game::AutoSaveOf(world->director.Get()).Get()) << "one link per director";
+        autoSave->AutoSaveSoon();
+        EXPECT_EQ(SavesByFrame(*saves, 4), (std::vector<size_t>{0, 0, 0, 1}));
+        ASSERT_EQ(saves->saved.size(), 1u);
+        EXPECT_EQ(saves->saved[0], "autosave");
+
+        autoSave->AutoSaveSoon();
+        world.reset();
+        EXPECT_EQ(SavesByFrame(*saves, 4), (std::vector<size_t>{1, 1, 1, 1}));
     }
 
     // A panel that outlives the director holds its research runs weakly:
