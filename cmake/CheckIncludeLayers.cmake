@@ -182,19 +182,13 @@ set(VZ_LAYER_EXCEPTIONS
 # The panels see the running game through game/model/RunningGame.h and are
 # handed the records they read by the screen's installer
 # (ScreenServices::GivePanelItsRecords); only these, which drive the game
-# (start, menu, saves, creation, development, release, the main screen and
-# its commands, the developers' panel), include the director. A row that no
+# (the main screen and its commands, the developers' panel), include the
+# director. A row that no
 # include uses any more is an error, so the list only shrinks.
 set(VZ_DIRECTOR_PANELS
-  "game/ui/panels/DevelopmentProgressHud.cpp"
-  "game/ui/panels/DevelopmentStagePanel.cpp"
-  "game/ui/panels/GameCreationPanel.cpp"
-  "game/ui/panels/GameCreationPanel.h"
-  "game/ui/panels/GameCreationStart.cpp"
   "game/ui/panels/MainCommandActions.cpp"
   "game/ui/panels/MainScreenDebugPanel.cpp"
   "game/ui/panels/MainScreenPanel.cpp"
-  "game/ui/panels/ReleaseReportPanel.cpp"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of

@@ -225,6 +225,7 @@ namespace Game
     {
         a.Register<IPresetStart>("Game", "IPresetStart").Abstract();
         a.Register<DirectorPresetStart>("Game", "DirectorPresetStart");
+        RegisterGameCreationLinkClasses(a);
     }
 
     void DirectorCreation::StartFromPreset(const mrt::Ref<PresetEntry>& entry)

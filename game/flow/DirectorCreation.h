@@ -37,6 +37,11 @@ namespace Game
         // The preset start as the picker uses it, made on first use; it
         // reaches the creation only while the owner lives.
         mrt::Ref<class IPresetStart> GetPresetStart(IGameSession& owner);
+        // The creation as its screens use it, the same way.
+        mrt::Ref<class IGameCreation> GetGameCreation(IGameSession& owner);
+        // What the creation reads of the other areas.
+        const mrt::Ref<mrt::Object>& ActiveContractRecord() const { return contracts.ActiveContract; }
+        const mrt::Ref<EngineProject>& EngineUnderConstruction() const { return research.EngineInDevelopment; }
         void AdvanceCreationStep();
         void PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem);
         void StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
@@ -91,7 +96,10 @@ namespace Game
         const DirectorRunState& runState;
         const DirectorAreas& areas;
         mrt::Ref<mrt::Object> m_PresetStart;
+        mrt::Ref<mrt::Object> m_GameCreation;
     };
 
     void RegisterDirectorCreationClasses(mrt::Assembly& assembly);
+    // With the creation's screen link (DirectorGameCreation.cpp).
+    void RegisterGameCreationLinkClasses(mrt::Assembly& assembly);
 }

@@ -97,6 +97,8 @@ namespace Game
         // The loading as the screens use it, made on first use; it reaches
         // the saving only while the director lives.
         mrt::Ref<class IGameLoading> GetGameLoading();
+        // The autosave as the screens ask for it, the same way.
+        mrt::Ref<class IAutoSave> GetAutoSave();
 
     private:
         // Debug builds: whether each kept text of this save's write is the
@@ -115,7 +117,10 @@ namespace Game
         // The released games' texts from the last save's write.
         KeptSaveTexts m_KeptTexts;
         mrt::Ref<mrt::Object> m_GameLoading;
+        mrt::Ref<mrt::Object> m_AutoSave;
     };
 
     void RegisterDirectorSavingClasses(mrt::Assembly& assembly);
+    // With the saving's autosave link (DirectorAutoSave.cpp).
+    void RegisterAutoSaveLinkClasses(mrt::Assembly& assembly);
 }

@@ -175,6 +175,7 @@ namespace Game
     {
         a.Register<IGameLoading>("Game", "IGameLoading").Abstract();
         a.Register<DirectorGameLoading>("Game", "DirectorGameLoading");
+        RegisterAutoSaveLinkClasses(a);
     }
 
     void DirectorSaving::LoadGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, LoadError onError, bool immediate)

@@ -62,6 +62,10 @@
 #include "game/ui/StaffSearchScreen.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "game/flow/AutoSave.h"
+#include "game/flow/DirectorCreation.h"
+#include "game/flow/DirectorSaving.h"
+#include "game/flow/GameCreation.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
@@ -554,6 +558,45 @@ namespace Game
             giveChoiceRecords(*build);
         if (const auto budget = mrt::As<DesignBudgetPanel>(panel))
             giveChoiceRecords(*budget);
+        // The creation, development and release screens: the game creation
+        // and the autosave of the running game, the processor the rules run with.
+        if (const auto making = mrt::As<GameCreationPanel>(panel))
+        {
+            if (!making->creation)
+                making->creation = director.Creation().GetGameCreation(director);
+            if (!making->autoSave)
+                making->autoSave = director.Saving().GetAutoSave();
+            if (!making->weeklyProcessor)
+                making->weeklyProcessor = director.WeeklyProcessor;
+        }
+        if (const auto hud = mrt::As<DevelopmentProgressHud>(panel); hud && !hud->creation)
+            hud->creation = director.Creation().GetGameCreation(director);
+        if (const auto stage = mrt::As<DevelopmentStagePanel>(panel))
+        {
+            if (!stage->creation)
+                stage->creation = director.Creation().GetGameCreation(director);
+            if (!stage->autoSave)
+                stage->autoSave = director.Saving().GetAutoSave();
+            if (!stage->stageAreas)
+                stage->stageAreas = director.ItemCatalog;
+            if (!stage->featureSource)
+                stage->featureSource = director.WeeklyProcessor;
+        }
+        if (const auto report = mrt::As<ReleaseReportPanel>(panel))
+        {
+            if (!report->creation)
+                report->creation = director.Creation().GetGameCreation(director);
+            if (!report->autoSave)
+                report->autoSave = director.Saving().GetAutoSave();
+            if (!report->releaseRules)
+                report->releaseRules = director.WeeklyProcessor;
+            if (!report->dataRegistry)
+                report->dataRegistry = director.DataRegistry;
+            if (!report->tutorial)
+                report->tutorial = director.Tutorial;
+            if (!report->container)
+                report->container = director.Container;
+        }
     }
 
     void ScreenServices::SupplyScenePanels(AppRoot& root)

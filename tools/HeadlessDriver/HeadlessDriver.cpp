@@ -1227,11 +1227,11 @@ namespace driver
     {
         auto awards = mrt::New<Game::ReleaseAwards>();
         awards->company = m_Director->Company;
-        Game::ReleaseReportPanel::ConnectAwards(*awards, m_Director);
+        Game::ReleaseReportPanel::ConnectAwards(*awards, m_Director->DataRegistry, m_Director->Tutorial, m_Director->Container);
         if (!awards->levels)
             return;
         awards->Prepare();
-        Game::ReleaseReportPanel::ShowReportHint(m_Director.Get());
+        Game::ReleaseReportPanel::ShowReportHint(m_Director->Tutorial.Get());
         Game::ReleaseAwards::ApplyAwards(awards->allAwards);
         Game::ReleaseReportPanel::ScheduleAwardNotices(*m_Director->Company, *awards);
     }

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
-#include "game/flow/DirectorCreation.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
+#include "game/flow/GameCreation.h"
+#include "game/model/RunningGame.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TimedRoutines.h"
@@ -52,15 +53,18 @@ namespace Game
     DevelopmentProgressHud::DevelopmentProgressHud() : kindStyles(mrt::New<mrt::List<mrt::Ref<BadgeStyle>>>()) {}
     DevelopmentProgressHud::~DevelopmentProgressHud() = default;
 
-    mrt::Ref<GameDirector> DevelopmentProgressHud::Director()
+    mrt::Ref<Company> DevelopmentProgressHud::RunningCompany()
     {
-        if (gameDirector)
-            return gameDirector;
-        const mrt::Ref<AppRoot>& root = appRoot;
-        if (!root)
-            return nullptr;
-        // Asked every frame.
-        return mrt::Ref<GameDirector>(AsGameDirector(root->Director.Get()));
+        const mrt::Ref<ICompanySource> source = companySource ? companySource : mrt::Ref<ICompanySource>(RootRunningGame());
+        return source ? source->GetCompany() : nullptr;
+    }
+
+    mrt::Ref<IGameCreation> DevelopmentProgressHud::Creation()
+    {
+        if (creation)
+            return creation;
+        // Asked every frame; the root's running game may come later than the display.
+        return appRoot ? GameCreationOf(appRoot->Director.Get()) : nullptr;
     }
 
     // ---- texts ----
@@ -321,12 +325,12 @@ namespace Game
         SetBadgeAlpha(2, 1.0f);
         SetBadgeAlpha(0, 0.0f);
         mrt::Ref<mrt::String> name;
-        if (const mrt::Ref<GameDirector> director = Director())
+        if (const mrt::Ref<IGameCreation> making = Creation())
         {
-            if (const mrt::Ref<Contract> contract = director->GetActiveContract())
+            if (const mrt::Ref<Contract> contract = making->GetActiveContract())
                 name = contract->Title;
-            else if (director->Creation().ActivePreset)
-                name = StaticHelpers::LocaGet(director->Creation().ActivePreset->labelKey);
+            else if (const mrt::Ref<PresetEntry> preset = making->ActivePreset())
+                name = StaticHelpers::LocaGet(preset->labelKey);
         }
         SetText(titleText, name);
         SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kPresetKey)));
@@ -342,8 +346,9 @@ namespace Game
         for (int32_t kind : {1, 2, 0})
             SetBadgeAlpha(kind, 0.0f);
         SetBadgeAlpha(4, 1.0f);
-        const mrt::Ref<GameDirector> director = Director();
-        SetText(titleText, director && director->EngineInDevelopment ? director->EngineInDevelopment->name : nullptr);
+        const mrt::Ref<IGameCreation> making = Creation();
+        const mrt::Ref<EngineProject> engine = making ? making->EngineInDevelopment() : nullptr;
+        SetText(titleText, engine ? engine->name : nullptr);
         SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kFeatureBuildKey)));
         SetTextAlpha(titleText, 1.0f);
         mode = 3;
@@ -363,15 +368,15 @@ namespace Game
         for (int32_t kind : {1, 2, 0})
             SetCount(kind, 0);
         SetProgress({}, false);
-        if (const mrt::Ref<GameDirector> director = Director())
-            director->Creation().BubblesInFlight = 0;
+        if (const mrt::Ref<IGameCreation> making = Creation())
+            making->ClearBubblesInFlight();
         mode = 0;
     }
 
     void DevelopmentProgressHud::ShowProjectTitle()
     {
-        const mrt::Ref<GameDirector> director = Director();
-        const mrt::Ref<GameProject> project = director && director->Company ? director->Company->currentProject : nullptr;
+        const mrt::Ref<Company> company = RunningCompany();
+        const mrt::Ref<GameProject> project = company ? company->currentProject : nullptr;
         if (!project || !project->topic || !project->genre)
             return;
         SetText(titleText, project->name);
@@ -397,19 +402,20 @@ namespace Game
 
     void DevelopmentProgressHud::RefreshCounts()
     {
-        const mrt::Ref<GameDirector> director = Director();
-        if (!director)
+        const mrt::Ref<IGameCreation> making = Creation();
+        if (!making)
             return;
-        if (const mrt::Ref<GameProject> project = director->Company ? director->Company->currentProject : nullptr)
+        const mrt::Ref<Company> company = RunningCompany();
+        if (const mrt::Ref<GameProject> project = company ? company->currentProject : nullptr)
         {
             // The project's three values in its declaration order.
             SetCount(2, project->techPoints);
             SetCount(0, project->bugs);
             SetCount(1, project->designPoints);
         }
-        else if (director->EngineInDevelopment)
-            SetCount(4, StaticHelpers::NearestInt(director->EngineInDevelopment->elapsed));
-        else if (const mrt::Ref<Contract> contract = director->GetActiveContract())
+        else if (const mrt::Ref<EngineProject> engine = making->EngineInDevelopment())
+            SetCount(4, StaticHelpers::NearestInt(engine->elapsed));
+        else if (const mrt::Ref<Contract> contract = making->GetActiveContract())
         {
             SetCount(1, StaticHelpers::NearestInt(contract->RemainingAmountA));
             SetCount(2, StaticHelpers::NearestInt(contract->RemainingAmountB));
@@ -524,8 +530,8 @@ namespace Game
     {
         if (!IsLive(releaseButton))
             return;
-        const mrt::Ref<GameDirector> director = Director();
-        const bool polishing = director && director->IsBugFixingStage() && !director->IsBugFixingComplete();
+        const mrt::Ref<IGameCreation> making = Creation();
+        const bool polishing = making && making->IsBugFixingStage() && !making->IsBugFixingComplete();
         const mrt::Ref<VE::GameObject> button = releaseButton->get_gameObject();
         if (button->get_activeSelf() != polishing)
             button->SetActive(polishing);
@@ -544,8 +550,8 @@ namespace Game
 
     void DevelopmentProgressHud::OnReleaseClicked()
     {
-        if (const mrt::Ref<GameDirector> director = Director())
-            director->FinishBugFixing();
+        if (const mrt::Ref<IGameCreation> making = Creation())
+            making->FinishBugFixing();
         ShowReleaseWhilePolishing();
     }
 
@@ -682,7 +688,8 @@ namespace Game
     void DevelopmentProgressHud::Bind(mrt::ClassBuilder<DevelopmentProgressHud>& c)
     {
         c.Field("settings", &DevelopmentProgressHud::settings);
-        c.Field("gameDirector", &DevelopmentProgressHud::gameDirector);
+        c.Field("companySource", &DevelopmentProgressHud::companySource);
+        c.Field("creation", &DevelopmentProgressHud::creation);
         c.Field("titleText", &DevelopmentProgressHud::titleText);
         c.Field("statusText", &DevelopmentProgressHud::statusText);
         c.Field("detailText", &DevelopmentProgressHud::detailText);

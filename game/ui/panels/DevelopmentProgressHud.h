@@ -42,8 +42,9 @@ namespace Game
     class ButtonWidget;
     class CompanyStatusHud;
     class GameConfig;
-    class GameDirector;
     class HudCounter;
+    class ICompanySource;
+    class IGameCreation;
 
     // The look of one badge kind: its number's colour and its icon.
     class BadgeStyle final : public mrt::Object
@@ -84,7 +85,10 @@ namespace Game
 
         // ---- set in the scene ----
         mrt::Ref<GameConfig> settings;
-        mrt::Ref<GameDirector> gameDirector;
+        // The running company and the game in the making; the root's
+        // running game's when neither the scene nor the installer set them.
+        mrt::Ref<ICompanySource> companySource;
+        mrt::Ref<IGameCreation> creation;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> titleText;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> statusText;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> detailText;
@@ -170,7 +174,8 @@ namespace Game
         static void SetTextAlpha(const mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText>& text, float alpha);
         static float TextAlpha(const mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText>& text);
         static void SetText(const mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText>& text, const mrt::Ref<mrt::String>& value);
-        mrt::Ref<GameDirector> Director();
+        mrt::Ref<Company> RunningCompany();
+        mrt::Ref<IGameCreation> Creation();
 
         int32_t counts[kKindCount] = {};
         std::unordered_map<MarkerState*, std::pair<mrt::Ref<MarkerState>, mrt::Ref<TallowinCommonCore::CommonBehaviour>>> markerRows;

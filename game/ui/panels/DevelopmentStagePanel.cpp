@@ -5,8 +5,10 @@
 #include <map>
 #include <string>
 
-#include "game/flow/GameDirector.h"
-#include "game/flow/DirectorCreation.h"
+#include "game/flow/AutoSave.h"
+#include "game/flow/GameCreation.h"
+#include "game/flow/SessionParts.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
@@ -37,13 +39,31 @@ namespace Game
 
     DevelopmentStagePanel::DevelopmentStagePanel()
 : sliderColours(mrt::New<mrt::List<VE::Color>>()), focusSlots(mrt::New<mrt::List<mrt::Ref<StaffSlot>>>()),
-          focusItems(mrt::New<GameDirector::AreaList>()), selectedFeatures(mrt::New<Features>())
+          focusItems(mrt::New<CreationState::AreaList>()), selectedFeatures(mrt::New<Features>())
     {
     }
 
+    void DevelopmentStagePanel::ResolveParts()
+    {
+        if (!session && appRoot)
+            session = appRoot->Director;
+        FillMakingLinks(session.Get(), creation, autoSave);
+        // The scene cannot name the running game's processor; it is the one the rules run with.
+        if (const DirectorServices* services = SessionParts::ServicesOf(session.Get()))
+        {
+            if (!featureSource)
+                featureSource = services->WeeklyProcessor;
+            if (!stageAreas)
+                stageAreas = services->ItemCatalog;
+        }
+    }
+
+    Company* DevelopmentStagePanel::RunningCompany() const { return session ? session->GetCompany().Get() : nullptr; }
+
     GameProject* DevelopmentStagePanel::Project() const
     {
-        return director && director->Company ? director->Company->currentProject.Get() : nullptr;
+        const Company* company = RunningCompany();
+        return company ? company->currentProject.Get() : nullptr;
     }
 
     bool DevelopmentStagePanel::Owns(const ResearchItem* feature) const
@@ -59,17 +79,17 @@ namespace Game
 
     std::vector<double>* DevelopmentStagePanel::GetStageDefaults(int32_t stage)
     {
-        if (stage < 1 || stage > 3 || !director)
+        if (stage < 1 || stage > 3 || !creation)
         {
             get_logger()->Error(mrt::Str(kUnknownStageError + std::to_string(stage)));
             return nullptr;
         }
-        return &director->Creation().StageDefaults[static_cast<size_t>(stage - 1)];
+        return creation->StageDefaults(stage);
     }
 
     void DevelopmentStagePanel::StoreStageDefaults()
     {
-        std::vector<double>* defaults = director ? GetStageDefaults(director->CurrentStage()) : nullptr;
+        std::vector<double>* defaults = creation ? GetStageDefaults(creation->CurrentStage()) : nullptr;
         if (!defaults)
             return;
         defaults->resize(3, 0.0);
@@ -116,8 +136,8 @@ namespace Game
         if (!feature || selectedFeatures->Contains(feature))
             return;
         selectedFeatures->Add(feature);
-        if (director && feature->Id)
-            director->Creation().ChosenFeatureIds.emplace_back(feature->Id->View());
+        if (creation && feature->Id)
+            creation->ChosenFeatureIds().emplace_back(feature->Id->View());
         UpdateCost();
         UpdateShares();
     }
@@ -125,8 +145,8 @@ namespace Game
     void DevelopmentStagePanel::OnItemRemoved(const mrt::Ref<ResearchItem>& feature)
     {
         selectedFeatures->Remove(feature);
-        if (director && feature && feature->Id)
-            std::erase(director->Creation().ChosenFeatureIds, std::u16string(feature->Id->View()));
+        if (creation && feature && feature->Id)
+            std::erase(creation->ChosenFeatureIds(), std::u16string(feature->Id->View()));
         UpdateCost();
         UpdateShares();
     }
@@ -134,12 +154,11 @@ namespace Game
     void DevelopmentStagePanel::UpdateWorkloads(const std::vector<double>* shares, bool write)
     {
         GameProject* project = Project();
-        Company* company = director ? director->Company.Get() : nullptr;
+        Company* company = RunningCompany();
         if (!project || !project->HasLargerSize() || !company || !company->staff)
             return;
         const std::vector<double> current = shares ? *shares : NormalizeShares(GetSliderPercentages());
-        if (!featureSource)
-            featureSource = director->WeeklyProcessor;
+        ResolveParts();
         const double scale = featureSource ? featureSource->GetSizeRank(project) : 1.0;
         std::map<std::u16string, double> loads;
         for (const mrt::Ref<Character>& member : *company->staff)
@@ -180,8 +199,7 @@ namespace Game
         const std::vector<double> shares = NormalizeShares(GetSliderPercentages());
         GameProject* project = Project();
         UpdateWorkloads(&shares, false);
-        if (!featureSource && director)
-            featureSource = director->WeeklyProcessor;
+        ResolveParts();
         for (int32_t i = 0; i < focusItems->Count() && i < static_cast<int32_t>(shares.size()); ++i)
         {
             const mrt::Ref<ConfigurationItem>& item = (*focusItems)[i];
@@ -233,11 +251,11 @@ namespace Game
         GameProject* project = Project();
         if (!project)
             return;
-        Company& company = *director->Company;
+        Company& company = *RunningCompany();
         std::vector<mrt::Ref<mrt::String>> staffIds;
         if (ShakeUnstaffedAreas(&staffIds))
             return;
-        const int32_t stage = director->CurrentStage();
+        const int32_t stage = creation->CurrentStage();
         StoreStageDefaults();
         // Each area's rating is its slider's normalized share: untouched
         // sliders give a third each (the raw positions would give an area
@@ -256,30 +274,29 @@ namespace Game
                 project->valuedResearch->Add(feature);
         if (stage == 3)
         {
-            director->Creation().ChosenFeatureIds.clear();
+            std::vector<std::u16string>& chosen = creation->ChosenFeatureIds();
+            chosen.clear();
             for (const mrt::Ref<ResearchItem>& owned : *project->valuedResearch)
                 if (owned && owned->Id)
-                    director->Creation().ChosenFeatureIds.emplace_back(owned->Id->View());
+                    chosen.emplace_back(owned->Id->View());
         }
         if (stageRequest && stageRequest->Completion)
             stageRequest->Completion();
-        // The director's start of the stage writes the same workloads the bars show.
-        director->StartStageTasks(focusItems, staffIds);
+        // The creation's start of the stage writes the same workloads the bars show.
+        creation->StartStageTasks(focusItems, staffIds);
         GoToState(mrt::Str(UiStates::kInGame));
         // Each stage answered is kept, as the game's start is: a large
         // game's months of development otherwise wait for its release for
         // the next autosave, and a closed window plays them again.
-        const mrt::WeakRef<GameDirector> saving(director);
-        AppRoot::RunAfterFrames([saving] {
-            if (const mrt::Ref<GameDirector> d = saving.Lock())
-                d->AutoSave();
-        });
+        if (autoSave)
+            autoSave->AutoSaveSoon();
     }
 
     bool DevelopmentStagePanel::ShakeUnstaffedAreas(std::vector<mrt::Ref<mrt::String>>* staffIds)
     {
         GameProject* project = Project();
-        if (!project || !project->HasLargerSize() || !director || !director->Company)
+        const Company* company = RunningCompany();
+        if (!project || !project->HasLargerSize() || !company)
             return false;
         // Every area needs a member who is still on the staff.
         bool missing = false;
@@ -288,7 +305,7 @@ namespace Game
             const mrt::Ref<StaffSlot> slot = i < focusSlots->Count() ? (*focusSlots)[i] : nullptr;
             const mrt::Ref<DraggableFace> face = IsLive(slot) && IsLive(slot->face) ? slot->face : nullptr;
             const mrt::Ref<mrt::String> id = face ? face->get_CharacterId() : nullptr;
-            if (!id || !director->Company->FindCharacterById(id))
+            if (!id || !company->FindCharacterById(id))
             {
                 missing = true;
                 if (IsLive(slot))
@@ -303,14 +320,12 @@ namespace Game
     mrt::Ref<DevelopmentStagePanel::Features> DevelopmentStagePanel::OfferedFeatures()
     {
         auto offered = mrt::New<Features>();
-        Company* company = director ? director->Company.Get() : nullptr;
-        // The scene cannot name the director's processor; it is the one the rules run with.
-        if (!featureSource && director)
-            featureSource = director->WeeklyProcessor;
+        Company* company = RunningCompany();
+        ResolveParts();
         if (!featureSource || !company)
             return offered;
         // The first stage always offers one feature, whether researched or not.
-        if (director->CurrentStage() == 1 && categoryTitles)
+        if (creation && creation->CurrentStage() == 1 && categoryTitles)
             if (const mrt::Ref<ResearchItem> fixed = categoryTitles->FindResearchItem(mrt::Str(kStageOneFeatureId)))
                 offered->Add(fixed);
         const mrt::Ref<Features> available = featureSource->GetDevelopmentItems(company);
@@ -348,19 +363,16 @@ namespace Game
     void DevelopmentStagePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
         stageRequest = mrt::As<ChoicesArgs>(argument);
-        if (!director && appRoot)
-            director = mrt::As<GameDirector>(appRoot->Director);
-        if (!runningGame)
-            runningGame = director;
+        ResolveParts();
         TickListPanel::OnShown(argument);
-        focusItems = mrt::New<GameDirector::AreaList>();
-        if (const auto items = stageRequest ? mrt::As<GameDirector::AreaList>(stageRequest->Choices) : nullptr)
+        focusItems = mrt::New<CreationState::AreaList>();
+        if (const auto items = stageRequest ? mrt::As<CreationState::AreaList>(stageRequest->Choices) : nullptr)
             for (const mrt::Ref<ConfigurationItem>& item : *items)
                 focusItems->Add(item);
         // A stage notification a save brought back carries no areas (they
         // are not saved with it): they are the stage's own, as when it came.
-        if (focusItems->Count() == 0 && director && director->ItemCatalog)
-            if (const auto areas = director->ItemCatalog->GetStageGroup(director->CurrentStage() - 1))
+        if (focusItems->Count() == 0 && creation && stageAreas)
+            if (const auto areas = stageAreas->GetStageGroup(creation->CurrentStage() - 1))
                 for (const mrt::Ref<ConfigurationItem>& item : *areas)
                     focusItems->Add(item);
         GameProject* project = Project();
@@ -371,7 +383,7 @@ namespace Game
         // A game of the smallest size puts nobody on its areas.
         if (project && !larger && project->details && project->details->AreaAssignments)
             project->details->AreaAssignments->Clear();
-        const int32_t stage = director ? director->CurrentStage() : 0;
+        const int32_t stage = creation ? creation->CurrentStage() : 0;
         std::vector<double>* defaults = GetStageDefaults(stage);
         if (defaults)
         {
@@ -432,7 +444,7 @@ namespace Game
         GameProject* project = Project();
         if (project && !project->HasLargerSize() && project->details && project->details->AreaAssignments)
             project->details->AreaAssignments->Clear();
-        Company* company = director ? director->Company.Get() : nullptr;
+        Company* company = RunningCompany();
         if (!company || !company->staff || !IsLive(staffTemplate) || !IsLive(staffContainer))
             return;
         for (const mrt::Ref<Character>& member : *company->staff)
@@ -445,7 +457,7 @@ namespace Game
                 continue;
             copy->SetActive(true);
             copy->get_transform()->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
-            face->director = director;
+            face->director = session;
             // The panel's rectangle is the area the face is dragged in.
             face->panelAnchor = get_transform();
             face->set_CharacterId(member->id);
@@ -478,7 +490,7 @@ namespace Game
     void DevelopmentStagePanel::ShowAssignments()
     {
         GameProject* project = Project();
-        Company* company = director ? director->Company.Get() : nullptr;
+        Company* company = RunningCompany();
         if (!project || !company || !project->details || !project->details->AreaAssignments)
             return;
         for (int32_t i = 0; i < focusItems->Count() && i < focusSlots->Count(); ++i)
@@ -494,7 +506,7 @@ namespace Game
             const auto copy = mrt::As<VE::GameObject>(VE::Object::Instantiate(mrt::Ref<VE::Object>(widget->get_gameObject())));
             if (const mrt::Ref<DraggableFace> face = copy ? copy->GetComponent<DraggableFace>() : nullptr)
             {
-                face->director = director;
+                face->director = session;
                 face->panelAnchor = widget->panelAnchor;
                 face->homeSlot = widget->homeSlot;
                 face->set_CharacterId(memberId);
@@ -534,7 +546,10 @@ namespace Game
     void DevelopmentStagePanel::Bind(mrt::ClassBuilder<DevelopmentStagePanel>& c)
     {
         c.Field("featureSource", &DevelopmentStagePanel::featureSource);
-        c.Field("director", &DevelopmentStagePanel::director).Attr<injection::InjectAttribute>();
+        c.Field("session", &DevelopmentStagePanel::session);
+        c.Field("creation", &DevelopmentStagePanel::creation);
+        c.Field("autoSave", &DevelopmentStagePanel::autoSave);
+        c.Field("stageAreas", &DevelopmentStagePanel::stageAreas);
         c.Field("focusSliders", &DevelopmentStagePanel::focusSliders);
         c.Field("sliderColours", &DevelopmentStagePanel::sliderColours);
         c.Field("focusSlots", &DevelopmentStagePanel::focusSlots);

@@ -4,8 +4,8 @@
 // share the stage's work among its three focus areas, staff members are put
 // on the areas (only in games above the smallest size) and optional
 // features are bought. Confirming pays for the new features, keeps the
-// choices with the game, the staff and the director and starts the stage's
-// tasks. The director's "Game Interview" notification opens it with the
+// choices with the game, the staff and the game creation and starts the
+// stage's tasks. The "Game Interview" notification opens it with the
 // stage's areas (a `ChoicesArgs`).
 
 #include <cstdint>
@@ -27,6 +27,11 @@
 
 namespace Game
 {
+    class DevelopmentConfig;
+    class IAutoSave;
+    class IGameCreation;
+    class IGameSession;
+
     class DevelopmentStagePanel final : public TickListPanel
     {
         MRT_CLASS(DevelopmentStagePanel, TickListPanel)
@@ -52,8 +57,13 @@ namespace Game
         DevelopmentStagePanel();
 
         mrt::Ref<WeeklyProcessor> featureSource;
-        // The director the stage's choices go to: the root's when the scene names none.
-        mrt::Ref<GameDirector> director;
+        // The running game (its company, what the faces read), the game
+        // creation, the autosave and the stages' areas; the root's running
+        // game's when neither the scene nor the installer set them.
+        mrt::Ref<IGameSession> session;
+        mrt::Ref<IGameCreation> creation;
+        mrt::Ref<IAutoSave> autoSave;
+        mrt::Ref<DevelopmentConfig> stageAreas;
         // The three focus areas' sliders over their share bar; it takes and
         // gives percentages.
         mrt::Ref<FocusSliderGroup> focusSliders;
@@ -82,7 +92,7 @@ namespace Game
         mrt::Ref<Features> selectedFeatures;
 
         static std::vector<double> NormalizeShares(const std::vector<double>& values) { return CreationState::NormalizeShares(values); }
-        // The director's slider positions of stage 1 to 3; null (logged) for another stage.
+        // The game creation's slider positions of stage 1 to 3; null (logged) for another stage.
         std::vector<double>* GetStageDefaults(int32_t stage);
         void StoreStageDefaults();
         std::vector<double> GetSliderPercentages() const;
@@ -130,6 +140,8 @@ namespace Game
         static void Bind(mrt::ClassBuilder<DevelopmentStagePanel>& c);
 
     private:
+        void ResolveParts();
+        Company* RunningCompany() const;
         GameProject* Project() const;
         bool Owns(const ResearchItem* feature) const;
     };

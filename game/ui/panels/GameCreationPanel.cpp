@@ -3,7 +3,9 @@
 #include <cctype>
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/AutoSave.h"
+#include "game/flow/GameCreation.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
@@ -79,7 +81,8 @@ namespace Game
 
     mrt::Ref<GameProject> GameCreationPanel::Project() const
     {
-        return gameDirector && gameDirector->Company ? gameDirector->Company->currentProject : nullptr;
+        const mrt::Ref<Company> company = session ? session->GetCompany() : nullptr;
+        return company ? company->currentProject : nullptr;
     }
 
     bool GameCreationPanel::IsLocked(bool CreationLocks::*lock) const
@@ -114,11 +117,12 @@ namespace Game
 
     void GameCreationPanel::OnElementAwake()
     {
-        // The running game's director when the scene names none.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
-        if (!weeklyProcessor && gameDirector)
-            weeklyProcessor = gameDirector->WeeklyProcessor;
+        // The running game's parts when neither the scene nor the installer gave them.
+        if (!session && appRoot)
+            session = appRoot->Director;
+        FillMakingLinks(session.Get(), creation, autoSave);
+        if (!weeklyProcessor && session)
+            weeklyProcessor = RunningGame::Rules();
         const mrt::WeakRef<GameCreationPanel> self(mrt::RefTo(this));
         const auto bound = [self](auto method) {
             return ButtonWidget::Handler::FromCallable([self, method] {
@@ -244,7 +248,7 @@ namespace Game
             nameInput->SetText(proposedName);
         if (timerSource)
             timerSource->Begin();
-        gameDirector->PauseGame(kDialogPause);
+        session->PauseGame(kDialogPause);
         UpdateUnlockedRows();
         Refresh();
         // Once more with the rows of this company: a hidden engine row asks for no engine.
@@ -256,8 +260,8 @@ namespace Game
         PanelBase::OnHidden();
         if (timerSource)
             timerSource->Stop();
-        if (request && gameDirector)
-            gameDirector->ResumeGame(kDialogPause);
+        if (request && session)
+            session->ResumeGame(kDialogPause);
         request = nullptr;
     }
 
@@ -265,7 +269,7 @@ namespace Game
 
     void GameCreationPanel::UpdateUnlockedRows()
     {
-        const mrt::Ref<Company>& company = gameDirector->Company;
+        const mrt::Ref<Company> company = session->GetCompany();
         SetShownIfChanged(sizeRow, company->IsSizeChoiceUnlocked());
         const mrt::Ref<GameProject> project = Project();
         if (company->IsAudienceChoiceUnlocked() && project && mrt::String::IsNullOrEmpty(project->audienceText))
@@ -344,8 +348,8 @@ namespace Game
             return;
         RunningGame::Fill(genreFitGrades, RunningGame::Knowledge());
         const mrt::Ref<GameProject> project = Project();
-        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
-        const bool shown = project && project->topic && project->genre && gameDirector->ShowFitHints() && genreFitGrades &&
+        const mrt::Ref<Company> company = session ? session->GetCompany() : nullptr;
+        const bool shown = project && project->topic && project->genre && session->ShowFitHints() && genreFitGrades &&
                            genreFitGrades->IsCombinationKnown(company.Get(), project.Get());
         genreFitLabel->get_gameObject()->SetActive(shown);
         if (!shown)
@@ -394,7 +398,7 @@ namespace Game
         RunningGame::Fill(assetLookup, RunningGame::Sprites());
         RunningGame::Fill(platformCatalog, RunningGame::Platforms());
         if (platform && platformCatalog && assetLookup)
-            sprite = mrt::As<VE::Sprite>(assetLookup->FindByFileName(platformCatalog->GetIconName(platform.Get(), gameDirector->Company->week)));
+            sprite = mrt::As<VE::Sprite>(assetLookup->FindByFileName(platformCatalog->GetIconName(platform.Get(), session->GetCompany()->week)));
         const mrt::Ref<VE::UI::Image> image = button->get_iconImage();
         if (VE::Object::op_Implicit(image))
         {
@@ -408,7 +412,7 @@ namespace Game
         if (!mainNavigator->IsDefaultSelected())
             return;
         const mrt::Ref<GameProject> project = Project();
-        const mrt::Ref<Company>& company = gameDirector->Company;
+        const mrt::Ref<Company> company = session->GetCompany();
         if (!mrt::String::IsNullOrEmpty(project->predecessorId))
         {
             if (const mrt::Ref<GameProject> predecessor = company->FindGameById(project->predecessorId))
@@ -578,8 +582,8 @@ namespace Game
         if (seconds <= kAchievementSeconds || !service || service->IsUnlocked(mrt::Str(kAchievementId)))
             return;
         service->Report(mrt::Str(kAchievementId));
-        if (gameDirector)
-            gameDirector->CheckAchievements();
+        if (session)
+            session->CheckAchievements();
     }
 
     void GameCreationPanel::OnLanguageChanged()
@@ -614,7 +618,9 @@ namespace Game
 
     void GameCreationPanel::Bind(mrt::ClassBuilder<GameCreationPanel>& c)
     {
-        c.Field("gameDirector", &GameCreationPanel::gameDirector);
+        c.Field("session", &GameCreationPanel::session);
+        c.Field("creation", &GameCreationPanel::creation);
+        c.Field("autoSave", &GameCreationPanel::autoSave);
         c.Field("weeklyProcessor", &GameCreationPanel::weeklyProcessor);
         c.Field("assetLookup", &GameCreationPanel::assetLookup);
         c.Field("platformCatalog", &GameCreationPanel::platformCatalog);

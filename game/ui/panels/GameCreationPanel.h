@@ -5,7 +5,7 @@
 // the project option. It edits the company's current project in place. Start
 // checks the choices and opens the confirm pages (the features); Finish
 // writes the choices, the cost and the novelty flags into the project and
-// hands over to the director's development. Back drops the project.
+// hands over to the game creation's development. Back drops the project.
 
 #include <array>
 #include <cstdint>
@@ -13,7 +13,6 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
-#include "game/flow/GameDirector.h"
 #include "game/model/company/Company.h"
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/ToggleWidgets.h"
@@ -31,6 +30,9 @@
 namespace Game
 {
     class CreationLocks;
+    class IAutoSave;
+    class IGameCreation;
+    class IGameSession;
     class KnowledgeService;
     class TwoStateLayout;
     class GameProject;
@@ -101,7 +103,12 @@ namespace Game
         GameCreationPanel();
 
         // ---- set in the scene ----
-        mrt::Ref<GameDirector> gameDirector;
+        // The running game (its company, pause, fit-hint switch and
+        // achievements check); the root's when not set.
+        mrt::Ref<IGameSession> session;
+        // Handed by the screen's installer, as the processor the rules run with.
+        mrt::Ref<IGameCreation> creation;
+        mrt::Ref<IAutoSave> autoSave;
         mrt::Ref<WeeklyProcessor> weeklyProcessor;
         mrt::Ref<ISpriteLookup> assetLookup;
         mrt::Ref<PlatformCatalog> platformCatalog;

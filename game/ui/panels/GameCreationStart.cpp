@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/AutoSave.h"
+#include "game/flow/GameCreation.h"
+#include "game/model/DirectorSeams.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -114,7 +116,8 @@ namespace Game
             RtlTextSetter::SetCanvasText(costText, shown > 0.0 ? StaticHelpers::FormatArgs(LocNoted(kCostKey), {TextFormat::ShortNumber(shown)})
                                                                : mrt::String::Empty());
             // A cost beyond the cash is written in the warning colour, as every price the company cannot pay.
-            const bool covered = gameDirector && gameDirector->Company && shown <= gameDirector->Company->cash;
+            const mrt::Ref<Company> company = session ? session->GetCompany() : nullptr;
+            const bool covered = company && shown <= company->cash;
             const mrt::Ref<AppRoot>& root = appRoot;
             const VE::Color warning = root && root->Config ? root->Config->InsufficientFundsColour : VE::Color(1, 0, 0, 1);
             costText->set_Color(covered ? normalCostColour : warning);
@@ -166,7 +169,7 @@ namespace Game
         {
             if (genreButtons->Count() > 0)
                 (*genreButtons)[0]->Pulse();
-            if (genreButtons->Count() > 1 && gameDirector->Company->IsSecondGenreUnlocked() && !project->secondGenre)
+            if (genreButtons->Count() > 1 && session->GetCompany()->IsSecondGenreUnlocked() && !project->secondGenre)
                 (*genreButtons)[1]->Pulse();
         }
         else if (NonNullPlatformCount() == 0)
@@ -232,7 +235,7 @@ namespace Game
     void GameCreationPanel::FinishCreation()
     {
         ApplyToProject();
-        const mrt::Ref<Company>& company = gameDirector->Company;
+        const mrt::Ref<Company> company = session->GetCompany();
         if (request && request->Notification)
             company->get_NotificationQueue()->Remove(request->Notification);
         if (appRoot && appRoot->Panels)
@@ -240,14 +243,11 @@ namespace Game
             const mrt::Ref<IDevelopmentProgressHud> hud = appRoot->Panels->GetPanel<IDevelopmentProgressHud>();
             hud->ShowProjectTitle();
         }
-        gameDirector->UpdateDevelopmentHud();
-        gameDirector->AdvanceCreationStep();
+        creation->UpdateDevelopmentHud();
+        creation->AdvanceCreationStep();
         GoToUiState(appRoot, UiStates::kInGame);
-        const mrt::WeakRef<GameDirector> director(gameDirector);
-        AppRoot::RunAfterFrames([director] {
-            if (const mrt::Ref<GameDirector> d = director.Lock())
-                d->AutoSave();
-        });
+        if (autoSave)
+            autoSave->AutoSaveSoon();
     }
 
     void GameCreationPanel::ApplyToProject()
@@ -276,11 +276,11 @@ namespace Game
     void GameCreationPanel::ComputeNoveltyFlags()
     {
         const mrt::Ref<GameProject> project = Project();
-        const mrt::Ref<Company>& company = gameDirector->Company;
+        const mrt::Ref<Company> company = session->GetCompany();
         project->MarkNovelty(*company);
         GameCreationRecord& record = *project->creation;
         record.nameChanged = !mrt::String::Equals(project->name, proposedName);
-        if (gameDirector->ActiveContract)
+        if (creation && creation->HasActiveContract())
             record.presetFlag = true;
     }
 
@@ -292,10 +292,10 @@ namespace Game
 
     void GameCreationPanel::RemoveOpeningNotificationAndCancel(const mrt::Ref<Notification>& notification)
     {
-        const mrt::Ref<Company>& company = gameDirector->Company;
+        const mrt::Ref<Company> company = session->GetCompany();
         if (notification)
             company->get_NotificationQueue()->Remove(notification);
-        gameDirector->AbandonProject();
+        creation->AbandonProject();
     }
 
     void AddGameCreationTextKeys(TextKeyList& list)

@@ -6,7 +6,10 @@
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Format.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/AutoSave.h"
+#include "game/flow/GameCreation.h"
+#include "game/flow/SessionParts.h"
+#include "game/model/DirectorSeams.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -74,7 +77,7 @@ namespace Game
     {
     }
 
-    mrt::Ref<Company> ReleaseReportPanel::GetCompany() const { return gameDirector ? gameDirector->Company : nullptr; }
+    mrt::Ref<Company> ReleaseReportPanel::GetCompany() const { return runningGame ? runningGame->GetCompany() : nullptr; }
 
     mrt::Ref<GameProject> ReleaseReportPanel::GetProject() const
     {
@@ -203,11 +206,8 @@ namespace Game
     {
         const mrt::Ref<Company> company = GetCompany();
         awards->company = company;
-        if (gameDirector)
-        {
-            if (!awards->registry)
-                awards->registry = gameDirector->DataRegistry;
-        }
+        if (!awards->registry)
+            awards->registry = dataRegistry;
         itemAwardViews = mrt::New<AwardMap>();
         staffAwardViews = mrt::New<AwardMap>();
         if (!awards->levels)
@@ -488,11 +488,8 @@ namespace Game
         if (const mrt::Ref<Company> company = GetCompany())
             ScheduleAwardNotices(*company, *awards);
         ReleaseProject();
-        const mrt::WeakRef<GameDirector> director(gameDirector);
-        AppRoot::RunAfterFrames([director] {
-            if (const auto d = director.Lock())
-                d->AutoSave();
-        });
+        if (autoSave)
+            autoSave->AutoSaveSoon();
         CloseToGame();
     }
 
@@ -560,15 +557,15 @@ namespace Game
     void ReleaseReportPanel::ReleaseProject()
     {
         const mrt::Ref<Company> company = GetCompany();
-        if (company && company->currentProject && gameDirector && gameDirector->WeeklyProcessor)
-            gameDirector->WeeklyProcessor->ReleaseGame(company.Get());
+        if (company && company->currentProject && releaseRules)
+            releaseRules->ReleaseGame(company.Get());
     }
 
     void ReleaseReportPanel::DiscardProject()
     {
         const mrt::Ref<Company> company = GetCompany();
-        if (company && company->currentProject && gameDirector && gameDirector->WeeklyProcessor)
-            gameDirector->WeeklyProcessor->DiscardGame(company.Get());
+        if (company && company->currentProject && releaseRules)
+            releaseRules->DiscardGame(company.Get());
     }
 
     void ReleaseReportPanel::OnNameEditStarted()
@@ -644,37 +641,48 @@ namespace Game
 
     void ReleaseReportPanel::ResolveServices()
     {
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
-        if (gameDirector)
-            ConnectAwards(*awards, gameDirector);
+        if (!runningGame)
+            runningGame = RootRunningGame();
+        const mrt::Ref<IGameSession> session = mrt::As<IGameSession>(runningGame);
+        FillMakingLinks(session.Get(), creation, autoSave);
+        if (const DirectorServices* services = SessionParts::ServicesOf(session.Get()))
+        {
+            if (!releaseRules)
+                releaseRules = services->WeeklyProcessor;
+            if (!dataRegistry)
+                dataRegistry = services->DataRegistry;
+            if (!tutorial)
+                tutorial = services->Tutorial;
+            if (!container)
+                container = services->Container;
+        }
+        if (runningGame)
+            ConnectAwards(*awards, dataRegistry, tutorial, container);
     }
 
-    void ReleaseReportPanel::ShowReportHint(GameDirector* director)
+    void ReleaseReportPanel::ShowReportHint(TutorialController* tutorial)
     {
-        if (director && director->Tutorial)
-            director->Tutorial->ShowHintNumber(kReportHint);
+        if (tutorial)
+            tutorial->ShowHintNumber(kReportHint);
     }
 
-    void ReleaseReportPanel::ConnectAwards(ReleaseAwards& awards, const mrt::Ref<GameDirector>& gameDirector)
+    void ReleaseReportPanel::ConnectAwards(ReleaseAwards& awards, const mrt::Ref<GameDataRegistry>& registry,
+                                           const mrt::Ref<TutorialController>& tutorial, const mrt::Ref<injection::Container>& c)
     {
-        if (!gameDirector)
-            return;
         if (!awards.registry)
-            awards.registry = gameDirector->DataRegistry;
+            awards.registry = registry;
         if (!awards.showMaxLevelHint)
         {
-            const mrt::WeakRef<GameDirector> director(gameDirector);
-            awards.showMaxLevelHint = [director] {
-                if (const auto d = director.Lock(); d && d->Tutorial)
-                    d->Tutorial->ShowStaffMaxLevelHint();
+            const mrt::WeakRef<TutorialController> hints(tutorial);
+            awards.showMaxLevelHint = [hints] {
+                if (const auto t = hints.Lock())
+                    t->ShowStaffMaxLevelHint();
             };
         }
         if (!awards.localize)
             awards.localize = [](const mrt::Ref<mrt::String>& key) { return StaticHelpers::LocaGetWithNote(key, mrt::Str(kNote)); };
         if (!awards.logger)
             awards.logger = Logger::For<ReleaseReportPanel>();
-        const mrt::Ref<injection::Container>& c = gameDirector->Container;
         if (!c)
             return;
         if (!awards.levels && c->HasBinding(mrt::TypeOf<ExperienceLevels>::Get()))
@@ -700,12 +708,12 @@ namespace Game
         request = mrt::As<ReleaseArgs>(argument);
         if (!request)
             request = mrt::New<ReleaseArgs>();
-        if (gameDirector)
-            gameDirector->PauseGame(true);
+        if (runningGame)
+            runningGame->PauseGame(true);
         SetNameEditing(false);
         BuildStaffEntries();
         PrepareReport();
-        ShowReportHint(gameDirector.Get());
+        ShowReportHint(tutorial.Get());
         ResetView();
         StartSequence();
         const mrt::Ref<GameProject> project = GetProject();
@@ -736,8 +744,8 @@ namespace Game
         PanelBase::OnHidden();
         sequence->Stop();
         const mrt::Ref<Company> company = GetCompany();
-        if (company && gameDirector && gameDirector->DataRegistry)
-            gameDirector->DataRegistry->UnlockNewResearchItems(company.Get());
+        if (company && dataRegistry)
+            dataRegistry->UnlockNewResearchItems(company.Get());
         if (company)
         {
             // So that the report does not open a second time.
@@ -750,14 +758,14 @@ namespace Game
         }
         if (request && request->OnDone)
             request->OnDone();
-        if (gameDirector)
-            gameDirector->ResumeGame(true);
+        if (runningGame)
+            runningGame->ResumeGame(true);
         if (popupPanel)
             popupPanel->Closed.Remove(popupHandler);
-        const mrt::WeakRef<GameDirector> director(gameDirector);
-        AppRoot::RunAfterFrames([director] {
-            if (const auto d = director.Lock())
-                d->AdvanceCreationStep();
+        const mrt::Ref<IGameCreation> making = creation;
+        AppRoot::RunAfterFrames([making] {
+            if (making)
+                making->AdvanceCreationStep();
         });
     }
 
@@ -780,7 +788,13 @@ namespace Game
 
     void ReleaseReportPanel::Bind(mrt::ClassBuilder<ReleaseReportPanel>& c)
     {
-        c.Field("gameDirector", &ReleaseReportPanel::gameDirector);
+        c.Field("runningGame", &ReleaseReportPanel::runningGame);
+        c.Field("creation", &ReleaseReportPanel::creation);
+        c.Field("autoSave", &ReleaseReportPanel::autoSave);
+        c.Field("releaseRules", &ReleaseReportPanel::releaseRules);
+        c.Field("dataRegistry", &ReleaseReportPanel::dataRegistry);
+        c.Field("tutorial", &ReleaseReportPanel::tutorial);
+        c.Field("container", &ReleaseReportPanel::container);
         c.Field("cameraHolder", &ReleaseReportPanel::cameraHolder);
         c.Field("titleText", &ReleaseReportPanel::titleText);
         c.Field("staffEntryTemplate", &ReleaseReportPanel::staffEntryTemplate);

@@ -18,6 +18,7 @@
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/flow/DirectorState.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/StepSequencer.h"
 #include "game/ui/panels/PanelBase.h"
@@ -35,11 +36,21 @@ namespace VezozEngine::TextMesh
     class MTX_TextBase;
 }
 
+namespace injection
+{
+    class Container;
+}
+
 namespace Game
 {
     class ExperienceBarView;
     class CameraHolder;
-    class GameDirector;
+    class GameDataRegistry;
+    class IAutoSave;
+    class IGameCreation;
+    class IRunningGame;
+    class TutorialController;
+    class WeeklyProcessor;
     class NotificationPagesPanel;
     class StaffAwardView;
     class StatCounterWidget;
@@ -58,7 +69,7 @@ namespace Game
         static constexpr double kBonusVolume = 0.3;
         static constexpr double kAwardVolume = 0.2;
         // The header with which the game controller schedules the report.
-        static constexpr const char16_t* kReportKind = GameDirector::kFinishHeader;
+        static constexpr const char16_t* kReportKind = CreationState::kFinishHeader;
         static constexpr int32_t kRaiseType = 3;
         static constexpr int32_t kTopLevelType = 6;
         static constexpr const char16_t* kTitleSeparator = u" - ";
@@ -89,7 +100,17 @@ namespace Game
 
         ReleaseReportPanel();
 
-        mrt::Ref<GameDirector> gameDirector;
+        // The running game (its company and pause), the game creation the
+        // report moves on, the autosave, and the records the awards and the
+        // release read; the root's running game's when neither the scene nor
+        // the installer set them.
+        mrt::Ref<IRunningGame> runningGame;
+        mrt::Ref<IGameCreation> creation;
+        mrt::Ref<IAutoSave> autoSave;
+        mrt::Ref<WeeklyProcessor> releaseRules;
+        mrt::Ref<GameDataRegistry> dataRegistry;
+        mrt::Ref<TutorialController> tutorial;
+        mrt::Ref<injection::Container> container;
         // The office camera rig, found in the office scene when none is set.
         mrt::Ref<CameraHolder> cameraHolder;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> titleText;
@@ -160,10 +181,11 @@ namespace Game
         // What the awards need of the running game (levels, rules, the release
         // processor, the tutorial's hint); the headless player connects its own
         // awards the same way.
-        static void ConnectAwards(ReleaseAwards& awards, const mrt::Ref<GameDirector>& director);
+        static void ConnectAwards(ReleaseAwards& awards, const mrt::Ref<GameDataRegistry>& registry, const mrt::Ref<TutorialController>& tutorial,
+                                  const mrt::Ref<injection::Container>& container);
         // The report's tutorial hint, about the experience a release earns.
         static constexpr int32_t kReportHint = 37;
-        static void ShowReportHint(GameDirector* director);
+        static void ShowReportHint(TutorialController* tutorial);
         // The notices of the raises and the top levels the applied awards gave.
         static void ScheduleAwardNotices(Company& company, const ReleaseAwards& awards);
         void ConfirmDiscard();
@@ -216,7 +238,7 @@ namespace Game
             mrt::Ref<ExperienceBarView> view;
         };
 
-        // What the scene left unset comes from the root's director and its container.
+        // What the scene and the installer left unset comes from the root's running game.
         void ResolveServices();
         void RunSequence(float factor, float realNow);
         void ShowMultiplier(double x);

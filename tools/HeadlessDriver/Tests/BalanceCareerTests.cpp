@@ -259,7 +259,7 @@ TEST_F(BalanceCareerTest, EachReleaseRaisesItsTeamsExperienceByTheReportsAwardOn
         {
             auto awards = mrt::New<Game::ReleaseAwards>();
             awards->company = company;
-            Game::ReleaseReportPanel::ConnectAwards(*awards, world.director);
+            Game::ReleaseReportPanel::ConnectAwards(*awards, world.director->DataRegistry, world.director->Tutorial, world.director->Container);
             awards->Prepare();
             for (const mrt::Ref<Game::Character>& member : *company->staff)
             {

@@ -1368,7 +1368,7 @@ TEST_F(HeadlessDriverTest, AGameNewInItsTopicOrCombinationEarnsItsReleaseBonuses
             }
             auto awards = mrt::New<Game::ReleaseAwards>();
             awards->company = company;
-            Game::ReleaseReportPanel::ConnectAwards(*awards, world.director);
+            Game::ReleaseReportPanel::ConnectAwards(*awards, world.director->DataRegistry, world.director->Tutorial, world.director->Container);
             awards->Prepare();
             pending.topicBonus = has(*awards, Game::ReleaseAwards::kNewTopicKey);
             pending.combinationBonus = has(*awards, Game::ReleaseAwards::kNewCombinationKey);

@@ -63,7 +63,7 @@ namespace DevelopmentScreensTestsFile
         ASSERT_TRUE(panel);
         // The services come from the running game; the rest is the scene's.
         ExpectReferencesSet(*panel, mrt::TypeOf<Game::DevelopmentStagePanel>::Get(),
-                            {"director", "runningGame", "researchDesk", "gameContainer", "container", "categoryTitles", "featureSource", "stageRequest", "request", "notification", "selectedData",
+                            {"runningGame", "researchDesk", "gameContainer", "container", "categoryTitles", "featureSource", "session", "creation", "autoSave", "stageAreas", "stageRequest", "request", "notification", "selectedData",
                              "scrollCurve", "scrollTarget", "layoutGroup", "startPanel", "closeButton", "backgroundButton", "titleKey", "reporter",
                              "sound", "scaler", "extraWidget", "companionA", "companionB"});
         EXPECT_EQ(panel->focusSliders->sliders->Count(), 3);

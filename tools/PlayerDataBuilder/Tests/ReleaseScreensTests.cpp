@@ -58,7 +58,7 @@ namespace ReleaseScreensTestsFile
     {
         const auto report = ScriptOn<Game::ReleaseReportPanel>(FindLoaded("Release Report"));
         ASSERT_TRUE(report);
-        ExpectReferencesSet(*report, mrt::TypeOf<Game::ReleaseReportPanel>::Get(), {"gameDirector", "cameraHolder"});
+        ExpectReferencesSet(*report, mrt::TypeOf<Game::ReleaseReportPanel>::Get(), {"runningGame", "creation", "autoSave", "releaseRules", "dataRegistry", "tutorial", "container", "cameraHolder"});
         // The stats column slides the whole way aside, faster at first.
         EXPECT_FLOAT_EQ(report->slideCurve->Evaluate(0.0f), 0.0f);
         EXPECT_GT(report->slideCurve->Evaluate(0.5f), 0.5f);

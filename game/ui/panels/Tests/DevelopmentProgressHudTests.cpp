@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/flow/DirectorCreation.h"
+#include "game/flow/GameCreation.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
@@ -47,7 +48,8 @@ namespace DevelopmentProgressHudTestsFile
 
             hud = NewPanel<DevelopmentProgressHud>("Development HUD", false);
             const mrt::Ref<VE::GameObject> go = hud->get_gameObject();
-            hud->gameDirector = director;
+            hud->companySource = director;
+            hud->creation = director->Creation().GetGameCreation(*director);
             hud->titleText = UiObject("Title", go)->AddComponent<MTX_CanvasText>();
             hud->statusText = UiObject("Status", go)->AddComponent<MTX_CanvasText>();
             hud->detailText = UiObject("Detail", go)->AddComponent<MTX_CanvasText>();

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/AutoSave.h"
 #include "game/flow/DirectorCreation.h"
+#include "game/flow/DirectorSaving.h"
+#include "game/flow/GameCreation.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
@@ -75,7 +78,10 @@ namespace DevelopmentStagePanelTestsFile
 
             panel = NewPanel<DevelopmentStagePanel>("DevelopmentStagePanel", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->director = director;
+            panel->session = director;
+            panel->creation = director->Creation().GetGameCreation(*director);
+            panel->autoSave = director->Saving().GetAutoSave();
+            panel->stageAreas = catalog;
             panel->featureSource = world->weekly;
             panel->categoryTitles = world->weekly->Registry;
             GiveTickListParts(*panel);

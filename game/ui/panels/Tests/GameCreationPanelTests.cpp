@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/AutoSave.h"
+#include "game/flow/DirectorCreation.h"
+#include "game/flow/DirectorSaving.h"
+#include "game/flow/GameCreation.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/TimedRoutines.h"
@@ -110,7 +114,9 @@ namespace GameCreationPanelTestsFile
         {
             panel = NewPanel<GameCreationPanel>("GameCreation", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->gameDirector = director;
+            panel->session = director;
+            panel->creation = director->Creation().GetGameCreation(*director);
+            panel->autoSave = director->Saving().GetAutoSave();
             panel->weeklyProcessor = world->weekly;
             panel->achievements = achievements;
             panel->sizeRow = UiObject("Sizes", go);

@@ -59,7 +59,7 @@ namespace
         MRT_CLASS(ReportProbe, ReleaseReportPanel)
     public:
         int closes = 0, releases = 0, discards = 0;
-        // Hands the release on to the director's weekly processor.
+        // Hands the release on to the rules.
         bool releasesForReal = false;
         void CloseToGame() override { ++closes; }
         void ReleaseProject() override
@@ -115,7 +115,7 @@ namespace
         {
             panel = NewPanel<ReportProbe>("Report", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->gameDirector = world->director;
+            panel->runningGame = world->director;
             panel->awards->levels = mrt::New<Game::ExperienceLevels>();
             panel->awards->rules = rules;
             for (int i = 0; i < 2; ++i)

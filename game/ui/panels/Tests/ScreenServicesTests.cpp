@@ -43,6 +43,17 @@
 #include "game/ui/panels/StaffResearchPanel.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/flow/AutoSave.h"
+#include "game/flow/DirectorCreation.h"
+#include "game/flow/DirectorSaving.h"
+#include "game/flow/GameCreation.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/data/SaveConversion.h"
+#include "game/model/messages/Notification.h"
+#include "game/ui/panels/DevelopmentProgressHud.h"
+#include "game/ui/panels/DevelopmentStagePanel.h"
+#include "game/ui/panels/GameCreationPanel.h"
+#include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/widgets/CommandButton.h"
 
 namespace ScreenServicesTestsFile
@@ -235,6 +246,94 @@ namespace ScreenServicesTestsFile
         clock->ShowDueNotifications([&] { answered = true; });
         start->StartCompany(1.0f);
         EXPECT_FALSE(answered) << "a gone director answers nothing";
+    }
+
+    // The creation, development and release screens are handed the game
+    // creation, the autosave and the records they read; what the scene gave stays.
+    TEST_F(ScreenServicesTest, TheMakingScreensGetTheCreationTheAutosaveAndTheirRecords)
+    {
+        const auto director = mrt::New<Game::GameDirector>();
+        const auto creationPanel = NewPanel<Game::GameCreationPanel>("Creation", false);
+        const auto stage = NewPanel<Game::DevelopmentStagePanel>("Stage", false);
+        const auto hud = NewPanel<Game::DevelopmentProgressHud>("Hud", false);
+        const auto report = NewPanel<Game::ReleaseReportPanel>("Report", false);
+        const auto own = mrt::New<Game::WeeklyProcessor>();
+        creationPanel->weeklyProcessor = own;
+        for (const mrt::Ref<Game::PanelBase>& panel : {mrt::Ref<Game::PanelBase>(creationPanel), mrt::Ref<Game::PanelBase>(stage),
+                                                        mrt::Ref<Game::PanelBase>(hud), mrt::Ref<Game::PanelBase>(report)})
+            Game::ScreenServices::GivePanelItsRecords(panel, *director);
+        const mrt::Ref<Game::IGameCreation> creation = director->Creation().GetGameCreation(*director);
+        const mrt::Ref<Game::IAutoSave> autoSave = director->Saving().GetAutoSave();
+        EXPECT_EQ(creationPanel->creation.Get(), creation.Get());
+        EXPECT_EQ(creationPanel->autoSave.Get(), autoSave.Get());
+        EXPECT_EQ(creationPanel->weeklyProcessor.Get(), own.Get());
+        EXPECT_EQ(stage->creation.Get(), creation.Get());
+        EXPECT_EQ(stage->autoSave.Get(), autoSave.Get());
+        EXPECT_EQ(stage->stageAreas.Get(), director->ItemCatalog.Get());
+        EXPECT_EQ(stage->featureSource.Get(), director->WeeklyProcessor.Get());
+        EXPECT_EQ(hud->creation.Get(), creation.Get());
+        EXPECT_EQ(report->creation.Get(), creation.Get());
+        EXPECT_EQ(report->autoSave.Get(), autoSave.Get());
+        EXPECT_EQ(report->releaseRules.Get(), director->WeeklyProcessor.Get());
+        EXPECT_EQ(report->dataRegistry.Get(), director->DataRegistry.Get());
+        EXPECT_EQ(report->tutorial.Get(), director->Tutorial.Get());
+        EXPECT_EQ(report->container.Get(), director->Container.Get());
+    }
+
+    // The game creation reads the stage, the stage's choices, the running
+    // contract and the engine as the director keeps them; once the director
+    // is gone it reaches nothing and keeps nothing.
+    TEST_F(ScreenServicesTest, TheGameCreationReadsTheDirectorsAreasAndNothingOnceItIsGone)
+    {
+        auto director = mrt::New<Game::GameDirector>();
+        const mrt::Ref<Game::IGameCreation> creation = director->Creation().GetGameCreation(*director);
+        EXPECT_EQ(creation.Get(), Game::GameCreationOf(director.Get()).Get()) << "one link per director";
+        director->Creation().StageDefaults[1] = {20, 30, 50};
+        ASSERT_TRUE(creation->StageDefaults(2));
+        EXPECT_EQ(*creation->StageDefaults(2), (std::vector<double>{20, 30, 50}));
+        EXPECT_FALSE(creation->StageDefaults(0));
+        EXPECT_FALSE(creation->StageDefaults(4));
+        creation->ChosenFeatureIds().emplace_back(u"design_tool");
+        EXPECT_EQ(director->Creation().ChosenFeatureIds.size(), 1u);
+        EXPECT_FALSE(creation->HasActiveContract());
+        director->ActiveContract = mrt::New<Game::Notification>();
+        EXPECT_TRUE(creation->HasActiveContract()) << "a record of any type runs";
+        EXPECT_FALSE(creation->GetActiveContract()) << "but is no contract";
+        director->EngineInDevelopment = mrt::New<Game::EngineProject>();
+        EXPECT_EQ(creation->EngineInDevelopment().Get(), director->EngineInDevelopment.Get());
+        director->Creation().BubblesInFlight = 2;
+        creation->ClearBubblesInFlight();
+        EXPECT_EQ(director->Creation().BubblesInFlight, 0);
+
+        director = nullptr;
+        EXPECT_FALSE(creation->StageDefaults(2));
+        EXPECT_TRUE(creation->ChosenFeatureIds().empty());
+        EXPECT_FALSE(creation->HasActiveContract());
+        EXPECT_FALSE(creation->EngineInDevelopment());
+        EXPECT_EQ(creation->CurrentStage(), 0);
+        creation->AdvanceCreationStep();
+        creation->AbandonProject();
+        creation->FinishBugFixing();
+    }
+
+    // The autosave a screen asks for is written two frames on; one whose
+    // director has ended by then writes nothing.
+    TEST_F(ScreenServicesTest, TheAutosaveIsWrittenTwoFramesOnAndNothingOnceTheDirectorHasEnded)
+    {
+        RegisterSlotJournal();
+        const mrt::Ref<SlotJournal> saves = mrt::New<SlotJournal>();
+        auto world = std::make_unique<DirectorTest::DirectorWorld>();
+        world->director->Saves = saves;
+        const mrt::Ref<Game::IAutoSave> autoSave = world->director->Saving().GetAutoSave();
+        EXPECT_EQ(autoSave.Get(), Game::AutoSaveOf(world->director.Get()).Get()) << "one link per director";
+        autoSave->AutoSaveSoon();
+        EXPECT_EQ(SavesByFrame(*saves, 4), (std::vector<size_t>{0, 0, 0, 1}));
+        ASSERT_EQ(saves->saved.size(), 1u);
+        EXPECT_EQ(saves->saved[0], "autosave");
+
+        autoSave->AutoSaveSoon();
+        world.reset();
+        EXPECT_EQ(SavesByFrame(*saves, 4), (std::vector<size_t>{1, 1, 1, 1}));
     }
 
     // A panel that outlives the director holds its research runs weakly:

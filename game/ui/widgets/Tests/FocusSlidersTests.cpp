@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/flow/DirectorCreation.h"
+#include "game/flow/GameCreation.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -77,7 +78,8 @@ namespace FocusSlidersTestsFile
             const mrt::Ref<VE::GameObject> go = UiObject("Stage");
             go->SetActive(false);
             panel = go->AddComponent<Game::DevelopmentStagePanel>();
-            panel->director = world->director;
+            panel->session = world->director;
+            panel->creation = world->director->Creation().GetGameCreation(*world->director);
             return panel;
         }
         // The group as the stage panel holds it: three rows, three bars.
