@@ -182,9 +182,9 @@ set(VZ_LAYER_EXCEPTIONS
 # The panels see the running game through game/model/RunningGame.h and are
 # handed the records they read by the screen's installer
 # (ScreenServices::GivePanelItsRecords); only these, which drive the game
-# (start, menu, saves, creation, development, release, the main screen and
-# its commands, the developers' panel), include the director. A row that no
-# include uses any more is an error, so the list only shrinks.
+# (start, menu, saves, creation, development, release, the developers'
+# panel), include the director. A row that no include uses any more is an
+# error, so the list only shrinks.
 set(VZ_DIRECTOR_PANELS
   "game/ui/panels/ActivityBookingPanel.cpp"
   "game/ui/panels/CompanyStatusHud.cpp"
@@ -195,10 +195,8 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/GameCreationPanel.h"
   "game/ui/panels/GameCreationStart.cpp"
   "game/ui/panels/HireCandidatePanel.cpp"
-  "game/ui/panels/MainCommandActions.cpp"
   "game/ui/panels/MainMenuPanel.cpp"
   "game/ui/panels/MainScreenDebugPanel.cpp"
-  "game/ui/panels/MainScreenPanel.cpp"
   "game/ui/panels/NewCompanyPanel.cpp"
   "game/ui/panels/NewCompanyPanel.h"
   "game/ui/panels/ReleaseReportPanel.cpp"
@@ -491,6 +489,9 @@ function(vz_check_tree root out_refused)
 endfunction()
 
 function(vz_self_test)
+  # A made-up panel that drives the game, so that the rule is tested
+  # whichever real panels are still listed.
+  list(APPEND VZ_DIRECTOR_PANELS "game/ui/panels/DrivingPanel.cpp")
   # "<from>|<to>|<0 allowed, 1 refused>"
   set(cases
     "Runtime/Math/Vector3.cpp|Runtime/Utilities/Hash.h|0"
@@ -542,7 +543,7 @@ function(vz_self_test)
     # The panels reach the director only from the listed ones; the screen's
     # installer, above them, hands them what they read of it.
     "game/ui/panels/Planted.cpp|game/flow/GameDirector.h|1"
-    "game/ui/panels/MainScreenPanel.cpp|game/flow/GameDirector.h|0"
+    "game/ui/panels/DrivingPanel.cpp|game/flow/GameDirector.h|0"
     "game/ui/panels/Planted.cpp|game/model/RunningGame.h|0"
     "game/ui/ScreenServices.cpp|game/flow/GameDirector.h|0"
     "Modules/IMGUI/GUI.cpp|Runtime/Mono/MonoManager.h|0"

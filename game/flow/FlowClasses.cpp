@@ -10,6 +10,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/LabWorker.h"
+#include "game/flow/OfficeCommands.h"
 #include "game/flow/PanelServices.h"
 #include "game/flow/WorkContractProvider.h"
 #include "game/foundation/core/GameConfig.h"
@@ -33,6 +34,7 @@ namespace Game
         RegisterWeeklyProcessorClasses(a);
         RegisterGameCreationClasses(a);
         RegisterCommandRecordClasses(a);
+        RegisterOfficeCommandClasses(a);
         RegisterGameDirectorClasses(a);
         RegisterDirectorRecordClasses(a);
         RegisterMarketTrendClasses(a);

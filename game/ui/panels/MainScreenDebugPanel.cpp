@@ -188,7 +188,7 @@ namespace Game
             if (const mrt::Ref<StaffActionCatalog::Actions>& actions = researchCatalog->GetAll())
                 for (const mrt::Ref<ResearchItem>& action : *actions)
                     templates->Add(action);
-        templates->Add(MainCommandActions::FindOfferTemplate(*gameDirector, dataRegistry.Get()));
+        templates->Add(MainCommandActions::FindOfferTemplate(gameDirector->StaffActions.Get(), dataRegistry.Get()));
         for (const mrt::Ref<ResearchItem>& action : *templates)
             if (action && action->CompletionStep)
                 action->CompletionStep(founder.Get());
