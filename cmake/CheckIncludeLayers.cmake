@@ -182,9 +182,9 @@ set(VZ_LAYER_EXCEPTIONS
 # The panels see the running game through game/model/RunningGame.h and are
 # handed the records they read by the screen's installer
 # (ScreenServices::GivePanelItsRecords); only these, which drive the game
-# (start, menu, saves, creation, development, release, the developers'
-# panel), include the director. A row that no include uses any more is an
-# error, so the list only shrinks.
+# (start, menu, saves, creation, development, release), include the
+# director. A row that no include uses any more is an error, so the list only
+# shrinks.
 set(VZ_DIRECTOR_PANELS
   "game/ui/panels/ActivityBookingPanel.cpp"
   "game/ui/panels/CompanyStatusHud.cpp"
@@ -196,7 +196,6 @@ set(VZ_DIRECTOR_PANELS
   "game/ui/panels/GameCreationStart.cpp"
   "game/ui/panels/HireCandidatePanel.cpp"
   "game/ui/panels/MainMenuPanel.cpp"
-  "game/ui/panels/MainScreenDebugPanel.cpp"
   "game/ui/panels/NewCompanyPanel.cpp"
   "game/ui/panels/NewCompanyPanel.h"
   "game/ui/panels/ReleaseReportPanel.cpp"

@@ -7,6 +7,7 @@
 #include "game/flow/DevelopmentSeams.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/DirectorSeams.h"
+#include "game/flow/GameDebugTools.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/LabWorker.h"
@@ -35,6 +36,7 @@ namespace Game
         RegisterGameCreationClasses(a);
         RegisterCommandRecordClasses(a);
         RegisterOfficeCommandClasses(a);
+        RegisterGameDebugToolClasses(a);
         RegisterGameDirectorClasses(a);
         RegisterDirectorRecordClasses(a);
         RegisterMarketTrendClasses(a);
