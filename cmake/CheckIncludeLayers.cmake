@@ -181,14 +181,11 @@ set(VZ_LAYER_EXCEPTIONS
 
 # The panels see the running game through game/model/RunningGame.h and are
 # handed the records they read by the screen's installer
-# (ScreenServices::GivePanelItsRecords); only these, which drive the game
-# (the main screen and its commands, the developers' panel), include the
-# director. A row that no
-# include uses any more is an error, so the list only shrinks.
+# (ScreenServices::GivePanelItsRecords), and the areas they drive through
+# the small interfaces of game/flow. No panel includes the director: a panel
+# that does fails the check, and a row listed here that no include uses is an
+# error, so the list stays empty.
 set(VZ_DIRECTOR_PANELS
-  "game/ui/panels/MainCommandActions.cpp"
-  "game/ui/panels/MainScreenDebugPanel.cpp"
-  "game/ui/panels/MainScreenPanel.cpp"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of
@@ -476,6 +473,9 @@ function(vz_check_tree root out_refused)
 endfunction()
 
 function(vz_self_test)
+  # A made-up panel that drives the game, so that the rule is tested
+  # whichever real panels are still listed.
+  list(APPEND VZ_DIRECTOR_PANELS "game/ui/panels/DrivingPanel.cpp")
   # "<from>|<to>|<0 allowed, 1 refused>"
   set(cases
     "Runtime/Math/Vector3.cpp|Runtime/Utilities/Hash.h|0"
@@ -527,7 +527,7 @@ function(vz_self_test)
     # The panels reach the director only from the listed ones; the screen's
     # installer, above them, hands them what they read of it.
     "game/ui/panels/Planted.cpp|game/flow/GameDirector.h|1"
-    "game/ui/panels/MainScreenPanel.cpp|game/flow/GameDirector.h|0"
+    "game/ui/panels/DrivingPanel.cpp|game/flow/GameDirector.h|0"
     "game/ui/panels/Planted.cpp|game/model/RunningGame.h|0"
     "game/ui/ScreenServices.cpp|game/flow/GameDirector.h|0"
     "Modules/IMGUI/GUI.cpp|Runtime/Mono/MonoManager.h|0"

@@ -8,9 +8,11 @@
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/DirectorScreenLinks.h"
 #include "game/flow/DirectorSeams.h"
+#include "game/flow/GameDebugTools.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/LabWorker.h"
+#include "game/flow/OfficeCommands.h"
 #include "game/flow/PanelServices.h"
 #include "game/flow/WorkContractProvider.h"
 #include "game/foundation/core/GameConfig.h"
@@ -34,6 +36,8 @@ namespace Game
         RegisterWeeklyProcessorClasses(a);
         RegisterGameCreationClasses(a);
         RegisterCommandRecordClasses(a);
+        RegisterOfficeCommandClasses(a);
+        RegisterGameDebugToolClasses(a);
         RegisterGameDirectorClasses(a);
         RegisterDirectorScreenLinkClasses(a);
         RegisterDirectorRecordClasses(a);

@@ -66,6 +66,8 @@
 #include "game/flow/DirectorCreation.h"
 #include "game/flow/DirectorSaving.h"
 #include "game/flow/GameCreation.h"
+#include "game/flow/OfficeCommands.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
@@ -596,6 +598,27 @@ namespace Game
                 report->tutorial = director.Tutorial;
             if (!report->container)
                 report->container = director.Container;
+        }
+        // The main screen and its commands: the running work, the job offers,
+        // the picker's and the choices' records, the staff actions, the UI
+        // controller and the registry that seats the members' figures (the
+        // root's own registry, when it has one, goes first).
+        if (const auto main = mrt::As<MainScreenPanel>(panel))
+        {
+            if (!main->officeCommands)
+                main->officeCommands = OfficeCommandsOf(&director);
+            if (!main->contractBoard)
+                main->contractBoard = director.GetContractBoard();
+            if (!main->gamePick)
+                main->gamePick = director.GamePick;
+            if (!main->pending)
+                main->pending = director.Pending;
+            if (!main->staffActions)
+                main->staffActions = director.StaffActions;
+            if (!main->resultController)
+                main->resultController = mrt::As<GameUiController>(director.GameUiController);
+            if (!main->viewRegistry && !(main->appRoot && main->appRoot->viewRegistry))
+                main->viewRegistry = director.Views;
         }
     }
 

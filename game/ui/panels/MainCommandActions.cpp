@@ -3,7 +3,8 @@
 #include <string_view>
 
 #include "game/flow/CommandRecords.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorState.h"
+#include "game/flow/OfficeCommands.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
@@ -33,14 +34,34 @@ namespace Game
     {
         constexpr bool kDialogPause = true;
 
-        GameDirector& Director(MainScreenPanel& panel)
+        IOfficeCommands& Work(MainScreenPanel& panel)
         {
-            if (!panel.gameDirector)
+            if (!panel.officeCommands)
                 mrt::ThrowNullReference();
-            return *panel.gameDirector;
+            return *panel.officeCommands;
         }
 
-        GamePickState& Pick(MainScreenPanel& panel) { return *Director(panel).GamePick; }
+        Company& RunningCompany(MainScreenPanel& panel)
+        {
+            const mrt::Ref<Company> company = panel.get_Company();
+            if (!company)
+                mrt::ThrowNullReference();
+            return *company;
+        }
+
+        GamePickState& Pick(MainScreenPanel& panel)
+        {
+            if (!panel.gamePick)
+                mrt::ThrowNullReference();
+            return *panel.gamePick;
+        }
+
+        PendingChoices& Pending(MainScreenPanel& panel)
+        {
+            if (!panel.pending)
+                mrt::ThrowNullReference();
+            return *panel.pending;
+        }
 
         // A command whose screen the scene lacks would leave the game on an
         // empty screen: it does nothing but say so.
@@ -94,9 +115,8 @@ namespace Game
 
     void MainCommandActions::ScheduleAndShow(MainScreenPanel& panel, const mrt::Ref<Notification>& notification)
     {
-        GameDirector& director = Director(panel);
-        director.Company->scheduledNotifications->Add(notification);
-        director.ShowDueNotificationsNow();
+        RunningCompany(panel).scheduledNotifications->Add(notification);
+        Work(panel).ShowDueNotifications();
     }
 
     void MainCommandActions::ScheduleHeaderOnly(MainScreenPanel& panel, const char16_t* key)
@@ -106,10 +126,7 @@ namespace Game
 
     void MainCommandActions::SelectMember(MainScreenPanel& panel)
     {
-        GameDirector& director = Director(panel);
-        if (!director.UiState)
-            director.UiState = mrt::New<UiState>();
-        director.UiState->SelectedCharacterId = panel.selectedCharacter ? panel.selectedCharacter->id : nullptr;
+        Work(panel).SetSelectedMemberId(panel.selectedCharacter ? panel.selectedCharacter->id : nullptr);
     }
 
     // The company's research command is offered while a member is free, and
@@ -117,31 +134,30 @@ namespace Game
     // be at work by now, so a free member is chosen (the tapped one first).
     void MainCommandActions::SelectFreeMember(MainScreenPanel& panel)
     {
-        GameDirector& director = Director(panel);
-        if (!director.UiState)
-            director.UiState = mrt::New<UiState>();
-        const Company& company = *director.Company;
+        IOfficeCommands& work = Work(panel);
+        const Company& company = RunningCompany(panel);
         const auto isFree = [](const Character* member) { return member && member->state == StaffState::Idle; };
-        const mrt::Ref<mrt::String>& selectedId = director.UiState->SelectedCharacterId;
-        if (selectedId && isFree(company.FindCharacterById(selectedId).Get()))
+        if (const mrt::Ref<mrt::String> selectedId = work.GetSelectedMemberId(); selectedId && isFree(company.FindCharacterById(selectedId).Get()))
             return;
         if (isFree(panel.selectedCharacter.Get()))
         {
-            director.UiState->SelectedCharacterId = panel.selectedCharacter->id;
+            work.SetSelectedMemberId(panel.selectedCharacter->id);
             return;
         }
         if (company.staff)
             for (const mrt::Ref<Character>& member : *company.staff)
                 if (isFree(member.Get()))
                 {
-                    director.UiState->SelectedCharacterId = member->id;
+                    work.SetSelectedMemberId(member->id);
                     return;
                 }
     }
 
     void MainCommandActions::ResumeAndClose(MainScreenPanel& panel)
     {
-        Director(panel).ResumeGame(kDialogPause);
+        if (!panel.runningGame)
+            mrt::ThrowNullReference();
+        panel.runningGame->ResumeGame(kDialogPause);
         panel.CloseCommandMenuIfOpen();
     }
 
@@ -159,7 +175,7 @@ namespace Game
         Click(panel);
         Pick(panel).pickRequired = false;
         Pick(panel).useSecondList = false;
-        Director(panel).SetCreationStep(2);
+        Work(panel).SetCreationStep(2);
     }
 
     void MainCommandActions::OnSequelCommand(MainScreenPanel& panel)
@@ -180,7 +196,7 @@ namespace Game
 
     void MainCommandActions::StartBaseGamePick(MainScreenPanel& panel)
     {
-        const double stamp = Director(panel).GetLoadStamp();
+        const double stamp = Work(panel).GetLoadStamp();
         const mrt::WeakRef<MainScreenPanel> weak(mrt::RefTo(&panel));
         // The pick is applied two frames after the picker closed, once the
         // screens have settled back to the game.
@@ -196,10 +212,10 @@ namespace Game
     void MainCommandActions::ApplyPick(const mrt::Ref<MainScreenPanel>& panelRef, double stamp)
     {
         MainScreenPanel& panel = *panelRef;
-        GameDirector& director = Director(panel);
-        if (stamp != director.GetLoadStamp())
+        IOfficeCommands& work = Work(panel);
+        if (stamp != work.GetLoadStamp())
             return;
-        GamePickState& pick = *director.GamePick;
+        GamePickState& pick = Pick(panel);
         pick.pickRequired = false;
         const mrt::Ref<mrt::String> id = pick.pickedGameId;
         if (mrt::String::IsNullOrEmpty(id))
@@ -207,11 +223,11 @@ namespace Game
             if (panel.resultController)
                 panel.resultController->CancelCreationFor(nullptr);
             else
-                director.AbandonProject();
+                work.AbandonProject();
             return;
         }
-        director.SetCreationStep(2);
-        const mrt::Ref<Company>& company = director.Company;
+        work.SetCreationStep(2);
+        const mrt::Ref<Company> company = panel.get_Company();
         const mrt::Ref<GameProject> project = company->currentProject;
         const mrt::Ref<GameProject> base = company->FindGameById(id);
         if (!project || !base)
@@ -222,7 +238,7 @@ namespace Game
             if (panel.resultController)
                 panel.resultController->CancelCreationFor(nullptr);
             else
-                director.AbandonProject();
+                work.AbandonProject();
             pick.pickedGameId = nullptr;
             return;
         }
@@ -264,14 +280,14 @@ namespace Game
         Click(panel);
         Hint(panel, kChoiceHintA);
         SelectFreeMember(panel);
-        Director(panel).Pending->kind = mrt::Str(kChoiceKindA);
+        Pending(panel).kind = mrt::Str(kChoiceKindA);
         ScheduleHeaderOnly(panel, kChoiceKey);
     }
 
     void MainCommandActions::OnChoiceCommandB(MainScreenPanel& panel)
     {
         Click(panel);
-        Director(panel).Pending->kind = mrt::Str(kChoiceKindB);
+        Pending(panel).kind = mrt::Str(kChoiceKindB);
         Hint(panel, kChoiceHintB);
         ScheduleHeaderOnly(panel, kChoiceKey);
     }
@@ -298,12 +314,12 @@ namespace Game
         GoToUiState(panel.appRoot, UiStateNames::GamePicker, mrt::New<GamePickerArgs>(mrt::Function<void()>{}, false, false));
     }
 
-    mrt::Ref<ResearchItem> MainCommandActions::FindOfferTemplate(GameDirector& director, GameDataRegistry* dataRegistry)
+    mrt::Ref<ResearchItem> MainCommandActions::FindOfferTemplate(StaffActionCatalog* staffActions, GameDataRegistry* dataRegistry)
     {
         mrt::Ref<ResearchItem> offerTemplate;
-        if (director.StaffActions)
+        if (staffActions)
         {
-            const auto actions = director.StaffActions->GetAll();
+            const auto actions = staffActions->GetAll();
             for (const mrt::Ref<ResearchItem>& item : *actions)
                 if (item && mrt::String::Equals(item->Id, mrt::Str(kOfferTemplateId)))
                     offerTemplate = item;
@@ -316,10 +332,10 @@ namespace Game
     void MainCommandActions::OnAcceptOfferCommand(MainScreenPanel& panel)
     {
         Click(panel);
-        GameDirector& director = Director(panel);
+        IOfficeCommands& work = Work(panel);
         SelectMember(panel);
-        const mrt::Ref<CompanyProgress>& progress = director.Company->progress;
-        const mrt::Ref<ResearchItem> offerTemplate = FindOfferTemplate(director, panel.dataRegistry.Get());
+        const mrt::Ref<CompanyProgress>& progress = RunningCompany(panel).progress;
+        const mrt::Ref<ResearchItem> offerTemplate = FindOfferTemplate(panel.staffActions.Get(), panel.dataRegistry.Get());
         if (!offerTemplate || !progress || !progress->offer)
         {
             TallowinCommonCore::Logger::For<MainCommandActions>()->Error(mrt::Str(kNoOfferTemplateError));
@@ -328,7 +344,7 @@ namespace Game
         offerTemplate->DurationOverride = static_cast<int32_t>(progress->offer->offerValue);
         // The offer is gone: the menu offers it only before its expiry.
         progress->offer->offerExpiry = 0;
-        director.StartResearch(offerTemplate, mrt::Str(kOfferLabel));
+        work.StartResearch(offerTemplate, mrt::Str(kOfferLabel));
         ResumeAndClose(panel);
     }
 
@@ -345,7 +361,7 @@ namespace Game
         Click(panel);
         Pick(panel).pickRequired = true;
         Pick(panel).useSecondList = false;
-        const double stamp = Director(panel).GetLoadStamp();
+        const double stamp = Work(panel).GetLoadStamp();
         const mrt::WeakRef<MainScreenPanel> weak(mrt::RefTo(&panel));
         auto onPicked = [weak, stamp] {
             if (const mrt::Ref<MainScreenPanel> p = weak.Lock())
@@ -357,13 +373,13 @@ namespace Game
     void MainCommandActions::OnReleasedGamePicked(const mrt::Ref<MainScreenPanel>& panelRef, double stamp)
     {
         MainScreenPanel& panel = *panelRef;
-        GameDirector& director = Director(panel);
-        if (stamp != director.GetLoadStamp())
+        if (stamp != Work(panel).GetLoadStamp())
             return;
-        director.GamePick->pickRequired = false;
-        if (mrt::String::IsNullOrEmpty(director.GamePick->pickedGameId) || !panel.resultController)
+        GamePickState& pick = Pick(panel);
+        pick.pickRequired = false;
+        if (mrt::String::IsNullOrEmpty(pick.pickedGameId) || !panel.resultController)
             return;
-        panel.resultController->StartGameAnalysis(director.GamePick->pickedGameId, panel.selectedCharacter, true);
+        panel.resultController->StartGameAnalysis(pick.pickedGameId, panel.selectedCharacter, true);
     }
 
     void MainCommandActions::OnStaffDetailsCommand(MainScreenPanel& panel)
@@ -371,10 +387,10 @@ namespace Game
         Click(panel);
         SelectMember(panel);
         const mrt::Ref<Character>& member = panel.selectedCharacter;
-        const mrt::Ref<Company>& company = Director(panel).Company;
+        const Company& company = RunningCompany(panel);
         // The founder's details hint comes once the company has grown; other
         // members carry no details-hint flag in this model.
-        if (member && mrt::String::Equals(member->id, mrt::Str(Company::kFounderId)) && company->officeLevel >= 2)
+        if (member && mrt::String::Equals(member->id, mrt::Str(Company::kFounderId)) && company.officeLevel >= 2)
             Hint(panel, kStaffDetailsHint);
         ScheduleHeaderOnly(panel, kStaffDetailsKey);
     }
@@ -411,9 +427,9 @@ namespace Game
     void MainCommandActions::OnCancelJobCommand(MainScreenPanel& panel)
     {
         Click(panel);
-        GameDirector& director = Director(panel);
-        const mrt::Nullable<int32_t> mode = director.Company->progress->workMode;
-        const mrt::Ref<mrt::Object> job = mode.HasValue() && mode.Value() == 0 ? director.firstJob : director.secondJob;
+        IOfficeCommands& work = Work(panel);
+        const mrt::Nullable<int32_t> mode = RunningCompany(panel).progress->workMode;
+        const mrt::Ref<mrt::Object> job = work.GetRunningJob(mode.HasValue() && mode.Value() == 0);
         if (!panel.notificationDialog)
             return;
         const mrt::WeakRef<MainScreenPanel> weak(mrt::RefTo(&panel));
@@ -434,7 +450,7 @@ namespace Game
     {
         MainScreenPanel& panel = *panelRef;
         Click(panel);
-        Director(panel).CancelJob(job);
+        Work(panel).CancelJob(job);
         ResumeAndClose(panel);
         panel.cancelJobQuestionOpen = false;
     }
@@ -443,7 +459,7 @@ namespace Game
     {
         Click(panel);
         if (panel.resultController)
-            panel.resultController->OpenJobList(Director(panel).Company->progress->workMode);
+            panel.resultController->OpenJobList(RunningCompany(panel).progress->workMode);
     }
 
     void MainCommandActions::OnSideJobCommand(MainScreenPanel& panel)

@@ -20,8 +20,8 @@ namespace Game
     class GameDataRegistry;
     class ResearchItem;
     class Company;
-    class GameDirector;
     class MainScreenPanel;
+    class StaffActionCatalog;
     template <class Id>
     struct CommandRow;
 
@@ -103,7 +103,7 @@ namespace Game
 
         // The staff action the offer command starts, else the registry's
         // research item of its id; null when neither holds one.
-        static mrt::Ref<ResearchItem> FindOfferTemplate(GameDirector& director, GameDataRegistry* dataRegistry);
+        static mrt::Ref<ResearchItem> FindOfferTemplate(StaffActionCatalog* staffActions, GameDataRegistry* dataRegistry);
         static void Bind(mrt::ClassBuilder<MainCommandActions>& c);
 
     private:

@@ -10,7 +10,8 @@
 #include "game/flow/CameraHolder.h"
 #include "game/flow/DirectorSeams.h"
 #include "game/events/EventDefinitions.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/GameDebugTools.h"
+#include "game/flow/SessionParts.h"
 #include "game/flow/PanelServices.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/foundation/core/GameConfig.h"
@@ -73,8 +74,7 @@ namespace Game
 
     void MainScreenDebugPanel::ResolveServices()
     {
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        TakeRunningGame();
         if (appRoot)
         {
             if (!assetLookup)
@@ -90,17 +90,19 @@ namespace Game
             if (!gameService)
                 gameService = appRoot->achievements;
         }
-        if (gameDirector)
+        if (const DirectorServices* services = SessionParts::ServicesOf(runningGame.Get()))
         {
             // The running game's registry: the one that seats the members' figures.
             if (!viewRegistry)
-                viewRegistry = gameDirector->Views;
+                viewRegistry = services->Views;
             if (!researchCatalog)
-                researchCatalog = gameDirector->StaffActions;
+                researchCatalog = services->StaffActions;
             if (!weeklyProcessor)
-                weeklyProcessor = gameDirector->WeeklyProcessor;
+                weeklyProcessor = services->WeeklyProcessor;
             if (!saveManager)
-                saveManager = gameDirector->Saves;
+                saveManager = services->Saves;
+            if (!eventDefinitions)
+                eventDefinitions = ReviewRevealPanel::EventsOf(services->Container);
         }
         // The office and its camera live in a scene of their own, loaded after the canvases.
         if (!Live(officeScene))
@@ -111,30 +113,38 @@ namespace Game
             clipboard = mrt::New<SystemClipboard>();
     }
 
+    void MainScreenDebugPanel::TakeRunningGame()
+    {
+        if (!runningGame && appRoot)
+            runningGame = appRoot->Director;
+        if (!debugTools)
+            debugTools = GameDebugToolsOf(runningGame.Get());
+    }
+
+    mrt::Ref<Company> MainScreenDebugPanel::RunningCompany() const { return runningGame ? runningGame->GetCompany() : nullptr; }
+
     mrt::Ref<Character> MainScreenDebugPanel::PickRandomMember() const
     {
-        return gameDirector && gameDirector->Company ? StaticHelpers::PickRandom(gameDirector->Company->staff) : nullptr;
+        const mrt::Ref<Company> company = RunningCompany();
+        return company ? StaticHelpers::PickRandom(company->staff) : nullptr;
     }
 
     void MainScreenDebugPanel::DebugAddYears(int32_t years)
     {
-        if (!gameDirector)
-            return;
-        gameDirector->ElapsedGameMs += years * kYearMs;
-        if (gameDirector->Company)
-            gameDirector->Company->week = std::floor(gameDirector->ElapsedGameMs / GameDirector::kWeekMs);
+        if (debugTools)
+            debugTools->MoveGameTimeOn(years * kYearMs);
     }
 
     void MainScreenDebugPanel::DebugAddCash(double amount)
     {
-        if (gameDirector && gameDirector->Company)
-            gameDirector->Company->cash += amount;
+        if (const mrt::Ref<Company> company = RunningCompany())
+            company->cash += amount;
     }
 
     void MainScreenDebugPanel::DebugAddPoints(int32_t points)
     {
-        if (gameDirector && gameDirector->Company)
-            gameDirector->Company->researchPoints += points;
+        if (const mrt::Ref<Company> company = RunningCompany())
+            company->researchPoints += points;
     }
 
     void MainScreenDebugPanel::ChangeSaveLevel(int32_t delta)
@@ -144,16 +154,17 @@ namespace Game
 
     void MainScreenDebugPanel::DebugAddFans(double fans)
     {
-        if (gameDirector && gameDirector->Company)
-            gameDirector->Company->audience += static_cast<int64_t>(fans);
+        if (const mrt::Ref<Company> company = RunningCompany())
+            company->audience += static_cast<int64_t>(fans);
     }
 
     void MainScreenDebugPanel::DebugEnableExtraCommand()
     {
-        if (!gameDirector || !gameDirector->Company || !gameDirector->Company->progress)
+        const mrt::Ref<Company> company = RunningCompany();
+        if (!company || !company->progress)
             return;
-        gameDirector->Company->progress->extraCommandOn = true;
-        gameDirector->Company->progress->extraCommandShown = true;
+        company->progress->extraCommandOn = true;
+        company->progress->extraCommandShown = true;
     }
 
     void MainScreenDebugPanel::DebugSetProfileFlags()
@@ -167,9 +178,10 @@ namespace Game
 
     void MainScreenDebugPanel::DebugResearchEverything()
     {
-        if (!gameDirector || !gameDirector->Company)
+        const mrt::Ref<Company> running = RunningCompany();
+        if (!running)
             return;
-        Company& company = *gameDirector->Company;
+        Company& company = *running;
         company.researched = mrt::New<Company::ResearchItems>();
         if (dataRegistry)
         {
@@ -188,7 +200,7 @@ namespace Game
             if (const mrt::Ref<StaffActionCatalog::Actions>& actions = researchCatalog->GetAll())
                 for (const mrt::Ref<ResearchItem>& action : *actions)
                     templates->Add(action);
-        templates->Add(MainCommandActions::FindOfferTemplate(*gameDirector, dataRegistry.Get()));
+        templates->Add(MainCommandActions::FindOfferTemplate(researchCatalog.Get(), dataRegistry.Get()));
         for (const mrt::Ref<ResearchItem>& action : *templates)
             if (action && action->CompletionStep)
                 action->CompletionStep(founder.Get());
@@ -204,9 +216,10 @@ namespace Game
 
     void MainScreenDebugPanel::DebugAddEngine()
     {
-        if (!gameDirector || !gameDirector->Company)
+        const mrt::Ref<Company> running = RunningCompany();
+        if (!running)
             return;
-        Company& company = *gameDirector->Company;
+        Company& company = *running;
         if (!company.researchBundles)
             company.researchBundles = mrt::New<mrt::List<mrt::Ref<ResearchBundle>>>();
         const mrt::Ref<ResearchBundle> engine = mrt::New<ResearchBundle>();
@@ -234,7 +247,8 @@ namespace Game
 
     void MainScreenDebugPanel::DebugApplyLooks()
     {
-        const mrt::Ref<Character> first = gameDirector && gameDirector->Company ? gameDirector->Company->GetFirstStaff() : nullptr;
+        const mrt::Ref<Company> company = RunningCompany();
+        const mrt::Ref<Character> first = company ? company->GetFirstStaff() : nullptr;
         if (!first || !first->condition)
             return;
         first->condition->appearanceA = debugLookA;
@@ -271,8 +285,8 @@ namespace Game
             TallowinCommonCore::Logger::For<MainScreenDebugPanel>()->Error(mrt::Str(kMissingSaveError) + path);
             return;
         }
-        if (gameDirector)
-            gameDirector->LoadFromText(text->get_text(), [] {}, [](mrt::Ref<mrt::String>) {});
+        if (debugTools)
+            debugTools->LoadFromText(text->get_text());
         VE::Resources::UnloadAsset(text);
     }
 
@@ -284,18 +298,19 @@ namespace Game
 
     void MainScreenDebugPanel::AppendStaffDiagnostics()
     {
-        if (!appRoot || !gameDirector || !gameDirector->Company)
+        const mrt::Ref<Company> company = RunningCompany();
+        if (!appRoot || !debugTools || !company)
             return;
-        const mrt::Ref<Company>& company = gameDirector->Company;
         int32_t idle = 0;
         if (company->staff)
             for (const mrt::Ref<Character>& member : *company->staff)
                 idle += member && member->state == StaffState::Idle;
-        const bool creationIdle = gameDirector->IsCreationIdle();
+        const bool creationIdle = debugTools->IsCreationIdle();
+        const mrt::Ref<mrt::Object> activity = debugTools->GetRunningActivity();
         const auto line = [this](const std::string& text) { appRoot->AppendDebugLog(mrt::Str(text + "\n")); };
-        line(std::string("New game possible: ") + (creationIdle && !gameDirector->runningActivity && idle > 0 ? "yes" : "no"));
-        line(std::string("Creation idle: ") + (creationIdle ? "yes" : "no") + ", step " + std::to_string(gameDirector->CreationStep));
-        line(std::string("Running activity: ") + (gameDirector->runningActivity ? mrt::ToUtf8(gameDirector->runningActivity->ToString()) : "none"));
+        line(std::string("New game possible: ") + (creationIdle && !activity && idle > 0 ? "yes" : "no"));
+        line(std::string("Creation idle: ") + (creationIdle ? "yes" : "no") + ", step " + std::to_string(debugTools->GetCreationStep()));
+        line(std::string("Running activity: ") + (activity ? mrt::ToUtf8(activity->ToString()) : "none"));
         line("Idle staff: " + std::to_string(idle));
         if (company->staff)
             for (const mrt::Ref<Character>& member : *company->staff)
@@ -305,23 +320,25 @@ namespace Game
 
     void MainScreenDebugPanel::DebugAddRandomResearch()
     {
-        if (!gameDirector || !gameDirector->Company || !dataRegistry)
+        const mrt::Ref<Company> company = RunningCompany();
+        if (!company || !dataRegistry)
             return;
         const mrt::Ref<ResearchItem> item = StaticHelpers::PickRandom(dataRegistry->get_AllResearchItems());
         if (!item)
             return;
-        if (!gameDirector->Company->availableResearch)
-            gameDirector->Company->availableResearch = mrt::New<Company::ResearchItems>();
-        gameDirector->Company->availableResearch->Add(item);
+        if (!company->availableResearch)
+            company->availableResearch = mrt::New<Company::ResearchItems>();
+        company->availableResearch->Add(item);
     }
 
     void MainScreenDebugPanel::DebugAddCreationHintItem()
     {
-        if (!gameDirector || !gameDirector->Company || !dataRegistry || !dataRegistry->GetEngineHintItem())
+        const mrt::Ref<Company> company = RunningCompany();
+        if (!company || !dataRegistry || !dataRegistry->GetEngineHintItem())
             return;
-        if (!gameDirector->Company->researched)
-            gameDirector->Company->researched = mrt::New<Company::ResearchItems>();
-        gameDirector->Company->researched->Add(dataRegistry->GetEngineHintItem());
+        if (!company->researched)
+            company->researched = mrt::New<Company::ResearchItems>();
+        company->researched->Add(dataRegistry->GetEngineHintItem());
     }
 
     void MainScreenDebugPanel::ShowBubbleOnRandomMember(const mrt::Ref<mrt::String>& text)
@@ -337,14 +354,16 @@ namespace Game
 
     bool MainScreenDebugPanel::ShowsExtensionRow() const
     {
-        return gameDirector && gameDirector->Company && gameDirector->Company->officeLevel == kExtensionLevel;
+        const mrt::Ref<Company> company = RunningCompany();
+        return company && company->officeLevel == kExtensionLevel;
     }
 
     void MainScreenDebugPanel::DebugOpenExtension(bool first)
     {
-        if (!ShowsExtensionRow() || !gameDirector->Company->progress)
+        const mrt::Ref<Company> company = RunningCompany();
+        if (!ShowsExtensionRow() || !company->progress)
             return;
-        CompanyProgress& progress = *gameDirector->Company->progress;
+        CompanyProgress& progress = *company->progress;
         if (first)
         {
             progress.extensionAOpen = true;
@@ -365,9 +384,10 @@ namespace Game
 
     void MainScreenDebugPanel::DebugShowTestSymbols()
     {
-        if (!gameDirector || !gameDirector->Company || !gameDirector->Company->staff)
+        const mrt::Ref<Company> company = RunningCompany();
+        if (!company || !company->staff)
             return;
-        for (const mrt::Ref<Character>& member : *gameDirector->Company->staff)
+        for (const mrt::Ref<Character>& member : *company->staff)
             if (member)
                 if (const mrt::Ref<ISymbolBubble> bubble = member->GetSymbolBubble())
                     bubble->SetSymbol(kTestSymbol);
@@ -377,7 +397,8 @@ namespace Game
 
     void MainScreenDebugPanel::DebugTrainingTest()
     {
-        const mrt::Ref<Character> first = gameDirector && gameDirector->Company ? gameDirector->Company->GetFirstStaff() : nullptr;
+        const mrt::Ref<Company> company = RunningCompany();
+        const mrt::Ref<Character> first = company ? company->GetFirstStaff() : nullptr;
         if (!first)
             return;
         const int32_t stat = StaticHelpers::RandomIndex(static_cast<int32_t>(std::size(kTrainingStats)));
@@ -423,10 +444,8 @@ namespace Game
 
     void MainScreenDebugPanel::ScheduleRatingNotice()
     {
-        if (!gameDirector || !gameDirector->Company)
-            return;
-        if (const mrt::Ref<EventDefinitions> events = ReviewRevealPanel::EventsOf(gameDirector->Container))
-            ReviewRevealPanel::ScheduleEnjoymentQuestion(*gameDirector->Company, *events, kRatingNoticeDelayWeeks);
+        if (const mrt::Ref<Company> company = RunningCompany(); company && eventDefinitions)
+            ReviewRevealPanel::ScheduleEnjoymentQuestion(*company, *eventDefinitions, kRatingNoticeDelayWeeks);
     }
 
     void MainScreenDebugPanel::CopyDebugLog()
@@ -464,10 +483,10 @@ namespace Game
 
     void MainScreenDebugPanel::QuickSave()
     {
-        if (!gameDirector || (appRoot && appRoot->IsBlockingPanelShown()))
+        if (!debugTools || (appRoot && appRoot->IsBlockingPanelShown()))
             return;
         const mrt::WeakRef<MainScreenDebugPanel> self(mrt::RefTo(this));
-        gameDirector->AutoSave([self] {
+        debugTools->AutoSave([self] {
             AppRoot::RunAfterFrames([self] {
                 const auto panel = self.Lock();
                 if (!panel)
@@ -608,8 +627,8 @@ namespace Game
         VE::GUILayout::EndHorizontal();
 
         VE::GUILayout::BeginHorizontal();
-        if (button("Copy state") && gameDirector)
-            gameDirector->CopyStateToClipboard();
+        if (button("Copy state") && debugTools)
+            debugTools->CopyStateToClipboard();
         if (button("Copy debug log"))
             CopyDebugLog();
         if (button("Open pasted link"))
@@ -628,9 +647,8 @@ namespace Game
 
     void MainScreenDebugPanel::OnGUI()
     {
-        // The scene holds no director: the panel takes the running game's.
-        if (!gameDirector && appRoot)
-            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        // The scene holds no running game: the panel takes the root's.
+        TakeRunningGame();
         DrawQuickSave();
         if (!appRoot || !appRoot->get_ShowDebugGui())
             return;
@@ -649,7 +667,7 @@ namespace Game
     void MainScreenDebugPanel::Bind(mrt::ClassBuilder<MainScreenDebugPanel>& c)
     {
         c.Field("appRoot", &MainScreenDebugPanel::appRoot);
-        c.Field("gameDirector", &MainScreenDebugPanel::gameDirector);
+        c.Field("runningGame", &MainScreenDebugPanel::runningGame);
         c.Field("atlasUnloader", &MainScreenDebugPanel::atlasUnloader);
         c.Field("assetLookup", &MainScreenDebugPanel::assetLookup);
         c.Field("officeScene", &MainScreenDebugPanel::officeScene);

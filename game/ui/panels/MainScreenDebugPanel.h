@@ -26,8 +26,11 @@ namespace Game
     class Character;
     class GameConfig;
     class GameDataRegistry;
-    class GameDirector;
+    class Company;
+    class EventDefinitions;
     class IAchievementService;
+    class IGameDebugTools;
+    class IGameSession;
     class IClipboard;
     class ISaveStore;
     class ISoundService;
@@ -76,7 +79,13 @@ namespace Game
 
         // ---- set in the scene, else taken from the running game ----
         mrt::Ref<AppRoot> appRoot;
-        mrt::Ref<GameDirector> gameDirector;
+        // The root's running game when not set.
+        mrt::Ref<IGameSession> runningGame;
+        // What the panel does to the running game beyond its company; the
+        // running game's when not set.
+        mrt::Ref<IGameDebugTools> debugTools;
+        // The events the rating notice is scheduled with.
+        mrt::Ref<EventDefinitions> eventDefinitions;
         mrt::Ref<AtlasUnloader> atlasUnloader;
         mrt::Ref<GameConfig> assetLookup;
         mrt::Ref<IViewRegistry> viewRegistry;
@@ -182,6 +191,9 @@ namespace Game
         static void Bind(mrt::ClassBuilder<MainScreenDebugPanel>& c);
 
     private:
+        // The root's running game and its debug tools, unless set.
+        void TakeRunningGame();
+        mrt::Ref<Company> RunningCompany() const;
         mrt::Ref<Character> PickRandomMember() const;
         mrt::Ref<MainScreenPanel> MainScreen() const;
         void DrawQuickSave();

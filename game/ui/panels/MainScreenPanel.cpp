@@ -4,7 +4,9 @@
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "game/flow/CameraHolder.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/ContractBoard.h"
+#include "game/flow/OfficeCommands.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextKeys.h"
@@ -96,7 +98,7 @@ namespace Game
 
     mrt::Ref<TouchBlocker> MainScreenPanel::get_TouchBlocker() const { return touchBlocker; }
 
-    mrt::Ref<Company> MainScreenPanel::get_Company() const { return gameDirector ? gameDirector->Company : nullptr; }
+    mrt::Ref<Company> MainScreenPanel::get_Company() const { return runningGame ? runningGame->GetCompany() : nullptr; }
 
     mrt::Ref<CommandButton> MainScreenPanel::CommandAt(int32_t index) const
     {
@@ -112,13 +114,12 @@ namespace Game
         const mrt::Ref<AppRoot>& root = appRoot;
         if (!root)
             return;
-        if (!gameDirector)
-            gameDirector = mrt::As<GameDirector>(root->Director);
+        if (!runningGame)
+            runningGame = RootRunningGame();
+        // The root's own registry when it has one; else the screen's
+        // installer has handed the running game's, which seats the figures.
         if (!viewRegistry)
             viewRegistry = root->viewRegistry;
-        // The running game's registry: the one that seats the members' figures.
-        if (!viewRegistry && gameDirector)
-            viewRegistry = gameDirector->Views;
         if (!tutorial)
             tutorial = root->tutorial;
         if (!dataRegistry)
@@ -129,10 +130,6 @@ namespace Game
         // canvas: without it no tap picks a member.
         if (!IsLive(officeScene))
             officeScene = VE::Object::FindObjectOfType<OfficeView>();
-        // The commands that open the office, the job list and the dismissal
-        // go through the running game's result controller.
-        if (!resultController && gameDirector)
-            resultController = mrt::As<GameUiController>(gameDirector->GameUiController);
     }
 
     void MainScreenPanel::BindButton(const mrt::Ref<ButtonWidget>& button, void (MainScreenPanel::*handler)())
@@ -193,23 +190,24 @@ namespace Game
         const mrt::Ref<AppRoot>& root = appRoot;
         if (debugText && root && !mrt::String::IsNullOrEmpty(root->debugText))
             VE::TextMesh::RtlTextSetter::SetCanvasText(debugText, root->debugText);
-        if (gameDirector)
-            gameDirector->SetStaffBubblesAnimating(false);
+        if (const mrt::Ref<Company> company = get_Company())
+            company->SetStaffBubblesAnimating(false);
     }
 
     void MainScreenPanel::OnHidden()
     {
         PanelBase::OnHidden();
         SetBlurred(true);
-        if (gameDirector)
-            gameDirector->SetStaffBubblesAnimating(false);
+        if (const mrt::Ref<Company> company = get_Company())
+            company->SetStaffBubblesAnimating(false);
     }
 
     void MainScreenPanel::Update()
     {
         const bool touching = TouchInput::IsTouching();
-        if (touching != wasTouching && gameDirector)
-            gameDirector->SetStaffBubblesAnimating(touching);
+        if (touching != wasTouching)
+            if (const mrt::Ref<Company> company = get_Company())
+                company->SetStaffBubblesAnimating(touching);
         PanelBase::Update();
         const bool closed = !openCommands;
         if (touchBlocker && touchBlocker->get_Enabled() != closed)
@@ -242,8 +240,8 @@ namespace Game
         const bool noModal = !root || root->NoModalOpen();
         if (noModal && get_IsCommandMenuOpen())
         {
-            if (gameDirector)
-                gameDirector->ResumeGame(true);
+            if (runningGame)
+                runningGame->ResumeGame(true);
             CloseCommandMenu();
         }
         else if (cancelJobQuestionOpen && notificationDialog && notificationDialog->get_IsShown())
@@ -296,8 +294,8 @@ namespace Game
         if (sound)
             sound->PlayClick();
         SetDecisionButtonShown(false);
-        if (gameDirector && gameDirector->get_DecisionState())
-            gameDirector->get_DecisionState()->progress = 1.0;
+        if (officeCommands)
+            officeCommands->OpenDecision();
         const mrt::Ref<Company> company = get_Company();
         if (company && company->currentProject && company->currentProject->details)
             company->currentProject->details->decisionOpened = true;
@@ -387,8 +385,8 @@ namespace Game
         {
             if (sound)
                 sound->PlayClick();
-            if (gameDirector)
-                gameDirector->ResumeGame(true);
+            if (runningGame)
+                runningGame->ResumeGame(true);
             CloseCommandMenu();
             return false;
         }
@@ -431,9 +429,9 @@ namespace Game
         facts.progress = company->progress.Get();
         facts.member = selectedCharacter.Get();
         facts.companyCommands = mainMode;
-        facts.idle = gameDirector && gameDirector->IsCreationIdle() && !gameDirector->runningActivity && anyFree;
-        facts.memberAvailable = GameDirector::IsCharacterAvailable(selectedCharacter.Get());
-        facts.elapsedMs = gameDirector ? gameDirector->ElapsedGameMs : 0.0;
+        facts.idle = officeCommands && officeCommands->IsFreeForNewWork() && anyFree;
+        facts.memberAvailable = StaffActionCatalog::IsCharacterAvailable(selectedCharacter.Get());
+        facts.elapsedMs = officeCommands ? officeCommands->GetGameTimeMs() : 0.0;
         ConfigureCommands(MainCommandRows(), facts, &ICommandActions::RunMainCommand);
 
         for (const mrt::Ref<CommandButton>& button : *commandButtons)
@@ -452,9 +450,9 @@ namespace Game
         facts.company = company.Get();
         facts.progress = company->progress.Get();
         facts.workMode = mode;
-        facts.jobRunning = gameDirector && (firstSlot ? gameDirector->firstJob : gameDirector->secondJob);
-        facts.jobsOffered = !facts.jobRunning && mode.HasValue() && gameDirector && gameDirector->GetJobOffers(mode.Value())->Count() > 0;
-        facts.sideJobOpen = gameDirector && gameDirector->get_CanStartSideJob();
+        facts.jobRunning = officeCommands && officeCommands->GetRunningJob(firstSlot);
+        facts.jobsOffered = !facts.jobRunning && mode.HasValue() && contractBoard && contractBoard->GetJobOffers(mode.Value())->Count() > 0;
+        facts.sideJobOpen = officeCommands && officeCommands->CanStartSideJob();
         ConfigureCommands(ModeCommandRows(), facts, &ICommandActions::RunModeCommand);
         for (const mrt::Ref<CommandButton>& button : *commandButtons)
             if (button && button->get_gameObject()->get_activeInHierarchy())
@@ -532,8 +530,8 @@ namespace Game
             reporter->Report(titleKey, mrt::Str(kMenuOpenedReport));
         if (!list || list->Count() == 0)
             return;
-        if (gameDirector)
-            gameDirector->PauseGame(true);
+        if (runningGame)
+            runningGame->PauseGame(true);
         if (sound)
             sound->PlayClick();
         PresentCommands(list, x, y);
@@ -611,7 +609,12 @@ namespace Game
 
     void MainScreenPanel::Bind(mrt::ClassBuilder<MainScreenPanel>& c)
     {
-        c.Field("gameDirector", &MainScreenPanel::gameDirector);
+        c.Field("runningGame", &MainScreenPanel::runningGame);
+        c.Field("officeCommands", &MainScreenPanel::officeCommands);
+        c.Field("contractBoard", &MainScreenPanel::contractBoard);
+        c.Field("gamePick", &MainScreenPanel::gamePick);
+        c.Field("pending", &MainScreenPanel::pending);
+        c.Field("staffActions", &MainScreenPanel::staffActions);
         c.Field("assetLookup", &MainScreenPanel::assetLookup);
         c.Field("resultController", &MainScreenPanel::resultController);
         c.Field("dataRegistry", &MainScreenPanel::dataRegistry);

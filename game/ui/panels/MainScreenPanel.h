@@ -38,8 +38,11 @@ namespace Game
     class Company;
     class GameConfig;
     class GameDataRegistry;
-    class GameDirector;
+    class GamePickState;
     class GameUiController;
+    class IContractBoard;
+    class IOfficeCommands;
+    class IRunningGame;
     class IconRegistry;
     class ITutorialHints;
     class IViewRegistry;
@@ -47,7 +50,9 @@ namespace Game
     class NotificationPagesPanel;
     class OfficeView;
     class OverlayPanel;
+    class PendingChoices;
     class SideNotificationBar;
+    class StaffActionCatalog;
     class TextKeyList;
     class TouchBlocker;
     class WeeklyProcessor;
@@ -78,8 +83,20 @@ namespace Game
 
         MainScreenPanel();
 
-        // ---- set in the scene ----
-        mrt::Ref<GameDirector> gameDirector;
+        // ---- set in the scene, else handed by the screen's installer ----
+        // The root's running game when not set: the company and its pause.
+        mrt::Ref<IRunningGame> runningGame;
+        // The running work the menu reads and its commands move.
+        mrt::Ref<IOfficeCommands> officeCommands;
+        // The job offers of a work mode.
+        mrt::Ref<IContractBoard> contractBoard;
+        // The game picker's record: the sequel, expansion and released-game
+        // commands fill it, the picker reads it.
+        mrt::Ref<GamePickState> gamePick;
+        // The kind of choice the choice commands open.
+        mrt::Ref<PendingChoices> pending;
+        // The staff actions: the offer command starts one of them.
+        mrt::Ref<StaffActionCatalog> staffActions;
         mrt::Ref<IViewRegistry> viewRegistry;
         mrt::Ref<ITutorialHints> tutorial;
         // The game's settings: the command switches and the debug features.

@@ -23,6 +23,7 @@
 #include "game/ui/UiStateHost.h"
 #include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/MainCommandActions.h"
+#include "game/ui/ScreenServices.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/panels/Tests/StateJournal.h"
@@ -55,7 +56,8 @@ namespace MainCommandActionsTestsFile
             controller->Log = TallowinCommonCore::Logger::For<Game::GameUiController>();
             actions = mrt::New<MainCommandActions>();
             panel = NewPanel<MainScreenPanel>("MainScreen", false);
-            panel->gameDirector = director;
+            panel->runningGame = director;
+            Game::ScreenServices::GivePanelItsRecords(panel, *director);
             panel->resultController = controller;
             panel->commandActions = actions;
         }
@@ -375,14 +377,13 @@ namespace MainCommandActionsTestsFile
 {
     // The job list of the company's work mode is the job offer panel's
     // state, opened with the mode; a main screen placed in the scene without
-    // a result controller takes the running director's.
+    // a result controller is handed the running game's by the screen's installer.
     TEST_F(MainCommandActionsTest, TheJobListCommandOpensTheJobOffersOfTheWorkMode)
     {
         company->progress->workMode = 0;
         panel->resultController = nullptr;
         director->GameUiController = controller;
-        // The office tap resolves what the scene left unset.
-        panel->OpenCommandMenu(0, 0);
+        Game::ScreenServices::GivePanelItsRecords(panel, *director);
         ASSERT_EQ(panel->resultController, controller);
         // The result controller switches through the running root.
         ASSERT_TRUE(Game::AppRoot::Get());

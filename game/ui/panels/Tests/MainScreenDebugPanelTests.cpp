@@ -25,7 +25,9 @@
 #include "game/model/root/TutorialHints.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
+#include "game/flow/GameDebugTools.h"
 #include "game/ui/panels/MainScreenDebugPanel.h"
+#include "game/ui/panels/ReviewRevealPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
 
@@ -164,7 +166,9 @@ namespace
             world = std::make_unique<DirectorTest::DirectorWorld>();
             panel = UiObject("Debug")->AddComponent<MainScreenDebugPanel>();
             panel->appRoot = root;
-            panel->gameDirector = world->director;
+            panel->runningGame = world->director;
+            panel->debugTools = Game::GameDebugToolsOf(world->director.Get());
+            panel->eventDefinitions = Game::ReviewRevealPanel::EventsOf(world->director->Container);
             views = mrt::New<CountingViews>();
             hints = mrt::New<RecordingHints>();
             service = mrt::New<RecordingService>();
@@ -488,5 +492,36 @@ namespace
         // The save is done at once; the menu closes two frames after the current one.
         EXPECT_EQ(closedByFrame, (std::vector<int>{0, 0, 0, 1}));
         world->director->Saves = nullptr;
+    }
+}
+
+namespace
+{
+    // A panel the scene left without the running game takes the root's and
+    // its debug tools; tools whose game is gone do nothing.
+    TEST_F(DebugPanelTest, ThePanelTakesTheRootsRunningGameAndAGoneGamesToolsDoNothing)
+    {
+        panel->runningGame = nullptr;
+        panel->debugTools = nullptr;
+        const mrt::Ref<Game::IGameSession> before = root->Director;
+        root->Director = world->director;
+        panel->ResolveServices();
+        root->Director = before;
+        EXPECT_EQ(panel->runningGame.Get(), world->director.Get());
+        ASSERT_TRUE(panel->debugTools);
+        world->director->ElapsedGameMs = 0;
+        panel->DebugAddYears(1);
+        EXPECT_DOUBLE_EQ(world->director->ElapsedGameMs, MainScreenDebugPanel::kYearMs);
+        EXPECT_DOUBLE_EQ(world->company->week, 48.0) << "the week follows at once";
+
+        auto gone = mrt::New<Game::GameDirector>();
+        const mrt::Ref<Game::IGameDebugTools> tools = Game::GameDebugToolsOf(gone.Get());
+        gone = nullptr;
+        tools->MoveGameTimeOn(MainScreenDebugPanel::kYearMs);
+        tools->CopyStateToClipboard();
+        tools->LoadFromText(mrt::Str("{}"));
+        EXPECT_FALSE(tools->IsCreationIdle());
+        EXPECT_FALSE(tools->GetRunningActivity());
+        EXPECT_FALSE(Game::GameDebugToolsOf(nullptr));
     }
 }

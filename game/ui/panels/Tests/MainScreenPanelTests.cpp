@@ -18,6 +18,10 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/UiStateHost.h"
+#include "game/ui/ScreenServices.h"
+#include "game/flow/OfficeCommands.h"
+#include "game/flow/RootDefaults.h"
+#include "game/flow/StaffActionCatalog.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/SideNotificationBar.h"
@@ -86,7 +90,8 @@ namespace MainScreenPanelTestsFile
         {
             panel = NewPanel<MainScreenPanel>("MainScreen", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->gameDirector = director;
+            panel->runningGame = director;
+            Game::ScreenServices::GivePanelItsRecords(panel, *director);
             panel->assetLookup = config;
             panel->commandActions = journal;
             panel->commandLayout = UiObject("CommandLayout", go);
@@ -517,5 +522,58 @@ namespace MainScreenPanelTestsFile
             EXPECT_FLOAT_EQ(panel->commandMenuRect->get_anchoredPosition().x, to.x);
             EXPECT_FLOAT_EQ(panel->commandMenuRect->get_anchoredPosition().y, to.y);
         }
+    }
+}
+
+namespace MainScreenPanelTestsFile
+{
+    // The screen's installer hands the main screen what its menu and its
+    // commands work on, the root's own figure registry going first; once the
+    // game is gone its running work reads as nothing running and starts nothing.
+    TEST_F(MainScreenPanelTest, TheInstallerHandsTheRunningWorkAndAGoneGameStartsNothing)
+    {
+        director->StaffActions = mrt::New<Game::StaffActionCatalog>();
+        director->Views = mrt::New<Game::NoViews>();
+        auto fresh = NewPanel<MainScreenPanel>("Handed", false);
+        fresh->appRoot = Game::AppRoot::Get();
+        const mrt::Ref<Game::IViewRegistry> rootViews = fresh->appRoot->viewRegistry;
+        fresh->appRoot->viewRegistry = nullptr;
+        Game::ScreenServices::GivePanelItsRecords(fresh, *director);
+        ASSERT_TRUE(fresh->officeCommands);
+        EXPECT_EQ(fresh->contractBoard.Get(), director->GetContractBoard().Get());
+        EXPECT_EQ(fresh->gamePick.Get(), director->GamePick.Get());
+        EXPECT_EQ(fresh->pending.Get(), director->Pending.Get());
+        EXPECT_EQ(fresh->staffActions.Get(), director->StaffActions.Get());
+        EXPECT_EQ(fresh->viewRegistry.Get(), director->Views.Get());
+        const auto own = mrt::New<Game::NoViews>();
+        fresh->appRoot->viewRegistry = own;
+        fresh->viewRegistry = nullptr;
+        Game::ScreenServices::GivePanelItsRecords(fresh, *director);
+        EXPECT_FALSE(fresh->viewRegistry) << "the root's registry is taken at wake-up";
+        fresh->appRoot->viewRegistry = rootViews;
+
+        mrt::Ref<Game::IOfficeCommands> work = Game::OfficeCommandsOf(director.Get());
+        director->GameRandomValue = 7.0;
+        director->firstJob = mrt::New<mrt::Object>();
+        EXPECT_EQ(work->GetLoadStamp(), 7.0);
+        EXPECT_TRUE(work->GetRunningJob(true));
+        EXPECT_FALSE(work->GetRunningJob(false));
+        director->UiState = nullptr;
+        work->SetSelectedMemberId(mrt::Str("m1"));
+        ASSERT_TRUE(director->UiState) << "a game without an interface state gets one";
+        EXPECT_EQ(mrt::ToUtf8(work->GetSelectedMemberId()), "m1");
+
+        auto gone = mrt::New<Game::GameDirector>();
+        gone->firstJob = mrt::New<mrt::Object>();
+        work = Game::OfficeCommandsOf(gone.Get());
+        gone = nullptr;
+        EXPECT_FALSE(work->IsFreeForNewWork());
+        EXPECT_FALSE(work->GetRunningJob(true));
+        EXPECT_FALSE(work->GetSelectedMemberId());
+        EXPECT_EQ(work->GetLoadStamp(), 0.0);
+        work->SetCreationStep(2);
+        work->CancelJob(mrt::New<mrt::Object>());
+        work->ShowDueNotifications();
+        EXPECT_FALSE(Game::OfficeCommandsOf(nullptr));
     }
 }
