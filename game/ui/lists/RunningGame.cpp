@@ -1,6 +1,6 @@
 #include "game/ui/lists/RunningGame.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/KnowledgeService.h"
 #include "game/flow/AppRoot.h"
@@ -29,6 +29,9 @@ namespace Game::RunningGame
             const mrt::Ref<AppRoot>& root = AppRoot::Get();
             return root ? (*root).*part : nullptr;
         }
+
+        // The running session's services, null before a game session runs.
+        DirectorServices* SessionServices() { return SessionParts::ServicesOf(Director().Get()); }
     }
 
     mrt::Ref<IGameSession> Director() { return RootPart(&AppRoot::Director); }
@@ -50,8 +53,8 @@ namespace Game::RunningGame
 
     mrt::Ref<WeeklyProcessor> Rules()
     {
-        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
-        return director ? director->WeeklyProcessor : nullptr;
+        const DirectorServices* services = SessionServices();
+        return services ? services->WeeklyProcessor : nullptr;
     }
 
     mrt::Ref<PlatformCatalog> Platforms()
@@ -62,23 +65,23 @@ namespace Game::RunningGame
 
     mrt::Ref<GameUiController> Ui()
     {
-        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
-        return director ? mrt::As<GameUiController>(director->GameUiController) : nullptr;
+        const DirectorServices* services = SessionServices();
+        return services ? mrt::As<GameUiController>(services->GameUiController) : nullptr;
     }
 
     bool FeedTitleScenes(mrt::Function<void()> load)
     {
-        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
-        if (!director)
+        SavingState* saving = SessionParts::SavingRecordOf(Director().Get());
+        if (!saving)
             return false;
-        director->LoadTitleScenes = std::move(load);
+        saving->LoadTitleScenes = std::move(load);
         return true;
     }
 
     mrt::Ref<ISaveStore> Saves()
     {
-        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
-        return director ? director->Saves : nullptr;
+        const DirectorServices* services = SessionServices();
+        return services ? services->Saves : nullptr;
     }
 
     mrt::Ref<KnowledgeService> Knowledge()
