@@ -47,6 +47,7 @@ namespace Game::RunningGame
     mrt::Ref<GameDataRegistry> Data() { return RootPart(&AppRoot::DataRegistry); }
     mrt::Ref<injection::Container> Container() { return RootPart(&AppRoot::Container); }
     mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> SelectedFeatures() { return RootPart(&AppRoot::selectedFeatures); }
+    mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExtraItems() { return RootPart(&AppRoot::ExtraItems); }
     mrt::Ref<PlatformCatalog> LoadedPlatforms() { return RootPart(&AppRoot::InjectedData); }
     // The root's own event; a screen listens to it only while a root runs.
     mrt::Event<void()>& LanguageChanged() { return AppRoot::Get()->LanguageChanged; }
@@ -88,6 +89,14 @@ namespace Game::RunningGame
     {
         const mrt::Ref<GameUiController> ui = Ui();
         return ui ? ui->Knowledge : nullptr;
+    }
+
+    mrt::Ref<GameConfig> RootSettings() { return RootPart(&AppRoot::Config); }
+
+    bool ShowsResearchCosts()
+    {
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        return root && root->costDisplay;
     }
 
     mrt::Ref<GameConfig> Settings()
