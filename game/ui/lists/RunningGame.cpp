@@ -24,9 +24,12 @@ namespace Game::RunningGame
 {
     namespace
     {
+        // The one way in to the running root: every answer below goes through it.
+        const mrt::Ref<AppRoot>& Root() { return AppRoot::Get(); }
+
         template <class T> mrt::Ref<T> RootPart(mrt::Ref<T> AppRoot::*part)
         {
-            const mrt::Ref<AppRoot>& root = AppRoot::Get();
+            const mrt::Ref<AppRoot>& root = Root();
             return root ? (*root).*part : nullptr;
         }
 
@@ -50,7 +53,7 @@ namespace Game::RunningGame
     mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExtraItems() { return RootPart(&AppRoot::ExtraItems); }
     mrt::Ref<PlatformCatalog> LoadedPlatforms() { return RootPart(&AppRoot::InjectedData); }
     // The root's own event; a screen listens to it only while a root runs.
-    mrt::Event<void()>& LanguageChanged() { return AppRoot::Get()->LanguageChanged; }
+    mrt::Event<void()>& LanguageChanged() { return Root()->LanguageChanged; }
 
     mrt::Ref<WeeklyProcessor> Rules()
     {
@@ -95,13 +98,13 @@ namespace Game::RunningGame
 
     bool ShowsResearchCosts()
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = Root();
         return root && root->costDisplay;
     }
 
     mrt::Ref<GameConfig> Settings()
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = Root();
         return root && VezozEngine::Object::op_Implicit(root->Config) ? root->Config : GameConfig::Current();
     }
 
