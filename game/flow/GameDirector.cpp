@@ -498,6 +498,10 @@ namespace Game
     DirectorServices* SessionParts::ServicesOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
     DirectorRunState* SessionParts::RunStateOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
     LabsState* SessionParts::LabRecordOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
+    ClockState* SessionParts::ClockRecordOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
+    CreationState* SessionParts::CreationRecordOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
+    ResearchState* SessionParts::ResearchRecordOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
+    SavingState* SessionParts::SavingRecordOf(IGameSession* session) { return dynamic_cast<GameDirector*>(session); }
     bool SessionParts::IsCreationIdle(IGameSession* session)
     {
         const GameDirector* director = dynamic_cast<GameDirector*>(session);

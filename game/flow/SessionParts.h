@@ -5,7 +5,8 @@
 // operations: the clock its tickers, speed listeners and the bankruptcy
 // check, the saving the saves, loads and the player's switches, the
 // creation the stage in hand, the research its runs, the labs theirs), its
-// services, its run state and its labs' record, and whether its creation is
+// services, its run state, its areas' records (the clock's, the creation's,
+// the research's, the saving's and the labs'), and whether its creation is
 // idle. Without a session, or for a session that is not the game's (a
 // test's stand-in), the areas are all null, the others null and the
 // creation not idle.
@@ -22,6 +23,10 @@ namespace Game
         DirectorServices* ServicesOf(IGameSession* session);
         DirectorRunState* RunStateOf(IGameSession* session);
         LabsState* LabRecordOf(IGameSession* session);
+        ClockState* ClockRecordOf(IGameSession* session);
+        CreationState* CreationRecordOf(IGameSession* session);
+        ResearchState* ResearchRecordOf(IGameSession* session);
+        SavingState* SavingRecordOf(IGameSession* session);
         // Whether the creation stands at its idle step.
         bool IsCreationIdle(IGameSession* session);
     }

@@ -8,6 +8,7 @@
 #include "game/rules/CompanyAnnouncements.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 #include "game/flow/PanelServices.h"
 #include "game/flow/SalesDisplayForwarder.h"
 #include "game/flow/GameFlowStates.h"
@@ -165,16 +166,18 @@ namespace Game
 
     void SaveSlotPanelQuestion::PauseForChoice()
     {
-        if (const mrt::Ref<GameDirector> d = director.Lock())
-            d->PauseGame(true);
+        if (const mrt::Ref<IGameSession> s = session.Lock())
+            s->PauseGame(true);
     }
 
     void SaveSlotPanelQuestion::AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
                                               const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal,
                                               bool noPause)
     {
-        const mrt::Ref<GameDirector> d = director.Lock();
-        const mrt::Ref<ISaveSlotPanel> panel = d && d->Ui ? d->Ui->GetPanel<ISaveSlotPanel>() : mrt::Ref<ISaveSlotPanel>(mrt::New<NoSaveSlotPanel>());
+        const mrt::Ref<IGameSession> s = session.Lock();
+        const DirectorServices* services = SessionParts::ServicesOf(s.Get());
+        const mrt::Ref<ISaveSlotPanel> panel =
+            services && services->Ui ? services->Ui->GetPanel<ISaveSlotPanel>() : mrt::Ref<ISaveSlotPanel>(mrt::New<NoSaveSlotPanel>());
         const mrt::Ref<ISoundService> click = sound;
         auto clicked = [click](const mrt::Function<void()>& choice) -> mrt::Function<void()> {
             return [click, choice] {
@@ -209,7 +212,7 @@ namespace Game
         if (auto* manager = dynamic_cast<SaveManager*>(saves.Get()))
         {
             auto question = mrt::New<SaveSlotPanelQuestion>();
-            question->director = director;
+            question->session = director;
             question->sound = sound;
             manager->slotSourceQuestion = question;
             // Its log lines reach the root's error log and message log.

@@ -29,6 +29,7 @@ namespace Game
     class GameConfig;
     class GameDataRegistry;
     class GameDirector;
+    class IGameSession;
     class GameUiController;
     class IReviewMail;
     class ISpriteLookup;
@@ -108,14 +109,14 @@ protected:                                                                      
     class EventDefinitions;
     class MessageCatalog;
 
-    // The save manager's slot-source question as the director's save-slot
+    // The save manager's slot-source question as the session's save-slot
     // panel asks it, the game paused by the dialog first; each choice clicks.
     class SaveSlotPanelQuestion final : public ISlotSourceQuestion
     {
         MRT_CLASS(SaveSlotPanelQuestion, ISlotSourceQuestion)
     public:
-        // Weakly: the director holds the saves.
-        mrt::WeakRef<GameDirector> director;
+        // Weakly: the session holds the saves.
+        mrt::WeakRef<IGameSession> session;
         mrt::Ref<ISoundService> sound;
         void PauseForChoice() override;
         void AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,

@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "game/foundation/core/GameConfig.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorResearch.h"
+#include "game/flow/SessionParts.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -106,9 +107,14 @@ namespace Game
 
     void GameUiController::StartGameAnalysis(const mrt::Ref<mrt::String>& gameId, const mrt::Ref<Character>& analyst, bool resume)
     {
-        if (!Director || !Director->Company)
+        // The analysis works through the running session: its company, its
+        // screens' state and its research.
+        IGameSession* session = Director.Get();
+        const mrt::Ref<Company> company = session ? session->GetCompany() : nullptr;
+        DirectorRunState* run = SessionParts::RunStateOf(session);
+        if (!company || !run)
             return;
-        mrt::Ref<GameProject> game = Director->Company->FindGameById(gameId);
+        mrt::Ref<GameProject> game = company->FindGameById(gameId);
         if (!game || !game->CanBeFollowedUp())
             return;
         if (!analyst)
@@ -117,9 +123,9 @@ namespace Game
                 Log->Warning(mrt::Str(kNoAnalystWarning));
             return;
         }
-        if (!Director->UiState)
-            Director->UiState = NewUiState();
-        Director->UiState->SelectedCharacterId = analyst->id;
+        if (!run->UiState)
+            run->UiState = NewUiState();
+        run->UiState->SelectedCharacterId = analyst->id;
         if (!analyst->condition)
             analyst->condition = mrt::New<CharacterCondition>();
         analyst->condition->projectId = gameId;
@@ -145,19 +151,21 @@ namespace Game
             // The run gets the sized duration; the designated item keeps its
             // own, so a second analysis does not scale it twice.
             const double duration = item->get_Duration() * (Rules ? Rules->GetFactorForText(game->categoryText) : 1.0);
-            Director->StartResearch(item, mrt::Str(kAnalysisLabel));
-            if (Director->ActiveResearch && Director->ActiveResearch->Count() > 0)
-                (*Director->ActiveResearch)[Director->ActiveResearch->Count() - 1]->DurationOverride = duration;
+            if (DirectorResearch* research = SessionParts::AreasOf(session).research)
+                research->StartResearch(item, mrt::Str(kAnalysisLabel));
+            if (const mrt::Ref<ResearchItems> running = session->GetActiveResearch(); running && running->Count() > 0)
+                (*running)[running->Count() - 1]->DurationOverride = duration;
         }
         if (resume)
-            Director->ResumeGame(true);
+            session->ResumeGame(true);
     }
 
     void GameUiController::ShowAnalysisResults(const mrt::Ref<Notification>& notification, Action onDone)
     {
         RemoveFromQueue(notification);
-        mrt::Ref<GameProject> game =
-            Director && Director->Company && notification ? Director->Company->FindGameById(notification->text) : nullptr;
+        IGameSession* session = Director.Get();
+        const mrt::Ref<Company> company = session ? session->GetCompany() : nullptr;
+        mrt::Ref<GameProject> game = company && notification ? company->FindGameById(notification->text) : nullptr;
         if (game)
         {
             const mrt::Ref<mrt::List<mrt::Ref<ResultEntry>>> entries = BuildAnalysisResults(game);
@@ -187,10 +195,10 @@ namespace Game
                                                  LocalText::Join({LocalText::Format(LocalText::Lookup(mrt::Str(kIntroKey)), {game->name}), mrt::Str(kLineBreak), body}));
             result->type = kAnalysisTypeCode;
             result->tag = KindKey(kAnalysisFinishedKind);
-            Director->Company->scheduledNotifications->Add(result);
+            company->scheduledNotifications->Add(result);
         }
-        if (Director)
-            Director->ResumeGame(true);
+        if (session)
+            session->ResumeGame(true);
         if (onDone)
             onDone();
     }
@@ -208,7 +216,7 @@ namespace Game
             auto candidates = mrt::New<GameUiController::ResearchItems>();
             if (game->features)
                 for (const mrt::Ref<ResearchItem>& item : *game->features)
-                    if (item && Same(item->Assignee, mrt::Str(GameDirector::kStageItemText)) &&
+                    if (item && Same(item->Assignee, mrt::Str(CreationState::kStageItemText)) &&
                         !ui.Knowledge->IsItemCombinationKnown(company, item->Id, game.Get(), false))
                         candidates->Add(item);
             if (candidates->Count() > 0)
@@ -300,7 +308,8 @@ namespace Game
     mrt::Ref<mrt::List<mrt::Ref<ResultEntry>>> GameUiController::BuildAnalysisResults(const mrt::Ref<GameProject>& game)
     {
         auto results = mrt::New<mrt::List<mrt::Ref<ResultEntry>>>();
-        Company* company = Director ? Director->Company.Get() : nullptr;
+        const mrt::Ref<Company> running = Director ? Director->GetCompany() : nullptr;
+        Company* company = running.Get();
         if (!company || !game || !Knowledge)
             return results;
         auto add = [&results](const char16_t* group, mrt::Ref<mrt::String> text) { results->Add(mrt::New<ResultEntry>(mrt::Str(group), std::move(text))); };

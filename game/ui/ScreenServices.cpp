@@ -665,11 +665,13 @@ namespace Game
     {
         // Before any panel wakes and looks them up.
         ScreenServices::UseScreenPanelTypes();
-        ScreenServices::SupplyScenePanels(*AppRoot::Get());
-        ScreenServices::RegisterScenePanels(*AppRoot::Get());
+        // Woken by the engine with the scene: the running root is its only way in.
+        AppRoot& root = *AppRoot::Get();
+        ScreenServices::SupplyScenePanels(root);
+        ScreenServices::RegisterScenePanels(root);
         // The overlay shows its whole object, so it is stored shown to be
         // found here; the running game starts without it.
-        if (const auto host = mrt::As<RootPanelHost>(AppRoot::Get()->Panels))
+        if (const auto host = mrt::As<RootPanelHost>(root.Panels))
             if (const auto overlay = mrt::As<OverlayPanel>(host->FindPanel(mrt::TypeOf<OverlayPanel>::Get())))
                 overlay->HideNow();
     }

@@ -34,6 +34,7 @@
 #include "game/GameAssembly.h"
 #include "game/flow/DirectorClock.h"
 #include "game/flow/DirectorRecord.h"
+#include "game/flow/DirectorSaving.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
@@ -66,6 +67,7 @@
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/model/staff/TrainingCatalog.h"
+#include "game/flow/SessionParts.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/model/staff/StaffState.h"
 #include "game/rules/Contracts.h"
@@ -1852,20 +1854,31 @@ namespace driver
         }
     }
 
-    std::string HashCompanyRecord(Game::GameDirector& director)
+    namespace
     {
-        if (!director.Company)
-            return std::string(64, '0');
-        return HashRecordText(jsonser::JsonConvert::SerializeObject(director.Company->ToSaveData(), director.RecordConverters(false)));
+        // The converters the session's saving writes its record with (none for a session that is not the game's).
+        std::vector<mrt::Ref<jsonser::JsonConverter>> RecordConvertersOf(Game::IGameSession& session)
+        {
+            Game::DirectorSaving* saving = Game::SessionParts::AreasOf(&session).saving;
+            return saving ? saving->RecordConverters(false) : std::vector<mrt::Ref<jsonser::JsonConverter>>{};
+        }
     }
 
-    std::string HashSavedCompanyRecord(Game::GameDirector& director, const mrt::Ref<mrt::String>& saved)
+    std::string HashCompanyRecord(Game::IGameSession& session)
+    {
+        const mrt::Ref<Game::Company> company = session.GetCompany();
+        if (!company)
+            return std::string(64, '0');
+        return HashRecordText(jsonser::JsonConvert::SerializeObject(company->ToSaveData(), RecordConvertersOf(session)));
+    }
+
+    std::string HashSavedCompanyRecord(Game::IGameSession& session, const mrt::Ref<mrt::String>& saved)
     {
         if (mrt::String::IsNullOrEmpty(saved))
             return {};
         try
         {
-            const std::vector<mrt::Ref<jsonser::JsonConverter>> converters = director.RecordConverters(false);
+            const std::vector<mrt::Ref<jsonser::JsonConverter>> converters = RecordConvertersOf(session);
             const mrt::Ref<Game::DirectorRecord> record = jsonser::JsonConvert::DeserializeObject<Game::DirectorRecord>(saved, converters);
             if (!record || !record->company)
                 return {};

@@ -418,8 +418,8 @@ namespace driver
     // since it. Call it once the clock is stepped.
     void ReadGameTimeFromProcessClock(bool on);
     // SHA-256 (hex) of the company's save record as the game writes it.
-    std::string HashCompanyRecord(Game::GameDirector& director);
+    std::string HashCompanyRecord(Game::IGameSession& session);
     // The same hash of the company record in a saved game's text, read
     // through the game's own converters ("" when the text holds none).
-    std::string HashSavedCompanyRecord(Game::GameDirector& director, const mrt::Ref<mrt::String>& saved);
+    std::string HashSavedCompanyRecord(Game::IGameSession& session, const mrt::Ref<mrt::String>& saved);
 }

@@ -3,7 +3,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/DirectorContracts.h"
+#include "game/flow/SessionParts.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
@@ -36,13 +37,20 @@ namespace screenscript
         mrt::Ref<Game::GameProject> CurrentProject(std::string& why)
         {
             const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-            if (!director || !director->Company || !director->Company->currentProject)
+            const mrt::Ref<Game::Company> company = root && root->Director ? root->Director->GetCompany() : nullptr;
+            if (!company || !company->currentProject)
             {
                 why = "no project is under way";
                 return nullptr;
             }
-            return director->Company->currentProject;
+            return company->currentProject;
+        }
+
+        // The contract the session's contracts run, null for none.
+        mrt::Ref<Game::Contract> ActiveContract(Game::IGameSession& session)
+        {
+            Game::DirectorContracts* contracts = Game::SessionParts::AreasOf(&session).contracts;
+            return contracts ? contracts->GetActiveContract() : nullptr;
         }
 
         template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfProject(F read)
@@ -161,10 +169,10 @@ namespace screenscript
             {"row-model", true, RowModel},
             {"owned-platforms", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 if (!director)
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 if (!session)
                      return std::nullopt;
-                 const auto& owned = director->Company->ownPlatforms;
+                 const auto& owned = session->GetCompany()->ownPlatforms;
                  return NumberValue(owned ? owned->Count() : 0);
              }},
             // The price the design budget panel at the path asks now, and
@@ -174,19 +182,21 @@ namespace screenscript
             // The name of the engine the company is building, "" while none is.
             {"engine-in-development", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 if (!director)
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 if (!session)
                      return std::nullopt;
-                 const auto& engine = director->EngineInDevelopment;
+                 const Game::ResearchState* research = Game::SessionParts::ResearchRecordOf(session.Get());
+                 const auto& engine = research ? research->EngineInDevelopment : nullptr;
                  return TextValue(engine && engine->name ? Text(engine->name) : "");
              }},
-            // The design item ids the director holds for the flow after the design budget.
+            // The design item ids the creation holds for the flow after the design budget.
             {"pending-design-items", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 if (!director)
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 if (!session)
                      return std::nullopt;
-                 const auto& ids = director->Pending ? director->Pending->designItemIds : nullptr;
+                 const Game::CreationState* creation = Game::SessionParts::CreationRecordOf(session.Get());
+                 const auto& ids = creation && creation->Pending ? creation->Pending->designItemIds : nullptr;
                  return NumberValue(ids ? ids->Count() : 0);
              }},
             // 1 while the button at the path takes taps (a disabled one shakes).
@@ -198,25 +208,25 @@ namespace screenscript
             // The title of the contract job the company works on, "" for none.
             {"active-job", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 if (!director)
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 if (!session)
                      return std::nullopt;
-                 const mrt::Ref<Game::Contract> job = director->GetActiveContract();
+                 const mrt::Ref<Game::Contract> job = ActiveContract(*session);
                  return TextValue(job ? Text(job->Title) : "");
              }},
             // 1 when the job offer row at the path shows the job under way (the
-            // director works on a copy of the offer: its title and payment).
+            // contracts work on a copy of the offer: its title and payment).
             {"row-is-active-job", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {
                  const mrt::Ref<Game::OfferEntryView> row = ScriptAt<Game::OfferEntryView>(path, why);
-                 const mrt::Ref<Game::GameDirector> director = row ? RunningDirector(why) : nullptr;
-                 if (!director)
+                 const mrt::Ref<Game::IGameSession> session = row ? RunningSession(why) : nullptr;
+                 if (!session)
                      return std::nullopt;
                  // The list's panel above the row, hidden once the job is taken.
                  mrt::Ref<Game::JobOfferPanel> panel;
                  for (mrt::Ref<VezozEngine::Transform> t = row->get_transform(); t && !panel; t = t->get_parent())
                      panel = t->get_gameObject()->GetComponent<Game::JobOfferPanel>();
-                 const mrt::Ref<Game::Contract> job = director->GetActiveContract();
+                 const mrt::Ref<Game::Contract> job = ActiveContract(*session);
                  const mrt::Ref<Game::Contract> shown = panel ? panel->JobOf(row->get_Data()) : nullptr;
                  return NumberValue(job && shown && mrt::String::Equals(job->Title, shown->Title) && job->Payment == shown->Payment ? 1 : 0);
              }},

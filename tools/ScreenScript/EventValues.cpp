@@ -1,7 +1,7 @@
 // The named values of the game's events: a table of their own beside the
 // common one.
 
-#include "game/flow/GameDirector.h"
+#include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/messages/SideNotificationState.h"
@@ -21,18 +21,18 @@ namespace screenscript
         const Game::CompanyProgress* RunningProgress(std::string& why)
         {
             const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-            if (!director || !director->Company)
+            const mrt::Ref<Game::Company> company = root && root->Director ? root->Director->GetCompany() : nullptr;
+            if (!company)
             {
                 why = "no game is up";
                 return nullptr;
             }
-            if (!director->Company->progress)
+            if (!company->progress)
             {
                 why = "the company keeps no event record";
                 return nullptr;
             }
-            return director->Company->progress.Get();
+            return company->progress.Get();
         }
     }
 
@@ -64,8 +64,7 @@ namespace screenscript
              [](const std::string&, std::string& why) -> std::optional<Value> {
                  if (!RunningProgress(why))
                      return std::nullopt;
-                 const mrt::Ref<Game::GameDirector> director = mrt::As<Game::GameDirector>(AttachedRoot()->Director);
-                 const mrt::Ref<Game::Character> founder = director->Company->get_Founder();
+                 const mrt::Ref<Game::Character> founder = AttachedRoot()->Director->GetCompany()->get_Founder();
                  return NumberValue(founder ? founder->boostGauge : -1.0);
              }},
             // The bonus an answered offer promises the running project.
@@ -82,8 +81,7 @@ namespace screenscript
                  const Game::CompanyProgress* progress = RunningProgress(why);
                  if (!progress)
                      return std::nullopt;
-                 const mrt::Ref<Game::GameDirector> director = mrt::As<Game::GameDirector>(AttachedRoot()->Director);
-                 return NumberValue(director->GetDevelopmentProgress());
+                 return NumberValue(AttachedRoot()->Director->GetDevelopmentProgress());
              }},
             // The achievement the toast shows now ("" while none shows).
             {"toast", false,

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
@@ -72,20 +72,20 @@ namespace screenscript
             // The ids of the research under way, in starting order, joined by ",".
             {"researching", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 if (!director)
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 if (!session)
                      return std::nullopt;
                  std::string ids;
-                 if (director->ActiveResearch)
-                     for (const mrt::Ref<Game::ResearchItem>& run : *director->ActiveResearch)
+                 if (const auto running = session->GetActiveResearch())
+                     for (const mrt::Ref<Game::ResearchItem>& run : *running)
                          if (run)
                              ids += (ids.empty() ? "" : ",") + (run->Id ? run->Id->ToUtf8() : std::string());
                  return TextValue(ids);
              }},
             {"research-points", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 return director ? std::optional<Value>(NumberValue(director->Company->researchPoints)) : std::nullopt;
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 return session ? std::optional<Value>(NumberValue(session->GetCompany()->researchPoints)) : std::nullopt;
              }},
             // 1 while the staff card at the path flashes its first or second skill.
             {"card-skill-one-flash", true, OfCardSkill([](const Game::StaffCard& c) -> const auto& { return c.skillOneText; })},
@@ -96,10 +96,11 @@ namespace screenscript
 
     bool EnterFlowState(const std::string& name, std::string& why)
     {
-        const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-        if (!director)
+        const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+        if (!session)
             return false;
-        const mrt::Ref<Game::GameUiController> ui = mrt::As<Game::GameUiController>(director->GameUiController);
+        const Game::DirectorServices* services = Game::SessionParts::ServicesOf(session.Get());
+        const mrt::Ref<Game::GameUiController> ui = services ? mrt::As<Game::GameUiController>(services->GameUiController) : nullptr;
         if (!ui)
         {
             why = "the game has no interface controller";

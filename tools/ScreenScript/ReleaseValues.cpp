@@ -1,25 +1,25 @@
 // The named values of the release report: a table of their own beside the
 // common one.
 
-#include "game/flow/GameDirector.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/flow/AppRoot.h"
+#include "game/model/DirectorSeams.h"
 #include "game/model/staff/Character.h"
 #include "tools/ScreenScript/ScreenValues.h"
 
 namespace screenscript
 {
-    mrt::Ref<Game::GameDirector> RunningDirector(std::string& why)
+    mrt::Ref<Game::IGameSession> RunningSession(std::string& why)
     {
         const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-        mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-        if (!director || !director->Company)
+        mrt::Ref<Game::IGameSession> session = root ? root->Director : nullptr;
+        if (!session || !session->GetCompany())
         {
             why = "no game is up";
             return nullptr;
         }
-        return director;
+        return session;
     }
 
     namespace
@@ -41,19 +41,19 @@ namespace screenscript
             // The founder's experience points (-1 without a founder).
             {"founder-experience", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 if (!director)
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 if (!session)
                      return std::nullopt;
-                 const mrt::Ref<Game::Character> founder = director->Company->GetFirstStaff();
+                 const mrt::Ref<Game::Character> founder = session->GetCompany()->GetFirstStaff();
                  return NumberValue(founder && founder->experience.HasValue() ? founder->experience.Value() : -1.0);
              }},
             // The last released game's name ("" before the first release).
             {"last-released", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 if (!director)
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 if (!session)
                      return std::nullopt;
-                 const auto& games = director->Company->releasedGames;
+                 const auto& games = session->GetCompany()->releasedGames;
                  const bool any = games && games->Count() > 0;
                  const mrt::Ref<mrt::String> name = any ? (*games)[games->Count() - 1]->name : nullptr;
                  return TextValue(name ? name->ToUtf8() : std::string());
@@ -61,10 +61,10 @@ namespace screenscript
             // The notifications of that header waiting in the queue.
             {"queued", true,
              [](const std::string& header, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 if (!director)
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 if (!session)
                      return std::nullopt;
-                 return NumberValue(CountHeader(director->Company->notificationQueue, header));
+                 return NumberValue(CountHeader(session->GetCompany()->notificationQueue, header));
              }},
         };
         return s_Table;

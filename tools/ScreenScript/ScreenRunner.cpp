@@ -37,7 +37,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/plugin-helpers/BlurBehind.h"
 #include "game/flow/AppRoot.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 #include "game/model/data/SaveStore.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/ScreenCapture/ScreenCapture.h"
@@ -89,8 +89,8 @@ namespace screenscript
             // made again gets it again.
             bool debugGui = false;
             const void* debugGuiRoot = nullptr;
-            // The director whose save store got the run's notification switches.
-            const void* heldSwitchesDirector = nullptr;
+            // The session whose save store got the run's notification switches.
+            const void* heldSwitchesSession = nullptr;
         };
 
         Run& TheRun()
@@ -577,12 +577,13 @@ namespace screenscript
         // off by default, is left for the settings check to turn.
         void HoldSideEntriesForTaps(const mrt::Ref<Game::AppRoot>& root)
         {
-            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-            if (!director || !director->Saves || director.Get() == TheRun().heldSwitchesDirector)
+            Game::IGameSession* session = root ? root->Director.Get() : nullptr;
+            const Game::DirectorServices* services = Game::SessionParts::ServicesOf(session);
+            if (!services || !services->Saves || session == TheRun().heldSwitchesSession)
                 return;
             for (const int32_t category : {1, 2, 3, 4, 7})
-                director->Saves->SetNotificationSwitch(category, false);
-            TheRun().heldSwitchesDirector = director.Get();
+                services->Saves->SetNotificationSwitch(category, false);
+            TheRun().heldSwitchesSession = session;
         }
 
         // Only the frames a step looks at are drawn: a screenshot's (taken at

@@ -27,7 +27,7 @@
 #include "game/events/EventDefinitions.h"
 #include "game/flow/CameraHolder.h"
 #include "game/flow/DirectorCreation.h"
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/foundation/ui/WidgetCheckBoard.h"
@@ -155,13 +155,13 @@ namespace screenscript
         Game::Company* CurrentCompany(std::string& why)
         {
             const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-            if (!director || !director->Company)
+            const mrt::Ref<Game::Company> company = root && root->Director ? root->Director->GetCompany() : nullptr;
+            if (!company)
             {
                 why = "no game is up";
                 return nullptr;
             }
-            return director->Company.Get();
+            return company.Get();
         }
 
         Transform* ChildNamed(Transform& parent, const std::string& name)
@@ -185,24 +185,48 @@ namespace screenscript
                 why = path + " has no " + what;
             return nullptr;
         }
-        double BookedSearchWeek(const Game::GameDirector& director, bool end)
+        // The parts of the running game the values below read.
+        struct SessionRecords
         {
-            const auto search = director.UiState ? mrt::As<Game::StaffSearch>(director.UiState->StaffSearch) : nullptr;
+            Game::IGameSession& session;
+            const Game::DirectorServices& services;
+            const Game::DirectorRunState& run;
+            const Game::ClockState& clock;
+            const Game::CreationState& creation;
+        };
+
+        double BookedSearchWeek(const SessionRecords& game, bool end)
+        {
+            const auto search = game.run.UiState ? mrt::As<Game::StaffSearch>(game.run.UiState->StaffSearch) : nullptr;
             return search ? (end ? search->EndWeek : search->StartWeek) : -1.0;
         }
 
-        // A value of the running game's director; missing before the game is up.
-        template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfDirector(F read)
+        // The services of the running game's session, null (saying why) before the game is up.
+        Game::DirectorServices* RunningServices(std::string& why)
+        {
+            const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
+            Game::DirectorServices* services = Game::SessionParts::ServicesOf(root ? root->Director.Get() : nullptr);
+            if (!services)
+                why = "no game session";
+            return services;
+        }
+
+        // A value of the running game's session; missing before the game is up.
+        template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfSession(F read)
         {
             return [read](const std::string&, std::string& why) -> std::optional<Value> {
                 const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-                const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-                if (!director)
+                Game::IGameSession* session = root ? root->Director.Get() : nullptr;
+                const Game::DirectorServices* services = Game::SessionParts::ServicesOf(session);
+                const Game::DirectorRunState* run = Game::SessionParts::RunStateOf(session);
+                const Game::ClockState* clock = Game::SessionParts::ClockRecordOf(session);
+                const Game::CreationState* creation = Game::SessionParts::CreationRecordOf(session);
+                if (!services || !run || !clock || !creation)
                 {
-                    why = "no game director";
+                    why = "no game session";
                     return std::nullopt;
                 }
-                return NumberValue(read(*director));
+                return NumberValue(read(SessionRecords{*session, *services, *run, *clock, *creation}));
             };
         }
 
@@ -552,14 +576,13 @@ namespace screenscript
         // slot listed as empty; why is set when there is no store to ask.
         mrt::Ref<Game::SaveSlotMetadata> SlotMetadata(const std::string& slot, std::string& why)
         {
-            const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-            if (!director || !director->Saves)
+            const Game::DirectorServices* services = RunningServices(why);
+            if (!services || !services->Saves)
             {
                 why = "no save store";
                 return nullptr;
             }
-            return Game::SaveSlotController::ParseMetadata(director->Saves->Read(mrt::String::FromUtf8(slot)));
+            return Game::SaveSlotController::ParseMetadata(services->Saves->Read(mrt::String::FromUtf8(slot)));
         }
 
         // A flag of the recording bridge as 1 or 0, once the bridge woke.
@@ -666,11 +689,12 @@ namespace screenscript
         // frame that first shows the new company the game has not run on yet.
         static mrt::WeakRef<Game::Company> s_Seen;
         const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-        const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-        if (!director || !director->Company || s_Seen.Lock() == director->Company)
+        const mrt::Ref<Game::IGameSession> session = root ? root->Director : nullptr;
+        const mrt::Ref<Game::Company> company = session ? session->GetCompany() : nullptr;
+        if (!company || s_Seen.Lock() == company)
             return;
-        s_Seen = mrt::WeakRef<Game::Company>(director->Company);
-        LoadedHash() = driver::HashCompanyRecord(*director);
+        s_Seen = mrt::WeakRef<Game::Company>(company);
+        LoadedHash() = driver::HashCompanyRecord(*session);
     }
 
     bool MakeStaffSpeak(const std::string& member, const std::string& text, std::string& why)
@@ -678,9 +702,8 @@ namespace screenscript
         Game::Company* company = CurrentCompany(why);
         if (company == nullptr)
             return false;
-        const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-        const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-        if (!director || !director->Views || !company->staff)
+        const Game::DirectorServices* services = RunningServices(why);
+        if (!services || !services->Views || !company->staff)
         {
             why = "the game has no staff views";
             return false;
@@ -688,14 +711,14 @@ namespace screenscript
         for (const mrt::Ref<Game::Character>& c : *company->staff)
             if (c && c->name && c->name->ToUtf8() == member)
             {
-                const mrt::Ref<Game::ICharacterView> view = mrt::As<Game::ICharacterView>(director->Views->FindOrCreateView(c.Get(), true));
+                const mrt::Ref<Game::ICharacterView> view = mrt::As<Game::ICharacterView>(services->Views->FindOrCreateView(c.Get(), true));
                 if (!view)
                 {
                     why = member + " has no view in the office";
                     return false;
                 }
-                // The seconds the director's staff speech asks for; the bubble shows for its pop clip's length.
-                view->ShowSpeech(mrt::String::FromUtf8(text), director->GameConfig ? director->GameConfig->SpeechBubbleSeconds : 2.0);
+                // The seconds the game's staff speech asks for; the bubble shows for its pop clip's length.
+                view->ShowSpeech(mrt::String::FromUtf8(text), services->GameConfig ? services->GameConfig->SpeechBubbleSeconds : 2.0);
                 return true;
             }
         why = "no staff member is called \"" + member + "\"";
@@ -707,15 +730,14 @@ namespace screenscript
         Game::Company* company = CurrentCompany(why);
         if (company == nullptr)
             return false;
-        const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-        const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-        if (!director || !director->Container || !director->Container->HasBinding(mrt::TypeOf<Game::EventDefinitions>::Get()) ||
+        const Game::DirectorServices* services = RunningServices(why);
+        if (!services || !services->Container || !services->Container->HasBinding(mrt::TypeOf<Game::EventDefinitions>::Get()) ||
             !company->scheduledNotifications)
         {
             why = "the game has no events";
             return false;
         }
-        const mrt::Ref<Game::EventDefinitions> definitions = director->Container->Resolve<Game::EventDefinitions>();
+        const mrt::Ref<Game::EventDefinitions> definitions = services->Container->Resolve<Game::EventDefinitions>();
         for (const auto events = definitions->GetEvents(); const mrt::Ref<Game::GameEvent>& e : *events)
             if (e && e->Id && e->Id->ToUtf8() == id)
             {
@@ -849,8 +871,8 @@ namespace screenscript
                  return TextValue(label ? label->ToUtf8() : std::string());
              }},
             // The booked staff search's start and end weeks (-1 while none runs).
-            {"booking-start-week", false, OfDirector([](const Game::GameDirector& d) { return BookedSearchWeek(d, false); })},
-            {"booking-end-week", false, OfDirector([](const Game::GameDirector& d) { return BookedSearchWeek(d, true); })},
+            {"booking-start-week", false, OfSession([](const SessionRecords& g) { return BookedSearchWeek(g, false); })},
+            {"booking-end-week", false, OfSession([](const SessionRecords& g) { return BookedSearchWeek(g, true); })},
             // The office: the camera's room (-1 before it has one), the left
             // room's share and the office camera's x.
             {"current-room", false,
@@ -907,18 +929,18 @@ namespace screenscript
             {"extensions-open", false, OfCompany([](const Game::Company& c) {
                  return c.progress ? (c.progress->extensionAOpen ? 1.0 : 0.0) + (c.progress->extensionBOpen ? 2.0 : 0.0) : 0.0;
              })},
-            {"hire-desk", false, OfDirector([](const Game::GameDirector& d) {
-                 const auto views = mrt::As<Game::HeadlessViewRegistry>(d.Views);
+            {"hire-desk", false, OfSession([](const SessionRecords& g) {
+                 const auto views = mrt::As<Game::HeadlessViewRegistry>(g.services.Views);
                  return views && views->hireSpotShown ? (double)views->hireSpotDesk : -1.0;
              })},
             // The points rising over the labs' workers now.
-            {"lab-points", false, OfDirector([](const Game::GameDirector& d) {
-                 const auto views = mrt::As<Game::ViewRegistry>(d.Views);
+            {"lab-points", false, OfSession([](const SessionRecords& g) {
+                 const auto views = mrt::As<Game::ViewRegistry>(g.services.Views);
                  return views ? (double)views->GetLabRooms()->get_SymbolsInFlight() : 0.0;
              })},
             // The staff's points in flight over their figures and to the counters.
-            {"staff-points", false, OfDirector([](const Game::GameDirector& d) {
-                 const auto views = mrt::As<Game::ViewRegistry>(d.Views);
+            {"staff-points", false, OfSession([](const SessionRecords& g) {
+                 const auto views = mrt::As<Game::ViewRegistry>(g.services.Views);
                  const auto bubbles = views ? mrt::As<Game::OfficeBubbleLayer>(views->pointBubbles) : nullptr;
                  return bubbles ? (double)bubbles->get_BubblesInFlight() : 0.0;
              })},
@@ -996,8 +1018,8 @@ namespace screenscript
             // The sprite the running game's UI finds under a name ("" for none).
             {"ui-sprite", true,
              [](const std::string& name, std::string& why) -> std::optional<Value> {
-                 const auto director = AttachedRoot() ? mrt::As<Game::GameDirector>(AttachedRoot()->Director) : nullptr;
-                 const auto ui = director ? mrt::As<Game::GameUiController>(director->GameUiController) : nullptr;
+                 const Game::DirectorServices* services = RunningServices(why);
+                 const auto ui = services ? mrt::As<Game::GameUiController>(services->GameUiController) : nullptr;
                  if (!ui)
                  {
                      why = "no game is running";
@@ -1139,21 +1161,20 @@ namespace screenscript
                  return NumberValue(root->get_ShowDebugGui() ? 1.0 : 0.0);
              }},
             // The game stands while a panel or the command menu holds it.
-            {"paused", false, OfDirector([](const Game::GameDirector& d) { return d.IsPausedBy(true) ? 1.0 : 0.0; })},
+            {"paused", false, OfSession([](const SessionRecords& g) { return g.session.IsPausedBy(true) ? 1.0 : 0.0; })},
             // The settings the main menu's settings pages change: a key of
             // the settings store ("" when never written), the sound switch,
             // the hint mode "off", a notification category's flag and the
             // interface language's code.
             {"setting", true,
              [](const std::string& key, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-                 if (!director || !director->Saves)
+                 const Game::DirectorServices* services = RunningServices(why);
+                 if (!services || !services->Saves)
                  {
                      why = "no settings store";
                      return std::nullopt;
                  }
-                 const mrt::Ref<mrt::String> text = director->Saves->Read(mrt::String::FromUtf8(key));
+                 const mrt::Ref<mrt::String> text = services->Saves->Read(mrt::String::FromUtf8(key));
                  return TextValue(text ? text->ToUtf8() : std::string());
              }},
             {"sound-on", false,
@@ -1167,23 +1188,22 @@ namespace screenscript
                  return NumberValue(root->sound->IsSoundOn() ? 1.0 : 0.0);
              }},
             {"hints-off", false,
-             OfDirector([](const Game::GameDirector& d) {
+             OfSession([](const SessionRecords& g) {
                  auto settings = mrt::New<Game::PersistentSettings>();
-                 settings->saveManager = mrt::As<Game::SaveManager>(d.Saves);
+                 settings->saveManager = mrt::As<Game::SaveManager>(g.services.Saves);
                  return settings->saveManager && settings->IsHintsOff() ? 1.0 : 0.0;
              })},
             {"notify-switch", true,
              [](const std::string& category, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+                 const Game::DirectorServices* services = RunningServices(why);
                  char* end = nullptr;
                  const long n = std::strtol(category.c_str(), &end, 10);
-                 if (!director || !director->Saves || end == category.c_str() || *end != '\0')
+                 if (!services || !services->Saves || end == category.c_str() || *end != '\0')
                  {
                      why = "no store, or \"" + category + "\" is no category";
                      return std::nullopt;
                  }
-                 return NumberValue(director->Saves->GetNotificationSwitch(static_cast<int32_t>(n)) ? 1.0 : 0.0);
+                 return NumberValue(services->Saves->GetNotificationSwitch(static_cast<int32_t>(n)) ? 1.0 : 0.0);
              }},
             {"language", false,
              [](const std::string&, std::string&) -> std::optional<Value> {
@@ -1191,14 +1211,16 @@ namespace screenscript
                  const mrt::Ref<mrt::String> code = root ? root->get_LanguageCode() : nullptr;
                  return TextValue(code ? code->ToUtf8() : std::string());
              }},
-            {"creation-step", false, OfDirector([](const Game::GameDirector& d) { return (double)d.CreationStep; })},
+            {"creation-step", false, OfSession([](const SessionRecords& g) { return (double)g.creation.CreationStep; })},
             // The current stage's share of focus area 0 to 2, from the
             // slider values the stage keeps.
             {"focus-share", true,
              [](const std::string& area, std::string& why) -> std::optional<Value> {
                  const mrt::Ref<Game::AppRoot>& root = AttachedRoot();
-                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-                 if (!director || !director->Company || !director->Company->currentProject)
+                 Game::IGameSession* session = root ? root->Director.Get() : nullptr;
+                 const mrt::Ref<Game::Company> company = session ? session->GetCompany() : nullptr;
+                 Game::DirectorCreation* creation = Game::SessionParts::AreasOf(session).creation;
+                 if (!creation || !company || !company->currentProject)
                  {
                      why = "no game in development";
                      return std::nullopt;
@@ -1208,9 +1230,9 @@ namespace screenscript
                      why = "\"" + area + "\" is no focus area (0 to 2)";
                      return std::nullopt;
                  }
-                 std::vector<double> values = director->Creation().StageDefaults[static_cast<size_t>(director->CurrentStage() - 1)];
+                 std::vector<double> values = creation->StageDefaults[static_cast<size_t>(creation->CurrentStage() - 1)];
                  values.resize(3, 0.0);
-                 return NumberValue(Game::GameDirector::NormalizeShares(values)[static_cast<size_t>(area[0] - '0')]);
+                 return NumberValue(Game::CreationState::NormalizeShares(values)[static_cast<size_t>(area[0] - '0')]);
              }},
             {"command-menu", true,
              OfScript<Game::MainScreenPanel>("main screen", [](Game::MainScreenPanel& screen) { return screen.get_IsCommandMenuOpen() ? 1.0 : 0.0; })},
@@ -1268,15 +1290,15 @@ namespace screenscript
             // game is paused, so it changes under the main menu too.
             {"company-hash", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 return director ? std::optional<Value>(TextValue(driver::HashCompanyRecord(*director))) : std::nullopt;
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 return session ? std::optional<Value>(TextValue(driver::HashCompanyRecord(*session))) : std::nullopt;
              }},
             {"company-hash-kept", true,
              [](const std::string& label, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 if (!director)
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 if (!session)
                      return std::nullopt;
-                 const std::string hash = driver::HashCompanyRecord(*director);
+                 const std::string hash = driver::HashCompanyRecord(*session);
                  const auto [kept, first] = KeptHashes().emplace(label, hash);
                  return NumberValue(first || kept->second == hash ? 1.0 : 0.0);
              }},
@@ -1285,8 +1307,8 @@ namespace screenscript
             // whether the slot still holds that record.
             {"slot-hash-kept", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
-                 if (!director)
+                 const mrt::Ref<Game::IGameSession> session = RunningSession(why);
+                 if (!session)
                      return std::nullopt;
                  if (!Game::FileStore::IsSafeSlotKey(mrt::String::FromUtf8(slot)))
                  {
@@ -1296,7 +1318,7 @@ namespace screenscript
                  const mrt::Ref<mrt::String> key = mrt::Str(Game::FileStore::kSlotPrefix) + mrt::String::FromUtf8(slot);
                  std::ifstream in(Game::FileStore::GetPath(key)->ToUtf8(), std::ios::binary);
                  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                 const std::string hash = driver::HashSavedCompanyRecord(*director, mrt::String::FromUtf8(text));
+                 const std::string hash = driver::HashSavedCompanyRecord(*session, mrt::String::FromUtf8(text));
                  if (hash.empty())
                  {
                      why = "slot " + slot + " holds no saved company";
@@ -1369,8 +1391,8 @@ namespace screenscript
             {"card-weeks", true, OfSalesCard([](const Game::GameCard& card) { return card.markers ? (double)card.markers->Count() : 0.0; })},
             {"card-expanded", true, OfSalesCard([](const Game::GameCard& card) { return card.get_IsExpanded() ? 1.0 : 0.0; })},
             {"card-kind", true, OfSalesCard([](const Game::GameCard& card) { return (double)card.get_Kind(); })},
-            {"game-speed", false, OfDirector([](const Game::GameDirector& d) { return d.GameSpeed; })},
-            {"game-ms", false, OfDirector([](const Game::GameDirector& d) { return d.ElapsedGameMs; })},
+            {"game-speed", false, OfSession([](const SessionRecords& g) { return g.clock.GameSpeed; })},
+            {"game-ms", false, OfSession([](const SessionRecords& g) { return g.clock.ElapsedGameMs; })},
         };
         return s_Table;
     }

@@ -68,7 +68,7 @@ class GameObject;
 namespace Game
 {
     class AppRoot;
-    class GameDirector;
+    class IGameSession;
 }
 
 namespace screenscript
@@ -185,8 +185,8 @@ namespace screenscript
     // After each frame: while a load restores the game, keeps the hash of
     // the company record it made for "loaded-hash-kept".
     void NoteLoadedRecord();
-    // The running game's director, null (saying why) while no game is up.
-    mrt::Ref<Game::GameDirector> RunningDirector(std::string& why);
+    // The running game's session, null (saying why) while no game is up.
+    mrt::Ref<Game::IGameSession> RunningSession(std::string& why);
     // The application root the values and steps read the game through: the
     // screen runner attaches the root of each frame it runs, the player's
     // driven run the root it drives. Null before either did.

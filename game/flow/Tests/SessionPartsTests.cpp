@@ -34,6 +34,10 @@ namespace
         EXPECT_EQ(Game::SessionParts::ServicesOf(session), nullptr);
         EXPECT_EQ(Game::SessionParts::RunStateOf(session), nullptr);
         EXPECT_EQ(Game::SessionParts::LabRecordOf(session), nullptr);
+        EXPECT_EQ(Game::SessionParts::ClockRecordOf(session), nullptr);
+        EXPECT_EQ(Game::SessionParts::CreationRecordOf(session), nullptr);
+        EXPECT_EQ(Game::SessionParts::ResearchRecordOf(session), nullptr);
+        EXPECT_EQ(Game::SessionParts::SavingRecordOf(session), nullptr);
         EXPECT_FALSE(Game::SessionParts::IsCreationIdle(session));
     }
 }
@@ -60,6 +64,10 @@ TEST(SessionPartsTest, TheGamesSessionHandsItsOwnAreasAndRecords)
     EXPECT_EQ(Game::SessionParts::ServicesOf(session), static_cast<Game::DirectorServices*>(director.Get()));
     EXPECT_EQ(Game::SessionParts::RunStateOf(session), static_cast<Game::DirectorRunState*>(director.Get()));
     EXPECT_EQ(Game::SessionParts::LabRecordOf(session), static_cast<Game::LabsState*>(director.Get()));
+    EXPECT_EQ(Game::SessionParts::ClockRecordOf(session), static_cast<Game::ClockState*>(director.Get()));
+    EXPECT_EQ(Game::SessionParts::CreationRecordOf(session), static_cast<Game::CreationState*>(director.Get()));
+    EXPECT_EQ(Game::SessionParts::ResearchRecordOf(session), static_cast<Game::ResearchState*>(director.Get()));
+    EXPECT_EQ(Game::SessionParts::SavingRecordOf(session), static_cast<Game::SavingState*>(director.Get()));
     // Idle follows the creation's step, whatever it stands at.
     for (const int32_t step : {0, 1, 2})
     {

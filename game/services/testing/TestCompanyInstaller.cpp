@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -44,17 +44,18 @@ namespace Game
 
     mrt::Ref<Company> TestCompanyInstaller::CreateCompany()
     {
-        if (!companyFactory || !director)
+        DirectorServices* services = SessionParts::ServicesOf(session.Get());
+        if (!companyFactory || !services)
             mrt::Throw<mrt::InvalidOperationException>("the test company installer has not been injected");
         mrt::Ref<Company> company = companyFactory->Create(mrt::Str(std::u16string_view(kCompanyName)));
-        company->id = director->NewGuidString();
+        company->id = session->NewGuidString();
         // The company's draws restart from the seed it now names.
         company->randomSeed = 1;
         company->random = mrt::New<MersenneTwister>(1);
         company->randomDraws = 0;
         company->week = 1.0;
         company->researchPoints = kResearchPoints;
-        director->Company = company;
+        services->Company = company;
         if (appRoot)
             appRoot->SetUpDebugCompany();
         // The debug set-up gives any company its modest cash; the test
@@ -154,7 +155,7 @@ namespace Game
     void TestCompanyInstaller::Bind(mrt::ClassBuilder<TestCompanyInstaller>& c)
     {
         c.Field("appRoot", &TestCompanyInstaller::appRoot).Attr<injection::InjectAttribute>().NonSerialized();
-        c.Field("director", &TestCompanyInstaller::director).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("session", &TestCompanyInstaller::session).Attr<injection::InjectAttribute>().NonSerialized();
         c.Field("companyFactory", &TestCompanyInstaller::companyFactory).Attr<injection::InjectAttribute>().NonSerialized();
         c.Field("projectFactory", &TestCompanyInstaller::projectFactory).Attr<injection::InjectAttribute>().NonSerialized();
         c.Field("hintSource", &TestCompanyInstaller::hintSource).Attr<injection::InjectAttribute>().NonSerialized();

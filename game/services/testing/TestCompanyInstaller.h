@@ -12,7 +12,7 @@
 
 namespace Game
 {
-    class GameDirector;
+    class IGameSession;
     class GameGenres;
     class TutorialController;
 
@@ -43,7 +43,8 @@ namespace Game
 
         // Injected.
         mrt::Ref<AppRoot> appRoot;
-        mrt::Ref<GameDirector> director;
+        // The running session: its ids, and the company it plays.
+        mrt::Ref<IGameSession> session;
         mrt::Ref<Company::Factory> companyFactory;
         mrt::Ref<GameProject::Factory> projectFactory;
         mrt::Ref<TutorialController> hintSource;
@@ -51,7 +52,7 @@ namespace Game
         // Set by the scene; none gives the games empty research lists.
         mrt::Ref<TestResearchTemplates> researchTemplates;
 
-        // Replaces the director's company with a new rich one and returns it.
+        // Replaces the session's company with a new rich one and returns it.
         mrt::Ref<Company> CreateCompany();
         // Appends count generated games to the company's released games.
         void AddGames(const mrt::Ref<Company>& company, int32_t count);

@@ -338,8 +338,8 @@ namespace Game
         {
             if (!text)
                 return;
-            const mrt::Ref<AppRoot> root = AppRoot::Get();
-            const float seconds = root && root->Config ? root->Config->ShakeSeconds : GameConfig::kDefaultShakeSeconds;
+            const mrt::Ref<GameConfig> settings = RunningGame::RootSettings();
+            const float seconds = settings ? settings->ShakeSeconds : GameConfig::kDefaultShakeSeconds;
             TimedRoutines::Shake(mrt::Ref<VE::MonoBehaviour>(host), text->get_transform(), seconds);
         }
     }

@@ -1,6 +1,6 @@
 #include "game/ui/lists/RunningGame.h"
 
-#include "game/flow/GameDirector.h"
+#include "game/flow/SessionParts.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/model/data/KnowledgeService.h"
 #include "game/flow/AppRoot.h"
@@ -24,11 +24,17 @@ namespace Game::RunningGame
 {
     namespace
     {
+        // The one way in to the running root: every answer below goes through it.
+        const mrt::Ref<AppRoot>& Root() { return AppRoot::Get(); }
+
         template <class T> mrt::Ref<T> RootPart(mrt::Ref<T> AppRoot::*part)
         {
-            const mrt::Ref<AppRoot>& root = AppRoot::Get();
+            const mrt::Ref<AppRoot>& root = Root();
             return root ? (*root).*part : nullptr;
         }
+
+        // The running session's services, null before a game session runs.
+        DirectorServices* SessionServices() { return SessionParts::ServicesOf(Director().Get()); }
     }
 
     mrt::Ref<IGameSession> Director() { return RootPart(&AppRoot::Director); }
@@ -44,14 +50,15 @@ namespace Game::RunningGame
     mrt::Ref<GameDataRegistry> Data() { return RootPart(&AppRoot::DataRegistry); }
     mrt::Ref<injection::Container> Container() { return RootPart(&AppRoot::Container); }
     mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> SelectedFeatures() { return RootPart(&AppRoot::selectedFeatures); }
+    mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExtraItems() { return RootPart(&AppRoot::ExtraItems); }
     mrt::Ref<PlatformCatalog> LoadedPlatforms() { return RootPart(&AppRoot::InjectedData); }
     // The root's own event; a screen listens to it only while a root runs.
-    mrt::Event<void()>& LanguageChanged() { return AppRoot::Get()->LanguageChanged; }
+    mrt::Event<void()>& LanguageChanged() { return Root()->LanguageChanged; }
 
     mrt::Ref<WeeklyProcessor> Rules()
     {
-        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
-        return director ? director->WeeklyProcessor : nullptr;
+        const DirectorServices* services = SessionServices();
+        return services ? services->WeeklyProcessor : nullptr;
     }
 
     mrt::Ref<PlatformCatalog> Platforms()
@@ -62,23 +69,23 @@ namespace Game::RunningGame
 
     mrt::Ref<GameUiController> Ui()
     {
-        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
-        return director ? mrt::As<GameUiController>(director->GameUiController) : nullptr;
+        const DirectorServices* services = SessionServices();
+        return services ? mrt::As<GameUiController>(services->GameUiController) : nullptr;
     }
 
     bool FeedTitleScenes(mrt::Function<void()> load)
     {
-        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
-        if (!director)
+        SavingState* saving = SessionParts::SavingRecordOf(Director().Get());
+        if (!saving)
             return false;
-        director->LoadTitleScenes = std::move(load);
+        saving->LoadTitleScenes = std::move(load);
         return true;
     }
 
     mrt::Ref<ISaveStore> Saves()
     {
-        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
-        return director ? director->Saves : nullptr;
+        const DirectorServices* services = SessionServices();
+        return services ? services->Saves : nullptr;
     }
 
     mrt::Ref<KnowledgeService> Knowledge()
@@ -87,9 +94,17 @@ namespace Game::RunningGame
         return ui ? ui->Knowledge : nullptr;
     }
 
+    mrt::Ref<GameConfig> RootSettings() { return RootPart(&AppRoot::Config); }
+
+    bool ShowsResearchCosts()
+    {
+        const mrt::Ref<AppRoot>& root = Root();
+        return root && root->costDisplay;
+    }
+
     mrt::Ref<GameConfig> Settings()
     {
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const mrt::Ref<AppRoot>& root = Root();
         return root && VezozEngine::Object::op_Implicit(root->Config) ? root->Config : GameConfig::Current();
     }
 

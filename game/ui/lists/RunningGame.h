@@ -69,6 +69,8 @@ namespace Game
         mrt::Event<void()>& LanguageChanged();
         // The research items the player picked for the game being made.
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> SelectedFeatures();
+        // The root's list of extra research items (the developers' panel fills it).
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExtraItems();
         // The platforms the root's data load made.
         mrt::Ref<PlatformCatalog> LoadedPlatforms();
         mrt::Ref<WeeklyProcessor> Rules();
@@ -86,6 +88,10 @@ namespace Game
         // The game's settings and their sprite catalogue: the root's, else
         // the scene's that woke last.
         mrt::Ref<GameConfig> Settings();
+        // The root's settings record as the root holds it (no fallback).
+        mrt::Ref<GameConfig> RootSettings();
+        // Whether research buttons show their project's cost (the developers' switch).
+        bool ShowsResearchCosts();
         // From the settings' id lists: a research category's glyph (by the
         // category's value) and a staff action group's; null without settings.
         mrt::Ref<VezozEngine::Sprite> CategoryIcon(int32_t category);

@@ -16,6 +16,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/flow/AppRoot.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/office/OfficeTexts.h"
@@ -222,9 +223,8 @@ namespace Game
     {
         if (templateEntry)
             templateEntry->get_gameObject()->SetActive(false);
-        const mrt::Ref<AppRoot> root = appRoot ? appRoot : AppRoot::Get();
-        if (root)
-            ListenToLanguageChanges(*root, languageHandler, this, &RoomPanel::Localize);
+        // The office scene hands the root; a panel made without one follows the running game's language.
+        ListenToLanguageChanges(appRoot ? appRoot->LanguageChanged : RunningGame::LanguageChanged(), languageHandler, this, &RoomPanel::Localize);
     }
 
     mrt::Ref<RoomPanelEntry> RoomPanel::CreateEntry(double percent)

@@ -216,8 +216,6 @@ namespace Game
         // A panel that shows the page itself, without a switcher, never ran its set-up.
         OnInit();
         RunningGame::Fill(director, RunningGame::Director());
-        if (!appRoot)
-            appRoot = AppRoot::Get();
         selectedOption = nullptr;
         if (OrderPartLive(nameInput))
             nameInput->SetText(PageTexts::Localized(PageTexts::kOrderDefaultName));
@@ -288,7 +286,7 @@ namespace Game
             for (const mrt::Ref<Platform>& platform : *company->ownPlatforms)
                 if (platform && platform->IsCustom)
                     ++ownCount;
-        const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> listed = appRoot ? appRoot->ExtraItems : nullptr;
+        const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> listed = appRoot ? appRoot->ExtraItems : RunningGame::ExtraItems();
         const double level = AverageLevel(listed);
         auto item = mrt::New<ResearchItem>();
         item->Id = mrt::Str(PageTexts::kOrderItemId);

@@ -11,7 +11,6 @@
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AnalyticsService.h"
-#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/flow/PanelServices.h"
 #include "game/ui/pages/PageTexts.h"
@@ -150,7 +149,7 @@ namespace Game
 
     mrt::Ref<mrt::String> SettingsPage::CurrentLanguageName()
     {
-        const mrt::Ref<GameConfig> settings = config ? config : AppRoot::Get()->Config;
+        const mrt::Ref<GameConfig> settings = config ? config : RunningGame::RootSettings();
         const int32_t current = static_cast<int32_t>(TallowinCommonCore::Localization::get_CurrentLanguage());
         if (settings && settings->Languages)
             for (const mrt::Ref<LanguageEntry>& entry : *settings->Languages)

@@ -10,6 +10,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/flow/AppRoot.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -23,9 +24,9 @@ namespace Game
     namespace
     {
         template<class T>
-        mrt::Ref<T> PanelOf(const mrt::Ref<AppRoot>& root)
+        mrt::Ref<T> PanelOf(const mrt::Ref<IPanelHost>& panels)
         {
-            return root->Panels ? root->Panels->GetPanel<T>() : DefaultPanelOf<T>();
+            return panels ? panels->GetPanel<T>() : DefaultPanelOf<T>();
         }
     }
 
@@ -77,11 +78,11 @@ namespace Game
 
     PriceTag::PriceTag() { logger = TallowinCommonCore::Logger::For<PriceTag>(); }
 
-    mrt::Ref<AppRoot> PriceTag::Root() const { return appRoot ? appRoot : AppRoot::Get(); }
+    mrt::Ref<IPanelHost> PriceTag::Panels() const { return appRoot ? appRoot->Panels : RunningGame::Panels(); }
 
     mrt::Ref<GameConfig> PriceTag::Assets() const
     {
-        mrt::Ref<GameConfig> config = assets ? assets : Root()->Config;
+        mrt::Ref<GameConfig> config = assets ? assets : appRoot ? appRoot->Config : RunningGame::RootSettings();
         if (!config)
             mrt::ThrowNullReference();
         return config;
@@ -112,7 +113,7 @@ namespace Game
     {
         if (index != 0 && index != 1)
             return false;
-        const mrt::Ref<IGameSession> d = director ? director : Root()->Director;
+        const mrt::Ref<IGameSession> d = director ? director : appRoot ? appRoot->Director : RunningGame::Director();
         if (!d)
             mrt::ThrowNullReference();
         const mrt::Ref<Company> company = d->GetCompany();
@@ -136,23 +137,23 @@ namespace Game
     bool PriceTag::CheckAffordable(double cash, double points)
     {
         bool ok = true;
-        const mrt::Ref<AppRoot> root = Root();
+        const mrt::Ref<IPanelHost> panels = Panels();
         if (cash != 0.0 && !IsAffordable(0, cash))
         {
-            PanelOf<ICompanyStatusDisplay>(root)->SignalCash();
+            PanelOf<ICompanyStatusDisplay>(panels)->SignalCash();
             ok = false;
         }
         if (points == 0.0 || AppRoot::IsPresentationSuppressed() || IsAffordable(1, points))
             return ok;
         if (ok)
         {
-            PanelOf<IDevelopmentProgressHud>(root)->SignalPoints();
+            PanelOf<IDevelopmentProgressHud>(panels)->SignalPoints();
         }
         else
         {
             // After the cash signal, so that the two follow each other. On the
             // coroutine kit, which runs whatever panel this tag sits on.
-            TimedRoutines::RunWithDelay(nullptr, DoneAction::FromCallable([root] { PanelOf<IDevelopmentProgressHud>(root)->SignalPoints(); }),
+            TimedRoutines::RunWithDelay(nullptr, DoneAction::FromCallable([panels] { PanelOf<IDevelopmentProgressHud>(panels)->SignalPoints(); }),
                                         kPointsSignalDelay);
         }
         return false;

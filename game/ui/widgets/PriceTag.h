@@ -22,6 +22,7 @@ namespace VezozEngine::TextMesh
 namespace Game
 {
     class AppRoot;
+    class IPanelHost;
     class GameConfig;
     class IGameSession;
 
@@ -62,7 +63,7 @@ namespace Game
 
         PriceTag();
 
-        // Unset: the application root's.
+        // Unset: the handed root's, else the running game's.
         mrt::Ref<GameConfig> assets;
         mrt::Ref<IGameSession> director;
         mrt::Ref<AppRoot> appRoot;
@@ -84,8 +85,8 @@ namespace Game
         static void Bind(mrt::ClassBuilder<PriceTag>& c);
 
     private:
-        mrt::Ref<AppRoot> Root() const;
         mrt::Ref<GameConfig> Assets() const;
+        mrt::Ref<IPanelHost> Panels() const;
     };
 
     void RegisterPriceTagClasses(mrt::Assembly& assembly);

@@ -5,7 +5,6 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ResearchItem.h"
-#include "game/flow/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -30,15 +29,14 @@ namespace Game
             return;
         }
         SetText(StaticHelpers::LocaGet(item->get_Name()));
-        const mrt::Ref<AppRoot>& root = AppRoot::Get();
         GameProject* project = nullptr;
-        if (root->Director)
+        if (const mrt::Ref<IGameSession> session = RunningGame::Director())
         {
-            if (mrt::Ref<Company> company = root->Director->GetCompany())
+            if (mrt::Ref<Company> company = session->GetCompany())
                 project = company->currentProject.Get();
         }
         const double cost = item->PriceForProject(project);
-        if (root->costDisplay)
+        if (RunningGame::ShowsResearchCosts())
             VezozEngine::TextMesh::RtlTextSetter::SetCanvasText(costText, TextFormat::ShortNumber(cost));
     }
 

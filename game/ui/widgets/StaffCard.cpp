@@ -7,7 +7,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/foundation/ui/WidgetParts.h"
-#include "game/flow/AppRoot.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffSeams.h"
 #include "game/ui/GameUiController.h"
@@ -51,7 +51,7 @@ namespace Game
 
     mrt::Ref<GameConfig> StaffCard::Assets() const
     {
-        mrt::Ref<GameConfig> config = assets ? assets : AppRoot::Get()->Config;
+        mrt::Ref<GameConfig> config = assets ? assets : RunningGame::RootSettings();
         if (!config)
             mrt::ThrowNullReference();
         return config;

@@ -1,6 +1,7 @@
 #include "game/ui/widgets/ViewSwitcher.h"
 
 #include "game/flow/AppRoot.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "managed/common-framework/Core/CommonUtils.h"
@@ -18,12 +19,9 @@ namespace Game
         get_CachedGameObject()->SetActive(false);
         OnInit();
         OnLanguageChanged();
-        // A view of the scene is given no root: the running game's.
-        if (!appRoot)
-            appRoot = AppRoot::Get();
-        if (!appRoot)
-            mrt::ThrowNullReference();
-        ListenToLanguageChanges(*appRoot, languageHandler, this, &SwitchableView::LanguageChanged);
+        // A view of the scene is given no root: it follows the running game's language.
+        ListenToLanguageChanges(appRoot ? appRoot->LanguageChanged : RunningGame::LanguageChanged(), languageHandler, this,
+                                &SwitchableView::LanguageChanged);
     }
 
     void SwitchableView::LanguageChanged()

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
@@ -51,13 +52,18 @@ namespace TestCompanyInstallerTestsFile
     {
         auto target = mrt::New<injection::Container>();
         // What the installer is injected with, as the scene's other installers bind it.
-        const mrt::Ref<mrt::Object> services[] = {installer->appRoot, installer->director, installer->companyFactory,
-                                                  installer->projectFactory, installer->hintSource, installer->genreSource};
-        for (const mrt::Ref<mrt::Object>& service : services)
+        // The session is bound under its seam; the others under their own class.
+        const std::pair<mrt::Ref<mrt::Object>, mrt::ClassInfo*> services[] = {
+            {installer->appRoot, nullptr},        {installer->session, mrt::TypeOf<Game::IGameSession>::Get()},
+            {installer->companyFactory, nullptr}, {installer->projectFactory, nullptr},
+            {installer->hintSource, nullptr},     {installer->genreSource, nullptr}};
+        for (const auto& [service, contract] : services)
         {
             ASSERT_TRUE(service);
             // Made elsewhere already: handed over as they are, not injected again.
-            target->Bind(service->GetClass()).ToMethod([service](const injection::InjectionContext&) { return service; }).Single();
+            target->Bind(contract ? contract : service->GetClass())
+                .ToMethod([service](const injection::InjectionContext&) { return service; })
+                .Single();
         }
         installer->set_TargetContainer(target);
         installer->InstallBindings();

@@ -174,4 +174,29 @@ namespace PriceTagTestsFile
         EXPECT_EQ(shown.g, designed.g);
         EXPECT_EQ(shown.a, 1.0f) << "not the unset colour";
     }
+
+    // A handed root is read in place of the running one: its company, its
+    // warning colour and its panels.
+    TEST_F(PriceTagTest, AHandedRootIsReadInPlaceOfTheRunningOne)
+    {
+        auto handed = mrt::New<Game::AppRoot>();
+        handed->Config = mrt::New<Game::GameConfig>();
+        handed->Config->InsufficientFundsColour = VE::Color(0.25f, 0.0f, 0.0f, 1.0f);
+        auto poor = mrt::New<OneCompanyDirector>();
+        poor->company->cash = 10;
+        handed->Director = poor;
+        SignalJournal handedJournal;
+        auto handedPanels = mrt::New<TwoPanels>();
+        handedPanels->status->journal = &handedJournal;
+        handedPanels->hud->journal = &handedJournal;
+        handed->Panels = handedPanels;
+        tag->appRoot = handed;
+
+        tag->SetCosts(1500, 0);
+        EXPECT_EQ(tag->cashLabel->text->get_Color().r, 0.25f) << "short of the handed root's cash, in its colour";
+        EXPECT_FALSE(tag->CheckAffordable(1500, 0));
+        ASSERT_EQ(handedJournal.entries.size(), 1u);
+        EXPECT_EQ(handedJournal.entries[0].first, "cash");
+        EXPECT_TRUE(journal.entries.empty()) << "the running root's panels hear nothing";
+    }
 }
