@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <time.h>
 
@@ -10,14 +11,16 @@ namespace appshell
     namespace
     {
         // Guards the changes between the clocks and the boot-time clock's
-        // reading. A stepped reading takes no lock: the stepped clock is
-        // read several times a frame and changes only when told to.
+        // reading. A stepped reading and a step take no lock: the stepped
+        // clock is read several times a frame and stepped once a frame.
         std::mutex s_Mutex;
         std::atomic<bool> s_Stepped{false};
-        // Stepped reading (written under the lock, read without it), and the
-        // amount added to the boot-time clock after a stepped stretch that ran
-        // ahead of it.
-        std::atomic<double> s_SteppedSeconds{0.0};
+        // Stepped reading, not a number while the clock is not stepped (set
+        // and cleared under the lock, stepped by an exchange without it, so a
+        // step that races the switch back either lands before it or fails),
+        // and the amount added to the boot-time clock after a stepped stretch
+        // that ran ahead of it.
+        std::atomic<double> s_SteppedSeconds{std::numeric_limits<double>::quiet_NaN()};
         double s_SystemOffset = 0.0;
         // Whether the boot-time clock has been read. A stepped clock that
         // nobody saw before starts at a fixed reading: the rounding of every
@@ -39,7 +42,11 @@ namespace appshell
     {
         // The switch to the stepped clock publishes its reading first.
         if (s_Stepped.load(std::memory_order_acquire))
-            return s_SteppedSeconds.load(std::memory_order_relaxed);
+        {
+            const double stepped = s_SteppedSeconds.load(std::memory_order_relaxed);
+            if (!std::isnan(stepped))
+                return stepped;
+        }
         std::lock_guard<std::mutex> lock(s_Mutex);
         if (s_Stepped.load(std::memory_order_relaxed))
             return s_SteppedSeconds.load(std::memory_order_relaxed);
@@ -60,10 +67,14 @@ namespace appshell
     {
         if (!(seconds >= 0.0) || std::isinf(seconds))
             return false;
-        std::lock_guard<std::mutex> lock(s_Mutex);
-        if (!s_Stepped.load(std::memory_order_relaxed))
+        if (!s_Stepped.load(std::memory_order_acquire))
             return false;
-        s_SteppedSeconds.store(s_SteppedSeconds.load(std::memory_order_relaxed) + seconds, std::memory_order_relaxed);
+        double stepped = s_SteppedSeconds.load(std::memory_order_relaxed);
+        do
+        {
+            if (std::isnan(stepped))
+                return false;
+        } while (!s_SteppedSeconds.compare_exchange_weak(stepped, stepped + seconds, std::memory_order_relaxed));
         return true;
     }
 
@@ -73,7 +84,7 @@ namespace appshell
         if (!s_Stepped.load(std::memory_order_relaxed))
             return;
         const double system = ReadBootTimeClock() + s_SystemOffset;
-        const double stepped = s_SteppedSeconds.load(std::memory_order_relaxed);
+        const double stepped = s_SteppedSeconds.exchange(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
         if (stepped > system)
             s_SystemOffset += stepped - system;
         else if (!s_SystemRead)

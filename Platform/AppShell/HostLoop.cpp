@@ -123,16 +123,20 @@ namespace appshell
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Posted.push_back(std::move(call));
+        m_AnyPosted.store(true, std::memory_order_release);
     }
 
     size_t HostLoop::RunPostedCalls()
     {
         // Calls posted while these run wait for the next pass. An empty
-        // list is swapped without allocating (most passes post nothing).
+        // list is not even locked (most passes post nothing).
+        if (!m_AnyPosted.load(std::memory_order_acquire))
+            return 0;
         std::vector<std::function<void()>> calls;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             calls.swap(m_Posted);
+            m_AnyPosted.store(false, std::memory_order_relaxed);
         }
         for (std::function<void()>& call : calls)
             call();

@@ -7,6 +7,7 @@
 // the loop launches and activates the application itself, and SIGTERM or
 // SIGINT terminate it. Tests drive the same loop step by step.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -128,6 +129,9 @@ namespace appshell
         FramePacer m_Pacer;
         std::mutex m_Mutex;
         std::vector<std::function<void()>> m_Posted;
+        // Set with each post, cleared when the list is taken (both under
+        // m_Mutex): a pass that finds it clear takes no lock.
+        std::atomic<bool> m_AnyPosted{false};
         HostLoop* m_Previous;
         bool m_Stopped = false;
         bool m_Terminated = false;

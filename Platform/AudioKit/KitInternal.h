@@ -272,6 +272,9 @@ namespace audiokit
         virtual Result SelectDriver(int driver) { return driver == 0 ? kOk : kErrInvalidParam; }
         // True when the driver list differs from the last answer.
         virtual bool PollDriversChanged() { return false; }
+        // Whether PollDriversChanged can ever answer true: update() then
+        // asks at every call.
+        virtual bool PollsDrivers() const { return false; }
     };
 
     std::unique_ptr<Output> MakeSdlOutput();
@@ -330,6 +333,12 @@ namespace audiokit
         // A channel ended in the mixer since update() last looked: only then
         // does update() walk the channel slots to end them.
         bool channelsEnded = false;
+        // Set (under the lock) with everything that gives update() work: a
+        // sound loading, a channel ended, a changed driver list, or an
+        // output whose drivers must be polled. update() takes no lock while
+        // it is clear: with no device and nothing playing out, a frame's
+        // update has nothing to do.
+        std::atomic<bool> updateWork{false};
         // The no-sound output advances its blocks without mixing them.
         bool noSoundUnmixed = false;
         std::string wavSinkPath;

@@ -14,6 +14,13 @@ namespace audiokit
     namespace
     {
         using Guard = std::lock_guard<std::recursive_mutex>;
+
+        // A channel the mix ended waits for update() to end it.
+        void EndedInMix(SystemImpl& s, ChannelSlot& c)
+        {
+            c.ended = s.channelsEnded = true;
+            s.updateWork.store(true, std::memory_order_release);
+        }
     }
 
 
@@ -240,7 +247,7 @@ namespace audiokit
                 if (c.sound)
                 {
                     if (!RenderSound(s, c, out, begin, stop, oc))
-                        c.ended = s.channelsEnded = true;
+                        EndedInMix(s, c);
                 }
                 else if (out)
                     RenderGenerator(s, c, in, out, begin, stop, oc);
@@ -248,7 +255,7 @@ namespace audiokit
             if (begin < frames)
                 c.delaySet[kDelayDspClockStart] = false;
             if (endAtClock)
-                c.ended = s.channelsEnded = true;
+                EndedInMix(s, c);
             if (pauseAtClock)
             {
                 c.paused = true;

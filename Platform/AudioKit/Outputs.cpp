@@ -104,6 +104,7 @@ namespace audiokit
                 return Open();
             }
 
+            bool PollsDrivers() const override { return true; }
             bool PollDriversChanged() override
             {
                 if (!m_Started)

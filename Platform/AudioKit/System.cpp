@@ -260,6 +260,8 @@ namespace audiokit
                     case kOutputManual: s.output = MakeManualOutput(s); break;
                     default: s.output = MakeSdlOutput(); break;
                 }
+                if (s.output->PollsDrivers())
+                    s.updateWork.store(true, std::memory_order_release);
             }
             return *s.output;
         }
@@ -797,7 +799,12 @@ namespace audiokit
     Result System::update()
     {
         SystemImpl* s = Impl(this);
+        if (!s->updateWork.load(std::memory_order_acquire))
+            return kOk;
         std::unique_lock<std::recursive_mutex> lock(s->lock);
+        // Cleared before the work is looked at: what the mixer or a loader
+        // adds from here on sets it again.
+        s->updateWork.store(false, std::memory_order_relaxed);
         if (s->loadingSounds > 0)
             for (SoundImpl* sound : s->sounds)
                 if (sound->openState.load() == kOpenStateLoading && sound->loaderDone.load(std::memory_order_acquire))
@@ -806,6 +813,8 @@ namespace audiokit
                     sound->openState.store(sound->loaderResult == kOk ? kOpenStateReady : kOpenStateError, std::memory_order_release);
                     --s->loadingSounds;
                 }
+        if (s->loadingSounds > 0)
+            s->updateWork.store(true, std::memory_order_relaxed);
         if (!s->initialised)
             return kOk;
         // Cleared before the walk: a channel the mixer ends while an end's
@@ -820,6 +829,8 @@ namespace audiokit
             s->manualDriversChanged = false;
             changed = true;
         }
+        if (s->output && s->output->PollsDrivers())
+            s->updateWork.store(true, std::memory_order_relaxed);
         const SystemCallback callback = s->callback;
         lock.unlock();
         if (changed && callback)
@@ -979,7 +990,10 @@ namespace audiokit
         Guard g(s->lock);
         s->sounds.push_back(made);
         if (made->openState.load() == kOpenStateLoading)
+        {
             ++s->loadingSounds;
+            s->updateWork.store(true, std::memory_order_release);
+        }
         *sound = made;
         return kOk;
     }
@@ -1275,6 +1289,7 @@ namespace audiokit
             Guard g(s->lock);
             s->manualDrivers.assign(names, names + count);
             s->manualDriversChanged = true;
+            s->updateWork.store(true, std::memory_order_release);
             return kOk;
         }
 

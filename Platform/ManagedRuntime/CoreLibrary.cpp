@@ -161,11 +161,18 @@ void RegisterCore(Assembly& a)
 
 Assembly& Registry::CoreLibrary()
 {
+    if (Assembly* registered = m_State->registeredCore.load(std::memory_order_acquire))
+        return *registered;
     Assembly* core = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(m_State->mutex);
         core = m_State->order.empty() ? &AddAssembly("mscorlib.dll") : m_State->order.front();
-        if (g_CoreReady.load(std::memory_order_acquire) || t_Registering)
+        if (g_CoreReady.load(std::memory_order_acquire))
+        {
+            m_State->registeredCore.store(core, std::memory_order_release);
+            return *core;
+        }
+        if (t_Registering)
             return *core;
         t_Registering = true;
         try
@@ -179,6 +186,7 @@ Assembly& Registry::CoreLibrary()
         }
         t_Registering = false;
         g_CoreReady.store(true, std::memory_order_release);
+        m_State->registeredCore.store(core, std::memory_order_release);
     }
     return *core;
 }

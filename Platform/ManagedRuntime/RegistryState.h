@@ -2,6 +2,7 @@
 // the registry's own sources.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -21,6 +22,11 @@ struct Assembly::Index
 struct Registry::State
 {
     mutable std::recursive_mutex mutex;
+    // The core library once its classes are registered: it stays the first
+    // assembly for good (assemblies are never removed), so asking for it
+    // then takes no lock. Class checks at load ask for it tens of thousands
+    // of times.
+    std::atomic<Assembly*> registeredCore{nullptr};
     std::deque<Assembly> assemblies;
     // One per assembly: the assembly's classes by namespace and name.
     std::deque<Assembly::Index> indexes;

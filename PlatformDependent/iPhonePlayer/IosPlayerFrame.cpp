@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -46,6 +47,9 @@ namespace
 
     std::mutex s_CallsMutex;
     std::vector<std::function<void()>> s_MainThreadCalls;
+    // Set with each posted call, cleared when the list is taken (both under
+    // the lock): the frames without one take no lock.
+    std::atomic<bool> s_AnyMainThreadCall{false};
 
     // The splash screen of the player settings: the first scene may activate
     // once it reaches its fade; sensors and input wait until it is over.
@@ -76,6 +80,7 @@ namespace
         std::fflush(stdout);
         std::lock_guard<std::mutex> lock(s_CallsMutex);
         s_MainThreadCalls.push_back(std::move(call));
+        s_AnyMainThreadCall.store(true, std::memory_order_release);
         return true;
     }
 
@@ -209,10 +214,13 @@ void IosPlayerWillResume()
 
 void IosPlayerRunMainThreadCalls()
 {
+    if (!s_AnyMainThreadCall.load(std::memory_order_acquire))
+        return;
     std::vector<std::function<void()>> calls;
     {
         std::lock_guard<std::mutex> lock(s_CallsMutex);
         calls.swap(s_MainThreadCalls);
+        s_AnyMainThreadCall.store(false, std::memory_order_relaxed);
     }
     for (std::function<void()>& call : calls)
         call();
@@ -255,4 +263,5 @@ void IosPlayerResetFrameState()
     ClearIosPlatformEvents();
     std::lock_guard<std::mutex> lock(s_CallsMutex);
     s_MainThreadCalls.clear();
+    s_AnyMainThreadCall.store(false, std::memory_order_relaxed);
 }

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,9 @@ namespace
         std::mutex lock;
         std::string folder;
         std::vector<std::string> lines;
+        // Set with each noted line (under the lock): the report after every
+        // frame takes no lock and flushes nothing while there is none.
+        std::atomic<bool> anyLine{false};
     };
 
     DataFaults& GetDataFaults()
@@ -102,6 +106,7 @@ namespace
             if (known == line)
                 return;
         faults.lines.push_back(line);
+        faults.anyLine.store(true, std::memory_order_release);
     }
 
     void OnSerializedFileFault(const char* path, const char* fault) { NoteDataFault(path, fault); }
@@ -297,10 +302,13 @@ bool IosPlayerInitGraphics()
 bool IosPlayerReportDamagedData()
 {
     DataFaults& faults = GetDataFaults();
+    if (!faults.anyLine.load(std::memory_order_acquire))
+        return false;
     std::vector<std::string> lines;
     {
         std::lock_guard<std::mutex> hold(faults.lock);
         lines.swap(faults.lines);
+        faults.anyLine.store(false, std::memory_order_relaxed);
     }
     for (const std::string& line : lines)
         std::fprintf(stderr, "%s\n", line.c_str());

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 #include <time.h>
 #include <unistd.h>
 
@@ -50,6 +53,44 @@ TEST(ClockTests, SteppedClockStartsAtTheReadingAndMovesOnlyWhenStepped)
     const double after = appshell::GetClockSeconds();
     EXPECT_GE(after, ahead);
     EXPECT_NEAR(after, ahead, 0.05);
+}
+
+// Steps take no lock: steps from many threads at once all land, and a step
+// that races the switch back to the system clock is either counted before it
+// or refused, never lost after a true answer.
+TEST(ClockTests, StepsFromManyThreadsAllLandAndRacingTheSwitchBackNoneIsLost)
+{
+    appshell::UseSteppedClock();
+    const double start = appshell::GetClockSeconds();
+    constexpr int kThreads = 4;
+    constexpr int kSteps = 5000;
+    {
+        std::vector<std::thread> steppers;
+        for (int t = 0; t < kThreads; ++t)
+            steppers.emplace_back([] {
+                for (int i = 0; i < kSteps; ++i)
+                    ASSERT_TRUE(appshell::StepClock(0.5));
+            });
+        for (std::thread& t : steppers)
+            t.join();
+    }
+    // Halves add up exactly.
+    EXPECT_EQ(appshell::GetClockSeconds(), start + 0.5 * kThreads * kSteps);
+
+    const double before = appshell::GetClockSeconds();
+    std::atomic<int> accepted{0};
+    std::thread stepper([&] {
+        for (int i = 0; i < kSteps; ++i)
+            if (appshell::StepClock(1.0))
+                accepted.fetch_add(1);
+    });
+    appshell::UseSystemClock();
+    stepper.join();
+    EXPECT_FALSE(appshell::IsClockStepped());
+    // The system clock goes on from the stepped reading, which holds every
+    // accepted step (it is far ahead of the boot-time clock).
+    EXPECT_GE(appshell::GetClockSeconds(), before + accepted.load());
+    EXPECT_FALSE(appshell::StepClock(1.0));
 }
 
 // A process that steps its clock before reading it runs from a fixed reading:

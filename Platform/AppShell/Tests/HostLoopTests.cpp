@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -41,6 +43,32 @@ TEST(HostLoop, PostedCallsRunOnTheNextPassBeforeTheFrame)
     loop.GetFramePacer().Invalidate();
     loop.GetFramePacer().SetPaused(false);
     EXPECT_FALSE(loop.GetFramePacer().Fire());
+}
+
+TEST(HostLoop, CallsPostedFromOtherThreadsDuringPassesAllRunOnce)
+{
+    // The passes that find nothing posted skip the lock: a post that lands
+    // between a pass's look and its take must still be run, and only once.
+    RecordingDelegate delegate;
+    appshell::HostLoop loop(delegate);
+    constexpr int kPosters = 4;
+    constexpr int kPostsEach = 2000;
+    std::atomic<int> ran{0};
+    std::atomic<int> postersDone{0};
+    std::vector<std::thread> posters;
+    for (int p = 0; p < kPosters; ++p)
+        posters.emplace_back([&] {
+            for (int i = 0; i < kPostsEach; ++i)
+                loop.Post([&] { ran.fetch_add(1, std::memory_order_relaxed); });
+            postersDone.fetch_add(1);
+        });
+    while (postersDone.load() < kPosters)
+        loop.RunPostedCalls();
+    for (std::thread& t : posters)
+        t.join();
+    loop.RunPostedCalls();
+    EXPECT_EQ(ran.load(), kPosters * kPostsEach);
+    EXPECT_EQ(loop.RunPostedCalls(), 0u) << "nothing is left to run twice";
 }
 
 TEST(HostLoop, EventsReachTheDelegateAndTerminationHappensOnce)
