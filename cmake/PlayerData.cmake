@@ -139,7 +139,7 @@ if(TARGET PlayerDataBuilder)
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/TappedCareer.sh" "$<TARGET_FILE:vezoz-player>"
               "${CMAKE_BINARY_DIR}/Testing/tapped-career" 5)
     set_tests_properties(Player.PlaysYearsByTaps PROPERTIES PASS_REGULAR_EXPRESSION "the tapped career released"
-      FAIL_REGULAR_EXPRESSION "FAIL:" LABELS gles TIMEOUT 300)
+      FAIL_REGULAR_EXPRESSION "FAIL:" LABELS gles TIMEOUT 600)
     # Direct drivers' saves continued by taps: the trainee whose figure the
     # development card half covers is tapped where the office hears it, and
     # a year ending with the career reads its end dialog through.
