@@ -54,6 +54,19 @@ namespace Game::RunningGame
     mrt::Ref<PlatformCatalog> LoadedPlatforms() { return RootPart(&AppRoot::InjectedData); }
     // The root's own event; a screen listens to it only while a root runs.
     mrt::Event<void()>& LanguageChanged() { return Root()->LanguageChanged; }
+    mrt::Ref<mrt::List<int32_t>> SupportedLanguages() { return RootPart(&AppRoot::supportedLanguageIds); }
+
+    void SetLanguage(const mrt::Ref<mrt::String>& code)
+    {
+        if (const mrt::Ref<AppRoot>& root = Root())
+            root->SetLanguage(code);
+    }
+
+    void ApplyFrameRateMode(int32_t mode)
+    {
+        if (const mrt::Ref<AppRoot>& root = Root())
+            root->ApplyFrameRateMode(mode);
+    }
 
     mrt::Ref<WeeklyProcessor> Rules()
     {

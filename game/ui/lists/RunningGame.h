@@ -67,6 +67,12 @@ namespace Game
         mrt::Ref<injection::Container> Container();
         // The root's language change, which the screens' texts follow.
         mrt::Event<void()>& LanguageChanged();
+        // The languages the root's build offers (null without a root), and
+        // the root's switch to another language's code (nothing without one).
+        mrt::Ref<mrt::List<int32_t>> SupportedLanguages();
+        void SetLanguage(const mrt::Ref<mrt::String>& code);
+        // The root's frame-rate mode (nothing without a root).
+        void ApplyFrameRateMode(int32_t mode);
         // The research items the player picked for the game being made.
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> SelectedFeatures();
         // The root's list of extra research items (the developers' panel fills it).

@@ -8,6 +8,7 @@
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/model/company/Company.h"
 #include "game/model/root/SoundService.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageTexts.h"
 #include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/widgets/PanelHeader.h"
@@ -38,13 +39,13 @@ namespace Game
     mrt::Ref<Company> HintsPage::CurrentCompany()
     {
         if (!gameDirector)
-            gameDirector = Root()->Director;
+            gameDirector = appRoot ? appRoot->Director : RunningGame::Director();
         return gameDirector ? gameDirector->GetCompany() : nullptr;
     }
 
     void HintsPage::Click()
     {
-        if (const mrt::Ref<ISoundService> s = sound ? sound : Root()->sound)
+        if (const mrt::Ref<ISoundService> s = sound ? sound : appRoot ? appRoot->sound : RunningGame::Sound())
             s->PlayClick();
     }
 
@@ -95,7 +96,7 @@ namespace Game
     {
         const mrt::Ref<Company> company = CurrentCompany();
         if (!tutorial)
-            tutorial = TutorialLink::ControllerOf(Root()->tutorial);
+            tutorial = TutorialLink::ControllerOf(appRoot ? appRoot->tutorial : RunningGame::Tutorial());
         entries = BuildFixedEntries();
         if (tutorial && company)
         {
@@ -108,7 +109,10 @@ namespace Game
             if (!transitionRunner)
                 transitionRunner = mrt::New<Filler>();
             if (!transitionRunner->container)
-                transitionRunner->container = Root()->Container ? Root()->Container : mrt::New<injection::Container>();
+            {
+                const mrt::Ref<injection::Container> games = appRoot ? appRoot->Container : RunningGame::Container();
+                transitionRunner->container = games ? games : mrt::New<injection::Container>();
+            }
             const mrt::WeakRef<HintsPage> self(mrt::RefTo(this));
             transitionRunner->Build(entryPrefab, container, entries, Filler::Selected::FromCallable([self](mrt::Ref<HintListEntry> entry) {
                                         if (const mrt::Ref<HintsPage> page = self.Lock(); page && entry)
@@ -161,12 +165,15 @@ namespace Game
         {
             if (IsLive(header))
                 header->SetTextLocalized(titleKey);
-            if (const mrt::Ref<IPanelHost> panels = Root()->Panels)
+            if (const mrt::Ref<IPanelHost> panels = appRoot ? appRoot->Panels : RunningGame::Panels())
                 if (const mrt::Ref<MainMenuPanel> menu = mrt::As<MainMenuPanel>(panels->FindPanel(mrt::TypeOf<MainMenuPanel>::Get())); IsLive(menu))
                     menu->BindBackButton();
         }
         // The list runs under the first frame-rate setting, the detail view under the second.
-        Root()->ApplyFrameRateMode(shown ? 1 : 0);
+        if (appRoot)
+            appRoot->ApplyFrameRateMode(shown ? 1 : 0);
+        else
+            RunningGame::ApplyFrameRateMode(shown ? 1 : 0);
     }
 
     void HintsPage::Step(int32_t delta)

@@ -89,7 +89,6 @@ namespace Game
         static void Bind(mrt::ClassBuilder<HintsPage>& c);
 
     private:
-        mrt::Ref<AppRoot> Root() const { return appRoot ? appRoot : AppRoot::Get(); }
         mrt::Ref<Company> CurrentCompany();
         void Click();
     };

@@ -28,11 +28,10 @@ namespace Game
 
     mrt::Ref<mrt::String> LanguagePage::get_PageId() { return PageTexts::S(PageTexts::kLanguagePageId); }
 
-    mrt::Ref<GameConfig> LanguagePage::Config() const { return config ? config : Root()->Config; }
+    mrt::Ref<GameConfig> LanguagePage::Config() const { return config ? config : appRoot ? appRoot->Config : RunningGame::RootSettings(); }
 
-    void LanguagePage::RemoveUnsupported(mrt::List<mrt::Ref<LanguageEntry>>& languages, const AppRoot& root)
+    void LanguagePage::RemoveUnsupported(mrt::List<mrt::Ref<LanguageEntry>>& languages, const mrt::Ref<mrt::List<int32_t>>& supported)
     {
-        const auto& supported = root.supportedLanguageIds;
         const auto isSupported = [&](int32_t id) {
             if (supported)
                 for (const int32_t language : *supported)
@@ -48,7 +47,7 @@ namespace Game
     void LanguagePage::OnPageInit()
     {
         if (const mrt::Ref<GameConfig> settings = Config(); settings && settings->Languages)
-            RemoveUnsupported(*settings->Languages, *Root());
+            RemoveUnsupported(*settings->Languages, appRoot ? appRoot->supportedLanguageIds : RunningGame::SupportedLanguages());
     }
 
     void LanguagePage::OnPageShow()
@@ -59,7 +58,10 @@ namespace Game
         if (!transitionRunner)
             transitionRunner = mrt::New<Filler>();
         if (!transitionRunner->container)
-            transitionRunner->container = Root()->Container ? Root()->Container : mrt::New<injection::Container>();
+        {
+            const mrt::Ref<injection::Container> games = appRoot ? appRoot->Container : RunningGame::Container();
+            transitionRunner->container = games ? games : mrt::New<injection::Container>();
+        }
         const mrt::WeakRef<LanguagePage> self(mrt::RefTo(this));
         transitionRunner->Build(entryPrefab, container, settings->Languages, Filler::Selected::FromCallable([self](mrt::Ref<LanguageEntryView> entry) {
                                     if (const mrt::Ref<LanguagePage> page = self.Lock())
@@ -73,10 +75,13 @@ namespace Game
         const mrt::Ref<LanguageEntry> language = entry ? entry->get_Data() : nullptr;
         if (!language)
             return;
-        const mrt::Ref<AppRoot> root = Root();
         const mrt::Ref<mrt::String> code = AppRoot::LanguageCodeFor(language->languageId);
-        root->SetLanguage(code);
-        if (DirectorSaving* saving = SessionParts::AreasOf(gameDirector ? gameDirector.Get() : root->Director.Get()).saving)
+        if (appRoot)
+            appRoot->SetLanguage(code);
+        else
+            RunningGame::SetLanguage(code);
+        const mrt::Ref<IGameSession> session = gameDirector ? gameDirector : appRoot ? appRoot->Director : RunningGame::Director();
+        if (DirectorSaving* saving = SessionParts::AreasOf(session.Get()).saving)
             saving->SetLanguage(code);
         if (returnPage)
             OpenPage(returnPage.Get());

@@ -59,12 +59,11 @@ namespace Game
         void OnPageShow() override;
         void OnLanguageClicked(const mrt::Ref<LanguageEntryView>& entry);
         // Takes every language the root does not support out of the list.
-        static void RemoveUnsupported(mrt::List<mrt::Ref<LanguageEntry>>& languages, const AppRoot& root);
+        static void RemoveUnsupported(mrt::List<mrt::Ref<LanguageEntry>>& languages, const mrt::Ref<mrt::List<int32_t>>& supported);
 
         static void Bind(mrt::ClassBuilder<LanguagePage>& c);
 
     private:
-        mrt::Ref<AppRoot> Root() const { return appRoot ? appRoot : AppRoot::Get(); }
         mrt::Ref<GameConfig> Config() const;
     };
 }

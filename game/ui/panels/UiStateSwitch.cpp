@@ -2,6 +2,7 @@
 
 #include "game/flow/PanelServices.h"
 #include "game/ui/UiStateHost.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Flow/AppState.h"
@@ -52,9 +53,8 @@ namespace Game
             host->machine->ChangeState(mrt::Str(state), argument);
             return;
         }
-        const mrt::Ref<AppRoot>& root = appRoot ? appRoot : AppRoot::Get();
-        if (root && root->Panels)
-            root->Panels->EnterState(mrt::Str(state), argument);
+        if (const mrt::Ref<IPanelHost> panels = appRoot ? appRoot->Panels : RunningGame::Panels())
+            panels->EnterState(mrt::Str(state), argument);
     }
 
     bool InUiState(const mrt::Ref<AppRoot>& root, const char16_t* state)
