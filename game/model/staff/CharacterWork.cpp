@@ -347,9 +347,11 @@ namespace Game
         {
             int32_t kept = 0;
             double next = std::numeric_limits<double>::infinity();
+            // Read in place and moved down only past a dropped one: the
+            // points the list keeps take no new references.
             for (int32_t j = 0; j < pendingPoints->Count(); ++j)
             {
-                const mrt::Ref<PendingPoint> p = (*pendingPoints)[j];
+                const PendingPoint* const p = (*pendingPoints)[j].Get();
                 if (!p)
                     continue;
                 const bool carried = p->IsCarriedUnder(stamp);
@@ -357,7 +359,9 @@ namespace Game
                 {
                     if (!carried)
                         next = std::min(next, p->createdAt + p->delay + p->lifetime);
-                    (*pendingPoints)[kept++] = p;
+                    if (kept != j)
+                        (*pendingPoints)[kept] = std::move((*pendingPoints)[j]);
+                    ++kept;
                 }
             }
             while (pendingPoints->Count() > kept)
