@@ -83,15 +83,8 @@ namespace Game
         mrt::Ref<CharacterView> view = FindView(character);
         if (!view)
             return;
-        KeepWhileUpdating(view);
         views->Remove(view);
         view->Destroy();
-    }
-
-    void HeadlessViewRegistry::KeepWhileUpdating(const mrt::Ref<CharacterView>& view)
-    {
-        if (m_UpdatesRunning > 0 && view)
-            m_LetGo.push_back(view);
     }
 
     void HeadlessViewRegistry::SwitchBoostOn(Character* character)
@@ -183,10 +176,7 @@ namespace Game
             // work takes his work up again as his new view starts.
             std::vector<mrt::Ref<CharacterView>> old;
             for (int32_t i = 0; i < self->views->Count(); ++i)
-            {
                 old.push_back((*self->views)[i]);
-                self->KeepWhileUpdating(old.back());
-            }
             self->views = mrt::New<mrt::List<mrt::Ref<CharacterView>>>();
             for (const mrt::Ref<CharacterView>& v : old)
                 v->Destroy();
@@ -215,31 +205,12 @@ namespace Game
         // records. The director is held by the registry, so not here again.
         if (const DirectorServices* services = SessionParts::ServicesOf(director.Get()); services && services->Company)
             LabWorker::EnsureWorkers(services->Company.Get(), m_WireWorker);
-        // A copy: a refresh may make a staff member leave (his view is kept
-        // alive until the update ends). Its room is kept for the next
-        // frame's (an update within this one makes its own).
-        std::vector<CharacterView*> all = std::move(m_Updating);
-        all.clear();
-        for (const mrt::Ref<CharacterView>& v : *views)
-            all.push_back(v.Get());
-        {
-            // The views let go of during the update are dropped once no update runs.
-            struct Running
-            {
-                HeadlessViewRegistry& registry;
-                explicit Running(HeadlessViewRegistry& r) : registry(r) { ++registry.m_UpdatesRunning; }
-                ~Running()
-                {
-                    if (--registry.m_UpdatesRunning == 0 && !registry.m_LetGo.empty())
-                    {
-                        const std::vector<mrt::Ref<CharacterView>> letGo = std::move(registry.m_LetGo);
-                        registry.m_LetGo.clear();
-                    }
-                }
-            } running(*this);
-            for (CharacterView* v : all)
-                v->RefreshAndShowFigures();
-        }
+        // A copy: a refresh may make a staff member leave. Its room is kept
+        // for the next frame's (an update within this one makes its own).
+        std::vector<mrt::Ref<CharacterView>> all = std::move(m_Updating);
+        all.assign(views->begin(), views->end());
+        for (const mrt::Ref<CharacterView>& v : all)
+            v->RefreshAndShowFigures();
         all.clear();
         m_Updating = std::move(all);
     }

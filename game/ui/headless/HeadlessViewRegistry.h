@@ -75,20 +75,8 @@ namespace Game
 
         static void Bind(mrt::ClassBuilder<HeadlessViewRegistry>& c);
 
-    protected:
-        // Keeps a view the registry drops while an update runs until the
-        // update is done: every way a registry lets go of a view calls it.
-        void KeepWhileUpdating(const mrt::Ref<CharacterView>& view);
-
     private:
-        // The views as the per-tick update found them, not held: taking and
-        // dropping a reference to every view every tick costs more than the
-        // refresh of a quiet view. A view the registry lets go of while an
-        // update runs is kept in `m_LetGo` until the update is done, so
-        // every view listed here lives through it.
-        std::vector<CharacterView*> m_Updating;
-        std::vector<mrt::Ref<CharacterView>> m_LetGo;
-        int32_t m_UpdatesRunning = 0;
+        std::vector<mrt::Ref<CharacterView>> m_Updating;
         // Wires a lab worker made or rebuilt by the per-tick update to the
         // director: made once, as the update asks for the workers every tick.
         mrt::Function<void(LabWorker&)> m_WireWorker;

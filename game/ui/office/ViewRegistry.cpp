@@ -267,10 +267,7 @@ namespace Game
             return;
         std::vector<mrt::Ref<CharacterView>> old(views->begin(), views->end());
         for (const mrt::Ref<CharacterView>& view : old)
-        {
-            KeepWhileUpdating(view);
             RemoveStaffView(view);
-        }
         views = mrt::New<mrt::List<mrt::Ref<CharacterView>>>();
         EnsureStaffViews();
         RefreshAllViews();
@@ -294,7 +291,6 @@ namespace Game
             return;
         if (const mrt::Ref<CharacterView> view = FindView(character))
         {
-            KeepWhileUpdating(view);
             views->Remove(view);
             RemoveStaffView(view);
         }
@@ -712,7 +708,6 @@ namespace Game
             std::vector<mrt::Ref<CharacterView>> old(views->begin(), views->end());
             for (const mrt::Ref<CharacterView>& view : old)
             {
-                KeepWhileUpdating(view);
                 saved.emplace_back(view->model, view->GetFigureState());
                 RemoveStaffView(view);
             }
