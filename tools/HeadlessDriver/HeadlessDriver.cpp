@@ -736,8 +736,11 @@ namespace driver
     void HeadlessDriver::WithdrawServiceGame(int64_t week)
     {
         Game::GameDirector& d = *m_Director;
+        // Asked every frame, looked at once a week: the controller is cast only then.
+        if (week == m_LastWithdrawalWeek || !m_OpenScreens.empty() || d.IsPausedByInterface)
+            return;
         auto* ui = dynamic_cast<Game::GameUiController*>(d.GameUiController.Get());
-        if (week == m_LastWithdrawalWeek || !ui || !m_OpenScreens.empty() || d.IsPausedByInterface)
+        if (!ui)
             return;
         m_LastWithdrawalWeek = week;
         if (const mrt::Ref<Game::GameProject> game = m_Strategy.ServiceGameToWithdraw())

@@ -182,7 +182,8 @@ namespace Game
     void Character::DevelopStep(double dt)
     {
         mrt::Ref<ResearchItem> stage = director->GetCurrentStage();
-        mrt::Ref<ResearchItem> work = stageWork;
+        // Not held again: nothing in a development step ends the member's stage work.
+        ResearchItem* const work = stageWork.Get();
         if (!stage || !work)
             return;
         const double now = Now();
@@ -205,7 +206,7 @@ namespace Game
                 BugFixStep(project, dt);
             return;
         }
-        const double duration = DurationOf(work.Get());
+        const double duration = DurationOf(work);
         double m = (now - work->StartTimeMs) / duration;
         if (!(now > work->StartTimeMs) || m == 0 || work->Progress == 1.0)
             return;
@@ -216,7 +217,7 @@ namespace Game
         }
         work->Progress = m;
         // The step has the running company's project already.
-        const double share = dt * efficiency * TeamShare(*director, releaseProcessor.Get(), work.Get(), project);
+        const double share = dt * efficiency * TeamShare(*director, releaseProcessor.Get(), work, project);
         work->WorkDone1 += share * work->WorkRate1 / duration;
         work->WorkDone2 += share * work->WorkRate2 / duration;
         work->WorkDone3 += share * work->WorkRate3 / duration;
@@ -346,9 +347,11 @@ namespace Game
         {
             int32_t kept = 0;
             double next = std::numeric_limits<double>::infinity();
+            // Read in place and moved down only past a dropped one: the
+            // points the list keeps take no new references.
             for (int32_t j = 0; j < pendingPoints->Count(); ++j)
             {
-                const mrt::Ref<PendingPoint> p = (*pendingPoints)[j];
+                const PendingPoint* const p = (*pendingPoints)[j].Get();
                 if (!p)
                     continue;
                 const bool carried = p->IsCarriedUnder(stamp);
@@ -356,7 +359,9 @@ namespace Game
                 {
                     if (!carried)
                         next = std::min(next, p->createdAt + p->delay + p->lifetime);
-                    (*pendingPoints)[kept++] = p;
+                    if (kept != j)
+                        (*pendingPoints)[kept] = std::move((*pendingPoints)[j]);
+                    ++kept;
                 }
             }
             while (pendingPoints->Count() > kept)

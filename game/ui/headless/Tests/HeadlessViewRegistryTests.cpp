@@ -416,6 +416,38 @@ TEST_F(HeadlessViewRegistryTest, TheTickRefreshesEveryViewAndShowsItsFrames)
     EXPECT_GE(shown->showCount, 3);
 }
 
+TEST_F(HeadlessViewRegistryTest, AViewLetGoOfDuringTheTickLivesUntilTheTickEnds)
+{
+    // A clip end in one member's view makes another member leave: his view
+    // is off the list at once, refreshed with the others in this tick and
+    // let go of as the tick ends.
+    mrt::Ref<Character> a = world->Hire(0, "a");
+    mrt::Ref<Character> b = world->Hire(1, "b");
+    mrt::Ref<CharacterView> va = world->ViewOf(a.Get());
+    mrt::WeakRef<CharacterView> vb(world->ViewOf(b.Get()));
+    int32_t removals = 0;
+    bool aliveAfterRemoval = false;
+    va->foregroundFigure->onClipEvent = Game::ClipEventCallback::FromCallable(
+        [&](Game::CharacterViewBase*, const mrt::Ref<mrt::String>&, bool, const mrt::Ref<Game::ClipNameList>&, const mrt::Ref<mrt::String>&) {
+            if (removals++ > 0)
+                return;
+            world->registry->RemoveView(b.Get());
+            aliveAfterRemoval = vb.IsAlive();
+        });
+    for (int i = 1; i <= 2000 && removals == 0; ++i)
+    {
+        world->director->now = 100.0 * i;
+        world->registry->Tick(100);
+    }
+    ASSERT_EQ(removals, 1) << "the foreground loop came to its end";
+    EXPECT_TRUE(aliveAfterRemoval);
+    EXPECT_EQ(world->registry->views->Count(), 1);
+    EXPECT_FALSE(vb.IsAlive()) << "nothing holds the view once the tick is done";
+    world->director->now += 100;
+    world->registry->Tick(100);
+    EXPECT_FALSE(world->registry->FindOrCreateView(b.Get(), true));
+}
+
 TEST_F(HeadlessViewRegistryTest, TheTickLeavesTheFiguresNoScreenShowsAndNobodyHearsAsTheyStand)
 {
     // The body parts behind the idle figure's leader and the foreground

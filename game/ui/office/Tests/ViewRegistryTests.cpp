@@ -431,6 +431,35 @@ namespace ViewRegistryTestsFile
         EXPECT_FALSE(reg->FindOrCreateView(leaving.Get(), true));
     }
 
+    TEST_F(ViewRegistryTest, ACharacterRemovedDuringTheTickKeepsHisViewUntilTheTickEnds)
+    {
+        director->Company->officeLevel = 2;
+        const mrt::Ref<Game::Character> founder = Member(0, "founder");
+        const mrt::Ref<Game::Character> leaving = Member(1, "a");
+        reg->EnsureStaffViews();
+        ASSERT_EQ(reg->views->Count(), 2);
+        mrt::WeakRef<Game::CharacterView> gone(ViewOf(leaving.Get()));
+        int32_t removals = 0;
+        bool aliveAfterRemoval = false;
+        ViewOf(founder.Get())->foregroundFigure->onClipEvent = Game::ClipEventCallback::FromCallable(
+            [&](Game::CharacterViewBase*, const mrt::Ref<mrt::String>&, bool, const mrt::Ref<Game::ClipNameList>&, const mrt::Ref<mrt::String>&) {
+                if (removals++ > 0)
+                    return;
+                director->Company->staff->Remove(leaving);
+                reg->RemoveCharacter(leaving.Get());
+                aliveAfterRemoval = gone.IsAlive();
+            });
+        for (int i = 1; i <= 2000 && removals == 0; ++i)
+        {
+            world->director->now = 100.0 * i;
+            reg->Tick(100);
+        }
+        ASSERT_EQ(removals, 1) << "the foreground loop came to its end";
+        EXPECT_TRUE(aliveAfterRemoval);
+        EXPECT_EQ(reg->views->Count(), 1);
+        EXPECT_FALSE(gone.IsAlive()) << "nothing holds the view once the tick is done";
+    }
+
     TEST_F(ViewRegistryTest, AnOfficeMoveWaitsTwoSecondsInAllAndKeepsTheGamePausedUntilTheRebuild)
     {
         director->Company->officeLevel = 1;
