@@ -4,6 +4,7 @@
 
 #include "game/flow/DirectorSaving.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/WholeGameLink.h"
 #include "game/model/company/Company.h"
 
 namespace Game
@@ -57,18 +58,11 @@ namespace Game
             }
 
         private:
-            mrt::Ref<GameDirector> Game() const { return mrt::Ref<GameDirector>(AsGameDirector(owner.Lock().Get())); }
+            mrt::Ref<GameDirector> Game() const { return LinkedGame(owner); }
         };
     }
 
-    mrt::Ref<IGameDebugTools> GameDebugToolsOf(IGameSession* session)
-    {
-        if (!AsGameDirector(session))
-            return nullptr;
-        auto tools = mrt::New<DirectorDebugTools>();
-        tools->owner = mrt::Ref<IGameSession>(session);
-        return tools;
-    }
+    mrt::Ref<IGameDebugTools> GameDebugToolsOf(IGameSession* session) { return NewWholeGameLink<DirectorDebugTools>(session); }
 
     void RegisterGameDebugToolClasses(mrt::Assembly& a)
     {

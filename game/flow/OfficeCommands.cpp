@@ -4,6 +4,7 @@
 #include "game/flow/DirectorCreation.h"
 #include "game/flow/DirectorResearch.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/WholeGameLink.h"
 
 namespace Game
 {
@@ -89,18 +90,11 @@ namespace Game
             }
 
         private:
-            mrt::Ref<GameDirector> Game() const { return mrt::Ref<GameDirector>(AsGameDirector(owner.Lock().Get())); }
+            mrt::Ref<GameDirector> Game() const { return LinkedGame(owner); }
         };
     }
 
-    mrt::Ref<IOfficeCommands> OfficeCommandsOf(IGameSession* session)
-    {
-        if (!AsGameDirector(session))
-            return nullptr;
-        auto commands = mrt::New<DirectorOfficeCommands>();
-        commands->owner = mrt::Ref<IGameSession>(session);
-        return commands;
-    }
+    mrt::Ref<IOfficeCommands> OfficeCommandsOf(IGameSession* session) { return NewWholeGameLink<DirectorOfficeCommands>(session); }
 
     void RegisterOfficeCommandClasses(mrt::Assembly& a)
     {
