@@ -1,117 +1,95 @@
-#include "game/flow/AreaLink.h"
 #include "game/flow/CompanyStart.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/MenuClock.h"
 #include "game/flow/MenuSaving.h"
+#include "game/flow/WholeGameLink.h"
 
 namespace Game
 {
     namespace
     {
         // The links hold the director weakly: a menu that outlives it reaches nothing.
-        template <class Link> GameDirector* Live(const Link& link, mrt::Ref<IGameSession>& held)
-        {
-            held = link.owner.Lock();
-            return held ? link.area : nullptr;
-        }
-
         class DirectorMenuSaving final : public IMenuSaving
         {
             MRT_CLASS(DirectorMenuSaving, IMenuSaving)
         public:
             mrt::WeakRef<IGameSession> owner;
-            GameDirector* area = nullptr;
 
             void LoadSlot(const mrt::Ref<mrt::String>& slot, Answer onError) override { LoadSlotThen(slot, {}, std::move(onError)); }
             void LoadTitle() override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->ReturnToTitle();
             }
             mrt::Ref<Slots> GetSaveSlots() override
             {
-                mrt::Ref<IGameSession> held;
-                GameDirector* d = Live(*this, held);
+                const mrt::Ref<GameDirector> d = LinkedGame(owner);
                 return d ? d->GetSaveSlots() : mrt::New<Slots>();
             }
             mrt::Ref<SlotSummary> FindLatestSaveSlot() override
             {
-                mrt::Ref<IGameSession> held;
-                GameDirector* d = Live(*this, held);
+                const mrt::Ref<GameDirector> d = LinkedGame(owner);
                 return d ? d->FindLatestSaveSlot() : nullptr;
             }
             bool HasCompanyLabel() override
             {
-                mrt::Ref<IGameSession> held;
-                const GameDirector* d = Live(*this, held);
+                const mrt::Ref<GameDirector> d = LinkedGame(owner);
                 return d && d->HasCompanyLabel();
             }
             bool CompanyOnlyInAutosave() override
             {
-                mrt::Ref<IGameSession> held;
-                const GameDirector* d = Live(*this, held);
+                const mrt::Ref<GameDirector> d = LinkedGame(owner);
                 return d && d->CompanyOnlyInAutosave();
             }
             bool CareerOver() override
             {
-                mrt::Ref<IGameSession> held;
-                const GameDirector* d = Live(*this, held);
+                const mrt::Ref<GameDirector> d = LinkedGame(owner);
                 return d && d->CareerOver();
             }
             void ContinueLatestGame(Answer onError) override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->ContinueLatestGame(std::move(onError));
             }
             void SaveCurrentGame() override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->SaveCurrentGame();
             }
             void AutoSave(Done onDone) override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->AutoSave(std::move(onDone));
             }
             void SaveIntoSlot(const mrt::Ref<mrt::String>& slot, Done onSaved, Answer onFailed) override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->SaveIntoSlot(slot, std::move(onSaved), std::move(onFailed));
             }
             void OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen) override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->OpenSaveSlots(std::move(onChosen));
             }
             void OpenLoadSlots() override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->OpenLoadSlots();
             }
             void LoadSlotThen(const mrt::Ref<mrt::String>& slot, Done onDone, Answer onError) override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->LoadGame(slot, std::move(onDone), std::move(onError), false);
             }
             void LoadFromText(const mrt::Ref<mrt::String>& text, Done onDone, Answer onError) override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->LoadFromText(text, std::move(onDone), std::move(onError));
             }
             void BeginNewGame(Done started) override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->BeginNewGame([started] {
                         if (started)
                             started();
@@ -119,8 +97,7 @@ namespace Game
             }
             void CopyStateToClipboard() override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->CopyStateToClipboard();
             }
         };
@@ -130,30 +107,25 @@ namespace Game
             MRT_CLASS(DirectorMenuClock, IMenuClock)
         public:
             mrt::WeakRef<IGameSession> owner;
-            GameDirector* area = nullptr;
 
             void StartClock() override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->StartClock();
             }
             void MarkStartScreenReady() override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->MarkStartScreenReady();
             }
             bool IsStopped() override
             {
-                mrt::Ref<IGameSession> held;
-                const GameDirector* d = Live(*this, held);
+                const mrt::Ref<GameDirector> d = LinkedGame(owner);
                 return d && d->IsStopped();
             }
             void ShowDueNotifications(mrt::Function<void()> onDone) override
             {
-                mrt::Ref<IGameSession> held;
-                if (GameDirector* d = Live(*this, held))
+                if (const mrt::Ref<GameDirector> d = LinkedGame(owner))
                     d->ShowDueNotifications(std::move(onDone));
             }
         };
@@ -163,12 +135,10 @@ namespace Game
             MRT_CLASS(DirectorCompanyStart, ICompanyStart)
         public:
             mrt::WeakRef<IGameSession> owner;
-            GameDirector* area = nullptr;
 
             void StartCompany(float lengthFactor) override
             {
-                mrt::Ref<IGameSession> held;
-                GameDirector* d = Live(*this, held);
+                const mrt::Ref<GameDirector> d = LinkedGame(owner);
                 if (!d)
                     return;
                 d->SetCreationStep(1);
@@ -178,9 +148,9 @@ namespace Game
         };
     }
 
-    mrt::Ref<IMenuSaving> GameDirector::GetMenuSaving() { return AreaLinkIn<DirectorMenuSaving>(m_MenuSaving, *this, this); }
-    mrt::Ref<IMenuClock> GameDirector::GetMenuClock() { return AreaLinkIn<DirectorMenuClock>(m_MenuClock, *this, this); }
-    mrt::Ref<ICompanyStart> GameDirector::GetCompanyStart() { return AreaLinkIn<DirectorCompanyStart>(m_CompanyStart, *this, this); }
+    mrt::Ref<IMenuSaving> GameDirector::GetMenuSaving() { return WholeGameLinkIn<DirectorMenuSaving>(m_MenuSaving, *this); }
+    mrt::Ref<IMenuClock> GameDirector::GetMenuClock() { return WholeGameLinkIn<DirectorMenuClock>(m_MenuClock, *this); }
+    mrt::Ref<ICompanyStart> GameDirector::GetCompanyStart() { return WholeGameLinkIn<DirectorCompanyStart>(m_CompanyStart, *this); }
 
     void RegisterDirectorMenuLinkClasses(mrt::Assembly& a)
     {

@@ -23,4 +23,12 @@ namespace Game
         link->owner = mrt::Ref<IGameSession>(session);
         return link;
     }
+
+    // The same link made on first use and kept in the game's slot.
+    template <class Link> mrt::Ref<Link> WholeGameLinkIn(mrt::Ref<mrt::Object>& slot, IGameSession& owner)
+    {
+        if (!slot)
+            slot = NewWholeGameLink<Link>(&owner);
+        return mrt::As<Link>(slot);
+    }
 }
