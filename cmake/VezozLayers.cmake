@@ -26,6 +26,21 @@ option(VZ_SHARED "Build the layer libraries as shared libraries" ON)
 # from a player linked without.
 option(VZ_STARTUP_ORDER "Gather the functions the player's start-up runs" ON)
 option(VZ_SYNTAX_ONLY "Check the layer libraries' sources without compiling them" OFF)
+# The Release player is optimised across all its objects when it links: the
+# layers' objects are compiled for shared libraries (position-independent,
+# each global function open to interposition, so the compiler inlines none of
+# them into its callers), while the player is one program where nothing is
+# interposed. The objects carry the compiler's intermediate form beside their
+# code (fat objects): the shared layers, the tests, the tools and the
+# benchmarks link the code as it stands (-fno-lto), only the player links
+# the intermediate form. GCC only; off in the sanitized, fuzz and syntax-only
+# builds.
+option(VZ_PLAYER_LTO "Optimise the Release player across its objects at link time" ON)
+set(VZ_LAYER_LTO OFF)
+if(VZ_PLAYER_LTO AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND VZ_SHARED
+   AND NOT VZ_SYNTAX_ONLY AND NOT VZ_FUZZ AND NOT VZ_SANITIZE)
+  set(VZ_LAYER_LTO ON)
+endif()
 
 # Jumbo builds: a target's files compile in batches of BATCH, so the headers
 # they share (GoogleTest, the engine's) are read once per batch rather than
@@ -116,6 +131,10 @@ function(vz_layer name)
       # which holds the layers' objects, leaves out what it never reaches
       # (--gc-sections): about a seventh of the code, and the pages it would map.
       target_compile_options(${name} PRIVATE -ffunction-sections -fdata-sections)
+      if(VZ_LAYER_LTO)
+        target_compile_options(${name} PRIVATE -flto=auto -ffat-lto-objects)
+        target_link_options(${name} PRIVATE -fno-lto)
+      endif()
       # Calls and function pointers to a layer's own functions bind inside
       # the layer at link time: the loader then resolves only the symbols
       # that cross layers (about half of them before), which is most of the
@@ -320,6 +339,11 @@ function(vz_player_holding_layers target main)
   # (one word for a run of them, where the linker and the C library know
   # the form), so the loader reads a few kilobytes where it read megabytes.
   target_link_options(${target} PRIVATE "LINKER:-O1" "LINKER:--gc-sections" "LINKER:--as-needed")
+  if(VZ_LAYER_LTO)
+    # The code made at link time keeps a section per function and datum, as
+    # the objects were compiled (--gc-sections and the start-up order rest on it).
+    target_link_options(${target} PRIVATE -flto=auto -ffunction-sections -fdata-sections)
+  endif()
   include(CheckLinkerFlag)
   check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" VZ_LINKER_PACKS_RELATIVE_RELOCS)
   if(VZ_LINKER_PACKS_RELATIVE_RELOCS)
