@@ -21,6 +21,12 @@
 #              (BENCH_BUILD_DIR, default build-release, configured when
 #              missing), run them, print each headline with its verdict, and
 #              fail when one says "not met"; see bench/verdicts.sh
+# make player-profile - build an instrumented Release player (in
+#              PLAYER_PROFILE_BUILD_DIR, default build-profile), play the
+#              training runs (tools/train-player-profile.sh) and keep the
+#              counts in PLAYER_PROFILE, which the Release build of
+#              bench-verdicts is optimised by; run it again after changes
+#              to the game or the engine (made when missing)
 # make jumbo-check - build every layer library in jumbo batches of each size
 #              of JUMBO_CHECK_BATCHES (in build-jumbo-<size>), so that two
 #              files' file-local names that meet in some batch are found
@@ -45,6 +51,8 @@ JUMBO_CHECK_BUILD_TYPE ?= RelWithDebInfo
 FUZZ_SECONDS ?= 60
 
 BENCH_BUILD_DIR ?= build-release
+PLAYER_PROFILE_BUILD_DIR ?= build-profile
+PLAYER_PROFILE ?= $(CURDIR)/$(PLAYER_PROFILE_BUILD_DIR)/profile
 
 TSAN_BUILD_DIR ?= build-tsan
 TSAN_REPEAT ?= 3
@@ -171,7 +179,7 @@ RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
 # The windowed player's switches, shared with its window test.
 WINDOW_SWITCHES ?= $(shell grep -v '^\#' tools/window-switches.txt)
 
-.PHONY: all deps configure build run window taps test career-texts fuzz tsan sanitize bench-verdicts jumbo-check clean
+.PHONY: all deps configure build run window taps test career-texts fuzz tsan sanitize bench-verdicts player-profile jumbo-check clean
 
 all: build
 
@@ -253,10 +261,22 @@ sanitize: deps
 # The goals are judged on the Release build's figures; only what the
 # benchmarks run is built.
 bench-verdicts: deps
-	@[ -f $(BENCH_BUILD_DIR)/build.ninja ] || \
-		cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVZ_BENCH=ON -DVZ_JUMBO=$(JUMBO) $(CMAKE_ARGS)
+	@[ -d $(PLAYER_PROFILE) ] || $(MAKE) player-profile
+	@if [ -f $(BENCH_BUILD_DIR)/build.ninja ]; then \
+		cmake -S . -B $(BENCH_BUILD_DIR) -DVZ_PLAYER_PROFILE=$(PLAYER_PROFILE) > /dev/null; \
+	else \
+		cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVZ_BENCH=ON -DVZ_JUMBO=$(JUMBO) \
+			-DVZ_PLAYER_PROFILE=$(PLAYER_PROFILE) $(CMAKE_ARGS); \
+	fi
 	cmake --build $(BENCH_BUILD_DIR) -j $(JOBS) --target vezoz-player player_data $$(bash bench/verdicts.sh --targets)
 	@bash bench/verdicts.sh $(BENCH_BUILD_DIR)
+
+# The instrumented player needs no tests, benchmarks or start-up order.
+player-profile: deps
+	cmake -S . -B $(PLAYER_PROFILE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVZ_TESTS=OFF -DVZ_BENCH=OFF \
+		-DVZ_PLAYER_LTO=OFF -DVZ_STARTUP_ORDER=OFF -DVZ_JUMBO=$(JUMBO) -DVZ_PLAYER_PROFILE_GENERATE=$(PLAYER_PROFILE) $(CMAKE_ARGS)
+	cmake --build $(PLAYER_PROFILE_BUILD_DIR) -j $(JOBS) --target vezoz-player player_data
+	bash tools/train-player-profile.sh $(PLAYER_PROFILE_BUILD_DIR)/vezoz-player $(PLAYER_PROFILE)
 
 # Only the libraries: the test programs are one batch each already.
 jumbo-check: deps

@@ -41,6 +41,30 @@ if(VZ_PLAYER_LTO AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_
    AND NOT VZ_SYNTAX_ONLY AND NOT VZ_FUZZ AND NOT VZ_SANITIZE)
   set(VZ_LAYER_LTO ON)
 endif()
+# The profile the Release player's layers are optimised by (GCC): the counts
+# an instrumented player leaves after the training runs (make player-profile,
+# tools/train-player-profile.sh), each object's under its path in the build
+# folder. Code the training never ran is optimised as without a profile, and
+# a function changed since the training keeps no profile of its own.
+# VZ_PLAYER_PROFILE_GENERATE names the folder an instrumented build writes to.
+set(VZ_PLAYER_PROFILE "" CACHE PATH "Release: the folder of the profile the layers are optimised by (make player-profile)")
+set(VZ_PLAYER_PROFILE_GENERATE "" CACHE PATH "The folder this build's instrumented programs write their profile to")
+set(VZ_LAYER_PROFILE_OPTIONS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VZ_SYNTAX_ONLY AND NOT VZ_FUZZ AND NOT VZ_SANITIZE)
+  if(VZ_PLAYER_PROFILE_GENERATE)
+    add_compile_options(-fprofile-generate=${VZ_PLAYER_PROFILE_GENERATE} -fprofile-update=atomic
+                        -fprofile-prefix-path=${CMAKE_BINARY_DIR})
+    add_link_options(-fprofile-generate=${VZ_PLAYER_PROFILE_GENERATE})
+  elseif(VZ_PLAYER_PROFILE AND CMAKE_BUILD_TYPE STREQUAL "Release")
+    if(NOT IS_DIRECTORY "${VZ_PLAYER_PROFILE}")
+      message(FATAL_ERROR "VZ_PLAYER_PROFILE: no profile in ${VZ_PLAYER_PROFILE} (make player-profile makes one)")
+    endif()
+    # The profile lets the compiler see paths it did not before and warn of
+    # them: warnings stay warnings in these objects.
+    set(VZ_LAYER_PROFILE_OPTIONS -fprofile-use=${VZ_PLAYER_PROFILE} -fprofile-partial-training
+        -fprofile-prefix-path=${CMAKE_BINARY_DIR} -Wno-missing-profile -Wno-coverage-mismatch -Wno-error)
+  endif()
+endif()
 
 # Jumbo builds: a target's files compile in batches of BATCH, so the headers
 # they share (GoogleTest, the engine's) are read once per batch rather than
@@ -135,6 +159,7 @@ function(vz_layer name)
         target_compile_options(${name} PRIVATE -flto=auto -ffat-lto-objects)
         target_link_options(${name} PRIVATE -fno-lto)
       endif()
+      target_compile_options(${name} PRIVATE ${VZ_LAYER_PROFILE_OPTIONS})
       # Calls and function pointers to a layer's own functions bind inside
       # the layer at link time: the loader then resolves only the symbols
       # that cross layers (about half of them before), which is most of the
