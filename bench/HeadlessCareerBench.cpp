@@ -3,7 +3,7 @@
 // game years on the data the builder made, seeds 1 to 3, each run as its own
 // process. The headline is its game weeks per second net of the start-up
 // (measured beside it in the same run, `-drive-startup` quitting once the
-// game is up) against the goal of 4,500, and whole (start-up included)
+// game is up) against the goal of 6,000, and whole (start-up included)
 // beside it, judged against no goal of its own.
 //
 // With VZ_REFERENCE_PLAYER naming another build's player (an earlier
@@ -45,7 +45,7 @@
 namespace
 {
     // The goal of the player's career, net of its start-up.
-    constexpr double kGoalWeeksPerSecond = 4500;
+    constexpr double kGoalWeeksPerSecond = 6000;
     constexpr double kWeeksPerYear = 48;
     constexpr int32_t kPlayerSeeds = 3;
     constexpr int32_t kYears = 3;
