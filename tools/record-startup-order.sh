@@ -12,7 +12,11 @@
 #     player   a player linked without the order, from a build folder
 #              configured with -DVZ_STARTUP_ORDER=OFF (valgrind finds no
 #              symbols in the gathered section), run from its folder
-#              (default: build-release/vezoz-player)
+#              (default: build-release/vezoz-player). Record from a Release
+#              build as bench-verdicts makes it (the link-time optimisation
+#              and the player's profile on): they name and split the
+#              functions their own way, and the order serves the player
+#              whose names it holds.
 #
 # Needs valgrind (callgrind) and nm; takes about ten seconds.
 set -eu
