@@ -28,29 +28,35 @@ option(VZ_STARTUP_ORDER "Gather the functions the player's start-up runs" ON)
 option(VZ_SYNTAX_ONLY "Check the layer libraries' sources without compiling them" OFF)
 # The Release player is optimised across all its objects when it links: the
 # layers' objects are compiled for shared libraries (position-independent,
-# each global function open to interposition, so the compiler inlines none of
-# them into its callers), while the player is one program where nothing is
-# interposed. The objects carry the compiler's intermediate form beside their
+# each global function open to interposition, so the compiler inlines no
+# global function not declared inline into its callers), while the player is
+# one program where nothing is interposed. The objects carry the compiler's intermediate form beside their
 # code (fat objects): the shared layers, the tests, the tools and the
 # benchmarks link the code as it stands (-fno-lto), only the player links
 # the intermediate form. GCC only; off in the sanitized, fuzz and syntax-only
 # builds.
 option(VZ_PLAYER_LTO "Optimise the Release player across its objects at link time" ON)
+# GCC building plain code: what the link-time optimisation and the profile below need.
+set(vz_plain_gcc OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VZ_SYNTAX_ONLY AND NOT VZ_FUZZ AND NOT VZ_SANITIZE)
+  set(vz_plain_gcc ON)
+endif()
 set(VZ_LAYER_LTO OFF)
-if(VZ_PLAYER_LTO AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND VZ_SHARED
-   AND NOT VZ_SYNTAX_ONLY AND NOT VZ_FUZZ AND NOT VZ_SANITIZE)
+if(VZ_PLAYER_LTO AND vz_plain_gcc AND CMAKE_BUILD_TYPE STREQUAL "Release" AND VZ_SHARED)
   set(VZ_LAYER_LTO ON)
 endif()
 # The profile the Release player's layers are optimised by (GCC): the counts
 # an instrumented player leaves after the training runs (make player-profile,
 # tools/train-player-profile.sh), each object's under its path in the build
 # folder. Code the training never ran is optimised as without a profile, and
-# a function changed since the training keeps no profile of its own.
-# VZ_PLAYER_PROFILE_GENERATE names the folder an instrumented build writes to.
+# a function changed since the training keeps no profile of its own. The
+# build knows nothing of the counts' files: the compiler cache tells a new
+# profile apart, without it the objects are made again by hand (a fresh
+# build folder). VZ_PLAYER_PROFILE_GENERATE names the folder an instrumented build writes to.
 set(VZ_PLAYER_PROFILE "" CACHE PATH "Release: the folder of the profile the layers are optimised by (make player-profile)")
 set(VZ_PLAYER_PROFILE_GENERATE "" CACHE PATH "The folder this build's instrumented programs write their profile to")
 set(VZ_LAYER_PROFILE_OPTIONS "")
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VZ_SYNTAX_ONLY AND NOT VZ_FUZZ AND NOT VZ_SANITIZE)
+if(vz_plain_gcc)
   if(VZ_PLAYER_PROFILE_GENERATE)
     add_compile_options(-fprofile-generate=${VZ_PLAYER_PROFILE_GENERATE} -fprofile-update=atomic
                         -fprofile-prefix-path=${CMAKE_BINARY_DIR})
