@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "Platform/NativeServices/ScreenRecorder.h"
 #include "Classes/VezozAppController.h"
+#include "Runtime/Allocator/SanitizerBuild.h"
 #include "Runtime/Application/Player/PlayerStartup.h"
 #include "Runtime/File/PlayerData.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -17,12 +18,49 @@
 #include "tools/ScreenScript/ScreenRunner.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
 {
+    // The heap grows at once by what the start-up and a game fill, and that
+    // range is offered the kernel's large pages: a page of 2 MiB is one fault
+    // where pages of 4 KiB are 512, and a career's run faulted in some 8,000
+    // pages of its heap one by one. The kernel backs only the large
+    // pages that something touches, and falls back to small pages where it
+    // has no large one; the engine's reserved blocks, used a little at a
+    // time, are mapped apart (see the stack and linear allocators) so that
+    // they stay out of this range. A sanitized build keeps the sanitizer's
+    // own heap as it is.
+    void ReserveHeapInLargePages()
+    {
+        if (VzSanitizerHeapInUse())
+            return;
+        constexpr size_t kReserve = size_t(40) << 20;
+        constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+        // A block just beyond the heap's free top makes the heap grow, by the
+        // pad as well; freed again, the whole growth is the free top, which
+        // stays (the trim threshold is above it).
+        mallopt(M_TOP_PAD, static_cast<int>(kReserve));
+        void* growth = std::malloc(mallinfo2().keepcost + 4096);
+        const bool grew = growth != nullptr;
+        std::free(growth);
+        // Back to the library's own pad for any later growth.
+        mallopt(M_TOP_PAD, 128 * 1024);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
+        const size_t heap = mallinfo2().arena;
+        if (!grew || heap == 0 || heap > end)
+            return;
+        const uintptr_t from = (end - heap + kLargePage - 1) & ~(kLargePage - 1);
+        if (from < end)
+            madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
+    }
+
     // Content the game needs that does not read is a damaged file of the
     // player's data: named as any other, and the player ends at the frame's end.
     void ReportDamagedContent(VezozEngine::Object* asset, const std::string& what)
@@ -66,6 +104,7 @@ int main(int argc, char** argv)
     // every page again, some 1,700 faults before the game is up.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    ReserveHeapInLargePages();
     // The engine asks the platform only through the shell's table.
     SetPlatformServices(IosPlayerPlatformServices());
     // The player composes the engine with the game: the game's assemblies

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/ReservedBlock.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ inline size_t RoundAlignment16(size_t alignment) { return ((alignment - 1) | 15)
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const char* name)
     // Only its own thread allocates from it.
     : BaseAllocator(name, kStatisticsOwnerThread)
-    , m_Block(static_cast<char*>(std::malloc(blockSize)))
+    , m_Block(static_cast<char*>(MapReservedBlock(blockSize)))
     , m_BlockSize(m_Block ? blockSize : 0)
     , m_ConfiguredBlockSize(blockSize)
     , m_FallbackLabel(fallbackLabel)
@@ -25,7 +26,7 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const
 
 StackAllocator::~StackAllocator()
 {
-    std::free(m_Block);
+    UnmapReservedBlock(m_Block, m_BlockSize);
 }
 
 BaseAllocator* StackAllocator::GetFallbackAllocator() const
@@ -155,10 +156,10 @@ void StackAllocator::FrameMaintenance(bool)
 {
     if (m_Top || m_BlockSize == m_ConfiguredBlockSize)
         return;
-    char* block = static_cast<char*>(std::malloc(m_ConfiguredBlockSize));
+    char* block = static_cast<char*>(MapReservedBlock(m_ConfiguredBlockSize));
     if (!block)
         return;
-    std::free(m_Block);
+    UnmapReservedBlock(m_Block, m_BlockSize);
     AddReservedBytes(static_cast<int64_t>(m_ConfiguredBlockSize) - static_cast<int64_t>(m_BlockSize));
     m_Block = block;
     m_BlockSize = m_ConfiguredBlockSize;

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/AllocatorMessages.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/ReservedBlock.h"
 
 namespace
 {
@@ -74,7 +75,7 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
     if (!m_Blocks)
         return;
     for (int64_t i = 0; i < m_BlockCount.load(); ++i)
-        std::free(m_Blocks[i].memory.load());
+        UnmapReservedBlock(m_Blocks[i].memory.load(), static_cast<size_t>(m_Blocks[i].size.load()));
     for (int i = 0; i < m_MaxBlockCount; ++i)
         m_Blocks[i].~Block();
     std::free(m_Blocks);
@@ -110,7 +111,7 @@ bool ThreadsafeLinearAllocator::TakeNewBlock(size_t need)
 
     if (count < m_MaxBlockCount)
     {
-        char* memory = static_cast<char*>(std::malloc(size));
+        char* memory = static_cast<char*>(MapReservedBlock(size));
         if (!memory)
             return false;
         Block& b = m_Blocks[count];
@@ -126,12 +127,12 @@ bool ThreadsafeLinearAllocator::TakeNewBlock(size_t need)
 
     if (smallestIdle >= 0 && m_Blocks[smallestIdle].size.load() < 8 * m_BlockSize)
     {
-        char* memory = static_cast<char*>(std::malloc(size));
+        char* memory = static_cast<char*>(MapReservedBlock(size));
         if (!memory)
             return false;
         Block& b = m_Blocks[smallestIdle];
         int32_t oldSize = b.size.load();
-        std::free(b.memory.load());
+        UnmapReservedBlock(b.memory.load(), static_cast<size_t>(oldSize));
         b.memory.store(memory);
         b.size.store(static_cast<int32_t>(size));
         b.wasted.store(0, std::memory_order_relaxed);
