@@ -21,6 +21,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,9 +44,12 @@ namespace
             return;
         constexpr size_t kReserve = size_t(40) << 20;
         constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+        // The 512 small pages of a large one fault in in about 1 ms.
+        constexpr double kSlowLargePageMs = 1.0;
         // A block just beyond the heap's free top makes the heap grow, by the
         // pad as well; freed again, the whole growth is the free top, which
         // stays (the trim threshold is above it).
+        const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
         mallopt(M_TOP_PAD, static_cast<int>(kReserve));
         void* growth = std::malloc(mallinfo2().keepcost + 4096);
         const bool grew = growth != nullptr;
@@ -57,8 +61,27 @@ namespace
         if (!grew || heap == 0 || heap > end)
             return;
         const uintptr_t from = (end - heap + kLargePage - 1) & ~(kLargePage - 1);
-        if (from < end)
-            madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
+        if (from >= end)
+            return;
+        madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
+        // The first large page of the growth is made resident now, and timed:
+        // a kernel with large pages at hand clears one in a twentieth of a
+        // millisecond, but one that has to come by it first (memory handed
+        // back to the host of a virtual machine a moment ago, or to be
+        // compacted) takes 4 to 5 ms, several times what the same range costs
+        // in small pages; a start-up then spent some 40 ms more in the kernel
+        // than with small pages. Then the rest of the growth stays in small
+        // pages. A kernel that cannot make pages resident on request keeps
+        // the large pages.
+        const uintptr_t probe = (before + kLargePage - 1) & ~(kLargePage - 1);
+        if (probe < from || probe + 2 * kLargePage > end)
+            return;
+        const auto begun = std::chrono::steady_clock::now();
+        if (madvise(reinterpret_cast<void*>(probe), kLargePage, MADV_POPULATE_WRITE) != 0)
+            return;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+        if (ms > kSlowLargePageMs)
+            madvise(reinterpret_cast<void*>(probe + kLargePage), end - probe - kLargePage, MADV_NOHUGEPAGE);
     }
 
     // Content the game needs that does not read is a damaged file of the
