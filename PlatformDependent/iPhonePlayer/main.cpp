@@ -46,6 +46,9 @@ namespace
         constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
         // The 512 small pages of a large one fault in in about 1 ms.
         constexpr double kSlowLargePageMs = 1.0;
+        // What the heap holds by the end of the first frame (some 26 MiB),
+        // less a little: resident whether the start-up touches it or not.
+        constexpr size_t kStartupHeap = size_t(22) << 20;
         // A block just beyond the heap's free top makes the heap grow, by the
         // pad as well; freed again, the whole growth is the free top, which
         // stays (the trim threshold is above it).
@@ -64,24 +67,30 @@ namespace
         if (from >= end)
             return;
         madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
-        // The first large page of the growth is made resident now, and timed:
-        // a kernel with large pages at hand clears one in a twentieth of a
-        // millisecond, but one that has to come by it first (memory handed
-        // back to the host of a virtual machine a moment ago, or to be
-        // compacted) takes 4 to 5 ms, several times what the same range costs
-        // in small pages; a start-up then spent some 40 ms more in the kernel
-        // than with small pages. Then the rest of the growth stays in small
-        // pages. A kernel that cannot make pages resident on request keeps
-        // the large pages.
-        const uintptr_t probe = (before + kLargePage - 1) & ~(kLargePage - 1);
-        if (probe < from || probe + 2 * kLargePage > end)
+        // The large pages a start-up fills are made resident now, one at a
+        // time and timed: a kernel with large pages at hand clears one in a
+        // twentieth of a millisecond, but one that has to come by it first
+        // (memory handed back to the host of a virtual machine a moment ago,
+        // or to be compacted) takes 4 to 5 ms, several times what the same
+        // range costs in small pages. From the first such page on, the rest
+        // of the growth stays in small pages. A kernel that cannot make pages
+        // resident on request keeps the large pages as they come.
+        uintptr_t page = (before + kLargePage - 1) & ~(kLargePage - 1);
+        if (page < from)
             return;
-        const auto begun = std::chrono::steady_clock::now();
-        if (madvise(reinterpret_cast<void*>(probe), kLargePage, MADV_POPULATE_WRITE) != 0)
-            return;
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
-        if (ms > kSlowLargePageMs)
-            madvise(reinterpret_cast<void*>(probe + kLargePage), end - probe - kLargePage, MADV_NOHUGEPAGE);
+        for (size_t filled = 0; filled < kStartupHeap && page + kLargePage <= end; filled += kLargePage, page += kLargePage)
+        {
+            const auto begun = std::chrono::steady_clock::now();
+            if (madvise(reinterpret_cast<void*>(page), kLargePage, MADV_POPULATE_WRITE) != 0)
+                return;
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+            if (ms > kSlowLargePageMs)
+            {
+                if (page + kLargePage < end)
+                    madvise(reinterpret_cast<void*>(page + kLargePage), end - page - kLargePage, MADV_NOHUGEPAGE);
+                return;
+            }
+        }
     }
 
     // Content the game needs that does not read is a damaged file of the
