@@ -3,8 +3,8 @@
 // game years on the data the builder made, seeds 1 to 3, each run as its own
 // process. The headline is its game weeks per second net of the start-up
 // (measured beside it in the same run, `-drive-startup` quitting once the
-// game is up) against the goal of 6,000, and whole (start-up included)
-// beside it, judged against no goal of its own.
+// game is up) against the goal of 6,000, and whole (start-up included, the
+// run from launch to exit) against the goal of 5,000.
 //
 // With VZ_REFERENCE_PLAYER naming another build's player (an earlier
 // commit's, say), each career is played by it too, right after this one's
@@ -44,8 +44,9 @@
 
 namespace
 {
-    // The goal of the player's career, net of its start-up.
+    // The goals of the player's career: net of its start-up, and whole.
     constexpr double kGoalWeeksPerSecond = 6000;
+    constexpr double kGoalWholeWeeksPerSecond = 5000;
     constexpr double kWeeksPerYear = 48;
     constexpr int32_t kPlayerSeeds = 3;
     constexpr int32_t kYears = 3;
@@ -392,8 +393,9 @@ int main(int argc, char** argv)
                             *std::min_element(net.begin(), net.end()), *std::max_element(net.begin(), net.end()), kGoalWeeksPerSecond,
                             Median(net) >= kGoalWeeksPerSecond ? "met" : "not met");
             if (!whole.empty())
-                std::printf("the player's career, whole (start-up included): median %.0f weeks/s (%.0f to %.0f)\n", Median(whole),
-                            *std::min_element(whole.begin(), whole.end()), *std::max_element(whole.begin(), whole.end()));
+                std::printf("the player's career, whole (start-up included): median %.0f weeks/s (%.0f to %.0f) (goal: %.0f weeks/s, %s)\n",
+                            Median(whole), *std::min_element(whole.begin(), whole.end()), *std::max_element(whole.begin(), whole.end()),
+                            kGoalWholeWeeksPerSecond, Median(whole) >= kGoalWholeWeeksPerSecond ? "met" : "not met");
         }
         if (!s_ReferencePlayer.empty())
         {
