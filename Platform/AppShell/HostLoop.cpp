@@ -143,6 +143,13 @@ namespace appshell
         return calls.size();
     }
 
+    bool HostLoop::IsIdle() const
+    {
+        // A call posted already (the activation's start of the engine among
+        // them) runs at once, not after a wait.
+        return (!m_Pacer.IsValid() || m_Pacer.IsPaused()) && !m_AnyPosted.load(std::memory_order_acquire);
+    }
+
     void HostLoop::RunOnePass()
     {
         RunPostedCalls();
@@ -166,7 +173,7 @@ namespace appshell
             const double wait = m_Pacer.SecondsUntilDue();
             if (wait > 0.0)
                 std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-            else if (!m_Pacer.IsValid() || m_Pacer.IsPaused())
+            else if (IsIdle())
                 // Nothing to draw: wait for posted calls without spinning.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             RunOnePass();
@@ -188,7 +195,7 @@ namespace appshell
             const double wait = m_Pacer.SecondsUntilDue();
             if (wait > 0.0)
                 std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.005)));
-            else if (!m_Pacer.IsValid() || m_Pacer.IsPaused())
+            else if (IsIdle())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             RunPostedCalls();
             if (!m_Stopped && m_Pacer.SecondsUntilDue() <= 0.0 && m_Pacer.Fire() && !m_Stopped)

@@ -125,6 +125,9 @@ namespace appshell
         static void ClearTerminationRequest();
 
     private:
+        // Nothing to draw and no call posted: the loop may wait.
+        bool IsIdle() const;
+
         ApplicationDelegate& m_Delegate;
         FramePacer m_Pacer;
         std::mutex m_Mutex;
