@@ -8,7 +8,9 @@
 //
 // With VZ_REFERENCE_PLAYER naming another build's player (an earlier
 // commit's, say), each career is played by it too, right after this one's
-// under the same load, and the two are printed with their ratio.
+// under the same load, and the two are printed with their ratio, whole and
+// net of start-up (each player's start-up timed beside the careers, the two
+// in turn): the machine's own speed moves both alike, the ratio stays.
 //
 // Diagnostic rows, labelled as such and judged against no goal: the same
 // careers in an in-process harness that only calls the director's frame
@@ -218,6 +220,8 @@ namespace
         state.counters["weeks_per_s"] = s_Shipped[seed].seconds > 0 ? s_Shipped[seed].weeks / s_Shipped[seed].seconds : 0;
     }
 
+    double Median(std::vector<double> v);
+
     std::vector<std::string> PlayerArguments()
     {
         return {VZ_PLAYER_PATH, "-batchmode", "-nographics", "-drive"};
@@ -254,6 +258,10 @@ namespace
     };
     std::map<int64_t, PlayerPlay> s_Player;
     std::map<int64_t, PlayerPlay> s_ReferencePlayer;
+    // Beside each seed's two careers, the two players' start-ups (median of
+    // kPairedStartups each, in turn): {this player's, the reference's}.
+    constexpr int kPairedStartups = 3;
+    std::map<int64_t, std::pair<double, double>> s_PairedStartup;
 
 
     double YearsPlayed(const std::string& summary)
@@ -297,6 +305,24 @@ namespace
                 std::vector<std::string> theirs = arguments;
                 theirs[0] = reference;
                 s_ReferencePlayer[seed] = PlayCareer(theirs);
+                std::vector<std::string> startup = PlayerArguments();
+                startup.push_back("-drive-startup");
+                std::vector<std::string> theirStartup = startup;
+                theirStartup[0] = reference;
+                std::vector<double> mine;
+                std::vector<double> others;
+                for (int k = 0; k < kPairedStartups; ++k)
+                {
+                    const ProgramRun a = RunProgramKeeping(startup, false);
+                    const ProgramRun b = RunProgramKeeping(theirStartup, false);
+                    if (!a.ok || !b.ok)
+                        break;
+                    mine.push_back(a.wholeMs / 1000.0);
+                    others.push_back(b.wholeMs / 1000.0);
+                }
+                // A start-up that failed leaves the seed without a net ratio.
+                if (mine.size() == kPairedStartups)
+                    s_PairedStartup[seed] = {Median(mine), Median(others)};
             }
         }
         state.counters["game_weeks"] = s_Player[seed].weeks;
@@ -400,6 +426,7 @@ int main(int argc, char** argv)
         if (!s_ReferencePlayer.empty())
         {
             std::vector<double> ratios;
+            std::vector<double> netRatios;
             std::printf("the reference player (%s), each career right after this player's:\n", ReferencePlayer().c_str());
             for (const auto& [seed, theirs] : s_ReferencePlayer)
             {
@@ -414,9 +441,27 @@ int main(int argc, char** argv)
                 std::printf("  seed %lld: %.0f weeks in %.1f ms, %.0f weeks/s whole; this player %.0f weeks/s, %.2fx the reference%s\n",
                             static_cast<long long>(seed), theirs.weeks, theirs.seconds * 1000.0, theirs.weeks / theirs.seconds,
                             ours.weeks / ours.seconds, ratio, theirs.weeks == ours.weeks ? "" : " (the careers differ in length)");
+                const auto startups = s_PairedStartup.find(seed);
+                if (startups == s_PairedStartup.end())
+                {
+                    std::printf("    a start-up of either player did not end with status 0: no net ratio\n");
+                    continue;
+                }
+                const auto [myStartup, theirStartup] = startups->second;
+                const double myPlaying = ours.seconds - myStartup;
+                const double theirPlaying = theirs.seconds - theirStartup;
+                if (myStartup <= 0 || theirStartup <= 0 || myPlaying <= 0 || theirPlaying <= 0)
+                    continue;
+                const double netRatio = (ours.weeks / myPlaying) / (theirs.weeks / theirPlaying);
+                netRatios.push_back(netRatio);
+                std::printf("    start-ups beside them %.1f ms (the reference %.1f ms); net of them %.0f weeks/s against the reference's %.0f, "
+                            "%.2fx\n",
+                            myStartup * 1000.0, theirStartup * 1000.0, ours.weeks / myPlaying, theirs.weeks / theirPlaying, netRatio);
             }
             if (!ratios.empty())
                 std::printf("this player against the reference, whole careers: median %.2fx\n", Median(ratios));
+            if (!netRatios.empty())
+                std::printf("this player against the reference, careers net of start-up: median %.2fx\n", Median(netRatios));
         }
         if (!s_Shipped.empty())
         {
