@@ -220,11 +220,25 @@ namespace
         state.counters["weeks_per_s"] = s_Shipped[seed].seconds > 0 ? s_Shipped[seed].weeks / s_Shipped[seed].seconds : 0;
     }
 
-    double Median(std::vector<double> v);
+    double Median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
 
     std::vector<std::string> PlayerArguments()
     {
         return {VZ_PLAYER_PATH, "-batchmode", "-nographics", "-drive"};
+    }
+
+    // The player up to the game being ready and out again.
+    std::vector<std::string> StartupArguments()
+    {
+        std::vector<std::string> arguments = PlayerArguments();
+        arguments.push_back("-drive-startup");
+        return arguments;
     }
 
     // The player the careers are compared with; empty when none is named.
@@ -239,8 +253,7 @@ namespace
     // ends with the same shut-down.
     void PlayerStartup(benchmark::State& state)
     {
-        std::vector<std::string> arguments = PlayerArguments();
-        arguments.push_back("-drive-startup");
+        const std::vector<std::string> arguments = StartupArguments();
         for (auto _ : state)
             if (!RunProgram(arguments))
             {
@@ -305,8 +318,7 @@ namespace
                 std::vector<std::string> theirs = arguments;
                 theirs[0] = reference;
                 s_ReferencePlayer[seed] = PlayCareer(theirs);
-                std::vector<std::string> startup = PlayerArguments();
-                startup.push_back("-drive-startup");
+                const std::vector<std::string> startup = StartupArguments();
                 std::vector<std::string> theirStartup = startup;
                 theirStartup[0] = reference;
                 std::vector<double> mine;
@@ -326,14 +338,6 @@ namespace
             }
         }
         state.counters["game_weeks"] = s_Player[seed].weeks;
-    }
-
-    double Median(std::vector<double> v)
-    {
-        if (v.empty())
-            return 0;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     }
 
     // Every step by its own time (the time no step timed inside it took),
